@@ -1,0 +1,31 @@
+# Warnings for our own code only; libraries' headers come in as system headers.
+function(mc_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# One static library for a source folder: every .cpp below it, headers found from src/.
+function(mc_library name dir)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
+  mc_warnings(${name})
+endfunction()
+
+# One test executable per test folder, its cases registered with CTest under a label.
+# Usage: mc_test_folder(<folder under tests/> LABEL <label> LIBS <libs...>)
+function(mc_test_folder folder)
+  cmake_parse_arguments(T "" "LABEL" "LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  string(REPLACE "/" "_" exe "test_${folder}")
+  add_executable(${exe} ${sources})
+  target_link_libraries(${exe} PRIVATE ${T_LIBS} mc_testsupport GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(${exe} PRIVATE "${CMAKE_SOURCE_DIR}/tests")
+  mc_warnings(${exe})
+  gtest_discover_tests(${exe}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${T_LABEL}" ENVIRONMENT "MC_CONTENT_DIR=${MC_CONTENT_DIR}"
+    WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
+endfunction()

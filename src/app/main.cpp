@@ -1,0 +1,30 @@
+// motocombat: the game's executable. With --headless (or no display) it runs the main loop on the
+// stepped clock for --ticks frames and exits.
+#include <cstdlib>
+#include <string>
+
+#include "engine/core/command_line.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+
+int main(int argc, char** argv) {
+    engine::CommandLine cli(argc, argv);
+    const bool noDisplay = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+    const bool headless = cli.Has("--headless") || noDisplay;
+    const long long ticks = cli.GetInt("--ticks", headless ? 600 : -1);
+    const long long seed = cli.GetInt("--seed", 1);
+
+    engine::Engine engine;
+    engine::GlobalRandom().Seed(static_cast<uint64_t>(seed));
+
+    if (!headless) LOG_INFO("app") << "no window backend yet: running headless";
+    const long long frames = ticks < 0 ? 600 : ticks;
+    constexpr double kStep = 1.0 / 60.0;
+    long long ran = 0;
+    for (; ran < frames && !engine.quitRequested(); ++ran) engine.Step(kStep);
+    LOG_INFO("app") << "headless run: " << ran << " frames, " << engine.time().time() << " s of game time, seed "
+                    << seed;
+    engine.Shutdown();
+    return EXIT_SUCCESS;
+}

@@ -1,0 +1,474 @@
+#include "engine/core/engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace {
+thread_local Engine* gCurrent = nullptr;
+constexpr double kSlack = 1e-9;
+}  // namespace
+
+Engine::Engine() : previous_(gCurrent), scenes_(std::make_unique<SceneManager>(this)) { gCurrent = this; }
+
+Engine::~Engine() {
+    Shutdown();
+    for (auto& r : routines_)
+        if (!r->done) Finish(*r);
+    routines_.clear();
+    while (!subsystems_.empty()) subsystems_.pop_back();
+    if (gCurrent == this) gCurrent = previous_;
+}
+
+Engine* Engine::Current() { return gCurrent; }
+
+Engine& Engine::Get() { return *gCurrent; }
+
+// ---------------------------------------------------------------------------------------------
+// Frame
+
+void Engine::Step(double realDeltaSeconds) {
+    if (realDeltaSeconds < 0) realDeltaSeconds = 0;
+    Time& t = time_;
+    ++t.frameCount_;
+    t.realtime_ += realDeltaSeconds;
+    t.unscaledDeltaTime_ = static_cast<float>(std::min<double>(realDeltaSeconds, t.maximumDeltaTime_));
+    t.unscaledTime_ += t.unscaledDeltaTime_;
+    t.deltaTime_ = t.unscaledDeltaTime_ * t.timeScale_;
+    t.time_ += t.deltaTime_;
+
+    RunPhase(Phase::Input);
+    RunStarts();
+    RunFixedSteps();
+    RunStarts();
+
+    ForEachRunning([](Component* c) { c->Update(); });
+    scheduler_.Run(t.time_, t.unscaledTime_);
+    ResumeRoutines(RoutinePass::Frame);
+    RunPhase(Phase::Animate);
+    ForEachRunning([](Component* c) { c->LateUpdate(); });
+    ResumeRoutines(RoutinePass::EndOfFrame);
+
+    ProcessDestroys();
+    scenes_->ProcessPending();
+    ProcessDestroys();
+    Compact();
+
+    RunPhase(Phase::Render);
+}
+
+void Engine::RunFixedSteps() {
+    Time& t = time_;
+    t.accumulator_ += t.deltaTime_;
+    int steps = 0;
+    while (t.accumulator_ + kSlack >= t.fixedDeltaTime_ && steps < t.maxFixedSteps_) {
+        t.accumulator_ -= t.fixedDeltaTime_;
+        t.fixedTime_ += t.fixedDeltaTime_;
+        t.inFixedStep_ = true;
+        ForEachRunning([](Component* c) { c->FixedUpdate(); });
+        RunPhase(Phase::FixedStep);
+        t.inFixedStep_ = false;
+        ResumeRoutines(RoutinePass::FixedStep);
+        RunStarts();
+        ++steps;
+    }
+    // A frame that would need more steps than allowed drops the rest instead of snowballing.
+    if (t.accumulator_ >= t.fixedDeltaTime_) t.accumulator_ = std::fmod(t.accumulator_, double(t.fixedDeltaTime_));
+}
+
+template <class Fn>
+void Engine::ForEachRunning(Fn fn) {
+    // Components added during the pass wait for the next frame.
+    const size_t count = behaviours_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = behaviours_[i];
+        if (c && c->started_ && c->onEnableCalled_) fn(c);
+    }
+}
+
+void Engine::RunPhase(Phase phase) {
+    auto& list = phases_[static_cast<int>(phase)];
+    if (list.empty()) return;
+    // Handlers may add or remove handlers.
+    auto snapshot = list;
+    for (auto& h : snapshot) h.fn();
+}
+
+EventToken Engine::AddPhaseHandler(Phase phase, std::function<void()> fn, int order) {
+    auto& list = phases_[static_cast<int>(phase)];
+    EventToken token = ++lastPhaseToken_;
+    auto it = std::upper_bound(list.begin(), list.end(), order,
+                               [](int o, const PhaseHandler& h) { return o < h.order; });
+    list.insert(it, PhaseHandler{token, order, std::move(fn)});
+    return token;
+}
+
+void Engine::RemovePhaseHandler(EventToken token) {
+    for (auto& list : phases_) std::erase_if(list, [token](const PhaseHandler& h) { return h.token == token; });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lifecycle
+
+void Engine::Register(Component* c) {
+    c->engineIndex_ = behaviours_.size();
+    behaviours_.push_back(c);
+    ++liveComponents_;
+}
+
+void Engine::Unregister(Component* c) {
+    if (c->engineIndex_ == SIZE_MAX) return;
+    if (c->engineIndex_ < behaviours_.size() && behaviours_[c->engineIndex_] == c) {
+        behaviours_[c->engineIndex_] = nullptr;
+        needsCompaction_ = true;
+    }
+    c->engineIndex_ = SIZE_MAX;
+    --liveComponents_;
+}
+
+void Engine::AwakeAndEnable(Component* c) {
+    Weak<Component> alive(c);
+    if (!c->awoken_) {
+        c->awoken_ = true;
+        c->Awake();
+        if (!alive) return;
+    }
+    if (c->enabled_ && !c->onEnableCalled_ && c->node_->activeInHierarchy() && !c->destroyCalled_) {
+        c->onEnableCalled_ = true;
+        c->OnEnable();
+        if (!alive) return;
+        QueueStart(c);
+    }
+}
+
+void Engine::Disable(Component* c, bool stopCoroutines) {
+    if (c->onEnableCalled_) {
+        c->onEnableCalled_ = false;
+        c->OnDisable();
+    }
+    if (stopCoroutines) c->StopAllCoroutines();
+}
+
+void Engine::QueueStart(Component* c) {
+    if (c->started_ || c->startQueued_) return;
+    c->startQueued_ = true;
+    pendingStart_.emplace_back(c);
+}
+
+void Engine::RunStarts() {
+    // Starts may enable further components; keep going until none are left.
+    for (int guard = 0; !pendingStart_.empty() && guard < 64; ++guard) {
+        std::vector<Weak<Component>> batch;
+        batch.swap(pendingStart_);
+        for (auto& w : batch) {
+            Component* c = w.get();
+            if (!c) continue;
+            c->startQueued_ = false;
+            if (c->started_ || !c->onEnableCalled_) continue;
+            c->started_ = true;
+            c->Start();
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Objects
+
+Node* Engine::CreateNode(std::string name, Node* parent) {
+    if (parent && &parent->engine() != this) {
+        LOG_ERROR("engine") << "parent of '" << name << "' belongs to another engine";
+        parent = nullptr;
+    }
+    auto owned = std::unique_ptr<Node>(new Node(this, std::move(name)));
+    Node* n = owned.get();
+    if (parent) {
+        n->scene_ = parent->scene_;
+        n->parent_ = parent;
+        n->activeInHierarchy_ = parent->activeInHierarchy_;
+        parent->children_.push_back(std::move(owned));
+    } else {
+        Scene* scene = scenes_->activeScene();
+        if (!scene) scene = scenes_->keptScene();
+        n->scene_ = scene;
+        scene->roots_.push_back(std::move(owned));
+    }
+    return n;
+}
+
+void Engine::Destroy(Object* object, float delay) {
+    if (!object || !object->life()->alive) return;
+    if (delay > 0.f) {
+        delayedDestroy_.push_back(DelayedDestroy{time_.time_ + delay, Weak<Object>(object)});
+        return;
+    }
+    if (object->isBeingDestroyed()) return;
+    object->MarkBeingDestroyed();
+    if (auto* n = dynamic_cast<Node*>(object)) {
+        // The whole subtree reports being destroyed from now on.
+        std::vector<Node*> stack{n};
+        while (!stack.empty()) {
+            Node* cur = stack.back();
+            stack.pop_back();
+            cur->MarkBeingDestroyed();
+            for (auto& c : cur->components_) c->MarkBeingDestroyed();
+            for (auto& ch : cur->children_) stack.push_back(ch.get());
+        }
+    }
+    pendingDestroy_.emplace_back(object);
+}
+
+void Engine::DestroyImmediate(Object* object) {
+    if (!object || !object->life()->alive) return;
+    if (auto* n = dynamic_cast<Node*>(object))
+        DestroyNodeNow(n);
+    else if (auto* c = dynamic_cast<Component*>(object))
+        DestroyComponentNow(c);
+}
+
+void Engine::DestroyComponentNow(Component* c) {
+    if (c->destroyCalled_) return;
+    Weak<Component> alive(c);
+    c->MarkBeingDestroyed();
+    Disable(c, true);
+    c->CancelInvoke();
+    if (!alive) return;
+    c->destroyCalled_ = true;
+    if (c->awoken_) c->OnDestroy();
+    if (!alive) return;
+    c->StopAllCoroutines();
+    Node* n = c->node_;
+    Unregister(c);
+    c->MarkDead();
+    auto it = std::find_if(n->components_.begin(), n->components_.end(), [c](const auto& p) { return p.get() == c; });
+    if (it != n->components_.end()) n->components_.erase(it);
+}
+
+void Engine::DestroyNodeNow(Node* node) {
+    if (node->isBeingDestroyed() && !node->life()->alive) return;
+    std::vector<Node*> nodes;
+    std::vector<Node*> stack{node};
+    while (!stack.empty()) {
+        Node* cur = stack.back();
+        stack.pop_back();
+        nodes.push_back(cur);
+        cur->MarkBeingDestroyed();
+        for (auto it = cur->children_.rbegin(); it != cur->children_.rend(); ++it) stack.push_back(it->get());
+    }
+    std::vector<Component*> comps;
+    for (Node* n : nodes)
+        for (auto& c : n->components_)
+            if (!c->destroyCalled_) {
+                c->MarkBeingDestroyed();
+                comps.push_back(c.get());
+            }
+    std::vector<Weak<Component>> alive(comps.begin(), comps.end());
+    for (size_t i = 0; i < comps.size(); ++i)
+        if (alive[i]) Disable(comps[i], true);
+    for (size_t i = 0; i < comps.size(); ++i) {
+        if (!alive[i]) continue;
+        Component* c = comps[i];
+        c->CancelInvoke();
+        c->destroyCalled_ = true;
+        if (c->awoken_) c->OnDestroy();
+        if (alive[i]) c->StopAllCoroutines();
+    }
+    Weak<Node> stillThere(node);
+    if (!stillThere) return;
+    // Freeing the root frees the subtree; each node unregisters its components on the way out.
+    std::unique_ptr<Node> owned = node->DetachSelf();
+    owned.reset();
+}
+
+void Engine::DontDestroyOnLoad(Node* node) {
+    if (!node) return;
+    if (node->parent()) {
+        LOG_WARN("engine") << "DontDestroyOnLoad works on root nodes only: '" << node->name() << "'";
+        return;
+    }
+    Scene* kept = scenes_->keptScene();
+    if (node->scene() == kept) return;
+    std::unique_ptr<Node> self = node->DetachSelf();
+    kept->roots_.push_back(std::move(self));
+    node->SetSceneRecursive(kept);
+}
+
+namespace {
+Node* FindActive(Node* n, std::string_view name) {
+    if (!n->activeInHierarchy()) return nullptr;
+    if (n->name() == name) return n;
+    for (size_t i = 0; i < n->childCount(); ++i)
+        if (Node* f = FindActive(n->child(i), name)) return f;
+    return nullptr;
+}
+}  // namespace
+
+Node* Engine::Find(std::string_view path) const {
+    bool anchored = !path.empty() && path.front() == '/';
+    if (anchored) path.remove_prefix(1);
+    size_t slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    std::vector<Scene*> scenes;
+    for (size_t i = 0; i < scenes_->sceneCount(); ++i) scenes.push_back(scenes_->GetSceneAt(i));
+    scenes.push_back(scenes_->keptScene());
+    for (Scene* s : scenes) {
+        for (size_t i = 0; i < s->rootCount(); ++i) {
+            Node* r = s->root(i);
+            Node* start = anchored ? (r->activeInHierarchy() && r->name() == first ? r : nullptr) : FindActive(r, first);
+            if (!start) continue;
+            if (rest.empty()) return start;
+            Node* found = start->Find(rest);
+            if (found && found->activeInHierarchy()) return found;
+        }
+    }
+    return nullptr;
+}
+
+void Engine::ProcessDestroys() {
+    for (auto it = delayedDestroy_.begin(); it != delayedDestroy_.end();) {
+        if (time_.time_ + kSlack >= it->due) {
+            if (Object* o = it->object.get()) {
+                it = delayedDestroy_.erase(it);
+                Destroy(o);
+                continue;
+            }
+            it = delayedDestroy_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Destroy callbacks may destroy more; those go in this same pass.
+    for (int guard = 0; !pendingDestroy_.empty() && guard < 64; ++guard) {
+        std::vector<Weak<Object>> batch;
+        batch.swap(pendingDestroy_);
+        for (auto& w : batch)
+            if (Object* o = w.get()) DestroyImmediate(o);
+    }
+}
+
+void Engine::Compact() {
+    std::erase_if(routines_, [](const auto& r) { return r->done; });
+    if (!needsCompaction_) return;
+    size_t out = 0;
+    for (size_t i = 0; i < behaviours_.size(); ++i) {
+        Component* c = behaviours_[i];
+        if (!c) continue;
+        c->engineIndex_ = out;
+        behaviours_[out++] = c;
+    }
+    behaviours_.resize(out);
+    needsCompaction_ = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Coroutines
+
+CoroutineHandle Engine::StartRoutine(Component* owner, Coroutine coroutine) {
+    auto state = std::make_shared<RoutineState>();
+    state->handle = coroutine.Release();
+    state->owner = Weak<Component>(owner);
+    state->engine = this;
+    state->handle.promise().state = state.get();
+    routines_.push_back(state);
+    owner->routines_.push_back(state);
+    Resume(state);
+    return CoroutineHandle(state);
+}
+
+void Engine::StopRoutine(const std::shared_ptr<RoutineState>& state) {
+    if (!state || state->done) return;
+    if (state->running) {
+        // Stopped from inside itself: the frame goes when it next suspends.
+        state->stopRequested = true;
+        return;
+    }
+    Finish(*state);
+}
+
+void Engine::Finish(RoutineState& state) {
+    state.done = true;
+    if (state.handle) {
+        auto h = state.handle;
+        state.handle = {};
+        h.destroy();
+    }
+    if (Component* owner = state.owner.get())
+        std::erase_if(owner->routines_, [&](const auto& r) { return r.get() == &state; });
+}
+
+void Engine::Resume(const std::shared_ptr<RoutineState>& state) {
+    auto keep = state;  // the owner may drop its reference while the sequence runs
+    state->handle.promise().wait = Wait{};
+    state->running = true;
+    state->handle.resume();
+    state->running = false;
+    if (state->handle.done() || state->stopRequested || !state->owner) Finish(*state);
+}
+
+bool Engine::RoutineReady(const RoutineState& s, RoutinePass pass) const {
+    const Wait& w = s.handle.promise().wait;
+    using K = Wait::Kind;
+    switch (pass) {
+        case RoutinePass::EndOfFrame: return w.kind == K::EndOfFrame;
+        case RoutinePass::FixedStep: return w.kind == K::FixedStep;
+        case RoutinePass::Frame: break;
+    }
+    switch (w.kind) {
+        case K::NextFrame: return time_.frameCount_ >= w.afterFrame;
+        case K::Seconds: return time_.time_ + kSlack >= w.until;
+        case K::SecondsRealtime: return time_.unscaledTime_ + kSlack >= w.until;
+        case K::Until: return time_.frameCount_ >= w.afterFrame && (!w.predicate || w.predicate());
+        case K::Routine: return !w.routine || w.routine->done;
+        case K::Async: return !w.operation || w.operation->isDone();
+        case K::None: return true;
+        default: return false;
+    }
+}
+
+void Engine::ResumeRoutines(RoutinePass pass) {
+    const size_t count = routines_.size();
+    for (size_t i = 0; i < count && i < routines_.size(); ++i) {
+        std::shared_ptr<RoutineState> s = routines_[i];
+        if (s->done || s->running) continue;
+        if (!s->owner) {
+            Finish(*s);
+            continue;
+        }
+        if (RoutineReady(*s, pass)) Resume(s);
+    }
+}
+
+size_t Engine::coroutineCount() const {
+    return static_cast<size_t>(std::count_if(routines_.begin(), routines_.end(), [](const auto& r) { return !r->done; }));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Application
+
+void Engine::SendFocus(bool focused) {
+    for (size_t i = 0; i < behaviours_.size(); ++i)
+        if (Component* c = behaviours_[i]) c->OnApplicationFocus(focused);
+}
+
+void Engine::SendPause(bool paused) {
+    for (size_t i = 0; i < behaviours_.size(); ++i)
+        if (Component* c = behaviours_[i]) c->OnApplicationPause(paused);
+}
+
+void Engine::Shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    quitting.Raise();
+    for (size_t i = 0; i < behaviours_.size(); ++i)
+        if (Component* c = behaviours_[i]) c->OnApplicationQuit();
+    while (scenes_->sceneCount() > 0) scenes_->Unload(scenes_->GetSceneAt(scenes_->sceneCount() - 1));
+    Scene* kept = scenes_->keptScene();
+    while (kept->rootCount() > 0) DestroyNodeNow(kept->root(kept->rootCount() - 1));
+    pendingDestroy_.clear();
+    delayedDestroy_.clear();
+}
+
+}  // namespace engine

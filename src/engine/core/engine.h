@@ -1,0 +1,163 @@
+#pragma once
+// The engine: owns the scenes, the clock, the delayed calls, the coroutines and the services that
+// later layers hang on it (physics, renderer, audio, ...), and runs one frame at a time.
+//
+// Frame order (Step):
+//   1. clock: real time in, scaled and unscaled deltas out
+//   2. Phase::Input handlers (window events, pointer dispatch)
+//   3. Start of components that have not started
+//   4. fixed steps through the accumulator: FixedUpdate, Phase::FixedStep handlers (physics),
+//      coroutines waiting for a fixed step
+//   5. Update
+//   6. delayed calls (scaled, then unscaled), then coroutines waiting for time, frames, conditions,
+//      other coroutines or asynchronous operations
+//   7. Phase::Animate handlers (tweens, animators, particles)
+//   8. LateUpdate
+//   9. coroutines waiting for the end of the frame
+//  10. deferred destroys, then queued scene loads and unloads
+//  11. Phase::Render handlers
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/coroutine.h"
+#include "engine/core/event.h"
+#include "engine/core/node.h"
+#include "engine/core/scene.h"
+#include "engine/core/scheduler.h"
+#include "engine/core/time.h"
+
+namespace engine {
+
+enum class Phase { Input = 0, FixedStep, Animate, Render, Count };
+
+// Base of the services attached to an engine (physics world, renderer, audio, ...).
+class Subsystem {
+public:
+    virtual ~Subsystem() = default;
+};
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine most recently constructed and still alive.
+    static Engine* Current();
+    static Engine& Get();
+
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    SceneManager& scenes() { return *scenes_; }
+    Scheduler& scheduler() { return scheduler_; }
+
+    // Runs one frame of realDeltaSeconds of real time.
+    void Step(double realDeltaSeconds);
+
+    // --- Objects ---
+    // A root of the active scene, or a child of parent.
+    Node* CreateNode(std::string name = "", Node* parent = nullptr);
+    // Deferred to the end of the frame (or after delay seconds of scaled time). The object keeps
+    // working until then and reports isBeingDestroyed(). Nodes take their subtree with them.
+    void Destroy(Object* object, float delay = 0.f);
+    // At once. Never call it on the component (or an ancestor node of it) that is running now.
+    void DestroyImmediate(Object* object);
+    // Moves a root node to the kept scene, out of reach of single scene loads.
+    void DontDestroyOnLoad(Node* node);
+    // An active node by name, or by path "a/b" ("/a/b" from a root), across loaded scenes.
+    Node* Find(std::string_view nameOrPath) const;
+
+    // --- Frame hooks for services ---
+    EventToken AddPhaseHandler(Phase phase, std::function<void()> fn, int order = 0);
+    void RemovePhaseHandler(EventToken token);
+
+    // --- Services ---
+    template <class T, class... Args>
+    T& AddSubsystem(Args&&... args) {
+        auto s = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *s;
+        subsystems_.push_back(std::move(s));
+        return ref;
+    }
+    template <class T>
+    T* GetSubsystem() const {
+        for (const auto& s : subsystems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+
+    // --- Application ---
+    void SendFocus(bool focused);
+    void SendPause(bool paused);
+    void RequestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+    // Quit notifications, then every scene unloaded. Safe to call twice; the destructor calls it.
+    void Shutdown();
+    Event<> quitting;
+
+    size_t liveComponentCount() const { return liveComponents_; }
+    size_t coroutineCount() const;
+
+private:
+    friend class Node;
+    friend class Component;
+    friend class SceneManager;
+
+    struct PhaseHandler {
+        EventToken token;
+        int order;
+        std::function<void()> fn;
+    };
+    enum class RoutinePass { Frame, EndOfFrame, FixedStep };
+
+    void Register(Component* c);
+    void Unregister(Component* c);
+    void AwakeAndEnable(Component* c);
+    void Disable(Component* c, bool stopCoroutines);
+    void QueueStart(Component* c);
+    void RunStarts();
+    void RunPhase(Phase phase);
+    void RunFixedSteps();
+    void ProcessDestroys();
+    void Compact();
+    void DestroyNodeNow(Node* node);
+    void DestroyComponentNow(Component* component);
+    template <class Fn>
+    void ForEachRunning(Fn fn);
+
+    CoroutineHandle StartRoutine(Component* owner, Coroutine coroutine);
+    void StopRoutine(const std::shared_ptr<RoutineState>& state);
+    void ResumeRoutines(RoutinePass pass);
+    bool RoutineReady(const RoutineState& state, RoutinePass pass) const;
+    void Resume(const std::shared_ptr<RoutineState>& state);
+    void Finish(RoutineState& state);
+
+    Engine* previous_ = nullptr;
+    Time time_;
+    Scheduler scheduler_;
+    std::unique_ptr<SceneManager> scenes_;
+    std::vector<Component*> behaviours_;
+    size_t liveComponents_ = 0;
+    bool needsCompaction_ = false;
+    std::vector<Weak<Component>> pendingStart_;
+    std::vector<Weak<Object>> pendingDestroy_;
+    struct DelayedDestroy {
+        double due;
+        Weak<Object> object;
+    };
+    std::vector<DelayedDestroy> delayedDestroy_;
+    std::vector<std::shared_ptr<RoutineState>> routines_;
+    std::vector<PhaseHandler> phases_[static_cast<int>(Phase::Count)];
+    EventToken lastPhaseToken_ = 0;
+    std::vector<std::unique_ptr<Subsystem>> subsystems_;
+    bool quitRequested_ = false;
+    bool shutDown_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,120 @@
+#include "engine/core/transform.h"
+
+#include "engine/core/node.h"
+
+namespace engine {
+
+Transform* Transform::parent() const {
+    Node* p = node_->parent();
+    return p ? &p->transform() : nullptr;
+}
+
+void Transform::MarkDirty() {
+    ++version_;
+    if (dirty_) return;  // children of a dirty transform are dirty already
+    dirty_ = true;
+    for (size_t i = 0; i < node_->childCount(); ++i) node_->child(i)->transform().MarkDirty();
+}
+
+void Transform::Recompute() const {
+    Mat4 local = math::TRS(localPosition_, localRotation_, localScale_);
+    if (const Transform* p = parent()) {
+        localToWorld_ = p->localToWorldMatrix() * local;
+        worldRotation_ = glm::normalize(p->rotation() * localRotation_);
+    } else {
+        localToWorld_ = local;
+        worldRotation_ = localRotation_;
+    }
+    dirty_ = false;
+}
+
+const Mat4& Transform::localToWorldMatrix() const {
+    if (dirty_) Recompute();
+    return localToWorld_;
+}
+
+void Transform::SetLocalPosition(const Vec3& p) {
+    localPosition_ = p;
+    dirty_ = false;  // force the walk below even if already dirty
+    MarkDirty();
+}
+
+void Transform::SetLocalRotation(const Quat& q) {
+    localRotation_ = glm::normalize(q);
+    dirty_ = false;
+    MarkDirty();
+}
+
+void Transform::SetLocalScale(const Vec3& s) {
+    localScale_ = s;
+    dirty_ = false;
+    MarkDirty();
+}
+
+void Transform::SetLocalPositionAndRotation(const Vec3& p, const Quat& q) {
+    localPosition_ = p;
+    localRotation_ = glm::normalize(q);
+    dirty_ = false;
+    MarkDirty();
+}
+
+Vec3 Transform::position() const { return Vec3(localToWorldMatrix()[3]); }
+
+Quat Transform::rotation() const {
+    if (dirty_) Recompute();
+    return worldRotation_;
+}
+
+Vec3 Transform::lossyScale() const {
+    Vec3 s = localScale_;
+    for (const Transform* p = parent(); p; p = p->parent()) s *= p->localScale_;
+    return s;
+}
+
+void Transform::SetPosition(const Vec3& p) {
+    if (const Transform* par = parent())
+        SetLocalPosition(Vec3(par->worldToLocalMatrix() * Vec4(p, 1.f)));
+    else
+        SetLocalPosition(p);
+}
+
+void Transform::SetRotation(const Quat& q) {
+    if (const Transform* par = parent())
+        SetLocalRotation(glm::inverse(par->rotation()) * q);
+    else
+        SetLocalRotation(q);
+}
+
+void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
+    SetPosition(p);
+    SetRotation(q);
+}
+
+void Transform::Translate(const Vec3& delta, Space space) {
+    if (space == Space::World)
+        SetPosition(position() + delta);
+    else
+        SetPosition(position() + TransformDirection(delta));
+}
+
+void Transform::Rotate(const Vec3& eulerDegrees, Space space) {
+    Quat r = math::Euler(eulerDegrees);
+    if (space == Space::Self)
+        SetLocalRotation(localRotation_ * r);
+    else
+        SetRotation(r * rotation());
+}
+
+void Transform::RotateAround(const Vec3& point, const Vec3& axis, float degrees) {
+    Quat q = math::AngleAxis(degrees, axis);
+    SetPosition(point + q * (position() - point));
+    SetRotation(q * rotation());
+}
+
+void Transform::LookAt(const Vec3& target, const Vec3& up) {
+    Vec3 dir = target - position();
+    if (glm::dot(dir, dir) < 1e-12f) return;
+    SetRotation(math::LookRotation(dir, up));
+}
+
+}  // namespace engine
