@@ -1,0 +1,36 @@
+#pragma once
+// A fresh engine with its own content folder, and every table and the loader back at the start of a run.
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/tables/config_manager.h"
+#include "engine/core/log.h"
+#include "engine/resources/resources.h"
+#include "support/engine_fixture.h"
+
+namespace tablestest {
+
+class TablesTest : public testsupport::EngineTest {
+  protected:
+    engine::LogCapture log;
+    std::filesystem::path dir;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes the text resource `name` into the content folder, byte for byte.
+    void Put(std::string_view name, std::string_view text);
+    // Back to the start of a run, with the same content folder.
+    void Restart() { ConfigManager::ResetForTests(); }
+};
+
+// Rows joined by "%-%" + LF; a row's cells by "%^%".
+std::string Rows(const std::vector<std::string>& rows);
+std::string Cells(const std::vector<std::string>& cells);
+// A row of `columns` cells after the key, empty but for the given ones (numbered from 1, as cells are).
+std::string Row(const std::string& key, size_t columns, const std::map<size_t, std::string>& cells);
+
+}  // namespace tablestest
