@@ -24,7 +24,7 @@ std::string LastSegment(const std::string& path) {
 
 Node* PrefabInstantiator::Build(const Prefab& prefab, const PrefabNode& entry, Node* parent) {
     nesting_.assign(1, prefab.path());
-    Node* n = BuildEntry(prefab, entry, parent, "", true, prefab.kind() == AssetKind::Prefab);
+    Node* n = BuildEntry(prefab, entry, parent, "", true, prefab.kind() == AssetKind::Prefab, std::nullopt);
     nesting_.clear();
     return n;
 }
@@ -51,7 +51,8 @@ void PrefabInstantiator::SetActive(Node& node, bool active, bool top) {
 }
 
 Node* PrefabInstantiator::BuildEntry(const Prefab& file, const PrefabNode& entry, Node* parent,
-                                     const std::string& parentPath, bool top, bool fileRoot) {
+                                     const std::string& parentPath, bool top, bool fileRoot,
+                                     const std::optional<std::string>& rename) {
     Node* node = nullptr;
     if (!entry.prefab.empty()) {
         std::string label = parentPath.empty()
@@ -71,7 +72,7 @@ Node* PrefabInstantiator::BuildEntry(const Prefab& file, const PrefabNode& entry
         if (nested && !nested->roots().empty()) {
             nesting_.push_back(entry.prefab);
             // Messages inside the nested file name it and the path from the outer root.
-            node = BuildEntry(*nested, nested->roots().front(), parent, parentPath, top, true);
+            node = BuildEntry(*nested, nested->roots().front(), parent, parentPath, top, true, entry.name);
             nesting_.pop_back();
         }
     }
@@ -85,10 +86,12 @@ Node* PrefabInstantiator::BuildEntry(const Prefab& file, const PrefabNode& entry
         SetActive(*node, true, top);
     }
     ApplyFields(file, entry, *node, top);
+    // The referencing entry's name counts already for the paths named inside the nested prefab.
+    if (rename) node->SetName(*rename);
     std::string path = parentPath.empty() ? node->name() : parentPath + "/" + node->name();
     AddComponents(file, entry, *node, path);
     for (const auto& child : entry.children)
-        BuildEntry(file, child, node, path, false, false);
+        BuildEntry(file, child, node, path, false, false, std::nullopt);
     return node;
 }
 

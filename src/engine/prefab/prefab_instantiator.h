@@ -1,6 +1,7 @@
 #pragma once
 // Builds nodes from prefab entries. The whole tree is built inactive and its component fields are read
 // before anything wakes, so Awake and OnEnable see finished nodes with their fields set.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ class PrefabInstantiator {
         bool active;
     };
     Node* BuildEntry(const Prefab& file, const PrefabNode& entry, Node* parent, const std::string& parentPath,
-                     bool top, bool fileRoot);
+                     bool top, bool fileRoot, const std::optional<std::string>& rename);
     void ApplyFields(const Prefab& file, const PrefabNode& entry, Node& node, bool top);
     void AddComponents(const Prefab& file, const PrefabNode& entry, Node& node, const std::string& path);
     void SetActive(Node& node, bool active, bool top);
