@@ -28,10 +28,9 @@ int main(int argc, char** argv) {
     const long long frames = ticks < 0 ? 600 : ticks;
     constexpr double kStep = 1.0 / 60.0;
     long long ran = 0;
-    for (; ran < frames && !engine.quitRequested(); ++ran)
-        engine.Step(kStep);
-    LOG_INFO("app") << "headless run: " << ran << " frames, " << engine.time().time()
-                    << " s of game time, seed " << seed;
+    for (; ran < frames && !engine.quitRequested(); ++ran) engine.Step(kStep);
+    LOG_INFO("app") << "headless run: " << ran << " frames, " << engine.time().time() << " s of game time, seed "
+                    << seed;
     engine.Shutdown();
     return EXIT_SUCCESS;
 }
