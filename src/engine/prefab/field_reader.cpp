@@ -43,10 +43,14 @@ bool FieldReader::Read(std::string_view key, bool& out) {
 bool FieldReader::Read(std::string_view key, int& out) {
     const nlohmann::json* v = Take(key);
     if (!v) return false;
-    if (v->is_number_integer() || v->is_number_unsigned()) {
-        long long n = v->is_number_unsigned()
-                          ? static_cast<long long>(std::min<uint64_t>(v->get<uint64_t>(), INT32_MAX))
-                          : v->get<long long>();
+    if (v->is_number_unsigned()) {
+        uint64_t n = v->get<uint64_t>();
+        if (n > static_cast<uint64_t>(INT32_MAX)) return Wrong(key, "a whole number in range", *v);
+        out = static_cast<int>(n);
+        return true;
+    }
+    if (v->is_number_integer()) {
+        long long n = v->get<long long>();
         if (n < INT32_MIN || n > INT32_MAX) return Wrong(key, "a whole number in range", *v);
         out = static_cast<int>(n);
         return true;

@@ -94,14 +94,17 @@ Resources::~Resources() {
     }
 }
 
-std::optional<fs::path> Resources::Resolve(std::string_view path,
-                                           std::initializer_list<std::string_view> extensions) const {
+namespace {
+
+template <class Extensions>
+std::optional<fs::path> ResolveIn(const std::vector<fs::path>& roots, std::string_view path,
+                                  const Extensions& exts) {
     // Resource paths are relative and stay inside the content roots.
     if (path.empty() || path.front() == '/' || path.find("..") != std::string_view::npos ||
         path.find('\0') != std::string_view::npos)
         return std::nullopt;
-    for (const fs::path& root : roots_) {
-        for (std::string_view ext : extensions) {
+    for (const fs::path& root : roots) {
+        for (std::string_view ext : exts) {
             fs::path p = root / (std::string(path) + std::string(ext));
             std::error_code ec;
             if (fs::is_regular_file(p, ec)) return p;
@@ -110,18 +113,15 @@ std::optional<fs::path> Resources::Resolve(std::string_view path,
     return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<fs::path> Resources::Resolve(std::string_view path,
+                                           std::initializer_list<std::string_view> extensions) const {
+    return ResolveIn(roots_, path, extensions);
+}
+
 std::optional<fs::path> Resources::Resolve(std::string_view path, AssetKind kind) const {
-    if (path.empty() || path.front() == '/' || path.find("..") != std::string_view::npos ||
-        path.find('\0') != std::string_view::npos)
-        return std::nullopt;
-    for (const fs::path& root : roots_) {
-        for (std::string_view ext : AssetExtensions(kind)) {
-            fs::path p = root / (std::string(path) + std::string(ext));
-            std::error_code ec;
-            if (fs::is_regular_file(p, ec)) return p;
-        }
-    }
-    return std::nullopt;
+    return ResolveIn(roots_, path, AssetExtensions(kind));
 }
 
 std::optional<std::string> Resources::ReadFile(const fs::path& file) const {

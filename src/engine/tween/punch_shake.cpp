@@ -40,7 +40,8 @@ ShakeTween::ShakeTween(Getter get, Setter set, Vec3 strength, float duration, in
 
 void ShakeTween::Begin() {
     base_ = get_();
-    Random& rng = GlobalRandom();
+    // A generator of its own: a camera shake must not shift the game's random draws.
+    static Random rng(0x5EED5EEDu);
     auto randomUnit = [&] {
         for (int i = 0; i < 16; ++i) {
             Vec3 v(rng.Range(-1.f, 1.f), rng.Range(-1.f, 1.f), rng.Range(-1.f, 1.f));

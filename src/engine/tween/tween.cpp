@@ -106,7 +106,7 @@ TweenHandle& TweenHandle::SetDelay(float seconds) {
     MC_WITH_TWEEN(t->delay = seconds > 0.f ? seconds : 0.f);
 }
 TweenHandle& TweenHandle::SetLoops(int loops, LoopType type) {
-    MC_WITH_TWEEN(t->loops = loops < 0 ? -1 : loops; t->loopType = type);
+    MC_WITH_TWEEN(t->loops = loops < 0 ? -1 : (loops == 0 ? 1 : loops); t->loopType = type);
 }
 TweenHandle& TweenHandle::SetUnscaled(bool unscaled) {
     MC_WITH_TWEEN(t->unscaled = unscaled);

@@ -57,7 +57,7 @@ class Tween {
     int completedLoops() const { return loop_; }
 
     // Settings (the handle forwards to these).
-    Ease ease = Ease::OutQuad;
+    Ease ease = Ease::OutQuad;  // the default for every tween that sets none
     float delay = 0.f;
     int loops = 1;  // -1: endless
     LoopType loopType = LoopType::Restart;
@@ -110,7 +110,7 @@ class TweenHandle {
 
     TweenHandle& SetEase(Ease ease);
     TweenHandle& SetDelay(float seconds);
-    // loops < 0: endless.
+    // loops < 0: endless; 0 counts as 1.
     TweenHandle& SetLoops(int loops, LoopType type = LoopType::Restart);
     // Unscaled tweens go on while the time scale is 0 (UI, pause, slow motion).
     TweenHandle& SetUnscaled(bool unscaled = true);

@@ -174,6 +174,7 @@ TEST_F(Prefabs, BadEntriesNameTheFileAndNodePathAndTheRestLoads) {
         {"name": "i", "prefab": "UI/Prefabs/Inner"},
         {"name": "j", "active": "yes", "colour": 1},
         7,
+        {"name": "k", "components": [{"type": "Marker", "count": 3000000000}]},
         {"name": "ok"}]})");
 
     LogCapture log;
@@ -197,6 +198,7 @@ TEST_F(Prefabs, BadEntriesNameTheFileAndNodePathAndTheRestLoads) {
         {LogLevel::Error, "Bad.prefab: Root/j: 'active' should be true or false"},
         {LogLevel::Error, "Bad.prefab: Root/j: unknown key 'colour'"},
         {LogLevel::Error, "Bad.prefab: Root/[10]: a node is an object, not a number"},
+        {LogLevel::Error, "Bad.prefab: Root/k: Marker: field 'count' should be a whole number in range"},
     };
     for (const Case& c : cases)
         EXPECT_TRUE(log.Contains(c.level, c.text)) << c.text;

@@ -225,6 +225,8 @@ TEST_F(Tweening, RotationsGoPast360OrTakeTheShortWay) {
 
 TEST_F(Tweening, PunchesAndShakesEndWhereTheyStarted) {
     GlobalRandom().Seed(7);
+    const uint64_t firstDraw = GlobalRandom().NextU64();
+    GlobalRandom().Seed(7);
     node->transform().SetLocalPosition(Vec3(1, 2, 3));
     float maxY = 2, minY = 2;
     tween::PunchPosition(node, Vec3(0, 12, 0), 1, 10, 1).OnUpdate([&] {
@@ -248,6 +250,7 @@ TEST_F(Tweening, PunchesAndShakesEndWhereTheyStarted) {
     EXPECT_GT(furthest, 0.f);
     EXPECT_LE(furthest, glm::length(Vec3(3)) + 1e-3f);
     EXPECT_TRUE(snapped);
+    EXPECT_EQ(GlobalRandom().NextU64(), firstDraw) << "a shake leaves the game's random draws alone";
 
     PunchTween stiff([] { return Vec3(0); }, [](const Vec3&) {}, Vec3(1, 0, 0), 1, 10, 0);
     for (float p = 0; p <= 1.f; p += 0.01f)
