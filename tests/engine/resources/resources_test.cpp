@@ -292,6 +292,17 @@ TEST_F(ResourcesTest, BackgroundLoadsAdvanceOverFramesWithProgress) {
     EXPECT_FALSE(missing->succeeded());
     EXPECT_NE(missing->error().find("Textures/none"), std::string::npos);
 
+    // Kinds that lean on another asset load too.
+    content.WriteImage("UI/Atlas/game.png", 2, 2, [](int, int) { return 0xFFFFFFFFu; });
+    content.Write("UI/Atlas/game.atlas", R"({"sprites": {"dot": {"rect": [0, 0, 1, 1]}}})");
+    auto atlas = res->LoadAsync<SpriteAtlas>("UI/Atlas/game");
+    auto sprite = res->LoadAsync<Sprite>("UI/Atlas/game");
+    Frames(3);
+    ASSERT_TRUE(atlas->succeeded());
+    ASSERT_TRUE(sprite->succeeded());
+    EXPECT_TRUE(atlas->As<SpriteAtlas>()->HasSprite("dot"));
+    EXPECT_EQ(sprite->As<Sprite>()->texture(), atlas->As<SpriteAtlas>()->texture());
+
     // Already cached: still completes on a later frame.
     auto cached = res->LoadAsync<TextAsset>("Tables/Big");
     EXPECT_FALSE(cached->isDone());

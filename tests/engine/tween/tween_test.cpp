@@ -131,6 +131,15 @@ TEST_F(Tweening, KillingByIdInsideCallbacksIsSafe) {
     tween::LocalMoveZ(c, 4, 1).SetId("z");
     tween::DelayedCall(engine, 0.25f, [&] { tweens().Complete("z"); });
 
+    // Killed from its own start: never moves. Completed again from its own completion: once.
+    Node* d = engine.CreateNode("d");
+    tween::LocalMoveX(d, 9, 0.1f).OnStart([&] { tweens().Kill(d); });
+    int dCompleted = 0;
+    tween::LocalMoveY(engine.CreateNode("e"), 9, 0.1f).SetId("again").OnComplete([&] {
+        ++dCompleted;
+        tweens().Complete("again");
+    });
+
     Seconds(0.6);
     float bAt = b->transform().localPosition().x;
     Seconds(2);
@@ -141,6 +150,8 @@ TEST_F(Tweening, KillingByIdInsideCallbacksIsSafe) {
     EXPECT_EQ(selfUpdates, 1);
     EXPECT_EQ(selfCompleted, 0);
     EXPECT_EQ(c->transform().localPosition().z, 4.f) << "completed means snapped to the end";
+    EXPECT_EQ(d->transform().localPosition().x, 0.f);
+    EXPECT_EQ(dCompleted, 1);
     EXPECT_EQ(tweens().activeCount(), 0u);
 }
 
