@@ -64,10 +64,17 @@ Node* PrefabInstantiator::BuildEntry(const Prefab& file, const PrefabNode& entry
             LOG_ERROR("prefab") << file.file() << ": " << label << ": prefab '" << entry.prefab
                                 << "' includes itself; left out";
         } else {
-            nested = resources_.Load<Prefab>(entry.prefab);
-            if (!nested || nested->roots().empty())
+            // One line for a missing file; a broken one has had its own line from the loader.
+            if (!resources_.IsLoaded(AssetKind::Prefab, entry.prefab) &&
+                !resources_.Resolve(entry.prefab, AssetKind::Prefab)) {
                 LOG_ERROR("prefab") << file.file() << ": " << label << ": missing nested prefab '"
                                     << entry.prefab << "'";
+            } else {
+                nested = resources_.Load<Prefab>(entry.prefab);
+                if (!nested || nested->roots().empty())
+                    LOG_ERROR("prefab") << file.file() << ": " << label << ": nested prefab '" << entry.prefab
+                                        << "' could not be read; left out";
+            }
         }
         if (nested && !nested->roots().empty()) {
             nesting_.push_back(entry.prefab);

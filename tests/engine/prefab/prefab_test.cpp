@@ -202,6 +202,11 @@ TEST_F(Prefabs, BadEntriesNameTheFileAndNodePathAndTheRestLoads) {
     };
     for (const Case& c : cases)
         EXPECT_TRUE(log.Contains(c.level, c.text)) << c.text;
+    EXPECT_EQ(
+        std::count_if(log.records().begin(), log.records().end(),
+                      [](const LogRecord& r) { return r.message.find("UI/Nowhere") != std::string::npos; }),
+        1)
+        << "one line for a missing nested prefab";
 
     // Everything else is there with its defaults.
     EXPECT_NE(root->Find("ok"), nullptr);
