@@ -131,6 +131,19 @@ TEST_F(Prefabs, NestedPrefabsAndGameComponentsInstantiateAndAreFoundByName) {
     coins->SetActive(true);
     EXPECT_FALSE(coins->GetComponent<Marker>()->enabled());
 
+    // A prefab that is a variant of another: its root is a reference.
+    content.Write(
+        "UI/Prefabs/BigClose.prefab",
+        R"({"prefab": "UI/Prefabs/Common/CloseButton", "active": false, "transform": {"scale": 2}})");
+    Node* variant = res->Instantiate("UI/Prefabs/BigClose", canvas);
+    ASSERT_NE(variant, nullptr);
+    EXPECT_EQ(variant->name(), "CloseButton");
+    EXPECT_FALSE(variant->activeSelf()) << "the variant's own active state wins";
+    EXPECT_EQ(variant->transform().localScale(), Vec3(2));
+    EXPECT_NE(variant->Find("icon"), nullptr);
+    EXPECT_EQ(variant->parent(), canvas);
+    engine.DestroyImmediate(variant);
+
     // A second instance is independent; the prefab file was read once.
     Node* again = res->Instantiate("UI/Prefabs/GameScene/GameSceneResultPanel", canvas);
     EXPECT_NE(again, panel);
