@@ -13,6 +13,8 @@ bool Tween::Call(const std::function<void()>& fn) {
         auto keep = fn;  // the callback may replace itself
         keep();
     }
+    // The callback may have destroyed the node this tween writes to.
+    if (!linkAlive()) killed_ = true;
     return !killed_;
 }
 

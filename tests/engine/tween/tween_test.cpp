@@ -194,6 +194,15 @@ TEST_F(Tweening, NodeBoundTweensDieWithTheirNode) {
     Seconds(2);
     EXPECT_EQ(completions, 0);
     EXPECT_EQ(tweens().activeCount(), 0u);
+
+    // Its own start callback destroys the node at once: nothing is written to it afterwards.
+    Node* doomed = engine.CreateNode("doomed");
+    int doomedUpdates = 0;
+    tween::LocalMoveX(doomed, 1, 1).OnStart([&] { engine.DestroyImmediate(doomed); }).OnUpdate([&] {
+        ++doomedUpdates;
+    });
+    Frames(2);
+    EXPECT_EQ(doomedUpdates, 0);
 }
 
 TEST_F(Tweening, RelativeAndFrom) {
