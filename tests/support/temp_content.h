@@ -15,7 +15,7 @@
 namespace testsupport {
 
 class TempContent {
-  public:
+public:
     TempContent() {
         static std::atomic<int> counter{0};
         root_ = std::filesystem::temp_directory_path() /
@@ -59,7 +59,7 @@ class TempContent {
         SDL_FreeSurface(s);
     }
 
-  private:
+private:
     std::filesystem::path root_;
 };
 

@@ -14,7 +14,7 @@
 namespace engine {
 
 class ComponentRegistry {
-  public:
+public:
     using Factory = std::function<std::unique_ptr<Component>()>;
     using Reader = std::function<void(Component&, FieldReader&)>;
     struct Entry {
@@ -35,7 +35,7 @@ class ComponentRegistry {
     const Entry* Find(std::string_view type) const;
     size_t size() const { return entries_.size(); }
 
-  private:
+private:
     std::map<std::string, Entry, std::less<>> entries_;
 };
 

@@ -16,7 +16,7 @@
 namespace engine {
 
 class FieldReader {
-  public:
+public:
     // where: "file: node/path: Type", the prefix of every line.
     FieldReader(const nlohmann::json& fields, std::string where);
 
@@ -62,7 +62,7 @@ class FieldReader {
     // Logs the fields nobody read; called by the instantiator after the type's reader.
     void ReportUnused(std::initializer_list<std::string_view> ignored);
 
-  private:
+private:
     const nlohmann::json* Take(std::string_view key);
     bool Wrong(std::string_view key, const char* expected, const nlohmann::json& got);
 

@@ -12,7 +12,7 @@ namespace {
 using Json = nlohmann::json;
 
 class Parser {
-  public:
+public:
     explicit Parser(const std::string& file) : file_(file) {}
 
     void Error(const std::string& path, const std::string& message) const {
@@ -84,7 +84,7 @@ class Parser {
         return true;
     }
 
-  private:
+private:
     void Bad(const std::string& path, const std::string& key, const char* expected, const Json& v) const {
         Error(path, "'" + key + "' should be " + expected + ", not " + json::TypeName(v) + "; default kept");
     }

@@ -40,7 +40,7 @@ struct PrefabNode {
 };
 
 class Prefab : public Asset {
-  public:
+public:
     static constexpr AssetKind kAssetKind = AssetKind::Prefab;
     AssetKind kind() const override { return AssetKind::Prefab; }
 
@@ -53,13 +53,13 @@ class Prefab : public Asset {
     // scene: {"roots": [node, ...]}; else one node. None only when the document has no usable root.
     static std::shared_ptr<Prefab> FromJson(const nlohmann::json& doc, const std::string& file, bool scene);
 
-  protected:
+protected:
     std::string file_;
     std::vector<PrefabNode> roots_;
 };
 
 class SceneAsset : public Prefab {
-  public:
+public:
     static constexpr AssetKind kAssetKind = AssetKind::Scene;
     AssetKind kind() const override { return AssetKind::Scene; }
 };

@@ -14,7 +14,7 @@ class Engine;
 class Resources;
 
 class PrefabInstantiator {
-  public:
+public:
     PrefabInstantiator(Resources& resources, Engine& engine) : resources_(resources), engine_(engine) {}
 
     // One root entry of a prefab (or scene) under parent (none: a root of the active scene). The node
@@ -23,7 +23,7 @@ class PrefabInstantiator {
     // Gives every built root its active state; components wake here.
     void Activate();
 
-  private:
+private:
     struct Top {
         Weak<Node> node;
         bool active;

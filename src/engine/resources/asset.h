@@ -26,14 +26,14 @@ const char* AssetKindName(AssetKind kind);
 const std::vector<std::string_view>& AssetExtensions(AssetKind kind);
 
 class Asset {
-  public:
+public:
     virtual ~Asset() = default;
     virtual AssetKind kind() const = 0;
     // The resource path it was loaded by; empty for assets made in code.
     const std::string& path() const { return path_; }
     void SetPath(std::string path) { path_ = std::move(path); }
 
-  private:
+private:
     std::string path_;
 };
 

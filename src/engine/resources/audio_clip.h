@@ -10,7 +10,7 @@
 namespace engine {
 
 class AudioClip : public Asset {
-  public:
+public:
     static constexpr AssetKind kAssetKind = AssetKind::AudioClip;
     AudioClip(std::string file, int frequency, int channels, long long samples);
     AssetKind kind() const override { return AssetKind::AudioClip; }
@@ -24,7 +24,7 @@ class AudioClip : public Asset {
     // None, with a log line, for bytes that are neither a readable WAV nor Ogg Vorbis.
     static std::shared_ptr<AudioClip> FromBytes(std::string_view bytes, const std::string& file);
 
-  private:
+private:
     std::string file_;
     int frequency_;
     int channels_;

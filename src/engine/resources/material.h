@@ -18,7 +18,7 @@
 namespace engine {
 
 class Material : public Asset {
-  public:
+public:
     static constexpr AssetKind kAssetKind = AssetKind::Material;
     Material() = default;
     Material(const Material&) = default;
@@ -46,7 +46,7 @@ class Material : public Asset {
     // Bad entries are logged with `where` and skipped; the rest load.
     static std::shared_ptr<Material> FromJson(const nlohmann::json& doc, const std::string& where);
 
-  private:
+private:
     std::string shader_ = "Standard";
     Color color_ = Color::White();
     std::string mainTexture_;

@@ -11,7 +11,7 @@
 namespace engine {
 
 class ResourceRequest : public AsyncOperation {
-  public:
+public:
     ResourceRequest(AssetKind kind, std::string path) : kind_(kind), path_(std::move(path)) {}
 
     AssetKind kind() const { return kind_; }
@@ -23,7 +23,7 @@ class ResourceRequest : public AsyncOperation {
         return std::dynamic_pointer_cast<T>(asset_);
     }
 
-  private:
+private:
     friend class Resources;
     AssetKind kind_;
     std::string path_;

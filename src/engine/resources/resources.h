@@ -28,7 +28,7 @@ class ComponentRegistry;
 class Prefab;
 
 class Resources : public Subsystem {
-  public:
+public:
     // Background loads advance only when Pump is called.
     explicit Resources(std::vector<std::filesystem::path> contentRoots);
     // Attached to an engine: background loads advance every frame, and scenes without a builder
@@ -96,7 +96,7 @@ class Resources : public Subsystem {
     // "a:b:c" into paths.
     static std::vector<std::filesystem::path> SplitRoots(std::string_view list);
 
-  private:
+private:
     using Key = std::pair<AssetKind, std::string>;
 
     std::optional<std::string> ReadFile(const std::filesystem::path& file) const;

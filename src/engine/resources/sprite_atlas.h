@@ -17,7 +17,7 @@ namespace engine {
 class Resources;
 
 class SpriteAtlas : public Asset {
-  public:
+public:
     static constexpr AssetKind kAssetKind = AssetKind::SpriteAtlas;
     explicit SpriteAtlas(std::shared_ptr<Texture> texture) : texture_(std::move(texture)) {}
     AssetKind kind() const override { return AssetKind::SpriteAtlas; }
@@ -34,7 +34,7 @@ class SpriteAtlas : public Asset {
     static std::shared_ptr<SpriteAtlas> FromJson(const nlohmann::json& doc, const std::string& path,
                                                  const std::string& where, Resources& resources);
 
-  private:
+private:
     std::shared_ptr<Texture> texture_;
     std::map<std::string, std::shared_ptr<Sprite>, std::less<>> sprites_;
 };

@@ -8,36 +8,36 @@
 namespace engine {
 
 class TextAsset : public Asset {
-  public:
+public:
     static constexpr AssetKind kAssetKind = AssetKind::Text;
     explicit TextAsset(std::string text) : text_(std::move(text)) {}
     AssetKind kind() const override { return AssetKind::Text; }
     const std::string& text() const { return text_; }
 
-  private:
+private:
     std::string text_;
 };
 
 class JsonAsset : public Asset {
-  public:
+public:
     static constexpr AssetKind kAssetKind = AssetKind::Json;
     explicit JsonAsset(nlohmann::json document) : document_(std::move(document)) {}
     AssetKind kind() const override { return AssetKind::Json; }
     const nlohmann::json& json() const { return document_; }
 
-  private:
+private:
     nlohmann::json document_;
 };
 
 // The data of an animator controller (states, transitions, parameters); the animator reads it.
 class AnimatorControllerData : public Asset {
-  public:
+public:
     static constexpr AssetKind kAssetKind = AssetKind::AnimatorController;
     explicit AnimatorControllerData(nlohmann::json document) : document_(std::move(document)) {}
     AssetKind kind() const override { return AssetKind::AnimatorController; }
     const nlohmann::json& json() const { return document_; }
 
-  private:
+private:
     nlohmann::json document_;
 };
 

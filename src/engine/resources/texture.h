@@ -13,7 +13,7 @@
 namespace engine {
 
 class Texture : public Asset {
-  public:
+public:
     static constexpr AssetKind kAssetKind = AssetKind::Texture;
     // Pixels are width * height * 4 bytes; a short buffer is padded with transparent black.
     Texture(int width, int height, std::vector<uint8_t> rgba);
@@ -29,7 +29,7 @@ class Texture : public Asset {
     // decode.
     static std::shared_ptr<Texture> Decode(std::string_view bytes, const std::string& where);
 
-  private:
+private:
     int width_;
     int height_;
     std::vector<uint8_t> pixels_;
@@ -41,7 +41,7 @@ struct IntRect {
 };
 
 class Sprite : public Asset {
-  public:
+public:
     static constexpr AssetKind kAssetKind = AssetKind::Sprite;
     // rect in pixels from the top-left corner; pivot in 0..1 of the rect.
     Sprite(std::string name, std::shared_ptr<Texture> texture, IntRect rect, Vec2 pivot = Vec2(0.5f));
@@ -52,7 +52,7 @@ class Sprite : public Asset {
     const IntRect& rect() const { return rect_; }
     const Vec2& pivot() const { return pivot_; }
 
-  private:
+private:
     std::string name_;
     std::shared_ptr<Texture> texture_;
     IntRect rect_;

@@ -12,7 +12,7 @@
 namespace engine {
 
 class PunchTween : public Tween {
-  public:
+public:
     using Getter = std::function<Vec3()>;
     using Setter = std::function<void(const Vec3&)>;
     PunchTween(Getter get, Setter set, Vec3 punch, float duration, int vibrato, float elasticity);
@@ -20,11 +20,11 @@ class PunchTween : public Tween {
     // The offset from the start value at progress p, for tests and wrappers.
     Vec3 OffsetAt(float p) const;
 
-  protected:
+protected:
     void Begin() override { base_ = get_(); }
     void Apply(float p) override { set_(base_ + OffsetAt(p)); }
 
-  private:
+private:
     Getter get_;
     Setter set_;
     Vec3 punch_;
@@ -34,17 +34,17 @@ class PunchTween : public Tween {
 };
 
 class ShakeTween : public Tween {
-  public:
+public:
     using Getter = std::function<Vec3()>;
     using Setter = std::function<void(const Vec3&)>;
     ShakeTween(Getter get, Setter set, Vec3 strength, float duration, int vibrato, float randomness,
                bool snapping, bool fadeOut);
 
-  protected:
+protected:
     void Begin() override;
     void Apply(float p) override;
 
-  private:
+private:
     Getter get_;
     Setter set_;
     Vec3 strength_;

@@ -17,7 +17,7 @@ enum class LoopType { Restart, Yoyo, Incremental };
 
 // A text or an object pointer that names tweens for killing, pausing and completing.
 class TweenId {
-  public:
+public:
     TweenId() = default;
     TweenId(std::string text) : value_(std::move(text)) {}
     TweenId(const char* text) : value_(std::string(text ? text : "")) {}
@@ -30,12 +30,12 @@ class TweenId {
     }
     bool operator==(const TweenId& other) const = default;
 
-  private:
+private:
     std::variant<std::monostate, std::string, const void*> value_;
 };
 
 class Tween {
-  public:
+public:
     explicit Tween(float duration) : duration_(duration > 0.f ? duration : 0.f) {}
     virtual ~Tween() = default;
     Tween(const Tween&) = delete;
@@ -77,7 +77,7 @@ class Tween {
     const void* linkedNode() const { return linkRaw_; }
     bool linkAlive() const { return !linked_ || (link_ && !link_->isBeingDestroyed()); }
 
-  protected:
+protected:
     // Reads the start value and works out the end one.
     virtual void Begin() = 0;
     // Sets the value at eased progress p (0 start, 1 end; may overshoot).
@@ -85,7 +85,7 @@ class Tween {
     // Incremental loops: the next loop starts where this one ended.
     virtual void NextLoop() {}
 
-  private:
+private:
     void ApplyAt(int loop, double local);
     bool Call(const std::function<void()>& fn);
 
@@ -104,7 +104,7 @@ class Tween {
 // What the tween functions hand out: a checked reference that does nothing once its tween is over,
 // so keeping one past the end is harmless.
 class TweenHandle {
-  public:
+public:
     TweenHandle() = default;
     explicit TweenHandle(std::weak_ptr<Tween> tween) : tween_(std::move(tween)) {}
 
@@ -139,7 +139,7 @@ class TweenHandle {
     Tween* get() const;
     explicit operator bool() const { return isActive(); }
 
-  private:
+private:
     std::weak_ptr<Tween> tween_;
 };
 

@@ -80,10 +80,10 @@ TweenHandle Rotation(Node* node, Vec3 to, float duration, RotateMode mode, bool 
 }
 
 class CallTween : public Tween {
-  public:
+public:
     CallTween() : Tween(0.f) {}
 
-  protected:
+protected:
     void Begin() override {}
     void Apply(float) override {}
 };

@@ -12,7 +12,7 @@
 namespace engine {
 
 class Tweens : public Subsystem {
-  public:
+public:
     explicit Tweens(Engine& engine);
     ~Tweens() override;
 
@@ -33,7 +33,7 @@ class Tweens : public Subsystem {
     bool IsTweening(const TweenId& idOrTarget) const;
     size_t activeCount() const;
 
-  private:
+private:
     static bool Matches(const Tween& t, const TweenId& key);
     template <class Fn>
     int ForMatching(const TweenId& key, Fn fn);

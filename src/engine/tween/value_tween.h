@@ -49,7 +49,7 @@ struct TweenValue<Quat> {
 
 template <class T>
 class ValueTween : public Tween {
-  public:
+public:
     using Getter = std::function<T()>;
     using Setter = std::function<void(const T&)>;
 
@@ -59,7 +59,7 @@ class ValueTween : public Tween {
     const T& startValue() const { return start_; }
     const T& endValue() const { return end_; }
 
-  protected:
+protected:
     void Begin() override {
         T current = get_();
         T target = relative ? TweenValue<T>::Offset(current, endArg_) : endArg_;
@@ -77,7 +77,7 @@ class ValueTween : public Tween {
     // A last look at the two ends once they are known (shortest-way rotations).
     virtual void Adjust(T&, T&) {}
 
-  private:
+private:
     Getter get_;
     Setter set_;
     T endArg_;

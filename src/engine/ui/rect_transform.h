@@ -7,7 +7,7 @@
 namespace engine {
 
 class RectTransform : public Component {
-  public:
+public:
     const Vec2& anchorMin() const { return anchorMin_; }
     const Vec2& anchorMax() const { return anchorMax_; }
     const Vec2& pivot() const { return pivot_; }
@@ -23,7 +23,7 @@ class RectTransform : public Component {
     // Bumps on every change, so layout caches can tell when to recompute.
     uint64_t version() const { return version_; }
 
-  private:
+private:
     void Set(Vec2& field, const Vec2& v) {
         if (field == v) return;
         field = v;

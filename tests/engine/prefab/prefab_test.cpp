@@ -39,7 +39,7 @@ struct Marker : Component {
 };
 
 class Prefabs : public testsupport::EngineTest {
-  protected:
+protected:
     testsupport::TempContent content;
     Resources* res = nullptr;
 

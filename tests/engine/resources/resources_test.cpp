@@ -54,7 +54,7 @@ std::string Ogg(int frequency, int channels, uint64_t granule) {
 }
 
 class ResourcesTest : public testsupport::EngineTest {
-  protected:
+protected:
     testsupport::TempContent content;
     testsupport::TempContent generated;
     Resources* res = nullptr;

@@ -15,7 +15,7 @@ using namespace engine;
 namespace {
 
 class Tweening : public testsupport::EngineTest {
-  protected:
+protected:
     Node* node = nullptr;
     void SetUp() override { node = engine.CreateNode("n"); }
     float x() const { return node->transform().localPosition().x; }
