@@ -7,6 +7,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/resources/resources.h"
 
 int main(int argc, char** argv) {
     engine::CommandLine cli(argc, argv);
@@ -17,6 +18,11 @@ int main(int argc, char** argv) {
 
     engine::Engine engine;
     engine::GlobalRandom().Seed(static_cast<uint64_t>(seed));
+    auto& resources = engine.AddSubsystem<engine::Resources>(
+        engine, engine::Resources::FindContentRoots(cli, engine::Resources::SplitRoots(MC_CONTENT_DIR)));
+    LOG_INFO("app") << "content from "
+                    << (resources.contentRoots().empty() ? std::string("nowhere")
+                                                         : resources.contentRoots().front().string());
 
     if (!headless) LOG_INFO("app") << "no window backend yet: running headless";
     const long long frames = ticks < 0 ? 600 : ticks;

@@ -1,0 +1,34 @@
+#pragma once
+// A sound file by resource path: where it is and how long it plays. The audio layer opens the file
+// itself; the length is read from the WAV or Ogg Vorbis headers so headless runs know it too.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/resources/asset.h"
+
+namespace engine {
+
+class AudioClip : public Asset {
+public:
+    static constexpr AssetKind kAssetKind = AssetKind::AudioClip;
+    AudioClip(std::string file, int frequency, int channels, long long samples);
+    AssetKind kind() const override { return AssetKind::AudioClip; }
+
+    const std::string& file() const { return file_; }
+    int frequency() const { return frequency_; }
+    int channels() const { return channels_; }
+    long long samples() const { return samples_; }
+    float length() const { return frequency_ > 0 ? static_cast<float>(double(samples_) / frequency_) : 0.f; }
+
+    // None, with a log line, for bytes that are neither a readable WAV nor Ogg Vorbis.
+    static std::shared_ptr<AudioClip> FromBytes(std::string_view bytes, const std::string& file);
+
+private:
+    std::string file_;
+    int frequency_;
+    int channels_;
+    long long samples_;
+};
+
+}  // namespace engine

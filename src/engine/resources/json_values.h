@@ -1,0 +1,27 @@
+#pragma once
+// Reading maths values out of our JSON files: vectors as arrays of numbers, colours as [r, g, b(, a)]
+// in 0..1 or "#RRGGBB(AA)", rotations as Euler degrees [x, y, z] or a quaternion [x, y, z, w].
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "engine/core/mathx.h"
+
+namespace engine::json {
+
+using Json = nlohmann::json;
+
+bool ToFloat(const Json& j, float& out);
+bool ToVec2(const Json& j, Vec2& out);
+bool ToVec3(const Json& j, Vec3& out);
+bool ToVec4(const Json& j, Vec4& out);
+bool ToColor(const Json& j, Color& out);
+bool ToRotation(const Json& j, Quat& out);
+
+// Parses a whole document; on a syntax error fills `error` with the line and the reason.
+bool Parse(std::string_view text, Json& out, std::string& error);
+
+// "a number", "a string", ... for messages about the wrong type.
+const char* TypeName(const Json& j);
+
+}  // namespace engine::json

@@ -1,0 +1,62 @@
+#pragma once
+// Decoded images kept on the CPU: size and RGBA pixels, rows from the top. The renderer uploads them;
+// tests read them back. A sprite is a rectangle of a texture with a pivot.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/mathx.h"
+#include "engine/resources/asset.h"
+
+namespace engine {
+
+class Texture : public Asset {
+public:
+    static constexpr AssetKind kAssetKind = AssetKind::Texture;
+    // Pixels are width * height * 4 bytes; a short buffer is padded with transparent black.
+    Texture(int width, int height, std::vector<uint8_t> rgba);
+    AssetKind kind() const override { return AssetKind::Texture; }
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    // Transparent black outside the image.
+    Color GetPixel(int x, int y) const;
+
+    // PNG or JPEG bytes (whatever SDL_image reads); none, with a log line naming `where`, when they do not
+    // decode.
+    static std::shared_ptr<Texture> Decode(std::string_view bytes, const std::string& where);
+
+private:
+    int width_;
+    int height_;
+    std::vector<uint8_t> pixels_;
+};
+
+struct IntRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const IntRect&) const = default;
+};
+
+class Sprite : public Asset {
+public:
+    static constexpr AssetKind kAssetKind = AssetKind::Sprite;
+    // rect in pixels from the top-left corner; pivot in 0..1 of the rect.
+    Sprite(std::string name, std::shared_ptr<Texture> texture, IntRect rect, Vec2 pivot = Vec2(0.5f));
+    AssetKind kind() const override { return AssetKind::Sprite; }
+
+    const std::string& name() const { return name_; }
+    const std::shared_ptr<Texture>& texture() const { return texture_; }
+    const IntRect& rect() const { return rect_; }
+    const Vec2& pivot() const { return pivot_; }
+
+private:
+    std::string name_;
+    std::shared_ptr<Texture> texture_;
+    IntRect rect_;
+    Vec2 pivot_;
+};
+
+}  // namespace engine
