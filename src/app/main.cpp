@@ -20,9 +20,9 @@ int main(int argc, char** argv) {
     engine::GlobalRandom().Seed(static_cast<uint64_t>(seed));
     auto& resources = engine.AddSubsystem<engine::Resources>(
         engine, engine::Resources::FindContentRoots(cli, engine::Resources::SplitRoots(MC_CONTENT_DIR)));
-    LOG_INFO("app") << "content from "
-                    << (resources.contentRoots().empty() ? std::string("nowhere")
-                                                         : resources.contentRoots().front().string());
+    std::string roots;
+    for (const auto& r : resources.contentRoots()) roots += (roots.empty() ? "" : ":") + r.string();
+    LOG_INFO("app") << "content from " << (roots.empty() ? std::string("nowhere") : roots);
 
     if (!headless) LOG_INFO("app") << "no window backend yet: running headless";
     const long long frames = ticks < 0 ? 600 : ticks;
