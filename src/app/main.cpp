@@ -7,6 +7,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/services/services.h"
 
 int main(int argc, char** argv) {
     engine::CommandLine cli(argc, argv);
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
 
     engine::Engine engine;
     engine::GlobalRandom().Seed(static_cast<uint64_t>(seed));
+    engine::AddServices(engine, engine::ServiceSettings::FromCommandLine(cli));
 
     if (!headless) LOG_INFO("app") << "no window backend yet: running headless";
     const long long frames = ticks < 0 ? 600 : ticks;

@@ -86,9 +86,7 @@ std::string ProcessorType() {
 
 bool IsDeviceId(std::string_view text) {
     if (text.size() != 32) return false;
-    for (char c : text)
-        if (!std::isxdigit(static_cast<unsigned char>(c)) || std::isupper(static_cast<unsigned char>(c))) return false;
-    return true;
+    return text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
 std::string NewDeviceId() {

@@ -187,8 +187,8 @@ KeyValueStore::OpenResult KeyValueStore::Load(std::string& why) {
             continue;
         } else if (kind == kText && type == SQLITE_TEXT) {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
-            values_.insert_or_assign(std::move(key), Value(std::string(text ? text : "",
-                                                                       static_cast<size_t>(sqlite3_column_bytes(st, 2)))));
+            const auto size = static_cast<size_t>(sqlite3_column_bytes(st, 2));
+            values_.insert_or_assign(std::move(key), Value(std::string(text ? text : "", size)));
             continue;
         }
         ++unreadable;

@@ -146,7 +146,9 @@ TEST_F(Http, CompletionIsDeliveredOnALaterFrameThanTheSend) {
     auto send = [&](const std::string& url) {
         const size_t i = sent.size();
         sent.push_back({nullptr, engine.time().frameCount()});
-        sent[i].op = http.Get(url, {}, [&, i](const HttpOperation&) { sent[i].deliveredIn = engine.time().frameCount(); });
+        sent[i].op = http.Get(url, {}, [&, i](const HttpOperation&) {
+            sent[i].deliveredIn = engine.time().frameCount();
+        });
         EXPECT_FALSE(sent[i].op->isDone()) << "nothing comes back inside Send";
     };
     Frames(1);
@@ -156,7 +158,8 @@ TEST_F(Http, CompletionIsDeliveredOnALaterFrameThanTheSend) {
     engine.AddPhaseHandler(
         engine::Phase::Input, [&] { if (sent.size() == 2) send("ftp://127.0.0.1/y"); }, -1);
     ASSERT_TRUE(Pump([&] {
-        return sent.size() == 3 && std::all_of(sent.begin(), sent.end(), [](const Sent& s) { return s.deliveredIn >= 0; });
+        return sent.size() == 3 &&
+               std::all_of(sent.begin(), sent.end(), [](const Sent& s) { return s.deliveredIn >= 0; });
     }));
     for (const Sent& s : sent) EXPECT_GT(s.deliveredIn, s.sentIn) << s.op->url();
     EXPECT_TRUE(sent[0].op->succeeded());
