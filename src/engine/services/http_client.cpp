@@ -222,6 +222,7 @@ std::string HttpClient::Prepare(Transfer& t, const HttpRequest& r) {
 }
 
 void HttpClient::Poll() {
+    if (transfers_.empty()) return;
     if (multi_) {
         int running = 0;
         curl_multi_perform(Multi(multi_), &running);
@@ -244,7 +245,7 @@ void HttpClient::Poll() {
     for (auto& t : transfers_) {
         if (t->finished && t->frame < frame)
             ready.push_back(std::move(t));
-        else if (t->inMulti && t->fd >= 0)
+        else if (t->inMulti)
             t->ReadProgress();
     }
     if (ready.empty()) return;
