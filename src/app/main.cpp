@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/resources/resources.h"
+#include "engine/services/services.h"
 
 int main(int argc, char** argv) {
     engine::CommandLine cli(argc, argv);
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     std::string roots;
     for (const auto& r : resources.contentRoots()) roots += (roots.empty() ? "" : ":") + r.string();
     LOG_INFO("app") << "content from " << (roots.empty() ? std::string("nowhere") : roots);
+    engine::AddServices(engine, engine::ServiceSettings::FromCommandLine(cli));
 
     if (!headless) LOG_INFO("app") << "no window backend yet: running headless";
     const long long frames = ticks < 0 ? 600 : ticks;

@@ -1,0 +1,190 @@
+#include "engine/services/files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Server-made names can hold anything; keep log lines on one line.
+std::string Printable(std::string_view text) {
+    std::string out;
+    for (char c : text.substr(0, 200)) out += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+    if (text.size() > 200) out += "...";
+    return out;
+}
+
+bool WriteFully(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> Files::ReadAll(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return std::nullopt;
+    if (!fs::is_regular_file(file, ec)) {
+        LOG_WARN("files") << "cannot read " << file.string() << ": not a file";
+        return std::nullopt;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        LOG_WARN("files") << "cannot open " << file.string() << ": " << std::strerror(errno);
+        return std::nullopt;
+    }
+    std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) {
+        LOG_WARN("files") << "cannot read " << file.string();
+        return std::nullopt;
+    }
+    return data;
+}
+
+bool Files::WriteAll(const fs::path& file, std::string_view bytes, mode_t mode) {
+    static std::atomic<unsigned> counter{0};
+    if (file.filename().empty()) {
+        LOG_ERROR("files") << "cannot write '" << file.string() << "': no file name";
+        return false;
+    }
+    fs::path temp = file;
+    temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) {
+        LOG_ERROR("files") << "cannot write " << file.string() << ": " << std::strerror(errno);
+        return false;
+    }
+    bool ok = WriteFully(fd, bytes) && ::fsync(fd) == 0;
+    int err = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::rename(temp.c_str(), file.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        LOG_ERROR("files") << "cannot write " << file.string() << ": " << std::strerror(err);
+        return false;
+    }
+    SyncFolder(file.parent_path());
+    return true;
+}
+
+fs::path Files::MoveAside(const fs::path& file) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::error_code ec;
+    for (int n = 0; n < 1000; ++n) {
+        fs::path aside = file;
+        aside += std::string(".broken-") + stamp + (n ? "-" + std::to_string(n) : "");
+        if (fs::exists(aside, ec)) continue;
+        fs::rename(file, aside, ec);
+        if (ec) break;
+        return aside;
+    }
+    LOG_ERROR("files") << "cannot move " << file.string() << " aside" << (ec ? ": " + ec.message() : "");
+    return {};
+}
+
+void Files::SyncFolder(const fs::path& folder) {
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool Files::Exists(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+bool Files::IsFile(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+bool Files::CreateFolder(const fs::path& folder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (fs::is_directory(folder)) return true;
+    LOG_ERROR("files") << "cannot create the folder " << folder.string() << ": "
+                       << (ec ? ec.message() : "a file is in the way");
+    return false;
+}
+
+bool Files::DeleteFolder(const fs::path& folder) {
+    std::error_code ec;
+    if (!fs::exists(folder, ec)) return true;
+    if (!fs::is_directory(fs::symlink_status(folder, ec))) {
+        LOG_ERROR("files") << "cannot delete the folder " << folder.string() << ": not a folder";
+        return false;
+    }
+    fs::remove_all(folder, ec);
+    if (!ec) return true;
+    LOG_ERROR("files") << "cannot delete the folder " << folder.string() << ": " << ec.message();
+    return false;
+}
+
+bool Files::DeleteFile(const fs::path& file) {
+    std::error_code ec;
+    if (fs::is_directory(fs::symlink_status(file, ec))) {
+        LOG_ERROR("files") << "cannot delete " << file.string() << ": it is a folder";
+        return false;
+    }
+    fs::remove(file, ec);
+    if (!ec) return true;
+    LOG_ERROR("files") << "cannot delete " << file.string() << ": " << ec.message();
+    return false;
+}
+
+std::optional<fs::path> Files::Join(const fs::path& folder, std::string_view name) {
+    auto refuse = [&](const char* why) -> std::optional<fs::path> {
+        LOG_WARN("files") << "refused the name '" << Printable(name) << "' under " << folder.string() << ": "
+                          << why;
+        return std::nullopt;
+    };
+    if (name.empty()) return refuse("it is empty");
+    if (name.find('\0') != std::string_view::npos) return refuse("it holds a NUL byte");
+    if (name.front() == '/') return refuse("it is absolute");
+    fs::path out = folder;
+    bool named = false;
+    std::string_view rest = name;
+    while (!rest.empty()) {
+        size_t slash = rest.find('/');
+        std::string_view part = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        if (part.empty() || part == ".") continue;
+        if (part == "..") return refuse("it would leave the folder");
+        out /= std::string(part);
+        named = true;
+    }
+    if (!named) return refuse("it names the folder itself");
+    return out;
+}
+
+}  // namespace engine

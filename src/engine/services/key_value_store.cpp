@@ -1,0 +1,322 @@
+#include "engine/services/key_value_store.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/core/log.h"
+#include "engine/services/files.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The kind column; the variant's index.
+enum Kind { kInt = 0, kFloat = 1, kText = 2 };
+
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    bool ok() const { return rc_ == SQLITE_OK; }
+    int rc() const { return rc_; }
+    sqlite3_stmt* get() const { return stmt_; }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+    int rc_ = SQLITE_OK;
+};
+
+bool IsCorruption(int rc) {
+    rc &= 0xff;
+    return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB;
+}
+
+std::string Describe(sqlite3* db, int rc) {
+    std::string text = sqlite3_errstr(rc);
+    if (db) {
+        std::string detail = sqlite3_errmsg(db);
+        if (!detail.empty() && detail != text) text += ": " + detail;
+    }
+    return text;
+}
+
+// The WAL goes along: the player's last saves may be in there.
+fs::path MoveStoreAside(const fs::path& file) {
+    fs::path aside = Files::MoveAside(file);
+    if (aside.empty()) return aside;
+    std::error_code ec;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        fs::path side = file;
+        side += suffix;
+        if (!fs::exists(side, ec)) continue;
+        fs::path sideAside = aside;
+        sideAside += suffix;
+        fs::rename(side, sideAside, ec);
+    }
+    return aside;
+}
+
+}  // namespace
+
+KeyValueStore::KeyValueStore() = default;
+
+KeyValueStore::KeyValueStore(fs::path file) : file_(std::move(file)) {
+    std::error_code ec;
+    if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);
+    std::string why;
+    OpenResult result = Open(why);
+    if (result == OpenResult::Corrupt) {
+        fs::path aside = MoveStoreAside(file_);
+        if (aside.empty()) {
+            LOG_ERROR("kvstore") << "store " << file_.string() << " is unreadable (" << why
+                                 << ") and cannot be moved aside";
+        } else {
+            LOG_ERROR("kvstore") << "store " << file_.string() << " is unreadable (" << why << "): moved it to "
+                                 << aside.string() << " and started a fresh store";
+            result = Open(why);
+        }
+    }
+    if (result != OpenResult::Ok) {
+        LOG_ERROR("kvstore") << "cannot use the store " << file_.string() << " (" << why
+                             << "): saved values are kept in memory for this run only";
+        values_.clear();
+    }
+}
+
+KeyValueStore::~KeyValueStore() {
+    if (hasUnsavedChanges()) Save();
+    Close();
+}
+
+void KeyValueStore::Close() {
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+KeyValueStore::OpenResult KeyValueStore::Open(std::string& why) {
+    values_.clear();
+    auto fail = [&](int rc) {
+        why = Describe(db_, rc);
+        Close();
+        return IsCorruption(rc) ? OpenResult::Corrupt : OpenResult::Failed;
+    };
+    int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+    sqlite3_extended_result_codes(db_, 1);
+    // Another copy of the game on the same folder holds the lock only for the length of a save.
+    sqlite3_busy_timeout(db_, 1000);
+
+    // Checks come first: a file we cannot read must be moved aside exactly as it was found.
+    {
+        Statement check(db_, "PRAGMA quick_check");
+        if (!check.ok()) return fail(check.rc());
+        rc = sqlite3_step(check.get());
+        if (rc != SQLITE_ROW) return fail(rc);
+        const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+        if (!verdict || std::string_view(verdict) != "ok") {
+            why = std::string("integrity check: ") + (verdict ? verdict : "no answer");
+            Close();
+            return OpenResult::Corrupt;
+        }
+    }
+    {
+        Statement table(db_, "SELECT 1 FROM sqlite_master WHERE name = 'kv'");
+        if (!table.ok()) return fail(table.rc());
+        rc = sqlite3_step(table.get());
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) return fail(rc);
+        if (rc == SQLITE_ROW) {
+            Statement layout(db_, "SELECT key, kind, value FROM kv LIMIT 0");
+            if (!layout.ok()) {
+                why = "unexpected layout: " + Describe(db_, layout.rc());
+                Close();
+                return OpenResult::Corrupt;
+            }
+        }
+    }
+
+    // WAL with full sync: a save is one flushed append, and a kill mid-save leaves the previous save.
+    {
+        Statement wal(db_, "PRAGMA journal_mode=WAL");
+        if (!wal.ok()) return fail(wal.rc());
+        rc = sqlite3_step(wal.get());
+        if (rc != SQLITE_ROW) return fail(rc);
+        const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(wal.get(), 0));
+        if (!mode || std::string_view(mode) != "wal")
+            LOG_WARN("kvstore") << "store " << file_.string() << " runs without a write-ahead log ("
+                                << (mode ? mode : "?") << ")";
+    }
+    rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+    rc = sqlite3_exec(db_,
+                      "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) "
+                      "WITHOUT ROWID",
+                      nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+    return Load(why);
+}
+
+KeyValueStore::OpenResult KeyValueStore::Load(std::string& why) {
+    Statement select(db_, "SELECT key, kind, value FROM kv");
+    if (!select.ok()) {
+        why = Describe(db_, select.rc());
+        Close();
+        return IsCorruption(select.rc()) ? OpenResult::Corrupt : OpenResult::Failed;
+    }
+    int rc;
+    int unreadable = 0;
+    sqlite3_stmt* st = select.get();
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        std::string key(keyText ? keyText : "", static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+        const int kind = sqlite3_column_int(st, 1);
+        const int type = sqlite3_column_type(st, 2);
+        if (kind == kInt && type == SQLITE_INTEGER) {
+            sqlite3_int64 v = sqlite3_column_int64(st, 2);
+            if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
+                values_.insert_or_assign(std::move(key), Value(static_cast<int>(v)));
+                continue;
+            }
+        } else if (kind == kFloat && type == SQLITE_FLOAT) {
+            values_.insert_or_assign(std::move(key), Value(static_cast<float>(sqlite3_column_double(st, 2))));
+            continue;
+        } else if (kind == kText && type == SQLITE_TEXT) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+            const auto size = static_cast<size_t>(sqlite3_column_bytes(st, 2));
+            values_.insert_or_assign(std::move(key), Value(std::string(text ? text : "", size)));
+            continue;
+        }
+        ++unreadable;
+    }
+    if (rc != SQLITE_DONE) {
+        why = Describe(db_, rc);
+        Close();
+        return IsCorruption(rc) ? OpenResult::Corrupt : OpenResult::Failed;
+    }
+    if (unreadable)
+        LOG_WARN("kvstore") << unreadable << " entries of " << file_.string()
+                            << " are not in a known form and read as missing";
+    return OpenResult::Ok;
+}
+
+// --- Values ------------------------------------------------------------------------------------
+
+int KeyValueStore::GetInt(std::string_view key, int fallback) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return fallback;
+    const int* v = std::get_if<int>(&it->second);
+    return v ? *v : fallback;
+}
+
+float KeyValueStore::GetFloat(std::string_view key, float fallback) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return fallback;
+    const float* v = std::get_if<float>(&it->second);
+    return v ? *v : fallback;
+}
+
+std::string KeyValueStore::GetString(std::string_view key, std::string_view fallback) const {
+    auto it = values_.find(key);
+    if (it != values_.end())
+        if (const std::string* v = std::get_if<std::string>(&it->second)) return *v;
+    return std::string(fallback);
+}
+
+void KeyValueStore::Set(std::string_view key, Value value) {
+    values_.insert_or_assign(std::string(key), std::move(value));
+    dirty_.emplace(key);
+}
+
+void KeyValueStore::SetInt(std::string_view key, int value) { Set(key, Value(value)); }
+
+void KeyValueStore::SetFloat(std::string_view key, float value) {
+    if (std::isnan(value)) {
+        LOG_WARN("kvstore") << "refused NaN for the key '" << key << "'; it keeps its value";
+        return;
+    }
+    Set(key, Value(value));
+}
+
+void KeyValueStore::SetString(std::string_view key, std::string_view value) { Set(key, Value(std::string(value))); }
+
+bool KeyValueStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+void KeyValueStore::DeleteKey(std::string_view key) {
+    auto it = values_.find(key);
+    if (it != values_.end()) values_.erase(it);
+    dirty_.emplace(key);
+}
+
+void KeyValueStore::DeleteAll() {
+    values_.clear();
+    dirty_.clear();
+    cleared_ = true;
+}
+
+// --- Saving ------------------------------------------------------------------------------------
+
+bool KeyValueStore::Save() {
+    if (!hasUnsavedChanges()) return true;
+    if (!db_) {
+        dirty_.clear();
+        cleared_ = false;
+        return true;
+    }
+    std::string why;
+    if (!WritePending(why)) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        LOG_ERROR("kvstore") << "cannot save the store " << file_.string() << " (" << why
+                             << "); the changes stay pending";
+        return false;
+    }
+    dirty_.clear();
+    cleared_ = false;
+    return true;
+}
+
+bool KeyValueStore::WritePending(std::string& why) {
+    auto failed = [&](int rc) {
+        why = Describe(db_, rc);
+        return false;
+    };
+    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return failed(rc);
+    if (cleared_) {
+        rc = sqlite3_exec(db_, "DELETE FROM kv", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return failed(rc);
+    }
+    Statement upsert(db_, "INSERT OR REPLACE INTO kv (key, kind, value) VALUES (?1, ?2, ?3)");
+    Statement erase(db_, "DELETE FROM kv WHERE key = ?1");
+    if (!upsert.ok()) return failed(upsert.rc());
+    if (!erase.ok()) return failed(erase.rc());
+    for (const std::string& key : dirty_) {
+        auto it = values_.find(key);
+        sqlite3_stmt* st = it == values_.end() ? erase.get() : upsert.get();
+        sqlite3_reset(st);
+        sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (it != values_.end()) {
+            const Value& v = it->second;
+            sqlite3_bind_int(st, 2, static_cast<int>(v.index()));
+            if (const int* i = std::get_if<int>(&v))
+                sqlite3_bind_int(st, 3, *i);
+            else if (const float* f = std::get_if<float>(&v))
+                sqlite3_bind_double(st, 3, *f);
+            else {
+                const std::string& s = std::get<std::string>(v);
+                sqlite3_bind_text(st, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+            }
+        }
+        rc = sqlite3_step(st);
+        if (rc != SQLITE_DONE) return failed(rc);
+    }
+    rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return failed(rc);
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,75 @@
+#pragma once
+// The game's store of small saved values (currencies, flags, progress): each key holds one int, float
+// or text value. Changes stay in memory until Save, which writes them to SQLite in one transaction;
+// once Save has returned true, a crash or a kill loses none of them. A store file that cannot be
+// read is moved aside and a fresh one started, so the game always starts.
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "engine/core/engine.h"
+
+struct sqlite3;
+
+namespace engine {
+
+class KeyValueStore : public Subsystem {
+public:
+    static constexpr const char* kFileName = "keyvalue.db";
+
+    // Values in memory only: nothing reaches the disk (tests).
+    KeyValueStore();
+    // Opens or creates the store file and its folder. A corrupt file is moved aside, with an error
+    // line, for a fresh one; when no file can be used the values live in memory for the run.
+    explicit KeyValueStore(std::filesystem::path file);
+    // Saves what is pending.
+    ~KeyValueStore() override;
+    KeyValueStore(const KeyValueStore&) = delete;
+    KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+    // A key holding another kind of value answers the fallback: an int is never read as text.
+    int GetInt(std::string_view key, int fallback = 0) const;
+    float GetFloat(std::string_view key, float fallback = 0.f) const;
+    std::string GetString(std::string_view key, std::string_view fallback = {}) const;
+
+    void SetInt(std::string_view key, int value);
+    // NaN is refused (SQLite cannot keep it); the key keeps its value.
+    void SetFloat(std::string_view key, float value);
+    void SetString(std::string_view key, std::string_view value);
+
+    bool HasKey(std::string_view key) const;
+    void DeleteKey(std::string_view key);
+    void DeleteAll();
+
+    // Writes every change since the last save. False, with an error line, when the disk refused
+    // them; they stay pending and the next Save tries again.
+    bool Save();
+
+    // False for an in-memory store, also one standing in for a file that could not be used.
+    bool persistent() const { return db_ != nullptr; }
+    bool hasUnsavedChanges() const { return cleared_ || !dirty_.empty(); }
+    const std::filesystem::path& file() const { return file_; }
+
+    static KeyValueStore* Of(Engine& engine) { return engine.GetSubsystem<KeyValueStore>(); }
+
+private:
+    using Value = std::variant<int, float, std::string>;
+    enum class OpenResult { Ok, Corrupt, Failed };
+
+    OpenResult Open(std::string& why);
+    OpenResult Load(std::string& why);
+    bool WritePending(std::string& why);
+    void Close();
+    void Set(std::string_view key, Value value);
+
+    std::filesystem::path file_;
+    sqlite3* db_ = nullptr;
+    std::map<std::string, Value, std::less<>> values_;
+    std::set<std::string, std::less<>> dirty_;
+    bool cleared_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+#include "engine/services/web_url.h"
+
+#include <cctype>
+
+namespace engine {
+
+namespace {
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    return true;
+}
+
+size_t SchemeLength(std::string_view url) {
+    if (StartsWithNoCase(url, "https://")) return 8;
+    if (StartsWithNoCase(url, "http://")) return 7;
+    return 0;
+}
+
+}  // namespace
+
+bool IsWebUrl(std::string_view url) {
+    const size_t scheme = SchemeLength(url);
+    if (scheme == 0 || url.size() == scheme || url[scheme] == '/') return false;
+    for (char c : url) {
+        auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u == 0x7f) return false;
+    }
+    return true;
+}
+
+std::string RedactUrl(std::string_view url) {
+    std::string_view kept = url.substr(0, url.find_first_of("?#"));
+    const size_t scheme = SchemeLength(kept);
+    std::string out;
+    if (scheme != 0) {
+        std::string_view rest = kept.substr(scheme);
+        const size_t at = rest.substr(0, rest.find('/')).rfind('@');
+        if (at != std::string_view::npos) kept = rest.substr(at + 1), out = std::string(url.substr(0, scheme));
+    }
+    // One log line per address, whatever a server put in it.
+    for (char c : kept) out += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+    return out;
+}
+
+}  // namespace engine

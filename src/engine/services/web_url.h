@@ -1,0 +1,17 @@
+#pragma once
+// Checks and log forms of web addresses. Addresses often come from servers, so only plain http and
+// https ever reach the network or the system's URL handler.
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// "http://..." or "https://..." (any case) with something after the scheme and no spaces or control
+// characters anywhere.
+bool IsWebUrl(std::string_view url);
+
+// The address without its user part, query and fragment, for log lines: those are where secrets
+// travel when a caller puts them in a URL.
+std::string RedactUrl(std::string_view url);
+
+}  // namespace engine

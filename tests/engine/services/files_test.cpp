@@ -1,0 +1,116 @@
+// Whole-file writes, folders, and joins that keep names from servers inside their folder.
+#include "engine/services/files.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/log.h"
+#include "support/temp_dir.h"
+
+using engine::Files;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct JoinCase {
+    const char* name;
+    const char* expected;  // relative to the folder; nullptr when refused
+};
+
+class FilesJoin : public ::testing::TestWithParam<JoinCase> {};
+
+TEST_P(FilesJoin, KeepsNamesInsideTheFolder) {
+    const JoinCase& c = GetParam();
+    engine::LogCapture log;
+    const fs::path folder = "/data/MoreGame";
+    auto joined = Files::Join(folder, c.name);
+    if (c.expected) {
+        ASSERT_TRUE(joined.has_value());
+        EXPECT_EQ(*joined, folder / c.expected);
+        EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0u);
+    } else {
+        EXPECT_FALSE(joined.has_value()) << "joined to " << joined->string();
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "refused the name"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, FilesJoin,
+                         ::testing::Values(JoinCase{"a1b2.png", "a1b2.png"}, JoinCase{"cache/a.mp4", "cache/a.mp4"},
+                                           JoinCase{"./a.png", "a.png"}, JoinCase{"a//b", "a/b"},
+                                           JoinCase{"...png", "...png"}, JoinCase{"../a.png", nullptr},
+                                           JoinCase{"..", nullptr}, JoinCase{"a/../../kv.db", nullptr},
+                                           JoinCase{"a/..", nullptr}, JoinCase{"/etc/passwd", nullptr},
+                                           JoinCase{"", nullptr}, JoinCase{".", nullptr}, JoinCase{"./", nullptr}));
+
+TEST(FilesJoinBytes, RefusesANulByte) {
+    engine::LogCapture log;
+    EXPECT_FALSE(Files::Join("/data", std::string("a\0/../../x", 10)).has_value());
+}
+
+TEST(Files, WriteAllReplacesTheFileWholeAndLeavesNoTemporaryBehind) {
+    testsupport::TempDir dir;
+    const fs::path file = dir / "ZPLocalData.txt";
+    ASSERT_TRUE(Files::WriteAll(file, std::string("first\0bytes", 11)));
+    ASSERT_TRUE(Files::WriteAll(file, "second"));
+    EXPECT_EQ(Files::ReadAll(file), "second");
+    ASSERT_TRUE(Files::WriteAll(dir / "empty", ""));
+    EXPECT_EQ(Files::ReadAll(dir / "empty"), "");
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 2u);
+}
+
+TEST(Files, WriteAllWithAPrivateModeMakesAFileOnlyTheOwnerCanRead) {
+    testsupport::TempDir dir;
+    ASSERT_TRUE(Files::WriteAll(dir / "token", "x", 0600));
+    struct stat st{};
+    ASSERT_EQ(::stat((dir / "token").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(Files, FailuresReturnFalseOrNoneWithALogLine) {
+    testsupport::TempDir dir;
+    engine::LogCapture log;
+    EXPECT_FALSE(Files::WriteAll(dir / "missing" / "a.txt", "x"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "cannot write"));
+    EXPECT_FALSE(Files::ReadAll(dir / "missing.txt").has_value());
+    EXPECT_FALSE(Files::ReadAll(dir.path()).has_value()) << "a folder is not a file";
+    ASSERT_TRUE(Files::WriteAll(dir / "plain", "x"));
+    EXPECT_FALSE(Files::CreateFolder(dir / "plain" / "sub"));
+    EXPECT_FALSE(Files::DeleteFolder(dir / "plain")) << "refuses to delete a file as a folder";
+    EXPECT_TRUE(Files::IsFile(dir / "plain"));
+}
+
+TEST(Files, FoldersAreCreatedWithParentsAndDeletedWithTheirContent) {
+    testsupport::TempDir dir;
+    const fs::path nested = dir / "MoreGame" / "videos";
+    ASSERT_TRUE(Files::CreateFolder(nested));
+    ASSERT_TRUE(Files::CreateFolder(nested)) << "already there is fine";
+    ASSERT_TRUE(Files::WriteAll(nested / "a.mp4", "v"));
+    EXPECT_TRUE(Files::Exists(nested / "a.mp4"));
+    EXPECT_TRUE(Files::IsFile(nested / "a.mp4"));
+    EXPECT_FALSE(Files::IsFile(nested));
+    ASSERT_TRUE(Files::DeleteFolder(dir / "MoreGame"));
+    EXPECT_FALSE(Files::Exists(dir / "MoreGame"));
+    EXPECT_TRUE(Files::DeleteFolder(dir / "MoreGame")) << "gone already is fine";
+    ASSERT_TRUE(Files::WriteAll(dir / "f", "x"));
+    EXPECT_TRUE(Files::DeleteFile(dir / "f"));
+    EXPECT_FALSE(Files::Exists(dir / "f"));
+}
+
+TEST(Files, MoveAsideKeepsTheBytesUnderANewName) {
+    testsupport::TempDir dir;
+    ASSERT_TRUE(Files::WriteAll(dir / "store.db", "old"));
+    fs::path first = Files::MoveAside(dir / "store.db");
+    ASSERT_TRUE(Files::WriteAll(dir / "store.db", "newer"));
+    fs::path second = Files::MoveAside(dir / "store.db");
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(first, second) << "a second broken file does not replace the first";
+    EXPECT_EQ(Files::ReadAll(first), "old");
+    EXPECT_EQ(Files::ReadAll(second), "newer");
+    EXPECT_FALSE(Files::Exists(dir / "store.db"));
+}
+
+}  // namespace
