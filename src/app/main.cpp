@@ -8,7 +8,9 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/resources/resources.h"
+#include "engine/services/device.h"
 #include "engine/services/services.h"
+#include "data/tables/config_manager.h"
 
 int main(int argc, char** argv) {
     engine::CommandLine cli(argc, argv);
@@ -25,6 +27,10 @@ int main(int argc, char** argv) {
     for (const auto& r : resources.contentRoots()) roots += (roots.empty() ? "" : ":") + r.string();
     LOG_INFO("app") << "content from " << (roots.empty() ? std::string("nowhere") : roots);
     engine::AddServices(engine, engine::ServiceSettings::FromCommandLine(cli));
+    ConfigManager::SetSystemLanguageProvider([&engine] {
+        const engine::Device* device = engine::Device::Of(engine);
+        return device ? device->systemLanguage() : std::string("english");
+    });
 
     if (!headless) LOG_INFO("app") << "no window backend yet: running headless";
     const long long frames = ticks < 0 ? 600 : ticks;
