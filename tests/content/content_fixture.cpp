@@ -120,9 +120,11 @@ void PackagedContent::SetUp() {
     const auto roots = engine::Resources::FindContentRoots(engine::CommandLine{},
                                                            engine::Resources::SplitRoots(MC_CONTENT_DIR));
     resources = &engine.AddSubsystem<engine::Resources>(roots);
+    std::string searched;
+    for (const auto& root : roots)
+        searched += (searched.empty() ? "" : ":") + root.string();
     ASSERT_TRUE(resources->Resolve("MainTemplate", {".txt"}))
-        << "no packaged tables under the content roots (" << MC_CONTENT_DIR
-        << " unless MC_CONTENT_DIR says otherwise); the build's tables_content target writes them";
+        << "no packaged tables under " << searched << "; the build's tables_content target writes them";
     Load(kEnglish);
 }
 

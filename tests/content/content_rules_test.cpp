@@ -126,10 +126,14 @@ TEST_F(ContentRules, PrizesExchangeGoodsAndSigninGearAreShopItems) {
 template <class Item>
 void CheckItem(Faults& faults, const Item& item) {
     if (!IsMember(item.type)) faults.At(Item::kName, item.key, "type") << "names no kind";
-    // An event item with neither price would be owned from the start.
+    // An event item with neither price would be owned from the start; with a gem price the shop's
+    // purchase hint, which does not look at activityGet, would offer it for sale.
     if (item.activityGet && OwnedFromStart(item))
         faults.At(Item::kName, item.key, "activityGet")
             << "the event-only item has getGemPrice 0 and getAdsTimes 0, so every player owns it";
+    if (item.activityGet && item.getGemPrice > 0)
+        faults.At(Item::kName, item.key, "getGemPrice")
+            << item.getGemPrice << " gems: the event-only item would be offered for sale";
 }
 
 TEST_F(ContentRules, GearHasAKindUsableLevelsAndBarsThatFit) {
@@ -231,6 +235,19 @@ TEST_F(ContentRules, LevelsAndBossesAreComplete) {
         if (mission->value < 1)
             faults.At(mission->kName, mission->key, "value") << "target " << mission->value;
     }
+    EXPECT_TRUE(faults.empty()) << faults;
+}
+
+// A taken-down rival is gone for the rest of the race.
+TEST_F(ContentRules, UrgentTakedownMissionsFitTheRivalsOfTheirLevel) {
+    Faults faults;
+    for (LevelTemplate* level : LevelTemplate::Lis())
+        for (UrgentTaskTemplate* mission : level->urgentTaskList)
+            if (mission && mission->type == UrgentTaskType::beat &&
+                mission->value > static_cast<int>(level->aiList.size()))
+                faults.At(level->kName, level->key, "urgentTask")
+                    << "mission '" << mission->key << "' asks for " << mission->value
+                    << " takedowns, the level has " << level->aiList.size() << " rivals";
     EXPECT_TRUE(faults.empty()) << faults;
 }
 
