@@ -6,9 +6,7 @@
 #include <set>
 
 #include "engine/physics/layer_table.h"
-#include <gtest/gtest.h>
-
-#include "engine/core/log.h"
+#include "engine/physics/physics_fixture.h"
 #include "engine/resources/resources.h"
 
 using namespace engine;
@@ -133,6 +131,24 @@ TEST(LayerTable, RestrictedRowCollidesOnlyWithWhatItNames) {
     LogCapture log;
     t.SetCollision(3, 99, true);
     EXPECT_TRUE(log.Contains("out of range"));
+}
+
+class WorldLayers : public testsupport::EngineTest {};
+
+TEST_F(WorldLayers, WorldReadsTheTableFromContentWhenAttached) {
+    namespace fs = std::filesystem;
+    fs::path root = fs::temp_directory_path() / ("mc_layers_" + std::to_string(::getpid()));
+    fs::create_directories(root / "Physics");
+    std::ofstream(root / "Physics" / "Layers.json") << R"({"layers": {"0": "Default", "7": "Special"}})";
+    engine.AddSubsystem<Resources>(std::vector<fs::path>{root});
+    PhysicsWorld& w = PhysicsWorld::Of(engine);
+    EXPECT_EQ(w.layers().NameToLayer("Special"), 7);
+    fs::remove_all(root);
+}
+
+TEST_F(WorldLayers, WorldWithoutContentUsesTheBuiltInTable) {
+    EXPECT_TRUE(PhysicsWorld::Of(engine).layers() == LayerTable::BuiltIn());
+    EXPECT_EQ(&PhysicsWorld::Of(engine), &PhysicsWorld::Of(engine));
 }
 
 }  // namespace
