@@ -139,10 +139,10 @@ TEST_F(WorldLayers, WorldReadsTheTableFromContentWhenAttached) {
     namespace fs = std::filesystem;
     fs::path root = fs::temp_directory_path() / ("mc_layers_" + std::to_string(::getpid()));
     fs::create_directories(root / "Physics");
-    std::ofstream(root / "Physics" / "Layers.json") << R"({"layers": {"0": "Default", "7": "Special"}})";
+    std::ofstream(root / "Physics" / "Layers.json") << R"({"layers": {"0": "Default", "7": "Extra"}})";
     engine.AddSubsystem<Resources>(std::vector<fs::path>{root});
     PhysicsWorld& w = PhysicsWorld::Of(engine);
-    EXPECT_EQ(w.layers().NameToLayer("Special"), 7);
+    EXPECT_EQ(w.layers().NameToLayer("Extra"), 7);
     fs::remove_all(root);
 }
 
