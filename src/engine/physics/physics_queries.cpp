@@ -1,0 +1,523 @@
+// Rays, shape casts and overlaps.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/physics/physics_internal.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+namespace engine {
+
+namespace {
+
+// Bullet works in floats: an "endless" ray is this long, and a long one is refined near its hit.
+constexpr float kMaxQueryDistance = 10000.f;
+constexpr float kRefineBeyond = 100.f;
+constexpr float kProbeRadius = 1e-4f;
+
+bool Finite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+const ObjectTag* TagOf(const btCollisionObject* o) {
+    return static_cast<const ObjectTag*>(o->getUserPointer());
+}
+
+// Object-level part of a query filter; per-collider checks follow once the child is known.
+bool ObjectPasses(const btBroadphaseProxy* proxy, const PhysicsImpl::QueryFilter& f) {
+    auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const ObjectTag* tag = obj ? TagOf(obj) : nullptr;
+    if (!tag) return false;
+    if (!(LayerMask(proxy->m_collisionFilterGroup) & f.mask)) return false;
+    if (tag->collider) return f.Accepts(*tag->collider);
+    return tag->body != f.skipBody;
+}
+
+struct Candidate {
+    const btCollisionObject* object = nullptr;
+    int child = -1;
+    float fraction = 0.f;
+    btVector3 normal{0, 0, 0};
+    btVector3 point{0, 0, 0};
+};
+
+struct Exact;
+bool ExactRay(const btCollisionShape& shape, const btTransform& pose, const btVector3& from,
+              const btVector3& dir, float length, Exact& out);
+
+// A hit worked out here rather than by Bullet.
+struct Direct {
+    ColliderSlot* collider;
+    float distance;
+    btVector3 normal;
+};
+
+struct RayCollect : btCollisionWorld::RayResultCallback {
+    RayCollect(const PhysicsImpl::QueryFilter& f, const PhysicsImpl* i = nullptr, btVector3 o = {},
+               btVector3 d = {}, float len = 0.f)
+        : filter(f), impl(i), from(o), dir(d), length(len) {}
+    const PhysicsImpl::QueryFilter& filter;
+    const PhysicsImpl* impl;  // when set, boxes, spheres and capsules are answered here
+    btVector3 from, dir;
+    float length;
+    std::vector<Candidate> hits;
+    mutable std::vector<Direct> direct;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (!ObjectPasses(proxy, filter)) return false;
+        return !impl || !AnswerDirectly(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    bool AnswerDirectly(const btCollisionObject* object) const;
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        Candidate c;
+        c.object = r.m_collisionObject;
+        c.child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        c.fraction = r.m_hitFraction;
+        c.normal = normalInWorldSpace
+                       ? r.m_hitNormalLocal
+                       : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        hits.push_back(c);
+        // Keep looking past this hit: it may be one the query leaves out.
+        return m_closestHitFraction;
+    }
+};
+
+struct SweepCollect : btCollisionWorld::ConvexResultCallback {
+    explicit SweepCollect(const PhysicsImpl::QueryFilter& f) : filter(f) {}
+    const PhysicsImpl::QueryFilter& filter;
+    std::vector<Candidate> hits;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return ObjectPasses(proxy, filter); }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        Candidate c;
+        c.object = r.m_hitCollisionObject;
+        c.child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        c.fraction = r.m_hitFraction;
+        c.normal = normalInWorldSpace
+                       ? r.m_hitNormalLocal
+                       : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        c.point = r.m_hitPointLocal;  // Bullet's name; it is in world space
+        hits.push_back(c);
+        return m_closestHitFraction;
+    }
+};
+
+struct OverlapCollect : btCollisionWorld::ContactResultCallback {
+    explicit OverlapCollect(const PhysicsImpl::QueryFilter& f) : filter(f) {}
+    const PhysicsImpl::QueryFilter& filter;
+    std::vector<ColliderSlot*> found;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return ObjectPasses(proxy, filter); }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper* w1, int, int) override {
+        if (cp.getDistance() > 0.f) return 0;
+        ColliderSlot* s = PhysicsImpl::ColliderOfWrapper(w0);
+        if (!s) s = PhysicsImpl::ColliderOfWrapper(w1);
+        if (s && filter.Accepts(*s) && std::find(found.begin(), found.end(), s) == found.end())
+            found.push_back(s);
+        return 0;
+    }
+};
+
+struct ProbeCollect : btCollisionWorld::ContactResultCallback {
+    explicit ProbeCollect(const ColliderSlot* w) : want(w) {}
+    const ColliderSlot* want;
+    bool inside = false;
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper* w1, int, int) override {
+        if (cp.getDistance() < 0.f &&
+            (PhysicsImpl::ColliderOfWrapper(w0) == want || PhysicsImpl::ColliderOfWrapper(w1) == want))
+            inside = true;
+        return 0;
+    }
+};
+
+// Where a ray meets a box, sphere or capsule, worked out exactly in the shape's frame. Bullet's ray
+// tests against convex shapes are iterative: its default one lands millimetres off round shapes,
+// and its other one tilts box-face normals by up to a few degrees, which is enough to push a
+// free-rolling wheel along. False for other shapes (Bullet's answer stands).
+struct Exact {
+    bool inside = false;
+    bool hit = false;
+    float t = 0.f;
+    btVector3 normal{0, 0, 0};
+};
+
+bool SolveQuadratic(float a, float b, float c, float& t0) {
+    // Smallest root of a t^2 + 2 b t + c with t >= 0, for a ray starting outside.
+    float disc = b * b - a * c;
+    if (a <= 0.f || disc < 0.f) return false;
+    t0 = (-b - std::sqrt(disc)) / a;
+    return t0 >= 0.f;
+}
+
+bool ExactRay(const btCollisionShape& shape, const btTransform& pose, const btVector3& from,
+              const btVector3& dir, float length, Exact& out) {
+    const btTransform inv = pose.inverse();
+    const btVector3 o = inv * from;
+    const btVector3 d = inv.getBasis() * dir;
+    auto finish = [&](float t, const btVector3& localNormal) {
+        if (t > length) return;
+        out.hit = true;
+        out.t = t;
+        out.normal = (pose.getBasis() * localNormal).normalized();
+    };
+    switch (shape.getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE: {
+            const btVector3 h = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin();
+            if (std::fabs(o.x()) <= h.x() && std::fabs(o.y()) <= h.y() && std::fabs(o.z()) <= h.z()) {
+                out.inside = true;
+                return true;
+            }
+            float enter = 0.f, leave = length;
+            int axis = -1;
+            for (int i = 0; i < 3; ++i) {
+                if (std::fabs(d[i]) < 1e-12f) {
+                    if (std::fabs(o[i]) > h[i]) return true;
+                    continue;
+                }
+                float a = (-h[i] - o[i]) / d[i], b = (h[i] - o[i]) / d[i];
+                if (a > b) std::swap(a, b);
+                if (a > enter || axis < 0) {
+                    if (a > enter) enter = a;
+                    if (a >= enter) axis = i;
+                }
+                leave = std::min(leave, b);
+                if (enter > leave) return true;
+            }
+            if (axis < 0) return true;
+            btVector3 n(0, 0, 0);
+            n[axis] = d[axis] > 0.f ? -1.f : 1.f;
+            finish(enter, n);
+            return true;
+        }
+        case SPHERE_SHAPE_PROXYTYPE: {
+            const float r = static_cast<const btSphereShape&>(shape).getRadius();
+            if (o.length2() <= r * r) {
+                out.inside = true;
+                return true;
+            }
+            float t = 0.f;
+            if (SolveQuadratic(d.length2(), o.dot(d), o.length2() - r * r, t)) finish(t, o + d * t);
+            return true;
+        }
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto& cap = static_cast<const btCapsuleShape&>(shape);
+            const int up = cap.getUpAxis();
+            const float r = cap.getRadius(), half = cap.getHalfHeight();
+            auto along = [&](const btVector3& p) { return std::clamp(p[up], -half, half); };
+            btVector3 nearest(0, 0, 0);
+            nearest[up] = along(o);
+            if ((o - nearest).length2() <= r * r) {
+                out.inside = true;
+                return true;
+            }
+            float best = INFINITY;
+            btVector3 bestNormal;
+            // The straight part: a cylinder about the axis.
+            btVector3 o2 = o, d2 = d;
+            o2[up] = 0.f;
+            d2[up] = 0.f;
+            float t = 0.f;
+            if (SolveQuadratic(d2.length2(), o2.dot(d2), o2.length2() - r * r, t)) {
+                btVector3 p = o + d * t;
+                if (std::fabs(p[up]) <= half) {
+                    best = t;
+                    bestNormal = p;
+                    bestNormal[up] = 0.f;
+                }
+            }
+            // The two round ends.
+            for (float end : {-half, half}) {
+                btVector3 c(0, 0, 0);
+                c[up] = end;
+                const btVector3 oc = o - c;
+                if (SolveQuadratic(d.length2(), oc.dot(d), oc.length2() - r * r, t) && t < best) {
+                    best = t;
+                    bestNormal = oc + d * t;
+                }
+            }
+            if (best < INFINITY) finish(best, bestNormal);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+bool Analytic(const ColliderSlot* cs) {
+    if (!cs || !cs->shape || !cs->shape->shape) return false;
+    const int type = cs->shape->shape->getShapeType();
+    return type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE;
+}
+
+bool RayCollect::AnswerDirectly(const btCollisionObject* object) const {
+    const ObjectTag* tag = TagOf(object);
+    std::vector<ColliderSlot*> single;
+    const std::vector<ColliderSlot*>* colliders = &single;
+    if (tag->collider)
+        single.push_back(tag->collider);
+    else
+        colliders = &tag->body->children;
+    for (const ColliderSlot* cs : *colliders)
+        if (!Analytic(cs)) return false;
+    for (ColliderSlot* cs : *colliders) {
+        if (!filter.Accepts(*cs)) continue;
+        Exact exact;
+        ExactRay(*cs->shape->shape, impl->ShapePose(*cs), from, dir, length, exact);
+        // A ray that starts inside a solid does not see it.
+        if (exact.hit && !exact.inside) direct.push_back({cs, exact.t, exact.normal});
+    }
+    return true;
+}
+
+void SortByFraction(std::vector<Candidate>& hits) {
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.fraction < b.fraction; });
+}
+
+std::unique_ptr<btBoxShape> QueryBox(const Vec3& half) {
+    auto box = std::make_unique<btBoxShape>(ToBt(half));
+    box->setMargin(std::min(0.04f, 0.5f * std::min({half.x, half.y, half.z})));
+    return box;
+}
+
+bool BadInput(const char* what, bool bad) {
+    if (bad) LOG_WARN("physics") << what << " with unusable arguments answers nothing";
+    return bad;
+}
+
+}  // namespace
+
+bool PhysicsImpl::QueryFilter::Accepts(const ColliderSlot& cs) const {
+    if (!(mask & LayerBit(cs.layer))) return false;
+    if (cs.trigger && !triggers) return false;
+    return !skipBody || cs.owner != skipBody;
+}
+
+bool PhysicsImpl::ResolveTriggers(QueryTriggers t) const {
+    return t == QueryTriggers::Default ? world.queriesHitTriggers() : t == QueryTriggers::Include;
+}
+
+bool PhysicsImpl::ContainsPoint(ColliderSlot& cs, const Vec3& p) {
+    const btCollisionObject* holder =
+        cs.inCompound ? static_cast<btCollisionObject*>(cs.owner->rb.get()) : cs.object.get();
+    if (!holder) return false;
+    btSphereShape probe(kProbeRadius);
+    btCollisionObject tmp;
+    tmp.setCollisionShape(&probe);
+    tmp.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(p)));
+    ProbeCollect cb(&cs);
+    dynamics.contactPairTest(&tmp, const_cast<btCollisionObject*>(holder), cb);
+    return cb.inside;
+}
+
+btTransform PhysicsImpl::ShapePose(const ColliderSlot& cs) const {
+    if (cs.inCompound) {
+        const auto& kids = cs.owner->children;
+        const int index = int(std::find(kids.begin(), kids.end(), &cs) - kids.begin());
+        return cs.owner->rb->getWorldTransform() * cs.owner->compound->getChildTransform(index);
+    }
+    return cs.object->getWorldTransform();
+}
+
+std::optional<PhysicsImpl::RayResult> PhysicsImpl::CastRay(const Vec3& origin, const Vec3& dir,
+                                                           float distance, const QueryFilter& f) {
+    const float length = std::min(distance, kMaxQueryDistance);
+    if (!(length > 0.f)) return std::nullopt;
+    const btVector3 from = ToBt(origin), to = ToBt(origin + dir * length), bdir = ToBt(dir);
+    RayCollect cb(f, this, from, bdir, length);
+    dynamics.rayTest(from, to, cb);
+
+    struct Found {
+        ColliderSlot* collider;
+        float distance;
+        btVector3 normal;
+        bool exact;
+        const Candidate* candidate;
+    };
+    std::vector<Found> found;
+    for (const Direct& d : cb.direct)
+        found.push_back({d.collider, d.distance, d.normal, true, nullptr});
+    for (const Candidate& c : cb.hits) {
+        ColliderSlot* cs = ColliderAt(c.object, c.child);
+        if (!cs || !f.Accepts(*cs) || !cs->shape || !cs->shape->shape) continue;
+        if (cs->convex() && ContainsPoint(*cs, origin)) continue;
+        found.push_back({cs, c.fraction * length, btVector3(c.normal).safeNormalize(), false, &c});
+    }
+    if (found.empty()) return std::nullopt;
+    const Found& best = *std::min_element(
+        found.begin(), found.end(), [](const Found& a, const Found& b) { return a.distance < b.distance; });
+    RayResult r;
+    r.collider = best.collider;
+    r.distance = best.distance;
+    r.normal = FromBt(best.normal);
+    if (!best.exact && length > kRefineBeyond && r.distance > 1.f) {
+        // A hit fraction of a long ray is coarse in floats; look again over two metres around it.
+        const float start = r.distance - 1.f;
+        const btCollisionObject* object = best.candidate->object;
+        RayCollect near(f);
+        const btTransform nearFrom(btQuaternion::getIdentity(), ToBt(origin + dir * start));
+        const btTransform nearTo(btQuaternion::getIdentity(), ToBt(origin + dir * (start + 2.f)));
+        btCollisionWorld::rayTestSingle(nearFrom, nearTo, const_cast<btCollisionObject*>(object),
+                                        object->getCollisionShape(), object->getWorldTransform(), near);
+        SortByFraction(near.hits);
+        for (const Candidate& n : near.hits)
+            if (ColliderAt(n.object, n.child) == best.collider) {
+                r.distance = start + n.fraction * 2.f;
+                r.normal = FromBt(btVector3(n.normal).safeNormalize());
+                break;
+            }
+    }
+    r.point = origin + dir * r.distance;
+    return r;
+}
+
+std::vector<ColliderSlot*> PhysicsImpl::Overlapping(const btCollisionShape& shape, const btTransform& pose,
+                                                    const QueryFilter& f) {
+    btCollisionObject tmp;
+    tmp.setCollisionShape(const_cast<btCollisionShape*>(&shape));
+    tmp.setWorldTransform(pose);
+    OverlapCollect cb(f);
+    dynamics.contactTest(&tmp, cb);
+    std::sort(cb.found.begin(), cb.found.end(),
+              [](const ColliderSlot* a, const ColliderSlot* b) { return a->serial < b->serial; });
+    return cb.found;
+}
+
+std::optional<PhysicsImpl::RayResult> PhysicsImpl::CastShape(const btConvexShape& shape, const Vec3& origin,
+                                                             const Quat& rot, const Vec3& dir, float distance,
+                                                             const QueryFilter& f) {
+    const float length = std::min(distance, kMaxQueryDistance);
+    const btTransform from(ToBt(rot), ToBt(origin));
+    const btTransform to(ToBt(rot), ToBt(origin + dir * length));
+    // Whatever the shape overlaps where it starts is not a hit (its own racer, the road under it).
+    std::vector<ColliderSlot*> atStart = Overlapping(shape, from, f);
+    if (!(length > 0.f)) return std::nullopt;
+    SweepCollect cb(f);
+    dynamics.convexSweepTest(&shape, from, to, cb, 0.f);
+    SortByFraction(cb.hits);
+    for (const Candidate& c : cb.hits) {
+        ColliderSlot* cs = ColliderAt(c.object, c.child);
+        if (!cs || !f.Accepts(*cs) || std::find(atStart.begin(), atStart.end(), cs) != atStart.end())
+            continue;
+        RayResult r;
+        r.collider = cs;
+        r.distance = c.fraction * length;
+        r.point = FromBt(c.point);
+        r.normal = FromBt(btVector3(c.normal).safeNormalize());
+        return r;
+    }
+    return std::nullopt;
+}
+
+RaycastHit PhysicsImpl::ToHit(const RayResult& r) const {
+    RaycastHit h;
+    h.point = r.point;
+    h.normal = r.normal;
+    h.distance = r.distance;
+    h.collider = r.collider->collider;
+    h.rigidbody = r.collider->owner ? r.collider->owner->body : nullptr;
+    h.node = h.rigidbody ? h.rigidbody->node() : h.collider->node();
+    h.layer = r.collider->layer;
+    return h;
+}
+
+// ---------------------------------------------------------------------------------------------
+// PhysicsWorld's query calls
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                                LayerMask mask, QueryTriggers triggers) {
+    const float len = glm::length(direction);
+    if (BadInput("Raycast", !Finite(origin) || !Finite(direction) || !(len > 1e-12f) ||
+                                std::isnan(maxDistance) || maxDistance < 0.f))
+        return std::nullopt;
+    impl_->Flush();
+    PhysicsImpl::QueryFilter f{mask, impl_->ResolveTriggers(triggers), nullptr};
+    auto r = impl_->CastRay(origin, direction / len, maxDistance, f);
+    if (!r) return std::nullopt;
+    return impl_->ToHit(*r);
+}
+
+std::optional<RaycastHit> PhysicsWorld::Linecast(const Vec3& start, const Vec3& end, LayerMask mask,
+                                                 QueryTriggers triggers) {
+    if (BadInput("Linecast", !Finite(start) || !Finite(end))) return std::nullopt;
+    const Vec3 d = end - start;
+    const float len = glm::length(d);
+    if (!(len > 1e-12f)) return std::nullopt;
+    return Raycast(start, d / len, len, mask, triggers);
+}
+
+std::optional<RaycastHit> PhysicsWorld::SphereCast(const Vec3& origin, float radius, const Vec3& direction,
+                                                   float maxDistance, LayerMask mask,
+                                                   QueryTriggers triggers) {
+    const float len = glm::length(direction);
+    if (BadInput("SphereCast", !Finite(origin) || !Finite(direction) || !(len > 1e-12f) || !(radius > 0.f) ||
+                                   !std::isfinite(radius) || std::isnan(maxDistance) || maxDistance < 0.f))
+        return std::nullopt;
+    impl_->Flush();
+    PhysicsImpl::QueryFilter f{mask, impl_->ResolveTriggers(triggers), nullptr};
+    btSphereShape sphere(radius);
+    auto r = impl_->CastShape(sphere, origin, Quat(1, 0, 0, 0), direction / len, maxDistance, f);
+    if (!r) return std::nullopt;
+    return impl_->ToHit(*r);
+}
+
+std::optional<RaycastHit> PhysicsWorld::BoxCast(const Vec3& center, const Vec3& halfExtents,
+                                                const Vec3& direction, const Quat& orientation,
+                                                float maxDistance, LayerMask mask, QueryTriggers triggers) {
+    const float len = glm::length(direction);
+    const float qlen = glm::length(Vec4(orientation.x, orientation.y, orientation.z, orientation.w));
+    if (BadInput("BoxCast",
+                 !Finite(center) || !Finite(direction) || !(len > 1e-12f) || !Finite(halfExtents) ||
+                     !(std::min({halfExtents.x, halfExtents.y, halfExtents.z}) > 0.f) || !(qlen > 1e-6f) ||
+                     !std::isfinite(qlen) || std::isnan(maxDistance) || maxDistance < 0.f))
+        return std::nullopt;
+    impl_->Flush();
+    PhysicsImpl::QueryFilter f{mask, impl_->ResolveTriggers(triggers), nullptr};
+    auto box = QueryBox(halfExtents);
+    auto r = impl_->CastShape(*box, center, orientation / qlen, direction / len, maxDistance, f);
+    if (!r) return std::nullopt;
+    return impl_->ToHit(*r);
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float radius, LayerMask mask,
+                                                   QueryTriggers triggers, size_t maxResults) {
+    std::vector<Collider*> out;
+    if (BadInput("OverlapSphere", !Finite(center) || !(radius > 0.f) || !std::isfinite(radius)) ||
+        maxResults == 0)
+        return out;
+    impl_->Flush();
+    PhysicsImpl::QueryFilter f{mask, impl_->ResolveTriggers(triggers), nullptr};
+    btSphereShape sphere(radius);
+    for (ColliderSlot* cs :
+         impl_->Overlapping(sphere, btTransform(btQuaternion::getIdentity(), ToBt(center)), f)) {
+        if (out.size() >= maxResults) break;
+        out.push_back(cs->collider);
+    }
+    return out;
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapBox(const Vec3& center, const Vec3& halfExtents,
+                                                const Quat& orientation, LayerMask mask,
+                                                QueryTriggers triggers, size_t maxResults) {
+    std::vector<Collider*> out;
+    const float qlen = glm::length(Vec4(orientation.x, orientation.y, orientation.z, orientation.w));
+    if (BadInput("OverlapBox", !Finite(center) || !Finite(halfExtents) ||
+                                   !(std::min({halfExtents.x, halfExtents.y, halfExtents.z}) > 0.f) ||
+                                   !(qlen > 1e-6f) || !std::isfinite(qlen)) ||
+        maxResults == 0)
+        return out;
+    impl_->Flush();
+    PhysicsImpl::QueryFilter f{mask, impl_->ResolveTriggers(triggers), nullptr};
+    auto box = QueryBox(halfExtents);
+    for (ColliderSlot* cs : impl_->Overlapping(*box, ToBt(center, orientation / qlen), f)) {
+        if (out.size() >= maxResults) break;
+        out.push_back(cs->collider);
+    }
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,217 @@
+#include "engine/physics/rigidbody.h"
+
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/physics/physics_internal.h"
+
+namespace engine {
+
+namespace {
+
+bool Finite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+}  // namespace
+
+BodySlot* Rigidbody::Live() const {
+    if (slot_ && (!slot_->rb || slot_->dirty)) world_->impl_->Flush();
+    return slot_;
+}
+
+Rigidbody::~Rigidbody() {
+    if (world_ && slot_) world_->impl_->RemoveBody(this);
+}
+
+void Rigidbody::OnEnable() {
+    world_ = &PhysicsWorld::Of(engine());
+    if (!slot_) world_->impl_->AddBody(this);
+}
+
+void Rigidbody::OnDisable() {
+    if (world_ && slot_) world_->impl_->RemoveBody(this);
+}
+
+void Rigidbody::SetMass(float mass) {
+    if (!(mass > 0.f) || !std::isfinite(mass)) {
+        LOG_WARN("physics") << "mass " << mass << " refused on '" << node()->name() << "'; keeping " << mass_;
+        return;
+    }
+    mass_ = mass;
+    if (slot_) slot_->dirty = true;
+}
+
+void Rigidbody::SetDrag(float drag) {
+    drag_ = std::isfinite(drag) && drag > 0.f ? drag : 0.f;
+    if (slot_) world_->impl_->ApplyBodySettings(*slot_);
+}
+
+void Rigidbody::SetAngularDrag(float drag) {
+    angularDrag_ = std::isfinite(drag) && drag > 0.f ? drag : 0.f;
+    if (slot_) world_->impl_->ApplyBodySettings(*slot_);
+}
+
+void Rigidbody::SetUseGravity(bool use) {
+    useGravity_ = use;
+    if (slot_) world_->impl_->ApplyBodySettings(*slot_);
+}
+
+void Rigidbody::SetKinematic(bool kinematic) {
+    if (kinematic == isKinematic_) return;
+    isKinematic_ = kinematic;
+    if (slot_) {
+        slot_->dirty = true;
+        world_->impl_->ownersDirty = true;  // mesh colliders may need another shape
+    }
+}
+
+void Rigidbody::SetConstraints(RigidbodyConstraints constraints) {
+    constraints_ = constraints;
+    if (slot_) world_->impl_->ApplyBodySettings(*slot_);
+}
+
+void Rigidbody::SetCollisionDetectionMode(CollisionDetectionMode mode) {
+    detection_ = mode;
+    if (slot_) world_->impl_->ApplyBodySettings(*slot_);
+}
+
+Vec3 Rigidbody::centerOfMass() const {
+    if (!slot_) return autoCenterOfMass_ ? Vec3(0.f) : centerOfMass_;
+    world_->impl_->Flush();
+    return slot_->com;
+}
+
+void Rigidbody::SetCenterOfMass(const Vec3& local) {
+    if (!Finite(local)) {
+        LOG_WARN("physics") << "centre of mass with a non-finite value refused on '" << node()->name() << "'";
+        return;
+    }
+    autoCenterOfMass_ = false;
+    centerOfMass_ = local;
+    if (slot_) slot_->dirty = true;
+}
+
+void Rigidbody::ResetCenterOfMass() {
+    autoCenterOfMass_ = true;
+    if (slot_) slot_->dirty = true;
+}
+
+Vec3 Rigidbody::worldCenterOfMass() const {
+    Vec3 com = centerOfMass();
+    return position() + rotation() * com;
+}
+
+Vec3 Rigidbody::velocity() const {
+    BodySlot* s = Live();
+    return s ? FromBt(s->rb->getLinearVelocity()) : velocity_;
+}
+
+void Rigidbody::SetVelocity(const Vec3& v) {
+    if (!Finite(v)) {
+        LOG_WARN("physics") << "non-finite velocity refused on '" << node()->name() << "'";
+        return;
+    }
+    velocity_ = v;
+    if (BodySlot* s = Live(); s && !s->builtKinematic) {
+        s->rb->setLinearVelocity(ToBt(v) * s->rb->getLinearFactor());
+        s->rb->activate(true);
+    }
+}
+
+Vec3 Rigidbody::angularVelocity() const {
+    BodySlot* s = Live();
+    return s ? FromBt(s->rb->getAngularVelocity()) : angularVelocity_;
+}
+
+void Rigidbody::SetAngularVelocity(const Vec3& w) {
+    if (!Finite(w)) {
+        LOG_WARN("physics") << "non-finite angular velocity refused on '" << node()->name() << "'";
+        return;
+    }
+    angularVelocity_ = w;
+    if (BodySlot* s = Live(); s && !s->builtKinematic) {
+        s->rb->setAngularVelocity(ToBt(w) * s->rb->getAngularFactor());
+        s->rb->activate(true);
+    }
+}
+
+Vec3 Rigidbody::GetPointVelocity(const Vec3& worldPoint) const {
+    BodySlot* s = Live();
+    if (!s) return velocity_;
+    const btRigidBody& rb = *s->rb;
+    return FromBt(rb.getVelocityInLocalPoint(ToBt(worldPoint) - rb.getCenterOfMassPosition()));
+}
+
+Vec3 Rigidbody::position() const {
+    BodySlot* s = Live();
+    if (!s) return node()->transform().position();
+    if (s->body->node()->transform().version() != s->version) world_->impl_->Flush();  // moved by hand
+    btTransform t = s->rb->getWorldTransform() * btTransform(btQuaternion::getIdentity(), ToBt(-s->com));
+    return FromBt(t.getOrigin());
+}
+
+Quat Rigidbody::rotation() const {
+    BodySlot* s = Live();
+    if (!s) return node()->transform().rotation();
+    if (s->body->node()->transform().version() != s->version) world_->impl_->Flush();
+    return FromBt(s->rb->getWorldTransform().getRotation());
+}
+
+void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
+    if (!Finite(force)) {
+        LOG_WARN("physics") << "non-finite force refused on '" << node()->name() << "'";
+        return;
+    }
+    if (!slot_) return;
+    world_->impl_->Flush();
+    if (slot_->builtKinematic) return;
+    btRigidBody& rb = *slot_->rb;
+    const btVector3 f = ToBt(force);
+    switch (mode) {
+        case ForceMode::Force:
+            rb.applyCentralForce(f);
+            break;
+        case ForceMode::Acceleration:
+            rb.applyCentralForce(f * mass_);
+            break;
+        case ForceMode::Impulse:
+            rb.applyCentralImpulse(f);
+            break;
+        case ForceMode::VelocityChange:
+            rb.applyCentralImpulse(f * mass_);
+            break;
+    }
+    rb.activate(true);
+}
+
+void Rigidbody::AddForceAtPosition(const Vec3& force, const Vec3& worldPoint, ForceMode mode) {
+    if (!Finite(force) || !Finite(worldPoint)) {
+        LOG_WARN("physics") << "non-finite force or point refused on '" << node()->name() << "'";
+        return;
+    }
+    if (!slot_) return;
+    world_->impl_->Flush();
+    if (slot_->builtKinematic) return;
+    btRigidBody& rb = *slot_->rb;
+    const btVector3 f = ToBt(force);
+    const btVector3 rel = ToBt(worldPoint) - rb.getCenterOfMassPosition();
+    switch (mode) {
+        case ForceMode::Force:
+            rb.applyForce(f, rel);
+            break;
+        case ForceMode::Acceleration:
+            rb.applyForce(f * mass_, rel);
+            break;
+        case ForceMode::Impulse:
+            rb.applyImpulse(f, rel);
+            break;
+        case ForceMode::VelocityChange:
+            rb.applyImpulse(f * mass_, rel);
+            break;
+    }
+    rb.activate(true);
+}
+
+}  // namespace engine

@@ -1,0 +1,264 @@
+// Rays, line, sphere and box casts, and overlaps: masks, triggers, starts inside colliders, limits.
+#include <cmath>
+
+#include "engine/physics/capsule_collider.h"
+#include "engine/physics/mesh_collider.h"
+#include "engine/physics/physics_fixture.h"
+#include "engine/physics/sphere_collider.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kDefault = 0, kWalker = 14, kObstacle = 18;
+constexpr LayerMask Bit(int layer) {
+    return LayerMask(1) << layer;
+}
+
+// Along +z from the origin at height 1: a box the ray starts in, then a box on Default at z 5, a
+// trigger on Walker at z 10, an obstacle at z 15 and a query-ignored box at z 2. A road lies under
+// all of it.
+class Casts : public testsupport::PhysicsTest {
+  protected:
+    Node* self = nullptr;
+    Node* near = nullptr;
+    Node* trigger = nullptr;
+    Node* obstacle = nullptr;
+    Node* hidden = nullptr;
+
+    void SetUp() override {
+        Road();
+        self = Box("self", {0, 1, 0}, Vec3(1.f), kDefault);
+        near = Box("near", {0, 1, 5}, Vec3(1.f), kDefault);
+        trigger = Box("trigger", {0, 1, 10}, Vec3(1.f), kWalker);
+        trigger->GetComponent<BoxCollider>()->SetTrigger(true);
+        obstacle = Box("obstacle", {0, 1, 15}, Vec3(1.f), kObstacle);
+        hidden = Box("hidden", {0, 1, 2}, Vec3(0.4f), kQueryIgnoredLayer);
+    }
+};
+
+TEST_F(Casts, RaysAndLines) {
+    struct Case {
+        const char* what;
+        LayerMask mask;
+        QueryTriggers triggers;
+        float maxDistance;
+        const char* expected;  // node name, or nullptr for no hit
+        float distance;
+    };
+    const LayerMask all = kAllLayers;
+    const Case cases[] = {
+        {"starting inside 'self' leaves it out", kDefaultQueryMask, QueryTriggers::Default, kInfinity, "near",
+         4.5f},
+        {"masks leave layers out", kDefaultQueryMask & ~Bit(kDefault), QueryTriggers::Default, kInfinity,
+         "trigger", 9.5f},
+        {"triggers can be left out", kDefaultQueryMask & ~Bit(kDefault), QueryTriggers::Ignore, kInfinity,
+         "obstacle", 14.5f},
+        {"explicit include", Bit(kWalker), QueryTriggers::Include, kInfinity, "trigger", 9.5f},
+        {"only the road: nothing ahead", Bit(testsupport::kRoad), QueryTriggers::Default, kInfinity, nullptr,
+         0},
+        {"too short", kDefaultQueryMask, QueryTriggers::Default, 3.f, nullptr, 0},
+        {"the ignored layer when asked for", all, QueryTriggers::Default, kInfinity, "hidden", 1.8f},
+        {"empty mask", 0, QueryTriggers::Default, kInfinity, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        auto hit = world.Raycast({0, 1, 0}, {0, 0, 1}, c.maxDistance, c.mask, c.triggers);
+        if (!c.expected) {
+            EXPECT_FALSE(hit) << c.what << ": hit " << hit->node->name();
+            continue;
+        }
+        ASSERT_TRUE(hit) << c.what;
+        EXPECT_EQ(hit->node->name(), c.expected) << c.what;
+        EXPECT_NEAR(hit->distance, c.distance, 1e-3f) << c.what;
+        EXPECT_NEAR(hit->point.z, c.distance, 1e-3f) << c.what;
+        EXPECT_NEAR(hit->normal.z, -1.f, 1e-3f) << c.what;
+        auto line = world.Linecast({0, 1, 0}, {0, 1, c.distance + 0.1f}, c.mask, c.triggers);
+        ASSERT_TRUE(line) << c.what;
+        EXPECT_EQ(line->collider, hit->collider) << c.what;
+        EXPECT_FALSE(world.Linecast({0, 1, 0}, {0, 1, c.distance - 0.1f}, c.mask, c.triggers)) << c.what;
+    }
+}
+
+TEST_F(Casts, WorldSettingDecidesForDefaultTriggers) {
+    world.SetQueriesHitTriggers(false);
+    auto hit = world.Raycast({0, 1, 6}, {0, 0, 1});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->node, obstacle);
+    auto included = world.Raycast({0, 1, 6}, {0, 0, 1}, kInfinity, kDefaultQueryMask, QueryTriggers::Include);
+    ASSERT_TRUE(included);
+    EXPECT_EQ(included->node, trigger);
+}
+
+TEST_F(Casts, SphereAndBoxCastsLeaveOutWhatTheyStartIn) {
+    struct Case {
+        const char* what;
+        bool box;
+        Vec3 half;  // box half sizes, or (radius, -, -)
+        Quat rot;
+        Vec3 origin;
+        const char* expected;
+        float distance;
+    };
+    const Quat turned = math::Euler(0, 90, 0);
+    const Case cases[] = {
+        {"sphere from inside 'self'", false, {0.25f, 0, 0}, Quat(1, 0, 0, 0), {0, 1, 0}, "near", 4.25f},
+        {"box from inside 'self' and the road",
+         true,
+         {0.2f, 2.f, 0.2f},
+         Quat(1, 0, 0, 0),
+         {0, 1, 0},
+         "near",
+         4.3f},
+        {"thin box passes beside the box",
+         true,
+         {0.1f, 0.1f, 1.f},
+         Quat(1, 0, 0, 0),
+         {1.2f, 1, 6},
+         nullptr,
+         0},
+        {"turned, the same box reaches it", true, {0.1f, 0.1f, 1.f}, turned, {1.2f, 1, 6}, "obstacle", 8.4f},
+    };
+    for (const Case& c : cases) {
+        std::optional<RaycastHit> hit = c.box ? world.BoxCast(c.origin, c.half, {0, 0, 1}, c.rot, 20.f,
+                                                              kDefaultQueryMask, QueryTriggers::Ignore)
+                                              : world.SphereCast(c.origin, c.half.x, {0, 0, 1}, 20.f,
+                                                                 kDefaultQueryMask, QueryTriggers::Ignore);
+        if (!c.expected) {
+            EXPECT_FALSE(hit) << c.what << ": hit " << hit->node->name();
+            continue;
+        }
+        ASSERT_TRUE(hit) << c.what;
+        EXPECT_EQ(hit->node->name(), c.expected) << c.what;
+        EXPECT_NEAR(hit->distance, c.distance, 0.02f) << c.what;
+    }
+}
+
+TEST_F(Casts, BoxCastReportsTriggersUnlessTold) {
+    auto hit = world.BoxCast({0, 1, 6}, Vec3(0.3f), {0, 0, 1});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->node, trigger);
+    auto solid = world.BoxCast({0, 1, 6}, Vec3(0.3f), {0, 0, 1}, Quat(1, 0, 0, 0), kInfinity,
+                               kDefaultQueryMask, QueryTriggers::Ignore);
+    ASSERT_TRUE(solid);
+    EXPECT_EQ(solid->node, obstacle);
+}
+
+TEST_F(Casts, OverlapsWithLimitsAndTriggers) {
+    for (int i = 0; i < 4; ++i)
+        Box("row", {3, 3, float(i)}, Vec3(0.5f), kObstacle);
+    struct Case {
+        const char* what;
+        Vec3 center;
+        float radius;
+        QueryTriggers triggers;
+        size_t limit;
+        size_t count;
+    };
+    const Case cases[] = {
+        {"all four in reach", {3, 3, 1.5f}, 2.f, QueryTriggers::Default, SIZE_MAX, 4},
+        {"limit of one", {3, 3, 1.5f}, 2.f, QueryTriggers::Default, 1, 1},
+        {"limit of zero", {3, 3, 1.5f}, 2.f, QueryTriggers::Default, 0, 0},
+        {"a trigger is seen", {0, 1, 10}, 0.2f, QueryTriggers::Default, SIZE_MAX, 1},
+        {"unless left out", {0, 1, 10}, 0.2f, QueryTriggers::Ignore, SIZE_MAX, 0},
+        {"empty space", {-5, 3, 30}, 0.5f, QueryTriggers::Default, SIZE_MAX, 0},
+    };
+    for (const Case& c : cases) {
+        auto found = world.OverlapSphere(c.center, c.radius, kDefaultQueryMask, c.triggers, c.limit);
+        EXPECT_EQ(found.size(), c.count) << c.what;
+    }
+    auto first = world.OverlapSphere({3, 3, 1.5f}, 2.f, Bit(kObstacle), QueryTriggers::Default, 1);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0]->node()->transform().position().z, 0.f) << "the earliest added comes first";
+
+    // A box turned 45 degrees about y reaches the diagonal that its unturned self does not.
+    Box("corner", {5, 1, 5}, Vec3(0.2f), kObstacle);
+    EXPECT_TRUE(
+        world.OverlapBox({4.2f, 1, 4.2f}, {0.1f, 0.1f, 1.2f}, math::Euler(0, 45, 0), Bit(kObstacle)).size() ==
+        1);
+    EXPECT_TRUE(
+        world.OverlapBox({4.2f, 1, 4.2f}, {0.1f, 0.1f, 1.2f}, Quat(1, 0, 0, 0), Bit(kObstacle)).empty());
+}
+
+TEST_F(Casts, BadArgumentsAnswerNothingWithALogLine) {
+    LogCapture log;
+    const float nan = std::nanf("");
+    EXPECT_FALSE(world.Raycast({0, 1, 0}, {0, 0, 0}));
+    EXPECT_FALSE(world.Raycast({nan, 1, 0}, {0, 0, 1}));
+    EXPECT_FALSE(world.Raycast({0, 1, 0}, {0, 0, 1}, -1.f));
+    EXPECT_FALSE(world.SphereCast({0, 1, 0}, -1.f, {0, 0, 1}));
+    EXPECT_FALSE(world.BoxCast({0, 1, 0}, {0, 1, 1}, {0, 0, 1}));
+    EXPECT_FALSE(world.BoxCast({0, 1, 0}, {1, 1, 1}, {0, 0, 1}, Quat(0, 0, 0, 0)));
+    EXPECT_TRUE(world.OverlapSphere({0, 1, 0}, nan).empty());
+    EXPECT_TRUE(world.OverlapBox({0, 1, 0}, {-1, 1, 1}).empty());
+    EXPECT_EQ(log.Count(LogLevel::Warning), 8u);
+}
+
+TEST_F(Casts, LongRaysStayPrecise) {
+    auto hit = world.Raycast({0, 1, -9000}, {0, 0, 1});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->node, self);
+    EXPECT_NEAR(hit->point.z, -0.5f, 1e-3f);
+    EXPECT_NEAR(hit->distance, 8999.5f, 1e-3f);
+}
+
+TEST_F(Casts, HitOfABodysChildNamesTheBody) {
+    Node* racer = engine.CreateNode("racer");
+    racer->transform().SetPosition({-4, 0, 5});
+    auto* rb = racer->AddComponent<Rigidbody>();
+    rb->SetKinematic(true);
+    Node* body = racer->CreateChild("body");
+    body->SetLayer(testsupport::kMotor);
+    body->transform().SetLocalPosition({0, 1, 0});
+    body->AddComponent<BoxCollider>();
+    auto hit = world.Raycast({-4, 1, 0}, {0, 0, 1}, 20.f, Bit(testsupport::kMotor));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider, body->GetComponent<BoxCollider>());
+    EXPECT_EQ(hit->rigidbody, rb);
+    EXPECT_EQ(hit->node, racer);
+    EXPECT_EQ(hit->layer, testsupport::kMotor);
+}
+
+TEST_F(Casts, EveryShapeAnswersAtItsSurface) {
+    Node* s = engine.CreateNode("sphere");
+    s->transform().SetPosition({10, 0, 0});
+    s->AddComponent<SphereCollider>()->SetRadius(1.f);
+    Node* c = engine.CreateNode("capsule");
+    c->transform().SetPosition({20, 0, 0});
+    auto* cap = c->AddComponent<CapsuleCollider>();
+    cap->SetRadius(0.5f);
+    cap->SetHeight(3.f);
+    Node* lying = engine.CreateNode("lying capsule");
+    lying->transform().SetPosition({30, 0, 0});
+    auto* cap2 = lying->AddComponent<CapsuleCollider>();
+    cap2->SetHeight(4.f);
+    cap2->SetDirection(CapsuleCollider::Axis::X);
+    Node* scaled = engine.CreateNode("scaled box");
+    scaled->transform().SetPosition({40, 0, 0});
+    scaled->transform().SetLocalScale({1, 2, 1});
+    scaled->AddComponent<BoxCollider>()->SetCenter({0, 0.5f, 0});
+    Node* m = engine.CreateNode("mesh");
+    m->transform().SetPosition({50, 0, 0});
+    auto mesh = std::make_shared<PhysicsMesh>();
+    mesh->vertices = {{-1, 0.7f, -1}, {1, 0.7f, -1}, {1, 0.7f, 1}, {-1, 0.7f, 1}};
+    mesh->indices = {0, 1, 2, 0, 2, 3};
+    m->AddComponent<MeshCollider>()->SetMesh(mesh);
+    struct Case {
+        const char* name;
+        float x, top, side, middle;  // top: height of the top; side: half width along x at the middle height
+    };
+    for (Case k : {Case{"sphere", 10, 1.f, 1.f, 0},
+                   {"capsule", 20, 1.5f, 0.5f, 0},
+                   {"lying capsule", 30, 0.5f, 2.f, 0},
+                   {"scaled box", 40, 2.f, 0.5f, 1},
+                   {"mesh", 50, 0.7f, -1, 0}}) {
+        auto down = world.Raycast({k.x, 5, 0}, {0, -1, 0}, 10.f, Bit(0));
+        ASSERT_TRUE(down) << k.name;
+        EXPECT_NEAR(down->point.y, k.top, 2e-3f) << k.name;
+        if (k.side < 0) continue;
+        auto across = world.Raycast({k.x - 5, k.middle, 0}, {1, 0, 0}, 10.f, Bit(0));
+        ASSERT_TRUE(across) << k.name;
+        EXPECT_NEAR(across->point.x, k.x - k.side, 2e-3f) << k.name;
+    }
+}
+
+}  // namespace
