@@ -7,6 +7,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/engine_components.h"
 #include "engine/resources/resources.h"
 #include "engine/services/device.h"
 #include "engine/services/services.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     engine::GlobalRandom().Seed(static_cast<uint64_t>(seed));
     auto& resources = engine.AddSubsystem<engine::Resources>(
         engine, engine::Resources::FindContentRoots(cli, engine::Resources::SplitRoots(MC_CONTENT_DIR)));
+    engine::RegisterEngineComponents(resources);
     std::string roots;
     for (const auto& r : resources.contentRoots()) roots += (roots.empty() ? "" : ":") + r.string();
     LOG_INFO("app") << "content from " << (roots.empty() ? std::string("nowhere") : roots);

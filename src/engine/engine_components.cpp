@@ -1,0 +1,10 @@
+#include "engine/engine_components.h"
+
+#include "engine/physics/physics_prefab.h"
+#include "engine/resources/resources.h"
+
+namespace engine {
+
+void RegisterEngineComponents(Resources& resources) { RegisterPhysicsComponents(resources.components()); }
+
+}  // namespace engine
