@@ -99,7 +99,8 @@ void ScrollRect::OnBeginDrag(PointerEventData& data) {
     if (data.button != PointerButton::Left || !isActiveAndEnabled()) return;
     UiSystem* ui = UiSystem::Of(engine());
     RectTransform* c = content_.get();
-    if (!ui || !c || !ui->ScreenPointToLocal(viewport(), data.position, pointerStart_)) return;
+    // From where the finger went down, so the content stays under it past the drag threshold.
+    if (!ui || !c || !ui->ScreenPointToLocal(viewport(), data.pressPosition, pointerStart_)) return;
     contentStart_ = c->anchoredPosition();
     dragging_ = true;
 }
