@@ -73,7 +73,8 @@ void RegisterUiComponents(ComponentRegistry& reg) {
         ReadGraphic(img, r);
         std::string sprite;
         if (r.Read("sprite", sprite) && !sprite.empty()) img.LoadSprite(sprite);
-        r.ReadEnum("type", img.type,
+        // "type" names the component in a layout entry, so the image type goes by another key.
+        r.ReadEnum("imageType", img.type,
                    {{"Simple", ImageType::Simple}, {"Sliced", ImageType::Sliced}, {"Tiled", ImageType::Tiled},
                     {"Filled", ImageType::Filled}});
         r.ReadEnum("fillMethod", img.fillMethod,
