@@ -126,10 +126,11 @@ void UiSystem::LayoutRoot(Canvas* canvas) {
     rt->laidVersion_ = rt->version_;
     groups_.push_back(Group{canvas, Rank(canvas->renderMode), canvas->sortingOrder, int(groups_.size()), {}});
     size_t group = groups_.size() - 1;
-    std::vector<Graphic*> graphics;
+    std::vector<Graphic*>& graphics = scratch_;
+    graphics.clear();
     node->GetComponents<Graphic>(graphics);
     for (Graphic* g : graphics)
-        if (g->enabled()) groups_[group].items.push_back(DrawItem{Weak<Graphic>(g), canvas, canvas, canvas->sortingOrder});
+        if (g->enabled()) groups_[group].items.push_back(DrawItem{Weak<Graphic>(g), Weak<Canvas>(canvas), Weak<Canvas>(canvas), canvas->sortingOrder});
     if (auto* grid = node->GetComponent<GridLayoutGroup>(); grid && grid->enabled()) grid->Arrange(rt->rect_);
     Visit(node, rt->rect_, group, canvas);
 }
@@ -169,12 +170,13 @@ void UiSystem::Visit(Node* node, const Rect& parentRect, size_t group, Canvas* n
                 g = groups_.size() - 1;
             }
         }
-        std::vector<Graphic*> graphics;
+        std::vector<Graphic*>& graphics = scratch_;
+        graphics.clear();
         child->GetComponents<Graphic>(graphics);
         for (Graphic* gr : graphics)
             if (gr->enabled())
                 groups_[g].items.push_back(
-                    DrawItem{Weak<Graphic>(gr), near, layoutRoot_, groups_[g].sortingOrder});
+                    DrawItem{Weak<Graphic>(gr), Weak<Canvas>(near), Weak<Canvas>(layoutRoot_), groups_[g].sortingOrder});
         if (auto* grid = child->GetComponent<GridLayoutGroup>(); grid && grid->enabled() && rt) grid->Arrange(rect);
         Visit(child, rect, g, near);
     }
@@ -209,18 +211,25 @@ std::vector<RaycastResult> UiSystem::RaycastAll(Vec2 screenPoint) const {
         const DrawItem& item = drawList_[i];
         Graphic* g = item.graphic.get();
         if (!g || !g->raycastTarget || !g->isActiveAndEnabled() || g->isBeingDestroyed()) continue;
+        auto* rt = g->rectTransform();
+        if (!rt) continue;
+        // The cheap test first: most graphics are nowhere near the pointer.
+        Ray ray;
+        bool ortho = true;
+        Canvas* root = item.root.get();
+        if (root && root->renderMode != RenderMode::WorldSpace) {
+            ray.origin = Vec3(screenPoint, 0.f);
+        } else {
+            Canvas* near = g->canvas();
+            if (!near || !RayFor(near, screenPoint, ray, ortho)) continue;
+        }
+        Vec2 local;
+        Vec3 world;
+        if (!PlanePoint(g->node(), ray, ortho, local, world) || !rt->rect().Contains(local)) continue;
         Canvas* canvas = g->canvas();
         if (!canvas) continue;
         auto* raycaster = canvas->GetComponent<GraphicRaycaster>();
         if (!raycaster || !raycaster->isActiveAndEnabled()) continue;
-        auto* rt = g->rectTransform();
-        if (!rt) continue;
-        Ray ray;
-        bool ortho = true;
-        if (!RayFor(canvas, screenPoint, ray, ortho)) continue;
-        Vec2 local;
-        Vec3 world;
-        if (!PlanePoint(g->node(), ray, ortho, local, world) || !rt->rect().Contains(local)) continue;
         if (!CanvasGroup::AllowsRaycasts(g->node())) continue;
         bool clipped = false;
         for (Node* n = g->node(); n && !clipped; n = n->parent()) {

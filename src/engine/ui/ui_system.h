@@ -11,6 +11,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/graphic_raycaster.h"
 #include "engine/ui/pointer_event_data.h"
 #include "engine/ui/rect_layout.h"
@@ -26,8 +27,8 @@ class RectTransform;
 
 struct DrawItem {
     Weak<Graphic> graphic;
-    Canvas* canvas = nullptr;  // the nearest canvas
-    Canvas* root = nullptr;
+    Weak<Canvas> canvas;  // the nearest canvas
+    Weak<Canvas> root;
     int sortingOrder = 0;
 };
 
@@ -82,6 +83,7 @@ private:
     std::vector<Group> groups_;
     std::vector<DrawItem> drawList_;
     Canvas* layoutRoot_ = nullptr;
+    std::vector<Graphic*> scratch_;
     EventToken inputToken_ = 0, renderToken_ = 0;
     mutable bool warnedNoCamera_ = false;
 };
