@@ -50,14 +50,16 @@ struct Screen {
 
 void BM_UiLayoutPass200Nodes(benchmark::State& state) {
     Screen s;
-    for (auto _ : state) s.ui.UpdateLayout();
+    for (auto _ : state)
+        s.ui.UpdateLayout();
     state.counters["drawn"] = static_cast<double>(s.ui.drawList().size());
 }
 BENCHMARK(BM_UiLayoutPass200Nodes)->Unit(benchmark::kMicrosecond);
 
 void BM_UiHitTest200Nodes(benchmark::State& state) {
     Screen s;
-    for (auto _ : state) benchmark::DoNotOptimize(s.ui.Raycast(engine::Vec2(640, 360)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.ui.Raycast(engine::Vec2(640, 360)));
 }
 BENCHMARK(BM_UiHitTest200Nodes)->Unit(benchmark::kMicrosecond);
 

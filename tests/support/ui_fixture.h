@@ -19,7 +19,9 @@
 
 namespace uitest {
 
-inline std::filesystem::path DataDir() { return std::filesystem::path(__FILE__).parent_path().parent_path() / "engine" / "data"; }
+inline std::filesystem::path DataDir() {
+    return std::filesystem::path(__FILE__).parent_path().parent_path() / "engine" / "data";
+}
 
 // Writes "<node>:<event>" for every pointer event it gets.
 struct Recorder : engine::Component,
@@ -61,7 +63,8 @@ protected:
         input = &ui->input();
         input->SetScreenSize(1280, 720);
         auto rec = [this](Recorder& r, engine::FieldReader&) { r.log = log; };
-        res->components().Register<Recorder>("Recorder", std::function<void(Recorder&, engine::FieldReader&)>(rec));
+        res->components().Register<Recorder>("Recorder",
+                                             std::function<void(Recorder&, engine::FieldReader&)>(rec));
         res->components().Register<DragRecorder>(
             "DragRecorder", std::function<void(DragRecorder&, engine::FieldReader&)>(
                                 [this](DragRecorder& r, engine::FieldReader&) { r.log = log; }));
@@ -95,7 +98,8 @@ protected:
     // Press at from, move there in steps frames, release.
     void Drag(engine::Vec2 from, engine::Vec2 to, int steps = 5) {
         Press(from);
-        for (int i = 1; i <= steps; ++i) MoveTo(from + (to - from) * (float(i) / float(steps)));
+        for (int i = 1; i <= steps; ++i)
+            MoveTo(from + (to - from) * (float(i) / float(steps)));
         Release(to);
     }
 

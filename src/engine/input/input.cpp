@@ -8,17 +8,26 @@
 namespace engine {
 
 namespace {
-int Index(Key k) { return static_cast<int>(k); }
-int Index(PointerButton b) { return static_cast<int>(b); }
-bool ValidButton(PointerButton b) { return Index(b) >= 0 && Index(b) < 3; }
+int Index(Key k) {
+    return static_cast<int>(k);
+}
+int Index(PointerButton b) {
+    return static_cast<int>(b);
+}
+bool ValidButton(PointerButton b) {
+    return Index(b) >= 0 && Index(b) < 3;
+}
 }  // namespace
 
 Input::Input(Engine& engine) : engine_(engine) {
     // Before every other input-phase handler, so the UI dispatches this frame's events.
-    phaseToken_ = engine_.AddPhaseHandler(Phase::Input, [this] { BeginFrame(); }, -1000);
+    phaseToken_ = engine_.AddPhaseHandler(
+        Phase::Input, [this] { BeginFrame(); }, -1000);
 }
 
-Input::~Input() { engine_.RemovePhaseHandler(phaseToken_); }
+Input::~Input() {
+    engine_.RemovePhaseHandler(phaseToken_);
+}
 
 void Input::InjectKey(Key key, bool down) {
     if (Index(key) < 0 || Index(key) >= kKeys) return;
@@ -81,7 +90,9 @@ void Input::BeginFrame() {
     samples_.clear();
     typed_.clear();
     // Touches that ended last frame are gone; the others stand still until they move.
-    std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    std::erase_if(touches_, [](const Touch& t) {
+        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    });
     for (Touch& t : touches_) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = Vec2(0.f);
@@ -89,7 +100,8 @@ void Input::BeginFrame() {
     if (touches_.empty()) realTouches_ = false;
     auto queue = std::move(queue_);
     queue_.clear();
-    for (const Queued& q : queue) Apply(q);
+    for (const Queued& q : queue)
+        Apply(q);
 }
 
 void Input::Apply(const Queued& q) {
@@ -104,7 +116,8 @@ void Input::Apply(const Queued& q) {
         case Queued::Kind::MouseMove: {
             if (q.position == mousePosition_) break;
             mousePosition_ = q.position;
-            samples_.push_back(PointerSample{kMouseLeft, PointerSample::Action::Move, q.position, PointerButton::Left, false});
+            samples_.push_back(PointerSample{kMouseLeft, PointerSample::Action::Move, q.position,
+                                             PointerButton::Left, false});
             if (mouseHeld_[0] && !realTouches_) ApplyTouch(0, TouchPhase::Moved, q.position, true);
             break;
         }
@@ -112,20 +125,24 @@ void Input::Apply(const Queued& q) {
             int b = Index(q.button);
             if (q.position != mousePosition_) {
                 mousePosition_ = q.position;
-                samples_.push_back(
-                    PointerSample{kMouseLeft, PointerSample::Action::Move, q.position, PointerButton::Left, false});
+                samples_.push_back(PointerSample{kMouseLeft, PointerSample::Action::Move, q.position,
+                                                 PointerButton::Left, false});
             }
             if (q.down == mouseHeld_[b]) break;  // a repeated press or a release without a press
             mouseHeld_[b] = q.down;
             (q.down ? mouseDown_ : mouseUp_)[b] = true;
-            samples_.push_back(PointerSample{-1 - b, q.down ? PointerSample::Action::Down : PointerSample::Action::Up,
+            samples_.push_back(PointerSample{-1 - b,
+                                             q.down ? PointerSample::Action::Down : PointerSample::Action::Up,
                                              q.position, q.button, false});
-            if (b == 0 && !realTouches_) ApplyTouch(0, q.down ? TouchPhase::Began : TouchPhase::Ended, q.position, true);
+            if (b == 0 && !realTouches_)
+                ApplyTouch(0, q.down ? TouchPhase::Began : TouchPhase::Ended, q.position, true);
             break;
         }
         case Queued::Kind::Touch: {
-            auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == q.finger; });
-            bool known = it != touches_.end() && it->phase != TouchPhase::Ended && it->phase != TouchPhase::Canceled;
+            auto it = std::find_if(touches_.begin(), touches_.end(),
+                                   [&](const Touch& t) { return t.fingerId == q.finger; });
+            bool known =
+                it != touches_.end() && it->phase != TouchPhase::Ended && it->phase != TouchPhase::Canceled;
             if (q.phase == TouchPhase::Began && !known && !multiTouch_) {
                 // Only one finger at a time: a second one is not delivered at all, nor its moves and lift.
                 bool another = std::any_of(touches_.begin(), touches_.end(), [](const Touch& t) {
@@ -142,14 +159,18 @@ void Input::Apply(const Queued& q) {
             ApplyTouch(q.finger, q.phase, q.position, false);
             break;
         }
-        case Queued::Kind::Text: typed_ += q.text; break;
+        case Queued::Kind::Text:
+            typed_ += q.text;
+            break;
     }
 }
 
 void Input::ApplyTouch(int finger, TouchPhase phase, Vec2 position, bool fromMouse) {
-    auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == finger; });
+    auto it =
+        std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == finger; });
     if (phase == TouchPhase::Began) {
-        if (it == touches_.end()) it = touches_.insert(touches_.end(), Touch{finger, position, Vec2(0.f), phase});
+        if (it == touches_.end())
+            it = touches_.insert(touches_.end(), Touch{finger, position, Vec2(0.f), phase});
         it->position = position;
         it->deltaPosition = Vec2(0.f);
         it->phase = TouchPhase::Began;
@@ -161,20 +182,32 @@ void Input::ApplyTouch(int finger, TouchPhase phase, Vec2 position, bool fromMou
     }
     if (fromMouse) return;
     using A = PointerSample::Action;
-    A action = phase == TouchPhase::Began ? A::Down
+    A action = phase == TouchPhase::Began                                      ? A::Down
                : (phase == TouchPhase::Ended || phase == TouchPhase::Canceled) ? A::Up
-                                                                                : A::Move;
+                                                                               : A::Move;
     if (phase == TouchPhase::Stationary) return;
     samples_.push_back(PointerSample{finger, action, position, PointerButton::Left, true});
 }
 
-bool Input::GetKey(Key key) const { return Index(key) >= 0 && Index(key) < kKeys && keyHeld_[Index(key)]; }
-bool Input::GetKeyDown(Key key) const { return Index(key) >= 0 && Index(key) < kKeys && keyDown_[Index(key)]; }
-bool Input::GetKeyUp(Key key) const { return Index(key) >= 0 && Index(key) < kKeys && keyUp_[Index(key)]; }
+bool Input::GetKey(Key key) const {
+    return Index(key) >= 0 && Index(key) < kKeys && keyHeld_[Index(key)];
+}
+bool Input::GetKeyDown(Key key) const {
+    return Index(key) >= 0 && Index(key) < kKeys && keyDown_[Index(key)];
+}
+bool Input::GetKeyUp(Key key) const {
+    return Index(key) >= 0 && Index(key) < kKeys && keyUp_[Index(key)];
+}
 
-bool Input::GetMouseButton(PointerButton b) const { return ValidButton(b) && mouseHeld_[Index(b)]; }
-bool Input::GetMouseButtonDown(PointerButton b) const { return ValidButton(b) && mouseDown_[Index(b)]; }
-bool Input::GetMouseButtonUp(PointerButton b) const { return ValidButton(b) && mouseUp_[Index(b)]; }
+bool Input::GetMouseButton(PointerButton b) const {
+    return ValidButton(b) && mouseHeld_[Index(b)];
+}
+bool Input::GetMouseButtonDown(PointerButton b) const {
+    return ValidButton(b) && mouseDown_[Index(b)];
+}
+bool Input::GetMouseButtonUp(PointerButton b) const {
+    return ValidButton(b) && mouseUp_[Index(b)];
+}
 
 Touch Input::GetTouch(int index) const {
     if (index < 0 || index >= touchCount()) return {};
@@ -183,8 +216,8 @@ Touch Input::GetTouch(int index) const {
 
 void Input::SetScreenSize(int width, int height) {
     if (width < 1 || height < 1) {
-        LOG_ERROR("input") << "screen size " << width << "x" << height << " refused; keeping " << screenWidth_ << "x"
-                           << screenHeight_;
+        LOG_ERROR("input") << "screen size " << width << "x" << height << " refused; keeping " << screenWidth_
+                           << "x" << screenHeight_;
         return;
     }
     if (width == screenWidth_ && height == screenHeight_) return;
@@ -207,16 +240,17 @@ void Input::SetSafeArea(const Rect& area) {
                   std::isfinite(area.height);
     if (!finite || area.width <= 0.f || area.height <= 0.f) {
         if (!finite || area.width < 0.f || area.height < 0.f)
-            LOG_WARN("input") << "safe area (" << area.x << ", " << area.y << ", " << area.width << ", " << area.height
-                              << ") is not a rect; using the whole screen";
+            LOG_WARN("input") << "safe area (" << area.x << ", " << area.y << ", " << area.width << ", "
+                              << area.height << ") is not a rect; using the whole screen";
         safeAreaSet_ = false;
         screenChanged.Raise();
         return;
     }
     Rect screen(0, 0, float(screenWidth_), float(screenHeight_));
     if (area.x < 0 || area.y < 0 || area.xMax() > screen.width || area.yMax() > screen.height)
-        LOG_WARN("input") << "safe area (" << area.x << ", " << area.y << ", " << area.width << ", " << area.height
-                          << ") reaches past the " << screenWidth_ << "x" << screenHeight_ << " screen; cut to it";
+        LOG_WARN("input") << "safe area (" << area.x << ", " << area.y << ", " << area.width << ", "
+                          << area.height << ") reaches past the " << screenWidth_ << "x" << screenHeight_
+                          << " screen; cut to it";
     safeArea_ = area;
     safeAreaSet_ = true;
     screenChanged.Raise();

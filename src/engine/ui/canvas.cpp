@@ -19,17 +19,21 @@ Canvas* ParentCanvas(const Canvas& c) {
 
 void Canvas::SetScaleFactor(float factor) {
     if (!std::isfinite(factor) || factor <= 0.f) {
-        LOG_WARN("ui") << "canvas '" << name() << "': scale factor " << factor << " refused; keeping " << scaleFactor_;
+        LOG_WARN("ui") << "canvas '" << name() << "': scale factor " << factor << " refused; keeping "
+                       << scaleFactor_;
         return;
     }
     scaleFactor_ = factor;
 }
 
-bool Canvas::isRootCanvas() const { return ParentCanvas(*this) == nullptr; }
+bool Canvas::isRootCanvas() const {
+    return ParentCanvas(*this) == nullptr;
+}
 
 Canvas* Canvas::rootCanvas() const {
     const Canvas* c = this;
-    while (Canvas* p = ParentCanvas(*c)) c = p;
+    while (Canvas* p = ParentCanvas(*c))
+        c = p;
     return const_cast<Canvas*>(c);
 }
 

@@ -6,7 +6,9 @@
 
 namespace engine {
 
-void CanvasGroup::SetAlpha(float alpha) { alpha_ = std::isfinite(alpha) ? math::Clamp01(alpha) : 1.f; }
+void CanvasGroup::SetAlpha(float alpha) {
+    alpha_ = std::isfinite(alpha) ? math::Clamp01(alpha) : 1.f;
+}
 
 namespace {
 template <class Fn>

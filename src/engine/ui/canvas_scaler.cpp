@@ -17,7 +17,8 @@ float CanvasScaler::ComputeScaleFactor(Vec2 screen) const {
     if (!(ref.x > 0.f && ref.y > 0.f && screen.x > 0.f && screen.y > 0.f) || !std::isfinite(ref.x) ||
         !std::isfinite(ref.y)) {
         LOG_WARN("ui") << "canvas scaler '" << (node() ? name() : std::string("?")) << "': reference "
-                       << ref.x << "x" << ref.y << " for screen " << screen.x << "x" << screen.y << "; using 1";
+                       << ref.x << "x" << ref.y << " for screen " << screen.x << "x" << screen.y
+                       << "; using 1";
         return 1.f;
     }
     // Blending the logarithms keeps a match of 0.5 fair to both axes: half of 2x and half of 0.5x is 1x.

@@ -11,7 +11,7 @@ enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 class CanvasScaler : public Component {
 public:
     ScaleMode uiScaleMode = ScaleMode::ConstantPixelSize;
-    float scaleFactor = 1.f;                  // ConstantPixelSize
+    float scaleFactor = 1.f;                 // ConstantPixelSize
     Vec2 referenceResolution{800.f, 600.f};  // ScaleWithScreenSize
     float matchWidthOrHeight = 0.f;
 

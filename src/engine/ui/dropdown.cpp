@@ -51,15 +51,21 @@ void Dropdown::Awake() {
     Set(value_, false);
 }
 
-void Dropdown::OnDisable() { Hide(); }
+void Dropdown::OnDisable() {
+    Hide();
+}
 
 void Dropdown::SetCaptionText(Text* text) {
     caption_ = Weak<Text>(text);
     RefreshShownValue();
 }
 
-void Dropdown::SetValue(int v) { Set(v, true); }
-void Dropdown::SetValueWithoutNotify(int v) { Set(v, false); }
+void Dropdown::SetValue(int v) {
+    Set(v, true);
+}
+void Dropdown::SetValueWithoutNotify(int v) {
+    Set(v, false);
+}
 
 void Dropdown::Set(int v, bool notify) {
     v = options.empty() ? 0 : std::clamp(v, 0, int(options.size()) - 1);
@@ -131,7 +137,8 @@ void Dropdown::Show() {
         irt->SetPivot(Vec2(0.5f, 1.f));
         irt->SetSizeDelta(Vec2(0.f, itemHeight));
         irt->SetAnchoredPosition(Vec2(0.f, -itemHeight * float(i)));
-        item->AddComponent<Image>()->SetColor(int(i) == value_ ? Color(0.8f, 0.8f, 0.8f, 1.f) : Color::White());
+        item->AddComponent<Image>()->SetColor(int(i) == value_ ? Color(0.8f, 0.8f, 0.8f, 1.f)
+                                                               : Color::White());
         auto* di = item->AddComponent<DropdownItem>();
         di->owner = Weak<Dropdown>(this);
         di->index = int(i);

@@ -31,7 +31,8 @@ void EventSystem::SetSelected(Node* node) {
 
 void EventSystem::Process(const std::vector<PointerSample>& samples) {
     // A handler may queue nothing here: the list belongs to this frame's input.
-    for (const PointerSample& s : samples) Process(s);
+    for (const PointerSample& s : samples)
+        Process(s);
 }
 
 void EventSystem::Process(const PointerSample& sample) {
@@ -46,14 +47,19 @@ void EventSystem::Process(const PointerSample& sample) {
     data.delta = sample.position - data.position;
     data.position = sample.position;
     switch (sample.action) {
-        case PointerSample::Action::Down: Down(data); break;
-        case PointerSample::Action::Up: Up(data); break;
+        case PointerSample::Action::Down:
+            Down(data);
+            break;
+        case PointerSample::Action::Up:
+            Up(data);
+            break;
         case PointerSample::Action::Move:
             Move(data);
             // The mouse's other buttons share its position and drag with it.
             if (sample.pointerId == Input::kMouseLeft && !sample.isTouch)
                 for (int id : {-2, -3})
-                    if (auto other = pointers_.find(id); other != pointers_.end() && other->second.isPressed) {
+                    if (auto other = pointers_.find(id);
+                        other != pointers_.end() && other->second.isPressed) {
                         other->second.delta = sample.position - other->second.position;
                         other->second.position = sample.position;
                         Move(other->second);
@@ -94,7 +100,8 @@ void EventSystem::Down(PointerEventData& data) {
     data.pointerPress = Weak<Node>(pressed);
     data.rawPointerPress = Weak<Node>(hitNode);
     data.pointerDrag = Weak<Node>(hitNode ? FindHandler<IDragHandler>(hitNode) : nullptr);
-    if (hasDown) Execute<IPointerDownHandler>(pressed, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
+    if (hasDown)
+        Execute<IPointerDownHandler>(pressed, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
 }
 
 void EventSystem::Move(PointerEventData& data) {
@@ -153,21 +160,25 @@ void EventSystem::Release(PointerEventData& data, Node* hitNode) {
 
 void EventSystem::UpdateHover(PointerEventData& data, Node* hit) {
     std::vector<Node*> chain;
-    for (Node* n = hit; n; n = n->parent()) chain.push_back(n);
+    for (Node* n = hit; n; n = n->parent())
+        chain.push_back(n);
     auto& old = hovered_[data.pointerId];
     std::vector<Weak<Node>> leaving;
     for (auto& w : old)
-        if (Node* n = w.get(); n && std::find(chain.begin(), chain.end(), n) == chain.end()) leaving.push_back(w);
+        if (Node* n = w.get(); n && std::find(chain.begin(), chain.end(), n) == chain.end())
+            leaving.push_back(w);
     std::vector<Node*> entering;
     for (Node* n : chain)
         if (std::none_of(old.begin(), old.end(), [n](const Weak<Node>& w) { return w.get() == n; }))
             entering.push_back(n);
     old.clear();
-    for (Node* n : chain) old.emplace_back(n);
+    for (Node* n : chain)
+        old.emplace_back(n);
     data.pointerEnter = Weak<Node>(hit);
     std::vector<Weak<Node>> enterWeak(entering.begin(), entering.end());
     for (auto& w : leaving)
-        if (Node* n = w.get()) Execute<IPointerExitHandler>(n, [&](IPointerExitHandler& h) { h.OnPointerExit(data); });
+        if (Node* n = w.get())
+            Execute<IPointerExitHandler>(n, [&](IPointerExitHandler& h) { h.OnPointerExit(data); });
     for (auto& w : enterWeak)
         if (Node* n = w.get())
             Execute<IPointerEnterHandler>(n, [&](IPointerEnterHandler& h) { h.OnPointerEnter(data); });

@@ -22,7 +22,9 @@ bool InitTtf() {
     return ok;
 }
 
-int ClampSize(int size) { return std::clamp(size, kMinSize, kMaxSize); }
+int ClampSize(int size) {
+    return std::clamp(size, kMinSize, kMaxSize);
+}
 
 }  // namespace
 
@@ -43,8 +45,8 @@ _TTF_Font* Font::Handle(int face, int size, bool bold) {
     const FontFace& f = faces_[size_t(face)];
     TTF_Font* h = TTF_OpenFontIndex(f.path.c_str(), size, f.faceIndex);
     if (!h) {
-        LOG_ERROR("font") << "font '" << name_ << "': cannot open '" << f.path << "' face " << f.faceIndex << ": "
-                          << TTF_GetError() << "; skipped";
+        LOG_ERROR("font") << "font '" << name_ << "': cannot open '" << f.path << "' face " << f.faceIndex
+                          << ": " << TTF_GetError() << "; skipped";
         broken_[size_t(face)] = true;
         return nullptr;
     }
@@ -81,7 +83,8 @@ float Font::Advance(char32_t cp, char32_t previous, int size, bool bold) {
     if (!h) {
         if (!warnedUnusable_) {
             warnedUnusable_ = true;
-            LOG_ERROR("font") << "font '" << name_ << "' has no face that opens; measuring text by a rough rule";
+            LOG_ERROR("font") << "font '" << name_
+                              << "' has no face that opens; measuring text by a rough rule";
         }
         return float(size) * (cp < 0x2E80 ? 0.5f : 1.f);
     }
@@ -106,8 +109,10 @@ float Font::LineHeight(int size, const std::vector<int>& facesUsed) {
     auto consider = [&](int face) {
         if (TTF_Font* h = Handle(face, size, false)) best = std::max(best, float(TTF_FontLineSkip(h)));
     };
-    for (int i = 0; i < int(faces_.size()) && best == 0.f; ++i) consider(i);  // the first usable face
-    for (int f : facesUsed) consider(f);
+    for (int i = 0; i < int(faces_.size()) && best == 0.f; ++i)
+        consider(i);  // the first usable face
+    for (int f : facesUsed)
+        consider(f);
     return best > 0.f ? best : float(size) * 1.2f;
 }
 
@@ -137,7 +142,9 @@ void Fonts::Register(const std::string& name, std::vector<FontFace> faces) {
     fonts_[name] = std::make_unique<Font>(name, std::move(faces));
 }
 
-bool Fonts::Has(std::string_view name) const { return fonts_.find(name) != fonts_.end(); }
+bool Fonts::Has(std::string_view name) const {
+    return fonts_.find(name) != fonts_.end();
+}
 
 Font& Fonts::Find(std::string_view name) {
     if (name.empty()) name = kDefault;

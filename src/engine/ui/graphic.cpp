@@ -7,7 +7,9 @@
 
 namespace engine {
 
-RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransform>(); }
+RectTransform* Graphic::rectTransform() const {
+    return GetComponent<RectTransform>();
+}
 
 Canvas* Graphic::canvas() const {
     for (Node* n = node(); n; n = n->parent())
@@ -15,6 +17,8 @@ Canvas* Graphic::canvas() const {
     return nullptr;
 }
 
-float Graphic::effectiveAlpha() const { return color_.a * CanvasGroup::EffectiveAlpha(node()); }
+float Graphic::effectiveAlpha() const {
+    return color_.a * CanvasGroup::EffectiveAlpha(node());
+}
 
 }  // namespace engine

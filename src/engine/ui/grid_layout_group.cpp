@@ -52,9 +52,10 @@ void GridLayoutGroup::Arrange(const Rect& rect) {
         actualX = std::clamp(cellsX, 1, (n + perLine - 1) / perLine);
     }
     Vec2 required(actualX * cell.x + (actualX - 1) * gap.x, actualY * cell.y + (actualY - 1) * gap.y);
-    float startX = padding.left + (rect.width - padding.left - padding.right - required.x) * AnchorX(childAlignment);
-    float startY =
-        padding.top + (rect.height - padding.top - padding.bottom - required.y) * AnchorFromTop(childAlignment);
+    float startX =
+        padding.left + (rect.width - padding.left - padding.right - required.x) * AnchorX(childAlignment);
+    float startY = padding.top +
+                   (rect.height - padding.top - padding.bottom - required.y) * AnchorFromTop(childAlignment);
     bool flipX = startCorner == Corner::UpperRight || startCorner == Corner::LowerRight;
     bool flipY = startCorner == Corner::LowerLeft || startCorner == Corner::LowerRight;
     for (int i = 0; i < n; ++i) {

@@ -11,20 +11,23 @@
 
 namespace engine {
 
-void Image::SetFillAmount(float amount) { fillAmount_ = std::isfinite(amount) ? math::Clamp01(amount) : 0.f; }
+void Image::SetFillAmount(float amount) {
+    fillAmount_ = std::isfinite(amount) ? math::Clamp01(amount) : 0.f;
+}
 
 bool Image::LoadSprite(const std::string& reference) {
     Resources* res = node() ? Resources::Of(engine()) : nullptr;
     if (!res) {
-        LOG_ERROR("ui") << "image '" << (node() ? name() : std::string("?")) << "': no resources to load sprite '"
-                        << reference << "' from";
+        LOG_ERROR("ui") << "image '" << (node() ? name() : std::string("?"))
+                        << "': no resources to load sprite '" << reference << "' from";
         return false;
     }
     size_t colon = reference.find(':');
     if (colon != std::string::npos) {
         auto atlas = res->Load<SpriteAtlas>(reference.substr(0, colon));
         if (!atlas) {
-            LOG_ERROR("ui") << "image '" << name() << "': no sprite atlas '" << reference.substr(0, colon) << "'";
+            LOG_ERROR("ui") << "image '" << name() << "': no sprite atlas '" << reference.substr(0, colon)
+                            << "'";
             sprite_.reset();
             return false;
         }

@@ -21,8 +21,10 @@ std::u32string Clean(std::u32string chars) {
 }  // namespace
 
 void InputField::Awake() {
-    if (Node* n = FindField(textComponentPath, "textComponent")) textComponent_ = Weak<Text>(n->GetComponent<Text>());
-    if (Node* n = FindField(placeholderPath, "placeholder")) placeholder_ = Weak<Graphic>(n->GetComponent<Graphic>());
+    if (Node* n = FindField(textComponentPath, "textComponent"))
+        textComponent_ = Weak<Text>(n->GetComponent<Text>());
+    if (Node* n = FindField(placeholderPath, "placeholder"))
+        placeholder_ = Weak<Graphic>(n->GetComponent<Graphic>());
     Set(utf8::Decode(text_), false);
 }
 
@@ -40,8 +42,12 @@ void InputField::SetPlaceholder(Graphic* placeholder) {
     Refresh();
 }
 
-void InputField::SetText(std::string_view text) { Set(utf8::Decode(text), true); }
-void InputField::SetTextWithoutNotify(std::string_view text) { Set(utf8::Decode(text), false); }
+void InputField::SetText(std::string_view text) {
+    Set(utf8::Decode(text), true);
+}
+void InputField::SetTextWithoutNotify(std::string_view text) {
+    Set(utf8::Decode(text), false);
+}
 
 void InputField::Set(std::u32string chars, bool notify) {
     chars = Clean(std::move(chars));
@@ -84,7 +90,9 @@ void InputField::OnPointerDown(PointerEventData& data) {
     ActivateInputField();
 }
 
-void InputField::OnDeselect() { DeactivateInputField(); }
+void InputField::OnDeselect() {
+    DeactivateInputField();
+}
 
 void InputField::Update() {
     if (!focused_) return;
@@ -110,7 +118,8 @@ void InputField::Update() {
     std::u32string typed = Clean(utf8::Decode(in.inputString()));
     if (!typed.empty()) {
         // What does not fit the limit is dropped, not wrapped around.
-        size_t room = characterLimit > 0 ? size_t(std::max(0, characterLimit - int(chars.size()))) : typed.size();
+        size_t room =
+            characterLimit > 0 ? size_t(std::max(0, characterLimit - int(chars.size()))) : typed.size();
         typed.resize(std::min(room, typed.size()));
         chars.insert(size_t(caret), typed);
         caret += int(typed.size());

@@ -5,8 +5,12 @@
 namespace engine {
 
 namespace {
-float Finite(float v) { return std::isfinite(v) ? v : 0.f; }
-Vec2 Finite(Vec2 v) { return {Finite(v.x), Finite(v.y)}; }
+float Finite(float v) {
+    return std::isfinite(v) ? v : 0.f;
+}
+Vec2 Finite(Vec2 v) {
+    return {Finite(v.x), Finite(v.y)};
+}
 }  // namespace
 
 Vec2 AnchorReference(const Rect& parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot) {

@@ -26,7 +26,7 @@ struct Rect {
 };
 
 struct RectLayoutResult {
-    Rect rect;          // in the parent's space
+    Rect rect;           // in the parent's space
     Vec2 pivotPosition;  // where the pivot lands in the parent's space: the node's local position
     Rect local;          // the same rect around the node's own pivot
 };

@@ -16,7 +16,8 @@ namespace {
 // Past the end the content moves less and less the further it goes.
 float RubberDelta(float overStretching, float viewSize) {
     if (viewSize <= 0.f) return 0.f;
-    return (1.f - 1.f / (std::fabs(overStretching) * 0.55f / viewSize + 1.f)) * viewSize * math::Sign(overStretching);
+    return (1.f - 1.f / (std::fabs(overStretching) * 0.55f / viewSize + 1.f)) * viewSize *
+           math::Sign(overStretching);
 }
 }  // namespace
 
@@ -48,8 +49,8 @@ bool ScrollRect::ComputeBounds(Bounds& b) const {
     Rect parent = v->rect();
     if (Node* p = c->node()->parent(); p && p != v->node())
         if (auto* prt = p->GetComponent<RectTransform>()) parent = prt->rect();
-    RectLayoutResult r =
-        ComputeRect(parent, c->anchorMin(), c->anchorMax(), c->pivot(), c->anchoredPosition(), c->sizeDelta());
+    RectLayoutResult r = ComputeRect(parent, c->anchorMin(), c->anchorMax(), c->pivot(),
+                                     c->anchoredPosition(), c->sizeDelta());
     Vec2 min = r.rect.min(), max = r.rect.max();
     // Content smaller than the view is treated as filling it, around its pivot.
     for (int a = 0; a < 2; ++a) {

@@ -10,12 +10,17 @@
 namespace engine {
 
 namespace {
-bool Reversed(Slider::Direction d) { return d == Slider::Direction::RightToLeft || d == Slider::Direction::TopToBottom; }
-int AxisOf(Slider::Direction d) { return (d == Slider::Direction::LeftToRight || d == Slider::Direction::RightToLeft) ? 0 : 1; }
+bool Reversed(Slider::Direction d) {
+    return d == Slider::Direction::RightToLeft || d == Slider::Direction::TopToBottom;
+}
+int AxisOf(Slider::Direction d) {
+    return (d == Slider::Direction::LeftToRight || d == Slider::Direction::RightToLeft) ? 0 : 1;
+}
 }  // namespace
 
 void Slider::Awake() {
-    if (Node* n = FindField(fillRectPath, "fillRect")) fill_ = Weak<RectTransform>(n->GetComponent<RectTransform>());
+    if (Node* n = FindField(fillRectPath, "fillRect"))
+        fill_ = Weak<RectTransform>(n->GetComponent<RectTransform>());
     if (Node* n = FindField(handleRectPath, "handleRect"))
         handle_ = Weak<RectTransform>(n->GetComponent<RectTransform>());
     Set(value_, false);
@@ -31,8 +36,12 @@ void Slider::SetHandleRect(RectTransform* rect) {
     UpdateVisuals();
 }
 
-void Slider::SetValue(float v) { Set(v, true); }
-void Slider::SetValueWithoutNotify(float v) { Set(v, false); }
+void Slider::SetValue(float v) {
+    Set(v, true);
+}
+void Slider::SetValueWithoutNotify(float v) {
+    Set(v, false);
+}
 
 void Slider::Set(float v, bool notify) {
     float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
@@ -50,7 +59,9 @@ float Slider::normalizedValue() const {
     return math::InverseLerp(minValue, maxValue, value_);
 }
 
-void Slider::SetNormalizedValue(float t) { SetValue(minValue + (maxValue - minValue) * math::Clamp01(t)); }
+void Slider::SetNormalizedValue(float t) {
+    SetValue(minValue + (maxValue - minValue) * math::Clamp01(t));
+}
 
 void Slider::UpdateVisuals() {
     int axis = AxisOf(direction);

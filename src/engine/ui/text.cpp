@@ -11,12 +11,14 @@ namespace engine {
 void Text::SetFontSize(int size) {
     int clamped = std::clamp(size, 1, 512);
     if (clamped != size)
-        LOG_WARN("ui") << "text '" << (node() ? name() : std::string("?")) << "': font size " << size << " set to "
-                       << clamped;
+        LOG_WARN("ui") << "text '" << (node() ? name() : std::string("?")) << "': font size " << size
+                       << " set to " << clamped;
     fontSize_ = clamped;
 }
 
-Font& Text::fontAsset() const { return Fonts::Get().Find(font); }
+Font& Text::fontAsset() const {
+    return Fonts::Get().Find(font);
+}
 
 const TextLayout& Text::Measure(bool wrapAtRect) const {
     int slot = wrapAtRect ? 1 : 0;
@@ -43,9 +45,15 @@ const TextLayout& Text::Measure(bool wrapAtRect) const {
     return cache_[slot];
 }
 
-float Text::preferredWidth() const { return Measure(false).width; }
-float Text::preferredHeight() const { return Measure(true).height; }
-const TextLayout& Text::Layout() const { return Measure(true); }
+float Text::preferredWidth() const {
+    return Measure(false).width;
+}
+float Text::preferredHeight() const {
+    return Measure(true).height;
+}
+const TextLayout& Text::Layout() const {
+    return Measure(true);
+}
 
 Vec2 Text::LineOrigin(size_t line) const {
     const TextLayout& l = Layout();
@@ -53,7 +61,8 @@ Vec2 Text::LineOrigin(size_t line) const {
     Rect r = rt ? rt->rect() : Rect();
     if (line >= l.lines.size()) return r.min();
     float above = 0.f;
-    for (size_t i = 0; i < line; ++i) above += l.lines[i].height * lineSpacing;
+    for (size_t i = 0; i < line; ++i)
+        above += l.lines[i].height * lineSpacing;
     float top = r.yMax() - (r.height - l.height) * AnchorFromTop(alignment);
     float x = r.x + (r.width - l.lines[line].width) * AnchorX(alignment);
     return Vec2(x, top - above - l.lines[line].height);

@@ -49,12 +49,13 @@ std::vector<TextSpan> ParseRichText(std::string_view text, int size, Color color
     int bolds = 0;
     std::string current;
     auto style = [&] {
-        return Style{sizes.empty() ? size : sizes.back(), colors.empty() ? color : colors.back(), bold || bolds > 0,
-                     !colors.empty()};
+        return Style{sizes.empty() ? size : sizes.back(), colors.empty() ? color : colors.back(),
+                     bold || bolds > 0, !colors.empty()};
     };
     Style open = style();
     auto flush = [&] {
-        if (!current.empty()) spans.push_back(TextSpan{std::move(current), open.size, open.color, open.bold, open.colored});
+        if (!current.empty())
+            spans.push_back(TextSpan{std::move(current), open.size, open.color, open.bold, open.colored});
         current.clear();
     };
     size_t i = 0;
@@ -139,12 +140,15 @@ TextLayout LayoutText(std::string_view text, Font& font, const TextLayoutSetting
         }
         if (wrap && i > lineStart && g.cp != U' ' && width + g.advance > s.wrapWidth) {
             // Back to the last space or ideograph; a word longer than the line breaks where it overflows.
-            size_t at = (IsIdeographic(g.cp) || lastBreak == SIZE_MAX || lastBreak <= lineStart) ? i : lastBreak;
+            size_t at =
+                (IsIdeographic(g.cp) || lastBreak == SIZE_MAX || lastBreak <= lineStart) ? i : lastBreak;
             ranges.emplace_back(lineStart, at);
             lineStart = at;
-            while (lineStart < i && glyphs[lineStart].cp == U' ') ++lineStart;
+            while (lineStart < i && glyphs[lineStart].cp == U' ')
+                ++lineStart;
             width = 0.f;
-            for (size_t k = lineStart; k < i; ++k) width += glyphs[k].advance;
+            for (size_t k = lineStart; k < i; ++k)
+                width += glyphs[k].advance;
             lastBreak = SIZE_MAX;
         }
         width += g.advance;
@@ -158,7 +162,8 @@ TextLayout LayoutText(std::string_view text, Font& font, const TextLayoutSetting
         size_t visibleEnd = end;
         // Spaces at the end of a wrapped line take no room.
         if (wrap)
-            while (visibleEnd > begin && glyphs[visibleEnd - 1].cp == U' ') --visibleEnd;
+            while (visibleEnd > begin && glyphs[visibleEnd - 1].cp == U' ')
+                --visibleEnd;
         std::vector<int> faces;
         int biggest = begin < glyphs.size() ? spans[glyphs[begin].span].size : s.fontSize;
         float x = 0.f;

@@ -17,10 +17,18 @@ State& S() {
 }
 }  // namespace
 
-void TextShaper::Install(Function shaper) { S().shaper = std::move(shaper); }
-void TextShaper::SetEnabled(bool enabled) { S().enabled = enabled; }
-bool TextShaper::enabled() { return S().enabled; }
-void TextShaper::Reset() { S() = State{}; }
+void TextShaper::Install(Function shaper) {
+    S().shaper = std::move(shaper);
+}
+void TextShaper::SetEnabled(bool enabled) {
+    S().enabled = enabled;
+}
+bool TextShaper::enabled() {
+    return S().enabled;
+}
+void TextShaper::Reset() {
+    S() = State{};
+}
 
 std::string TextShaper::Shape(std::string_view text) {
     State& s = S();

@@ -13,8 +13,8 @@
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/raw_image.h"
-#include "engine/ui/rect_transform.h"
 #include "engine/ui/rect_mask.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
@@ -24,10 +24,10 @@ namespace engine {
 namespace {
 
 const std::initializer_list<std::pair<std::string_view, TextAnchor>> kAnchors = {
-    {"UpperLeft", TextAnchor::UpperLeft},     {"UpperCenter", TextAnchor::UpperCenter},
-    {"UpperRight", TextAnchor::UpperRight},   {"MiddleLeft", TextAnchor::MiddleLeft},
+    {"UpperLeft", TextAnchor::UpperLeft},       {"UpperCenter", TextAnchor::UpperCenter},
+    {"UpperRight", TextAnchor::UpperRight},     {"MiddleLeft", TextAnchor::MiddleLeft},
     {"MiddleCenter", TextAnchor::MiddleCenter}, {"MiddleRight", TextAnchor::MiddleRight},
-    {"LowerLeft", TextAnchor::LowerLeft},     {"LowerCenter", TextAnchor::LowerCenter},
+    {"LowerLeft", TextAnchor::LowerLeft},       {"LowerCenter", TextAnchor::LowerCenter},
     {"LowerRight", TextAnchor::LowerRight}};
 
 void ReadGraphic(Graphic& g, FieldReader& r) {
@@ -36,7 +36,9 @@ void ReadGraphic(Graphic& g, FieldReader& r) {
     r.Read("raycastTarget", g.raycastTarget);
 }
 
-void ReadSelectable(Selectable& s, FieldReader& r) { r.Read("interactable", s.interactable); }
+void ReadSelectable(Selectable& s, FieldReader& r) {
+    r.Read("interactable", s.interactable);
+}
 
 }  // namespace
 
@@ -75,11 +77,15 @@ void RegisterUiComponents(ComponentRegistry& reg) {
         if (r.Read("sprite", sprite) && !sprite.empty()) img.LoadSprite(sprite);
         // "type" names the component in a layout entry, so the image type goes by another key.
         r.ReadEnum("imageType", img.type,
-                   {{"Simple", ImageType::Simple}, {"Sliced", ImageType::Sliced}, {"Tiled", ImageType::Tiled},
+                   {{"Simple", ImageType::Simple},
+                    {"Sliced", ImageType::Sliced},
+                    {"Tiled", ImageType::Tiled},
                     {"Filled", ImageType::Filled}});
         r.ReadEnum("fillMethod", img.fillMethod,
-                   {{"Horizontal", FillMethod::Horizontal}, {"Vertical", FillMethod::Vertical},
-                    {"Radial90", FillMethod::Radial90}, {"Radial180", FillMethod::Radial180},
+                   {{"Horizontal", FillMethod::Horizontal},
+                    {"Vertical", FillMethod::Vertical},
+                    {"Radial90", FillMethod::Radial90},
+                    {"Radial180", FillMethod::Radial180},
                     {"Radial360", FillMethod::Radial360}});
         r.Read("fillOrigin", img.fillOrigin);
         float amount = img.fillAmount();
@@ -125,12 +131,16 @@ void RegisterUiComponents(ComponentRegistry& reg) {
         r.Read("spacing", g.spacing);
         using G = GridLayoutGroup;
         r.ReadEnum("startCorner", g.startCorner,
-                   {{"UpperLeft", G::Corner::UpperLeft}, {"UpperRight", G::Corner::UpperRight},
-                    {"LowerLeft", G::Corner::LowerLeft}, {"LowerRight", G::Corner::LowerRight}});
-        r.ReadEnum("startAxis", g.startAxis, {{"Horizontal", G::Axis::Horizontal}, {"Vertical", G::Axis::Vertical}});
+                   {{"UpperLeft", G::Corner::UpperLeft},
+                    {"UpperRight", G::Corner::UpperRight},
+                    {"LowerLeft", G::Corner::LowerLeft},
+                    {"LowerRight", G::Corner::LowerRight}});
+        r.ReadEnum("startAxis", g.startAxis,
+                   {{"Horizontal", G::Axis::Horizontal}, {"Vertical", G::Axis::Vertical}});
         r.ReadEnum("childAlignment", g.childAlignment, kAnchors);
         r.ReadEnum("constraint", g.constraint,
-                   {{"Flexible", G::Constraint::Flexible}, {"FixedColumnCount", G::Constraint::FixedColumnCount},
+                   {{"Flexible", G::Constraint::Flexible},
+                    {"FixedColumnCount", G::Constraint::FixedColumnCount},
                     {"FixedRowCount", G::Constraint::FixedRowCount}});
         r.Read("constraintCount", g.constraintCount);
     });
@@ -141,7 +151,8 @@ void RegisterUiComponents(ComponentRegistry& reg) {
         r.Read("vertical", s.vertical);
         r.ReadEnum("movementType", s.movementType,
                    {{"Unrestricted", ScrollRect::MovementType::Unrestricted},
-                    {"Elastic", ScrollRect::MovementType::Elastic}, {"Clamped", ScrollRect::MovementType::Clamped}});
+                    {"Elastic", ScrollRect::MovementType::Elastic},
+                    {"Clamped", ScrollRect::MovementType::Clamped}});
         r.Read("elasticity", s.elasticity);
         r.Read("inertia", s.inertia);
         r.Read("decelerationRate", s.decelerationRate);
@@ -153,8 +164,10 @@ void RegisterUiComponents(ComponentRegistry& reg) {
         r.Read("maxValue", s.maxValue);
         r.Read("wholeNumbers", s.wholeNumbers);
         r.ReadEnum("direction", s.direction,
-                   {{"LeftToRight", Slider::Direction::LeftToRight}, {"RightToLeft", Slider::Direction::RightToLeft},
-                    {"BottomToTop", Slider::Direction::BottomToTop}, {"TopToBottom", Slider::Direction::TopToBottom}});
+                   {{"LeftToRight", Slider::Direction::LeftToRight},
+                    {"RightToLeft", Slider::Direction::RightToLeft},
+                    {"BottomToTop", Slider::Direction::BottomToTop},
+                    {"TopToBottom", Slider::Direction::TopToBottom}});
         float v = s.value();
         if (r.Read("value", v)) s.SetValueWithoutNotify(v);
         r.Read("fillRect", s.fillRectPath);

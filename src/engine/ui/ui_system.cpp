@@ -37,7 +37,9 @@ bool PlanePoint(const Node* node, const Ray& ray, bool ortho, Vec2& local, Vec3&
     return std::isfinite(local.x) && std::isfinite(local.y);
 }
 
-int Rank(RenderMode mode) { return mode == RenderMode::ScreenSpaceOverlay ? 1 : 0; }
+int Rank(RenderMode mode) {
+    return mode == RenderMode::ScreenSpaceOverlay ? 1 : 0;
+}
 
 }  // namespace
 
@@ -50,7 +52,8 @@ UiSystem::UiSystem(Engine& engine) : engine_(engine) {
         UpdateLayout();
         events_->Process(input_->pointerSamples());
     });
-    renderToken_ = engine_.AddPhaseHandler(Phase::Render, [this] { UpdateLayout(); }, -1000);
+    renderToken_ = engine_.AddPhaseHandler(
+        Phase::Render, [this] { UpdateLayout(); }, -1000);
 }
 
 UiSystem::~UiSystem() {
@@ -130,7 +133,9 @@ void UiSystem::LayoutRoot(Canvas* canvas) {
     graphics.clear();
     node->GetComponents<Graphic>(graphics);
     for (Graphic* g : graphics)
-        if (g->enabled()) groups_[group].items.push_back(DrawItem{Weak<Graphic>(g), Weak<Canvas>(canvas), Weak<Canvas>(canvas), canvas->sortingOrder});
+        if (g->enabled())
+            groups_[group].items.push_back(
+                DrawItem{Weak<Graphic>(g), Weak<Canvas>(canvas), Weak<Canvas>(canvas), canvas->sortingOrder});
     if (auto* grid = node->GetComponent<GridLayoutGroup>(); grid && grid->enabled()) grid->Arrange(rt->rect_);
     Visit(node, rt->rect_, group, canvas);
 }
@@ -141,7 +146,8 @@ void UiSystem::LayoutRect(RectTransform* rt, const Rect& parentRect) {
     Vec2 ref = AnchorReference(parentRect, rt->anchorMin(), rt->anchorMax(), rt->pivot());
     // Moved through its transform (a tween of the local position) since the last pass: the anchored
     // position follows; otherwise the anchored position places it.
-    if (Vec2(lp) != rt->laidLocal_ && rt->version_ == rt->laidVersion_) rt->SetAnchoredPosition(Vec2(lp) - ref);
+    if (Vec2(lp) != rt->laidLocal_ && rt->version_ == rt->laidVersion_)
+        rt->SetAnchoredPosition(Vec2(lp) - ref);
     RectLayoutResult r = ComputeRect(parentRect, rt->anchorMin(), rt->anchorMax(), rt->pivot(),
                                      rt->anchoredPosition(), rt->sizeDelta());
     if (Vec2(lp) != r.pivotPosition) t.SetLocalPosition(Vec3(r.pivotPosition, lp.z));
@@ -175,9 +181,10 @@ void UiSystem::Visit(Node* node, const Rect& parentRect, size_t group, Canvas* n
         child->GetComponents<Graphic>(graphics);
         for (Graphic* gr : graphics)
             if (gr->enabled())
-                groups_[g].items.push_back(
-                    DrawItem{Weak<Graphic>(gr), Weak<Canvas>(near), Weak<Canvas>(layoutRoot_), groups_[g].sortingOrder});
-        if (auto* grid = child->GetComponent<GridLayoutGroup>(); grid && grid->enabled() && rt) grid->Arrange(rect);
+                groups_[g].items.push_back(DrawItem{Weak<Graphic>(gr), Weak<Canvas>(near),
+                                                    Weak<Canvas>(layoutRoot_), groups_[g].sortingOrder});
+        if (auto* grid = child->GetComponent<GridLayoutGroup>(); grid && grid->enabled() && rt)
+            grid->Arrange(rect);
         Visit(child, rect, g, near);
     }
 }

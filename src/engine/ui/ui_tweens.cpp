@@ -19,8 +19,8 @@ bool Check(const Component* c, const char* what) {
 TweenHandle Fade(CanvasGroup* group, float alpha, float duration) {
     if (!Check(group, "canvas group fade")) return {};
     return To(
-               group->node(), [group] { return group->alpha(); }, [group](const float& a) { group->SetAlpha(a); },
-               alpha, duration)
+               group->node(), [group] { return group->alpha(); },
+               [group](const float& a) { group->SetAlpha(a); }, alpha, duration)
         .SetTarget(group);
 }
 

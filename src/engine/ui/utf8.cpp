@@ -59,10 +59,13 @@ void Append(std::string& out, char32_t cp) {
 std::string Encode(std::u32string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (char32_t c : text) Append(out, c);
+    for (char32_t c : text)
+        Append(out, c);
     return out;
 }
 
-size_t Length(std::string_view text) { return Decode(text).size(); }
+size_t Length(std::string_view text) {
+    return Decode(text).size();
+}
 
 }  // namespace engine::utf8

@@ -54,15 +54,16 @@ TEST_F(Layout, PrefabLaysOutAtTwoScreenSizesAndTwoSafeAreas) {
         Rect topBar, coinIcon, bottomRight, frame;  // in screen pixels
     };
     const Case cases[] = {
-        {"reference screen, no insets", 1280, 720, Rect(), 1.f, Rect(0, 620, 1280, 100), Rect(28, 638, 64, 64),
-         Rect(1060, 20, 200, 80), Rect(340, 160, 600, 400)},
-        {"reference screen, notch on the left", 1280, 720, Rect(80, 0, 1200, 720), 1.f, Rect(80, 620, 1200, 100),
-         Rect(108, 638, 64, 64), Rect(1060, 20, 200, 80), Rect(340, 160, 600, 400)},
+        {"reference screen, no insets", 1280, 720, Rect(), 1.f, Rect(0, 620, 1280, 100),
+         Rect(28, 638, 64, 64), Rect(1060, 20, 200, 80), Rect(340, 160, 600, 400)},
+        {"reference screen, notch on the left", 1280, 720, Rect(80, 0, 1200, 720), 1.f,
+         Rect(80, 620, 1200, 100), Rect(108, 638, 64, 64), Rect(1060, 20, 200, 80), Rect(340, 160, 600, 400)},
         // 1080 high against 720 by height: 1.5 pixels a unit, the canvas 1600 units wide.
         {"wide screen, no insets", 2400, 1080, Rect(), 1.5f, Rect(0, 930, 2400, 150), Rect(42, 957, 96, 96),
          Rect(2070, 30, 300, 120), Rect(750, 240, 900, 600)},
         {"wide screen, insets left, right and bottom", 2400, 1080, Rect(120, 45, 2160, 1035), 1.5f,
-         Rect(120, 930, 2160, 150), Rect(162, 957, 96, 96), Rect(1950, 75, 300, 120), Rect(750, 240, 900, 600)},
+         Rect(120, 930, 2160, 150), Rect(162, 957, 96, 96), Rect(1950, 75, 300, 120),
+         Rect(750, 240, 900, 600)},
     };
     Node* canvas = Load("UI/Prefabs/TestScreen");
     ASSERT_NE(canvas, nullptr);

@@ -45,21 +45,26 @@ TEST_F(PointerEvents, TapReachesTheTopmostHandlerThatTakesIt) {
     };
     const Case cases[] = {
         {"button in the middle of its panel", [](PointerEvents&) {}, kCentre, "ButtonA"},
-        {"image without a handler passes up to its parent", [](PointerEvents&) {}, kCentre + Vec2(5, 5), "ButtonA"},
+        {"image without a handler passes up to its parent", [](PointerEvents&) {}, kCentre + Vec2(5, 5),
+         "ButtonA"},
         {"later sibling draws and hits over the earlier", [](PointerEvents&) {}, kOverlap, "PanelB"},
         {"group that blocks nothing lets the panel below have it",
-         [](PointerEvents& t) { t.N("PanelB")->GetComponent<CanvasGroup>()->blocksRaycasts = false; }, kOverlap,
-         "PanelA"},
+         [](PointerEvents& t) { t.N("PanelB")->GetComponent<CanvasGroup>()->blocksRaycasts = false; },
+         kOverlap, "PanelA"},
         {"transparent group still blocks",
-         [](PointerEvents& t) { t.N("PanelB")->GetComponent<CanvasGroup>()->SetAlpha(0.f); }, kOverlap, "PanelB"},
-        {"inactive panel is skipped", [](PointerEvents& t) { t.N("PanelB")->SetActive(false); }, kOverlap, "PanelA"},
-        {"panel scaled to 0 is skipped",
-         [](PointerEvents& t) { t.N("PanelB")->transform().SetLocalScale(Vec3(0, 1, 1)); }, kOverlap, "PanelA"},
-        {"image that is no raycast target is skipped",
-         [](PointerEvents& t) { t.N("PanelB")->GetComponent<Image>()->raycastTarget = false; }, kOverlap, "PanelA"},
-        {"disabled handler passes it up",
-         [](PointerEvents& t) { t.N("ButtonA")->GetComponent<uitest::DragRecorder>()->SetEnabled(false); }, kCentre,
+         [](PointerEvents& t) { t.N("PanelB")->GetComponent<CanvasGroup>()->SetAlpha(0.f); }, kOverlap,
+         "PanelB"},
+        {"inactive panel is skipped", [](PointerEvents& t) { t.N("PanelB")->SetActive(false); }, kOverlap,
          "PanelA"},
+        {"panel scaled to 0 is skipped",
+         [](PointerEvents& t) { t.N("PanelB")->transform().SetLocalScale(Vec3(0, 1, 1)); }, kOverlap,
+         "PanelA"},
+        {"image that is no raycast target is skipped",
+         [](PointerEvents& t) { t.N("PanelB")->GetComponent<Image>()->raycastTarget = false; }, kOverlap,
+         "PanelA"},
+        {"disabled handler passes it up",
+         [](PointerEvents& t) { t.N("ButtonA")->GetComponent<uitest::DragRecorder>()->SetEnabled(false); },
+         kCentre, "PanelA"},
         {"overriding canvas early in the tree sorts above the rest",
          [](PointerEvents& t) { t.N("Popup")->SetActive(true); }, kCentre, "Popup"},
         {"nested canvas without a raycaster of its own is not hit", [](PointerEvents&) {}, kCorner, "Back"},
@@ -105,10 +110,14 @@ TEST_F(PointerEvents, PressDragAndReleaseDecideTheClick) {
         {"still tap", {kCentre}, {"ButtonA"}, {}},
         {"wobble under the drag threshold", {kCentre, kCentre + Vec2(6, 0), kCentre}, {"ButtonA"}, {}},
         // The button takes its own drag, so the press stays its own and a release over it clicks.
-        {"drag within the button", {kCentre, kCentre + Vec2(60, 0), kCentre + Vec2(80, 10)}, {"ButtonA"},
+        {"drag within the button",
+         {kCentre, kCentre + Vec2(60, 0), kCentre + Vec2(80, 10)},
+         {"ButtonA"},
          {"ButtonA"}},
         {"drag off the button and release elsewhere", {kCentre, kCentre + Vec2(0, 150)}, {}, {"ButtonA"}},
-        {"off and back on before the release", {kCentre, kCentre + Vec2(0, 150), kCentre}, {"ButtonA"},
+        {"off and back on before the release",
+         {kCentre, kCentre + Vec2(0, 150), kCentre},
+         {"ButtonA"},
          {"ButtonA"}},
         // PanelA takes no drags: moving far keeps the press, and the release over the back clicks nothing.
         {"press on a panel, release on another", {Vec2(400, 360), Vec2(100, 600)}, {}, {}},
@@ -117,7 +126,8 @@ TEST_F(PointerEvents, PressDragAndReleaseDecideTheClick) {
         SCOPED_TRACE(c.name);
         log->clear();
         Press(c.path.front());
-        for (size_t i = 1; i < c.path.size(); ++i) MoveTo(c.path[i]);
+        for (size_t i = 1; i < c.path.size(); ++i)
+            MoveTo(c.path[i]);
         Release(c.path.back());
         EXPECT_EQ(Clicks(), c.clicks);
         EXPECT_EQ(Events(":begindrag"), c.drags);

@@ -17,13 +17,14 @@ struct LayoutCase {
     const char* name;
     Rect parent;
     Vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
-    Rect expected;      // in the parent's space
+    Rect expected;       // in the parent's space
     Vec2 expectedPivot;  // the local position
 };
 
 TEST(RectLayout, ChildRectFromParentAndRectTransform) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Rect screen(-640, -360, 1280, 720);  // a canvas around its centre pivot
+    // clang-format off
     const LayoutCase cases[] = {
         {"centred point anchors", screen, {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {100, 50},
          {-50, -25, 100, 50}, {0, 0}},
@@ -45,9 +46,11 @@ TEST(RectLayout, ChildRectFromParentAndRectTransform) {
         {"not-a-number counts as 0", screen, {nan, .5f}, {nan, .5f}, {.5f, .5f}, {nan, 0}, {100, nan},
          {-690, 0, 100, 0}, {-640, 0}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RectLayoutResult r = ComputeRect(c.parent, c.anchorMin, c.anchorMax, c.pivot, c.anchoredPosition, c.sizeDelta);
+        RectLayoutResult r =
+            ComputeRect(c.parent, c.anchorMin, c.anchorMax, c.pivot, c.anchoredPosition, c.sizeDelta);
         EXPECT_FLOAT_EQ(r.rect.x, c.expected.x);
         EXPECT_FLOAT_EQ(r.rect.y, c.expected.y);
         EXPECT_FLOAT_EQ(r.rect.width, c.expected.width);

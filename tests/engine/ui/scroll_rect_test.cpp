@@ -48,7 +48,8 @@ TEST_F(Scrolling, AFlingCoastsOnAndComesToRest) {
     engine.time().SetTimeScale(0.f);  // lists scroll in a frozen game too
     // 150 pixels in three frames, then let go.
     Press(kRow2);
-    for (int i = 1; i <= 3; ++i) MoveTo(kRow2 + Vec2(0, 50.f * float(i)));
+    for (int i = 1; i <= 3; ++i)
+        MoveTo(kRow2 + Vec2(0, 50.f * float(i)));
     Release(kRow2 + Vec2(0, 150));
     float released = y();
     EXPECT_GT(view->velocity().y, 500.f);
@@ -66,7 +67,8 @@ TEST_F(Scrolling, AFlingCoastsOnAndComesToRest) {
 TEST_F(Scrolling, PulledPastTheTopItSpringsBack) {
     view->inertia = false;
     Press(kRow0);
-    for (int i = 1; i <= 10; ++i) MoveTo(kRow0 - Vec2(0, 20.f * float(i)));
+    for (int i = 1; i <= 10; ++i)
+        MoveTo(kRow0 - Vec2(0, 20.f * float(i)));
     // 200 pixels of pull give less than 200 of travel.
     EXPECT_LT(y(), 0.f);
     EXPECT_GT(y(), -200.f);

@@ -118,7 +118,8 @@ TEST_F(Texts, WrappedTextStacksLinesAtTheRectWidth) {
     size_t lines = t->Layout().lines.size();
     EXPECT_GE(lines, 3u);
     EXPECT_FLOAT_EQ(t->preferredHeight(), line * float(lines));
-    for (const auto& l : t->Layout().lines) EXPECT_LE(l.width, 200.f);
+    for (const auto& l : t->Layout().lines)
+        EXPECT_LE(l.width, 200.f);
     // More text, more lines; the preferred width is the unwrapped one.
     Text* longer = Make(words + " " + words, 32, 200.f);
     EXPECT_GT(longer->preferredHeight(), t->preferredHeight());
@@ -132,7 +133,8 @@ TEST_F(Texts, WrappedTextStacksLinesAtTheRectWidth) {
     EXPECT_FLOAT_EQ(t->preferredHeight(), line);
     // A word longer than the line breaks inside itself rather than overflowing.
     Text* word = Make("Supercalifragilisticexpialidocious", 32, 120.f);
-    for (const auto& l : word->Layout().lines) EXPECT_LE(l.width, 120.f);
+    for (const auto& l : word->Layout().lines)
+        EXPECT_LE(l.width, 120.f);
 }
 
 TEST_F(Texts, AlignmentPlacesLinesInTheRect) {

@@ -102,7 +102,7 @@ TEST_F(Widgets, InputFieldTakesTypedTextUpToItsLimit) {
     EXPECT_FALSE(f->isFocused());
     EXPECT_EQ(ended.size(), 2u);
     // Set from code: cleaned and cut the same way.
-    f->SetText("a\tb\x01" "cdefgh");
+    f->SetText(std::string("a\tb\x01") + "cdefgh");
     EXPECT_EQ(f->text(), "abcde");
 }
 
@@ -142,7 +142,8 @@ TEST_F(Widgets, ButtonClicksOnlyWhileInteractable) {
         const char* name;
         bool interactable, groupInteractable;
         int clicks;
-    } cases[] = {{"interactable", true, true, 1}, {"not interactable", false, true, 0},
+    } cases[] = {{"interactable", true, true, 1},
+                 {"not interactable", false, true, 0},
                  {"in a group that forbids it", true, false, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
