@@ -41,6 +41,8 @@ public:
     // The rect around the pivot as of the last layout pass (UiSystem::UpdateLayout); laidOut is false
     // before the first.
     bool laidOut() const { return laidOut_; }
+    // Changed (or never laid out) since the last pass: rect() is not to be trusted yet.
+    bool layoutStale() const { return !laidOut_ || version_ != laidVersion_; }
     const Rect& rect() const { return rect_; }
     // Bumps on every change, so layout caches can tell when to recompute.
     uint64_t version() const { return version_; }

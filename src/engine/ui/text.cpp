@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/ui/font.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine {
 
@@ -26,6 +27,9 @@ const TextLayout& Text::Measure(bool wrapAtRect) const {
     bool wrap = false;
     if (wrapAtRect && horizontalOverflow == HorizontalWrapMode::Wrap) {
         const RectTransform* rt = rectTransform();
+        // A panel made this frame asks for its text's height before any layout pass has run.
+        if (rt && rt->layoutStale() && isActiveAndEnabled() && canvas())
+            if (UiSystem* ui = UiSystem::Of(engine())) ui->UpdateLayout();
         width = rt ? rt->rect().width : 0.f;
         wrap = width > 0.f;
     }

@@ -48,6 +48,16 @@ UiSystem::UiSystem(Engine& engine) : engine_(engine) {
     if (!input_) input_ = &engine.AddSubsystem<Input>(engine);
     events_ = std::make_unique<EventSystem>(*this);
     if (auto* res = Resources::Of(engine)) RegisterUiComponents(res->components());
+    // Canvases enabled before the service came announced themselves to nobody.
+    std::vector<Canvas*> existing;
+    auto& scenes = engine.scenes();
+    for (size_t i = 0; i <= scenes.sceneCount(); ++i) {
+        Scene* scene = i < scenes.sceneCount() ? scenes.GetSceneAt(i) : scenes.keptScene();
+        for (size_t r = 0; scene && r < scene->rootCount(); ++r)
+            scene->root(r)->GetComponentsInChildren<Canvas>(existing);
+    }
+    for (Canvas* c : existing)
+        if (c->isActiveAndEnabled()) AddCanvas(c);
     inputToken_ = engine_.AddPhaseHandler(Phase::Input, [this] {
         UpdateLayout();
         events_->Process(input_->pointerSamples());

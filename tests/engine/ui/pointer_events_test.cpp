@@ -180,6 +180,17 @@ TEST_F(PointerEvents, OtherMouseButtonsArriveWithTheirButton) {
     EXPECT_EQ(N("ButtonA")->GetComponent<Recorder>()->last.button, PointerButton::Right);
 }
 
+TEST(UiService, FindsCanvasesMadeBeforeIt) {
+    Engine e;
+    Node* n = e.CreateNode("Canvas");
+    n->AddComponent<Canvas>();
+    n->AddComponent<GraphicRaycaster>();
+    n->AddComponent<Image>();
+    auto& ui = e.AddSubsystem<UiSystem>(e);
+    e.Step(1.0 / 60.0);
+    EXPECT_EQ(ui.Raycast(Vec2(10, 10)).node.get(), n);
+}
+
 // A handler that destroys its own node at once on the press.
 struct SelfDestroyer : Component, IPointerDownHandler {
     void OnPointerDown(PointerEventData&) override { engine().DestroyImmediate(node()); }

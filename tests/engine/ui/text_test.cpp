@@ -137,6 +137,18 @@ TEST_F(Texts, WrappedTextStacksLinesAtTheRectWidth) {
         EXPECT_LE(l.width, 120.f);
 }
 
+TEST_F(Texts, HeightOfATextMadeThisFrameWrapsAtItsRect) {
+    // A message box sets its content's height from its text's right after it is made, before any pass.
+    Node* n = canvas->CreateChild("Text");
+    auto* rt = n->AddComponent<RectTransform>();
+    rt->SetSizeDelta(Vec2(200, 50));
+    auto* t = n->AddComponent<Text>();
+    t->SetFontSize(32);
+    t->SetText("The quick brown fox jumps over the lazy dog");
+    EXPECT_GE(t->Layout().lines.size(), 3u);
+    EXPECT_GT(t->preferredHeight(), 2.5f * Make("x")->preferredHeight());
+}
+
 TEST_F(Texts, AlignmentPlacesLinesInTheRect) {
     Text* t = Make("Hi", 32, 200.f);
     float w = t->preferredWidth();
