@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
@@ -204,6 +205,21 @@ TEST_F(PointerEvents, HandlersMayDestroyWhatWasPressed) {
     Release(kCentre + Vec2(50, 0));
     Tap(kCentre);
     EXPECT_EQ(Clicks(), std::vector<std::string>{"PanelA"});
+}
+
+// A game handler that throws.
+struct Thrower : Component, IPointerClickHandler {
+    void OnPointerClick(PointerEventData&) override { throw std::runtime_error("no such level"); }
+};
+
+TEST_F(PointerEvents, AHandlerThatThrowsIsLoggedAndTheOthersStillRun) {
+    N("ButtonA")->AddComponent<Thrower>();
+    LogCapture logs;
+    Tap(kCentre);
+    EXPECT_TRUE(logs.Contains(LogLevel::Error, "pointer handler on 'ButtonA' threw: no such level"));
+    EXPECT_EQ(Clicks(), std::vector<std::string>{"ButtonA"});
+    Tap(kCentre);
+    EXPECT_EQ(Clicks().size(), 2u);
 }
 
 TEST_F(PointerEvents, WorldCanvasIsHitThroughItsCameraRay) {
