@@ -1,0 +1,159 @@
+#include "engine/ui/font.h"
+
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kMinSize = 1;
+constexpr int kMaxSize = 512;
+
+bool InitTtf() {
+    static bool ok = [] {
+        if (TTF_WasInit() || TTF_Init() == 0) return true;
+        LOG_ERROR("font") << "text library did not start: " << TTF_GetError();
+        return false;
+    }();
+    return ok;
+}
+
+int ClampSize(int size) {
+    return std::clamp(size, kMinSize, kMaxSize);
+}
+
+}  // namespace
+
+Font::Font(std::string name, std::vector<FontFace> faces)
+    : name_(std::move(name)), faces_(std::move(faces)), broken_(faces_.size(), false) {}
+
+Font::~Font() {
+    // The text library stays up for the whole run, so closing late is safe.
+    for (auto& [key, f] : open_)
+        if (f) TTF_CloseFont(f);
+}
+
+_TTF_Font* Font::Handle(int face, int size, bool bold) {
+    if (face < 0 || face >= int(faces_.size()) || broken_[size_t(face)] || !InitTtf()) return nullptr;
+    size = ClampSize(size);
+    auto key = std::make_tuple(face, size, bold);
+    if (auto it = open_.find(key); it != open_.end()) return it->second;
+    const FontFace& f = faces_[size_t(face)];
+    TTF_Font* h = TTF_OpenFontIndex(f.path.c_str(), size, f.faceIndex);
+    if (!h) {
+        LOG_ERROR("font") << "font '" << name_ << "': cannot open '" << f.path << "' face " << f.faceIndex
+                          << ": " << TTF_GetError() << "; skipped";
+        broken_[size_t(face)] = true;
+        return nullptr;
+    }
+    if (bold) TTF_SetFontStyle(h, TTF_STYLE_BOLD);
+    open_[key] = h;
+    return h;
+}
+
+size_t Font::usableFaceCount() const {
+    size_t n = 0;
+    for (size_t i = 0; i < faces_.size(); ++i)
+        if (!broken_[i] && const_cast<Font*>(this)->Handle(int(i), 16, false)) ++n;
+    return n;
+}
+
+int Font::FaceFor(char32_t cp) {
+    if (auto it = faceOf_.find(cp); it != faceOf_.end()) return it->second;
+    int first = -1, found = -1;
+    for (int i = 0; i < int(faces_.size()) && found < 0; ++i) {
+        TTF_Font* h = Handle(i, 16, false);
+        if (!h) continue;
+        if (first < 0) first = i;
+        if (TTF_GlyphIsProvided32(h, Uint32(cp))) found = i;
+    }
+    int face = found >= 0 ? found : first;
+    faceOf_[cp] = face;
+    return face;
+}
+
+float Font::Advance(char32_t cp, char32_t previous, int size, bool bold) {
+    size = ClampSize(size);
+    int face = FaceFor(cp);
+    TTF_Font* h = face >= 0 ? Handle(face, size, bold) : nullptr;
+    if (!h) {
+        if (!warnedUnusable_) {
+            warnedUnusable_ = true;
+            LOG_ERROR("font") << "font '" << name_
+                              << "' has no face that opens; measuring text by a rough rule";
+        }
+        return float(size) * (cp < 0x2E80 ? 0.5f : 1.f);
+    }
+    auto key = std::make_tuple(face, size, bold, cp);
+    float adv;
+    if (auto it = advances_.find(key); it != advances_.end()) {
+        adv = it->second;
+    } else {
+        int minx, maxx, miny, maxy, a = 0;
+        if (TTF_GlyphMetrics32(h, Uint32(cp), &minx, &maxx, &miny, &maxy, &a) != 0) a = 0;
+        adv = float(a);
+        advances_[key] = adv;
+    }
+    if (previous && FaceFor(previous) == face)
+        adv += float(TTF_GetFontKerningSizeGlyphs32(h, Uint32(previous), Uint32(cp)));
+    return adv;
+}
+
+float Font::LineHeight(int size, const std::vector<int>& facesUsed) {
+    size = ClampSize(size);
+    float best = 0.f;
+    auto consider = [&](int face) {
+        if (TTF_Font* h = Handle(face, size, false)) best = std::max(best, float(TTF_FontLineSkip(h)));
+    };
+    for (int i = 0; i < int(faces_.size()) && best == 0.f; ++i)
+        consider(i);  // the first usable face
+    for (int f : facesUsed)
+        consider(f);
+    return best > 0.f ? best : float(size) * 1.2f;
+}
+
+float Font::Ascent(int size) {
+    size = ClampSize(size);
+    for (int i = 0; i < int(faces_.size()); ++i)
+        if (TTF_Font* h = Handle(i, size, false)) return float(TTF_FontAscent(h));
+    return float(size);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Fonts& Fonts::Get() {
+    static Fonts fonts;
+    return fonts;
+}
+
+Fonts::Fonts() {
+    // Installed by tools/install-deps.sh. Face 2 of the CJK collection is the Simplified Chinese one.
+    Register(std::string(kDefault), {{"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", 0},
+                                     {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0},
+                                     {"/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf", 0},
+                                     {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2}});
+}
+
+void Fonts::Register(const std::string& name, std::vector<FontFace> faces) {
+    fonts_[name] = std::make_unique<Font>(name, std::move(faces));
+}
+
+bool Fonts::Has(std::string_view name) const {
+    return fonts_.find(name) != fonts_.end();
+}
+
+Font& Fonts::Find(std::string_view name) {
+    if (name.empty()) name = kDefault;
+    if (auto it = fonts_.find(name); it != fonts_.end()) return *it->second;
+    if (std::find(warned_.begin(), warned_.end(), name) == warned_.end()) {
+        warned_.emplace_back(name);
+        LOG_WARN("font") << "no font '" << name << "'; using the default font";
+    }
+    return *fonts_.find(kDefault)->second;
+}
+
+}  // namespace engine

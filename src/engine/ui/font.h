@@ -1,0 +1,75 @@
+#pragma once
+// Fonts for measuring (and later drawing) text, read through SDL2_ttf from font files. A font is a chain
+// of faces: each character comes from the first face that has a glyph for it, so one font covers Latin,
+// Arabic and Chinese text. Metrics are in canvas units at the text's font size and never depend on the
+// window, so headless runs measure exactly what a window shows.
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+struct _TTF_Font;
+
+namespace engine {
+
+struct FontFace {
+    std::string path;
+    int faceIndex = 0;  // the face within a collection file
+};
+
+class Font {
+public:
+    Font(std::string name, std::vector<FontFace> faces);
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    const std::string& name() const { return name_; }
+    const std::vector<FontFace>& faces() const { return faces_; }
+    // Faces that opened; a font with none measures by a rough rule (and said so once).
+    size_t usableFaceCount() const;
+
+    // The face index in faces() that draws the code point: the first that has it, else the first usable.
+    int FaceFor(char32_t codePoint);
+    // Advance of one character in canvas units, kerning with the previous one of the same face included.
+    float Advance(char32_t codePoint, char32_t previous, int size, bool bold);
+    // The distance between baselines of a line set in this size, over the faces the line uses.
+    float LineHeight(int size, const std::vector<int>& facesUsed);
+    float LineHeight(int size) { return LineHeight(size, {}); }
+    float Ascent(int size);
+
+    // The open handle of a face at a size, or none.
+    _TTF_Font* Handle(int face, int size, bool bold);
+
+private:
+    std::string name_;
+    std::vector<FontFace> faces_;
+    std::vector<bool> broken_;
+    std::map<std::tuple<int, int, bool>, _TTF_Font*> open_;
+    std::unordered_map<char32_t, int> faceOf_;
+    std::map<std::tuple<int, int, bool, char32_t>, float> advances_;
+    bool warnedUnusable_ = false;
+};
+
+// The fonts by name. "Default" is always there: Latin, then the faces with Arabic presentation forms,
+// Arabic and Simplified Chinese. A name not registered falls back to it with one log line.
+class Fonts {
+public:
+    static Fonts& Get();
+    static constexpr std::string_view kDefault = "Default";
+
+    // Replaces a font of that name.
+    void Register(const std::string& name, std::vector<FontFace> faces);
+    Font& Find(std::string_view name);
+    bool Has(std::string_view name) const;
+
+private:
+    Fonts();
+    std::map<std::string, std::unique_ptr<Font>, std::less<>> fonts_;
+    std::vector<std::string> warned_;
+};
+
+}  // namespace engine

@@ -1,0 +1,18 @@
+#pragma once
+// A whole texture (a render target, a downloaded picture) shown through a uv rect of it.
+#include <memory>
+
+#include "engine/ui/graphic.h"
+
+namespace engine {
+
+class Texture;
+
+class RawImage : public Graphic {
+public:
+    std::shared_ptr<Texture> texture;
+    // In 0..1 of the texture, from its lower left.
+    Rect uvRect{0.f, 0.f, 1.f, 1.f};
+};
+
+}  // namespace engine

@@ -1,0 +1,308 @@
+#include "engine/ui/ui_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/input/input.h"
+#include "engine/resources/resources.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/canvas_scaler.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/grid_layout_group.h"
+#include "engine/ui/rect_mask.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_components.h"
+
+namespace engine {
+
+namespace {
+
+// Where the ray meets the plane of the node's rect, in the node's own 2D space; false when the node is
+// flat on an axis (scaled to 0) or seen edge-on.
+bool PlanePoint(const Node* node, const Ray& ray, bool ortho, Vec2& local, Vec3& world) {
+    const Mat4& m = node->transform().localToWorldMatrix();
+    Vec3 o(m[3]), ux(m[0]), uy(m[1]);
+    glm::mat3 a(ux, uy, -ray.direction);
+    float det = glm::determinant(a);
+    float scale = glm::length(ux) * glm::length(uy) * glm::length(ray.direction);
+    if (!(std::fabs(det) > 1e-6f * scale) || scale <= 0.f) return false;
+    Vec3 s = glm::inverse(a) * (ray.origin - o);
+    if (!ortho && s.z < 0.f) return false;  // behind the camera
+    local = Vec2(s.x, s.y);
+    world = o + ux * s.x + uy * s.y;
+    return std::isfinite(local.x) && std::isfinite(local.y);
+}
+
+int Rank(RenderMode mode) {
+    return mode == RenderMode::ScreenSpaceOverlay ? 1 : 0;
+}
+
+}  // namespace
+
+UiSystem::UiSystem(Engine& engine) : engine_(engine) {
+    input_ = Input::Of(engine);
+    if (!input_) input_ = &engine.AddSubsystem<Input>(engine);
+    events_ = std::make_unique<EventSystem>(*this);
+    if (auto* res = Resources::Of(engine)) RegisterUiComponents(res->components());
+    // Canvases enabled before the service came announced themselves to nobody.
+    std::vector<Canvas*> existing;
+    auto& scenes = engine.scenes();
+    for (size_t i = 0; i <= scenes.sceneCount(); ++i) {
+        Scene* scene = i < scenes.sceneCount() ? scenes.GetSceneAt(i) : scenes.keptScene();
+        for (size_t r = 0; scene && r < scene->rootCount(); ++r)
+            scene->root(r)->GetComponentsInChildren<Canvas>(existing);
+    }
+    for (Canvas* c : existing)
+        if (c->isActiveAndEnabled()) AddCanvas(c);
+    inputToken_ = engine_.AddPhaseHandler(Phase::Input, [this] {
+        UpdateLayout();
+        events_->Process(input_->pointerSamples());
+    });
+    renderToken_ = engine_.AddPhaseHandler(
+        Phase::Render, [this] { UpdateLayout(); }, -1000);
+}
+
+UiSystem::~UiSystem() {
+    engine_.RemovePhaseHandler(inputToken_);
+    engine_.RemovePhaseHandler(renderToken_);
+}
+
+void UiSystem::AddCanvas(Canvas* canvas) {
+    for (auto& c : canvases_)
+        if (c.get() == canvas) return;
+    canvases_.emplace_back(canvas);
+}
+
+void UiSystem::RemoveCanvas(Canvas* canvas) {
+    std::erase_if(canvases_, [canvas](const Weak<Canvas>& c) { return !c || c.get() == canvas; });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout
+
+void UiSystem::UpdateLayout() {
+    std::erase_if(canvases_, [](const Weak<Canvas>& c) { return !c; });
+    groups_.clear();
+    drawList_.clear();
+    auto canvases = canvases_;
+    for (auto& w : canvases) {
+        Canvas* c = w.get();
+        if (c && c->isActiveAndEnabled() && c->isRootCanvas()) LayoutRoot(c);
+    }
+    std::stable_sort(groups_.begin(), groups_.end(), [](const Group& a, const Group& b) {
+        if (a.rank != b.rank) return a.rank < b.rank;
+        if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+        return a.sequence < b.sequence;
+    });
+    for (Group& g : groups_)
+        for (DrawItem& item : g.items) {
+            if (Graphic* gr = item.graphic.get()) gr->drawIndex_ = static_cast<int>(drawList_.size());
+            drawList_.push_back(item);
+        }
+}
+
+void UiSystem::LayoutRoot(Canvas* canvas) {
+    Node* node = canvas->node();
+    auto* rt = node->GetComponent<RectTransform>();
+    if (!rt) rt = node->AddComponent<RectTransform>();
+    if (canvas->renderMode != RenderMode::WorldSpace) {
+        if (auto* scaler = node->GetComponent<CanvasScaler>(); scaler && scaler->enabled())
+            canvas->SetScaleFactor(scaler->ComputeScaleFactor(input_->screenSize()));
+        float s = canvas->scaleFactor();
+        Vec2 screen = input_->screenSize();
+        Vec2 size = screen / s;
+        rt->SetAnchorMin(Vec2(0.f));
+        rt->SetAnchorMax(Vec2(0.f));
+        rt->SetPivot(Vec2(0.5f));
+        rt->SetSizeDelta(size);
+        rt->SetAnchoredPosition(screen * 0.5f);
+        rt->rect_ = Rect(-size.x * 0.5f, -size.y * 0.5f, size.x, size.y);
+        // A screen canvas's world space is the screen's pixels, wherever the node hangs.
+        Transform& t = node->transform();
+        t.SetPosition(Vec3(screen * 0.5f, 0.f));
+        t.SetRotation(math::Identity());
+        Vec3 parentScale = node->parent() ? node->parent()->transform().lossyScale() : Vec3(1.f);
+        auto div = [](float a, float b) { return b != 0.f ? a / b : a; };
+        t.SetLocalScale(Vec3(div(s, parentScale.x), div(s, parentScale.y), div(1.f, parentScale.z)));
+    } else {
+        rt->rect_ = ComputeRect(Rect(), rt->anchorMin(), rt->anchorMax(), rt->pivot(), rt->anchoredPosition(),
+                                rt->sizeDelta())
+                        .local;
+    }
+    layoutRoot_ = canvas;
+    rt->laidOut_ = true;
+    rt->laidLocal_ = Vec2(node->transform().localPosition());
+    rt->laidVersion_ = rt->version_;
+    groups_.push_back(Group{canvas, Rank(canvas->renderMode), canvas->sortingOrder, int(groups_.size()), {}});
+    size_t group = groups_.size() - 1;
+    std::vector<Graphic*>& graphics = scratch_;
+    graphics.clear();
+    node->GetComponents<Graphic>(graphics);
+    for (Graphic* g : graphics)
+        if (g->enabled())
+            groups_[group].items.push_back(
+                DrawItem{Weak<Graphic>(g), Weak<Canvas>(canvas), Weak<Canvas>(canvas), canvas->sortingOrder});
+    if (auto* grid = node->GetComponent<GridLayoutGroup>(); grid && grid->enabled()) grid->Arrange(rt->rect_);
+    Visit(node, rt->rect_, group, canvas);
+}
+
+void UiSystem::LayoutRect(RectTransform* rt, const Rect& parentRect) {
+    Transform& t = rt->node()->transform();
+    Vec3 lp = t.localPosition();
+    Vec2 ref = AnchorReference(parentRect, rt->anchorMin(), rt->anchorMax(), rt->pivot());
+    // Moved through its transform (a tween of the local position) since the last pass: the anchored
+    // position follows; otherwise the anchored position places it.
+    if (Vec2(lp) != rt->laidLocal_ && rt->version_ == rt->laidVersion_)
+        rt->SetAnchoredPosition(Vec2(lp) - ref);
+    RectLayoutResult r = ComputeRect(parentRect, rt->anchorMin(), rt->anchorMax(), rt->pivot(),
+                                     rt->anchoredPosition(), rt->sizeDelta());
+    if (Vec2(lp) != r.pivotPosition) t.SetLocalPosition(Vec3(r.pivotPosition, lp.z));
+    rt->rect_ = r.local;
+    rt->laidLocal_ = r.pivotPosition;
+    rt->laidVersion_ = rt->version_;
+    rt->laidOut_ = true;
+}
+
+void UiSystem::Visit(Node* node, const Rect& parentRect, size_t group, Canvas* nearest) {
+    for (size_t i = 0; i < node->childCount(); ++i) {
+        Node* child = node->child(i);
+        if (!child->activeInHierarchy()) continue;
+        Rect rect;  // a node without a rect gives its children an empty one at its origin
+        auto* rt = child->GetComponent<RectTransform>();
+        if (rt) {
+            LayoutRect(rt, parentRect);
+            rect = rt->rect_;
+        }
+        size_t g = group;
+        Canvas* near = nearest;
+        if (auto* c = child->GetComponent<Canvas>(); c && c->enabled()) {
+            near = c;
+            if (c->overrideSorting) {
+                groups_.push_back(Group{c, groups_[group].rank, c->sortingOrder, int(groups_.size()), {}});
+                g = groups_.size() - 1;
+            }
+        }
+        std::vector<Graphic*>& graphics = scratch_;
+        graphics.clear();
+        child->GetComponents<Graphic>(graphics);
+        for (Graphic* gr : graphics)
+            if (gr->enabled())
+                groups_[g].items.push_back(DrawItem{Weak<Graphic>(gr), Weak<Canvas>(near),
+                                                    Weak<Canvas>(layoutRoot_), groups_[g].sortingOrder});
+        if (auto* grid = child->GetComponent<GridLayoutGroup>(); grid && grid->enabled() && rt)
+            grid->Arrange(rect);
+        Visit(child, rect, g, near);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hit testing
+
+bool UiSystem::RayFor(const Canvas* nearest, Vec2 screenPoint, Ray& ray, bool& ortho) const {
+    const Canvas* root = nearest->rootCanvas();
+    if (root->renderMode != RenderMode::WorldSpace) {
+        ray.origin = Vec3(screenPoint, 0.f);
+        ray.direction = Vec3(0.f, 0.f, 1.f);
+        ortho = true;
+        return true;
+    }
+    ortho = false;
+    for (const Canvas* c : {nearest, root}) {
+        auto* rc = c->GetComponent<GraphicRaycaster>();
+        if (rc && rc->screenToRay) return rc->screenToRay(screenPoint, ray);
+    }
+    if (!warnedNoCamera_) {
+        warnedNoCamera_ = true;
+        LOG_WARN("ui") << "world-space canvas '" << root->name() << "' has no camera to hit-test through";
+    }
+    return false;
+}
+
+std::vector<RaycastResult> UiSystem::RaycastAll(Vec2 screenPoint) const {
+    std::vector<RaycastResult> hits;
+    for (size_t i = drawList_.size(); i-- > 0;) {
+        const DrawItem& item = drawList_[i];
+        Graphic* g = item.graphic.get();
+        if (!g || !g->raycastTarget || !g->isActiveAndEnabled() || g->isBeingDestroyed()) continue;
+        auto* rt = g->rectTransform();
+        if (!rt) continue;
+        // The cheap test first: most graphics are nowhere near the pointer.
+        Ray ray;
+        bool ortho = true;
+        Canvas* root = item.root.get();
+        if (root && root->renderMode != RenderMode::WorldSpace) {
+            ray.origin = Vec3(screenPoint, 0.f);
+        } else {
+            Canvas* near = g->canvas();
+            if (!near || !RayFor(near, screenPoint, ray, ortho)) continue;
+        }
+        Vec2 local;
+        Vec3 world;
+        if (!PlanePoint(g->node(), ray, ortho, local, world) || !rt->rect().Contains(local)) continue;
+        Canvas* canvas = g->canvas();
+        if (!canvas) continue;
+        auto* raycaster = canvas->GetComponent<GraphicRaycaster>();
+        if (!raycaster || !raycaster->isActiveAndEnabled()) continue;
+        if (!CanvasGroup::AllowsRaycasts(g->node())) continue;
+        bool clipped = false;
+        for (Node* n = g->node(); n && !clipped; n = n->parent()) {
+            auto* mask = n->GetComponent<RectMask>();
+            auto* mrt = n->GetComponent<RectTransform>();
+            if (!mask || !mask->enabled() || !mrt) continue;
+            Vec2 ml;
+            Vec3 mw;
+            clipped = !PlanePoint(n, ray, ortho, ml, mw) || !mrt->rect().Contains(ml);
+        }
+        if (clipped) continue;
+        RaycastResult r;
+        r.node = Weak<Node>(g->node());
+        r.graphic = g;
+        r.screenPosition = screenPoint;
+        r.worldPosition = world;
+        r.localPosition = local;
+        r.drawIndex = static_cast<int>(i);
+        hits.push_back(r);
+    }
+    return hits;
+}
+
+RaycastResult UiSystem::Raycast(Vec2 screenPoint) const {
+    auto hits = RaycastAll(screenPoint);
+    return hits.empty() ? RaycastResult{} : hits.front();
+}
+
+bool UiSystem::ScreenPointToLocal(const RectTransform* rect, Vec2 screenPoint, Vec2& local) const {
+    if (!rect || !rect->node()) return false;
+    const Canvas* nearest = nullptr;
+    for (Node* n = rect->node(); n && !nearest; n = n->parent())
+        if (auto* c = n->GetComponent<Canvas>(); c && c->isActiveAndEnabled()) nearest = c;
+    Ray ray;
+    bool ortho = true;
+    if (nearest) {
+        if (!RayFor(nearest, screenPoint, ray, ortho)) return false;
+    } else {
+        ray.origin = Vec3(screenPoint, 0.f);
+    }
+    Vec3 world;
+    return PlanePoint(rect->node(), ray, ortho, local, world);
+}
+
+bool UiSystem::RectangleContainsScreenPoint(const RectTransform* rect, Vec2 screenPoint) const {
+    Vec2 local;
+    return ScreenPointToLocal(rect, screenPoint, local) && rect->rect().Contains(local);
+}
+
+void UiSystem::GetWorldCorners(const RectTransform* rect, Vec3 corners[4]) {
+    const Rect& r = rect->rect();
+    const Transform& t = rect->node()->transform();
+    corners[0] = t.TransformPoint(Vec3(r.x, r.y, 0.f));
+    corners[1] = t.TransformPoint(Vec3(r.x, r.yMax(), 0.f));
+    corners[2] = t.TransformPoint(Vec3(r.xMax(), r.yMax(), 0.f));
+    corners[3] = t.TransformPoint(Vec3(r.xMax(), r.y, 0.f));
+}
+
+}  // namespace engine

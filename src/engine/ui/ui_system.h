@@ -1,0 +1,91 @@
+#pragma once
+// The UI service of an engine: lays out every canvas tree, keeps the draw order, hit-tests the pointer
+// through it and runs the pointer event dispatch. It lays out at the start of the input phase (before
+// pointer events) and before rendering; UpdateLayout may also be called at any time to read fresh rects.
+//
+// Draw order: root canvases (and nested canvases that override sorting) by sorting order, overlays
+// above the others, ties in the order they were enabled; inside each, the tree depth-first, parents
+// before children. Hit tests go the other way, top first.
+#include <memory>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/object.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic_raycaster.h"
+#include "engine/ui/pointer_event_data.h"
+#include "engine/ui/rect_layout.h"
+
+namespace engine {
+
+class Canvas;
+class EventSystem;
+class Graphic;
+class Input;
+class Node;
+class RectTransform;
+
+struct DrawItem {
+    Weak<Graphic> graphic;
+    Weak<Canvas> canvas;  // the nearest canvas
+    Weak<Canvas> root;
+    int sortingOrder = 0;
+};
+
+class UiSystem : public Subsystem {
+public:
+    // Adds the engine's Input when it has none, and registers the UI's component types on the engine's
+    // Resources when there is one (otherwise call RegisterUiComponents).
+    explicit UiSystem(Engine& engine);
+    ~UiSystem() override;
+
+    static UiSystem* Of(Engine& engine) { return engine.GetSubsystem<UiSystem>(); }
+
+    Engine& engine() const { return engine_; }
+    Input& input() const { return *input_; }
+    EventSystem& eventSystem() const { return *events_; }
+
+    void UpdateLayout();
+    // Bottom first, as of the last layout pass.
+    const std::vector<DrawItem>& drawList() const { return drawList_; }
+    // Every graphic under the screen point that catches the pointer, top first.
+    std::vector<RaycastResult> RaycastAll(Vec2 screenPoint) const;
+    RaycastResult Raycast(Vec2 screenPoint) const;
+
+    // The screen point in the rect's own space (its pivot at 0); false when the point cannot be mapped
+    // (a node scaled to 0, a world canvas without a camera).
+    bool ScreenPointToLocal(const RectTransform* rect, Vec2 screenPoint, Vec2& local) const;
+    bool RectangleContainsScreenPoint(const RectTransform* rect, Vec2 screenPoint) const;
+    // Lower left, upper left, upper right, lower right; in world space (screen pixels for screen canvases).
+    static void GetWorldCorners(const RectTransform* rect, Vec3 corners[4]);
+
+    // Canvases announce themselves while enabled.
+    void AddCanvas(Canvas* canvas);
+    void RemoveCanvas(Canvas* canvas);
+
+private:
+    struct Group {
+        Canvas* canvas;
+        int rank;
+        int sortingOrder;
+        int sequence;
+        std::vector<DrawItem> items;
+    };
+    void LayoutRoot(Canvas* canvas);
+    void Visit(Node* node, const Rect& parentRect, size_t group, Canvas* nearest);
+    void LayoutRect(RectTransform* rect, const Rect& parentRect);
+    bool RayFor(const Canvas* nearest, Vec2 screenPoint, Ray& ray, bool& ortho) const;
+
+    Engine& engine_;
+    Input* input_ = nullptr;
+    std::unique_ptr<EventSystem> events_;
+    std::vector<Weak<Canvas>> canvases_;
+    std::vector<Group> groups_;
+    std::vector<DrawItem> drawList_;
+    Canvas* layoutRoot_ = nullptr;
+    std::vector<Graphic*> scratch_;
+    EventToken inputToken_ = 0, renderToken_ = 0;
+    mutable bool warnedNoCamera_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,202 @@
+// Text sizes measured with the installed fonts: preferred sizes match the font's own metrics and grow
+// with the text, characters missing from the first face come from the next, rich-text tags change the
+// size and never count as text, wrapping stacks lines, and broken fonts fall back.
+#include <SDL2/SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/ui/font.h"
+#include "engine/ui/text.h"
+#include "engine/ui/text_layout.h"
+#include "engine/ui/text_shaper.h"
+#include "support/ui_fixture.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr const char* kLatin = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
+
+class Texts : public uitest::UiTest {
+protected:
+    Node* canvas = nullptr;
+    void SetUp() override {
+        UiTest::SetUp();
+        canvas = Load("UI/Prefabs/TestPanels");
+    }
+    Text* Make(const std::string& s, int size = 32, float width = 200.f) {
+        Node* n = canvas->CreateChild("label");
+        auto* rt = n->AddComponent<RectTransform>();
+        rt->SetSizeDelta(Vec2(width, 50));
+        auto* t = n->AddComponent<Text>();
+        t->SetText(s);
+        t->SetFontSize(size);
+        ui->UpdateLayout();
+        return t;
+    }
+    float Width(const std::string& s, int size = 32) { return Make(s, size)->preferredWidth(); }
+};
+
+TEST_F(Texts, PreferredWidthIsTheFontsOwnAndGrowsWithTheText) {
+    // The same font read directly: the widths agree to within the rounding of the kerning.
+    if (!TTF_WasInit()) TTF_Init();
+    TTF_Font* f = TTF_OpenFont(kLatin, 32);
+    ASSERT_NE(f, nullptr);
+    for (const char* s : {"999", "Hello World", "Coins: 1,250"}) {
+        int w = 0, h = 0;
+        TTF_SizeUTF8(f, s, &w, &h);
+        EXPECT_NEAR(Width(s), float(w), 2.f) << s;
+    }
+    float lineSkip = float(TTF_FontLineSkip(f));
+    TTF_CloseFont(f);
+    EXPECT_LT(Width("9"), Width("99"));
+    EXPECT_LT(Width("99"), Width("999"));
+    EXPECT_LT(Width("999", 32), Width("999", 48));
+    EXPECT_FLOAT_EQ(Make("999")->preferredHeight(), lineSkip);
+    EXPECT_FLOAT_EQ(Width(""), 0.f);
+}
+
+TEST_F(Texts, CharactersMissingFromTheFirstFaceComeFromTheNext) {
+    Font& font = Fonts::Get().Find("");
+    EXPECT_EQ(font.FaceFor(U'A'), 0);
+    EXPECT_EQ(font.FaceFor(U'\uFE8E'), 1);  // an Arabic presentation form: not in the Latin face
+    EXPECT_EQ(font.FaceFor(U'\u0628'), 1);
+    EXPECT_EQ(font.FaceFor(U'\u4E2D'), 3);  // a Chinese character
+    // Chinese characters are a full em wide, so three of them at 32 are 96 wide.
+    EXPECT_NEAR(Width("第一关"), 96.f, 1.f);
+    // Shaped Farsi (presentation forms in display order) measures like any other text.
+    float farsi = Width("\uFEE9\uFEAE\uFEB3\uFE8E\uFED3");
+    EXPECT_GT(farsi, 40.f);
+    EXPECT_LT(farsi, 200.f);
+    // A line holding Chinese is as tall as the Chinese face needs.
+    EXPECT_GT(Make("第一关")->preferredHeight(), Make("abc")->preferredHeight());
+}
+
+TEST_F(Texts, RichTextTagsStyleTheTextAndAreNotMeasured) {
+    struct Case {
+        const char* name;
+        const char* rich;
+        const char* plain;  // what it should measure as
+    };
+    const Case same[] = {
+        {"colour", "<color=#66CC66>Level</color>", "Level"},
+        {"colour with alpha", "<color=#23a9f2ff>Level</color>", "Level"},
+        {"size equal to the text's", "Level<size=32> (5)</size>", "Level (5)"},
+        {"unknown tag is text", "<i>Level</i>", "<i>Level</i>"},
+        {"broken size is text", "<size=big>Level</size>", "<size=big>Level</size>"},
+        {"close without open is text", "Level</b>", "Level</b>"},
+    };
+    for (const auto& c : same) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(Width(c.rich), Width(c.plain), 0.01f);
+    }
+    // "{0}<size=32> ({1})</size>" in a 40-point text: the part in brackets is smaller.
+    Text* t = Make("Blade<size=32> (Lv.5)</size>", 40);
+    EXPECT_LT(t->preferredWidth(), Make("Blade (Lv.5)", 40)->preferredWidth());
+    EXPECT_GT(t->preferredWidth(), Make("Blade (Lv.5)", 32)->preferredWidth());
+    EXPECT_GT(Width("<b>Level</b>"), Width("Level"));
+    // Rich text off: tags are text.
+    Text* off = Make("<b>Level</b>");
+    off->richText = false;
+    EXPECT_GT(off->preferredWidth(), Width("Level") + 60.f);
+
+    auto spans = ParseRichText("a<color=#ff0000>b<size=20>c</size></color>", 14, Color::White(), false, true);
+    ASSERT_EQ(spans.size(), 3u);
+    EXPECT_EQ(spans[1].text, "b");
+    EXPECT_TRUE(spans[1].colored);
+    EXPECT_EQ(spans[1].color, Color(1, 0, 0, 1));
+    EXPECT_EQ(spans[2].size, 20);
+    EXPECT_FALSE(spans[0].colored);
+}
+
+TEST_F(Texts, WrappedTextStacksLinesAtTheRectWidth) {
+    const std::string words = "The quick brown fox jumps over the lazy dog again and again";
+    Text* t = Make(words, 32, 200.f);
+    float line = Make("x")->preferredHeight();
+    size_t lines = t->Layout().lines.size();
+    EXPECT_GE(lines, 3u);
+    EXPECT_FLOAT_EQ(t->preferredHeight(), line * float(lines));
+    for (const auto& l : t->Layout().lines)
+        EXPECT_LE(l.width, 200.f);
+    // More text, more lines; the preferred width is the unwrapped one.
+    Text* longer = Make(words + " " + words, 32, 200.f);
+    EXPECT_GT(longer->preferredHeight(), t->preferredHeight());
+    EXPECT_GT(t->preferredWidth(), 200.f);
+    // Chinese wraps between any two characters; explicit breaks always count.
+    Text* zh = Make("第一关第二关第三关第四关", 32, 100.f);
+    EXPECT_EQ(zh->Layout().lines.size(), 4u);
+    EXPECT_EQ(Make("a\nb\n\nc")->Layout().lines.size(), 4u);
+    // Without wrapping it stays one line.
+    t->horizontalOverflow = HorizontalWrapMode::Overflow;
+    EXPECT_FLOAT_EQ(t->preferredHeight(), line);
+    // A word longer than the line breaks inside itself rather than overflowing.
+    Text* word = Make("Supercalifragilisticexpialidocious", 32, 120.f);
+    for (const auto& l : word->Layout().lines)
+        EXPECT_LE(l.width, 120.f);
+}
+
+TEST_F(Texts, HeightOfATextMadeThisFrameWrapsAtItsRect) {
+    // A message box sets its content's height from its text's right after it is made, before any pass.
+    Node* n = canvas->CreateChild("Text");
+    auto* rt = n->AddComponent<RectTransform>();
+    rt->SetSizeDelta(Vec2(200, 50));
+    auto* t = n->AddComponent<Text>();
+    t->SetFontSize(32);
+    t->SetText("The quick brown fox jumps over the lazy dog");
+    EXPECT_GE(t->Layout().lines.size(), 3u);
+    EXPECT_GT(t->preferredHeight(), 2.5f * Make("x")->preferredHeight());
+}
+
+TEST_F(Texts, AlignmentPlacesLinesInTheRect) {
+    Text* t = Make("Hi", 32, 200.f);
+    float w = t->preferredWidth();
+    t->alignment = TextAnchor::UpperLeft;
+    EXPECT_FLOAT_EQ(t->LineOrigin(0).x, -100.f);
+    t->alignment = TextAnchor::MiddleCenter;
+    EXPECT_FLOAT_EQ(t->LineOrigin(0).x, -w / 2.f);
+    t->alignment = TextAnchor::LowerRight;
+    EXPECT_FLOAT_EQ(t->LineOrigin(0).x, 100.f - w);
+    EXPECT_FLOAT_EQ(t->LineOrigin(0).y, -25.f);
+}
+
+TEST_F(Texts, MissingFontsAndFacesFallBackWithALogLine) {
+    LogCapture logs;
+    Fonts::Get().Register("Broken", {{"/nowhere/missing.ttf", 0}, {kLatin, 0}});
+    Text* t = Make("Hello");
+    t->font = "Broken";
+    EXPECT_NEAR(t->preferredWidth(), Width("Hello"), 0.01f);
+    EXPECT_TRUE(logs.Contains(LogLevel::Error, "cannot open '/nowhere/missing.ttf'"));
+    Fonts::Get().Register("Nothing", {{"/nowhere/missing.ttf", 0}});
+    t->font = "Nothing";
+    EXPECT_GT(t->preferredWidth(), 0.f);  // a rough width rather than none
+    EXPECT_GT(t->preferredHeight(), 0.f);
+    EXPECT_TRUE(logs.Contains(LogLevel::Error, "has no face that opens"));
+    t->SetFontSize(0);
+    EXPECT_EQ(t->fontSize(), 1);
+    EXPECT_TRUE(logs.Contains(LogLevel::Warning, "font size 0 set to 1"));
+}
+
+TEST_F(Texts, BrokenUtf8MeasuresWithoutReadingPastTheEnd) {
+    for (std::string s : {std::string("ab\xC3"), std::string("\xE4\xB8"), std::string("\xFF\xFEz"),
+                          std::string("\xED\xA0\x80"), std::string("<size=", 6)}) {
+        EXPECT_GE(Width(s), 0.f);
+    }
+}
+
+TEST_F(Texts, ShaperHookChangesTextOnlyWhenSwitchedOn) {
+    TextShaper::Reset();
+    EXPECT_EQ(TextShaper::Shape("salam"), "salam");
+    TextShaper::Install([](std::string_view s) { return std::string(s.rbegin(), s.rend()); });
+    EXPECT_EQ(TextShaper::Shape("salam"), "salam");
+    TextShaper::SetEnabled(true);
+    EXPECT_EQ(TextShaper::Shape("salam"), "malas");
+    TextShaper::Install([](std::string_view) -> std::string { throw std::runtime_error("bad table"); });
+    LogCapture logs;
+    EXPECT_EQ(TextShaper::Shape("salam"), "salam");
+    EXPECT_TRUE(logs.Contains(LogLevel::Error, "shaping failed"));
+    TextShaper::Reset();
+}
+
+}  // namespace
