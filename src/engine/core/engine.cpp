@@ -70,8 +70,8 @@ void Engine::RunFixedSteps() {
         t.inFixedStep_ = true;
         ForEachRunning([](Component* c) { c->FixedUpdate(); });
         RunPhase(Phase::FixedStep);
-        t.inFixedStep_ = false;
         ResumeRoutines(RoutinePass::FixedStep);
+        t.inFixedStep_ = false;
         RunStarts();
         ++steps;
     }
@@ -92,9 +92,13 @@ void Engine::ForEachRunning(Fn fn) {
 void Engine::RunPhase(Phase phase) {
     auto& list = phases_[static_cast<int>(phase)];
     if (list.empty()) return;
-    // Handlers may add or remove handlers.
+    // Handlers may add or remove handlers: added ones wait for the next pass, removed ones are not
+    // called again (their owner may be gone).
     auto snapshot = list;
-    for (auto& h : snapshot) h.fn();
+    for (auto& h : snapshot) {
+        bool present = std::any_of(list.begin(), list.end(), [&](const PhaseHandler& p) { return p.token == h.token; });
+        if (present) h.fn();
+    }
 }
 
 EventToken Engine::AddPhaseHandler(Phase phase, std::function<void()> fn, int order) {
@@ -247,7 +251,7 @@ void Engine::DestroyComponentNow(Component* c) {
 }
 
 void Engine::DestroyNodeNow(Node* node) {
-    if (node->isBeingDestroyed() && !node->life()->alive) return;
+    Weak<Node> stillThere(node);
     std::vector<Node*> nodes;
     std::vector<Node*> stack{node};
     while (!stack.empty()) {
@@ -275,7 +279,6 @@ void Engine::DestroyNodeNow(Node* node) {
         if (c->awoken_) c->OnDestroy();
         if (alive[i]) c->StopAllCoroutines();
     }
-    Weak<Node> stillThere(node);
     if (!stillThere) return;
     // Freeing the root frees the subtree; each node unregisters its components on the way out.
     std::unique_ptr<Node> owned = node->DetachSelf();
@@ -286,6 +289,10 @@ void Engine::DontDestroyOnLoad(Node* node) {
     if (!node) return;
     if (node->parent()) {
         LOG_WARN("engine") << "DontDestroyOnLoad works on root nodes only: '" << node->name() << "'";
+        return;
+    }
+    if (node->isBeingDestroyed()) {
+        LOG_WARN("engine") << "DontDestroyOnLoad: '" << node->name() << "' is being destroyed";
         return;
     }
     Scene* kept = scenes_->keptScene();
@@ -328,17 +335,15 @@ Node* Engine::Find(std::string_view path) const {
 }
 
 void Engine::ProcessDestroys() {
-    for (auto it = delayedDestroy_.begin(); it != delayedDestroy_.end();) {
-        if (time_.time_ + kSlack >= it->due) {
-            if (Object* o = it->object.get()) {
-                it = delayedDestroy_.erase(it);
-                Destroy(o);
-                continue;
-            }
-            it = delayedDestroy_.erase(it);
-        } else {
-            ++it;
-        }
+    if (!delayedDestroy_.empty()) {
+        std::vector<Weak<Object>> due;
+        std::erase_if(delayedDestroy_, [&](const DelayedDestroy& d) {
+            if (time_.time_ + kSlack < d.due && d.object) return false;
+            due.push_back(d.object);
+            return true;
+        });
+        for (auto& w : due)
+            if (Object* o = w.get()) Destroy(o);
     }
     // Destroy callbacks may destroy more; those go in this same pass.
     for (int guard = 0; !pendingDestroy_.empty() && guard < 64; ++guard) {
@@ -420,7 +425,12 @@ bool Engine::RoutineReady(const RoutineState& s, RoutinePass pass) const {
         case K::NextFrame: return time_.frameCount_ >= w.afterFrame;
         case K::Seconds: return time_.time_ + kSlack >= w.until;
         case K::SecondsRealtime: return time_.unscaledTime_ + kSlack >= w.until;
-        case K::Until: return time_.frameCount_ >= w.afterFrame && (!w.predicate || w.predicate());
+        case K::Until: {
+            if (time_.frameCount_ < w.afterFrame) return false;
+            // A copy: the predicate may stop its own routine, which frees the frame holding it.
+            auto predicate = w.predicate;
+            return !predicate || predicate();
+        }
         case K::Routine: return !w.routine || w.routine->done;
         case K::Async: return !w.operation || w.operation->isDone();
         case K::None: return true;
@@ -437,7 +447,7 @@ void Engine::ResumeRoutines(RoutinePass pass) {
             Finish(*s);
             continue;
         }
-        if (RoutineReady(*s, pass)) Resume(s);
+        if (RoutineReady(*s, pass) && !s->done && s->handle) Resume(s);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Multicast events. A raise walks a snapshot of the handler list, so handlers may subscribe or
-// unsubscribe (themselves or others) while it runs: changes take effect from the next raise.
+// unsubscribe (themselves or others) while it runs: a handler added during a raise waits for the
+// next one; a handler removed during a raise is not called by it any more (its owner may be gone).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,7 +26,7 @@ public:
         if (!fn) return 0;
         auto next = std::make_shared<List>(slots_ ? *slots_ : List{});
         EventToken token = ++lastToken_;
-        next->push_back(Slot{token, owner, std::move(fn)});
+        next->push_back(Slot{token, owner, std::move(fn), std::make_shared<bool>(false)});
         slots_ = std::move(next);
         return token;
     }
@@ -40,7 +41,11 @@ public:
         return RemoveIf([owner](const Slot& s) { return s.owner == owner; });
     }
 
-    void Clear() { slots_.reset(); }
+    void Clear() {
+        if (slots_)
+            for (const auto& s : *slots_) *s.removed = true;
+        slots_.reset();
+    }
     bool empty() const { return !slots_ || slots_->empty(); }
     size_t size() const { return slots_ ? slots_->size() : 0; }
 
@@ -49,6 +54,7 @@ protected:
         EventToken token;
         const void* owner;
         Fn fn;
+        std::shared_ptr<bool> removed;  // shared with snapshots taken by running raises
     };
     using List = std::vector<Slot>;
 
@@ -60,8 +66,12 @@ private:
         if (!slots_) return false;
         auto next = std::make_shared<List>();
         next->reserve(slots_->size());
-        for (const auto& s : *slots_)
-            if (!pred(s)) next->push_back(s);
+        for (const auto& s : *slots_) {
+            if (pred(s))
+                *s.removed = true;
+            else
+                next->push_back(s);
+        }
         bool removed = next->size() != slots_->size();
         if (removed) slots_ = std::move(next);
         return removed;
@@ -77,7 +87,8 @@ public:
     void Raise(Args... args) const {
         auto snapshot = this->Snapshot();
         if (!snapshot) return;
-        for (const auto& slot : *snapshot) slot.fn(args...);
+        for (const auto& slot : *snapshot)
+            if (!*slot.removed) slot.fn(args...);
     }
     void operator()(Args... args) const { Raise(args...); }
 };
@@ -94,7 +105,8 @@ public:
         auto snapshot = this->Snapshot();
         if (!snapshot) return fallback;
         R result = std::move(fallback);
-        for (const auto& slot : *snapshot) result = slot.fn(args...);
+        for (const auto& slot : *snapshot)
+            if (!*slot.removed) result = slot.fn(args...);
         return result;
     }
 };

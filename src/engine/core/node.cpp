@@ -47,10 +47,13 @@ void Node::UpdateActiveInHierarchy(bool parentActive) {
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
     Weak<Node> self(this);
-    // Components added by these callbacks handle their own lifecycle; walk the ones there now.
-    size_t count = components_.size();
-    for (size_t i = 0; i < count && i < components_.size(); ++i) {
-        Component* c = components_[i].get();
+    // Components added by these callbacks handle their own lifecycle; walk the ones there now, by
+    // handle, since a callback may destroy a sibling and shift the list.
+    std::vector<Weak<Component>> comps(components_.size());
+    for (size_t i = 0; i < components_.size(); ++i) comps[i] = Weak<Component>(components_[i].get());
+    for (auto& w : comps) {
+        Component* c = w.get();
+        if (!c || c->node() != this) continue;
         if (now)
             engine_->AwakeAndEnable(c);
         else
@@ -72,7 +75,9 @@ bool Node::IsChildOf(const Node* ancestor) const {
 
 std::unique_ptr<Node> Node::DetachSelf() {
     auto& list = parent_ ? parent_->children_ : scene_->roots_;
-    auto it = std::find_if(list.begin(), list.end(), [this](const auto& p) { return p.get() == this; });
+    // From the back: teardown removes the last roots and children first.
+    auto rit = std::find_if(list.rbegin(), list.rend(), [this](const auto& p) { return p.get() == this; });
+    auto it = std::prev(rit.base());
     std::unique_ptr<Node> self = std::move(*it);
     list.erase(it);
     parent_ = nullptr;
@@ -88,6 +93,11 @@ void Node::MarkTransformsDirty() { transform_.MarkDirty(); }
 
 void Node::SetParent(Node* parent, bool worldPositionStays) {
     if (parent == parent_) return;
+    if (isBeingDestroyed()) {
+        // Its components have had, or will have, their destroy calls; it cannot live on elsewhere.
+        LOG_WARN("node") << "'" << name_ << "' is being destroyed and cannot be re-parented";
+        return;
+    }
     if (parent && parent->IsChildOf(this)) {
         LOG_ERROR("node") << "cannot parent '" << name_ << "' under its own descendant '" << parent->name_ << "'";
         return;

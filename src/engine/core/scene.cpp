@@ -91,7 +91,10 @@ void SceneManager::Unload(Scene* scene) {
     auto it = std::find_if(scenes_.begin(), scenes_.end(), [scene](const auto& s) { return s.get() == scene; });
     std::unique_ptr<Scene> owned = std::move(*it);
     scenes_.erase(it);
-    if (active_ == scene) active_ = scenes_.empty() ? nullptr : scenes_.front().get();
+    if (active_ == scene) {
+        active_ = scenes_.empty() ? nullptr : scenes_.front().get();
+        if (active_) activeSceneChanged.Raise(scene, active_);
+    }
     sceneUnloaded.Raise(scene);
 }
 
@@ -114,12 +117,15 @@ void SceneManager::Activate(Request& r) {
     bool ok = Build(r.name, *scene);
     if (!ok) {
         LOG_ERROR("scene") << "scene '" << r.name << "' could not be built";
-        if (r.mode == LoadSceneMode::Additive) {
-            active_ = previousActive;
-            Unload(scene);
+        active_ = r.mode == LoadSceneMode::Additive ? previousActive : nullptr;
+        Unload(scene);
+        if (scenes_.empty()) {
+            // Nodes always need a home.
+            scenes_.emplace_back(new Scene(engine_, "Untitled"));
+            scenes_.back()->loaded_ = true;
         }
+        if (!active_) active_ = scenes_.front().get();
         r.op->Fail("scene " + r.name + " could not be built");
-        if (!active_ && !scenes_.empty()) active_ = scenes_.front().get();
         return;
     }
     if (r.mode == LoadSceneMode::Additive) {

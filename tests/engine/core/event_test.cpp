@@ -10,7 +10,7 @@ using namespace engine;
 
 namespace {
 
-TEST(Events, HandlersChangedDuringARaiseTakeEffectNextRaise) {
+TEST(Events, HandlersAddedDuringARaiseWaitRemovedOnesStopAtOnce) {
     Event<int> ev;
     std::vector<std::string> seen;
     EventToken second = 0;
@@ -22,7 +22,8 @@ TEST(Events, HandlersChangedDuringARaiseTakeEffectNextRaise) {
     second = ev.Subscribe([&](int v) { seen.push_back("second " + std::to_string(v)); });
 
     ev.Raise(1);
-    EXPECT_EQ(seen, (std::vector<std::string>{"first 1", "second 1"})) << "the raise walks a snapshot";
+    EXPECT_EQ(seen, (std::vector<std::string>{"first 1"}))
+        << "the added handler waits for the next raise; the removed one is not called";
     seen.clear();
     ev.Raise(2);
     EXPECT_EQ(seen[0], "first 2");
