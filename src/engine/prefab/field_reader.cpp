@@ -1,5 +1,7 @@
 #include "engine/prefab/field_reader.h"
 
+#include <climits>
+
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -138,7 +140,9 @@ bool FieldReader::Read(std::string_view key, std::vector<int>& out) {
     if (!v->is_array()) return Wrong(key, "a list of whole numbers", *v);
     for (const auto& e : *v) {
         if (!e.is_number_integer()) return Wrong(key, "a list of whole numbers", *v);
-        got.push_back(static_cast<int>(e.get<long long>()));
+        long long n = e.get<long long>();
+        if (n < INT_MIN || n > INT_MAX) return Wrong(key, "a list of whole numbers in the int range", *v);
+        got.push_back(static_cast<int>(n));
     }
     out = std::move(got);
     return true;

@@ -264,42 +264,60 @@ TweenHandle ShakeRotation(Node* node, float duration, Vec3 strength, int vibrato
 
 // --- Rect transforms ---
 
+// The rect transform may be destroyed on its own, before its node: read and write it through a handle.
 TweenHandle AnchoredMove(RectTransform* rect, Vec2 to, float duration) {
     if (!Check(rect, "anchored move") || !Check(rect->node(), "anchored move")) return {};
+    Weak<RectTransform> w(rect);
     return OnNode<Vec2>(
-        rect->node(), rect, [rect] { return rect->anchoredPosition(); },
-        [rect](const Vec2& p) { rect->SetAnchoredPosition(p); }, to, duration);
+        rect->node(), rect, [w] { return w ? w->anchoredPosition() : Vec2(0.f); },
+        [w](const Vec2& p) {
+            if (w) w->SetAnchoredPosition(p);
+        },
+        to, duration);
 }
 
 TweenHandle AnchoredMoveX(RectTransform* rect, float x, float duration) {
     if (!Check(rect, "anchored move") || !Check(rect->node(), "anchored move")) return {};
+    Weak<RectTransform> w(rect);
     return OnNode<float>(
-        rect->node(), rect, [rect] { return rect->anchoredPosition().x; },
-        [rect](const float& v) { rect->SetAnchoredPosition(Vec2(v, rect->anchoredPosition().y)); }, x,
-        duration);
+        rect->node(), rect, [w] { return w ? w->anchoredPosition().x : 0.f; },
+        [w](const float& v) {
+            if (w) w->SetAnchoredPosition(Vec2(v, w->anchoredPosition().y));
+        },
+        x, duration);
 }
 
 TweenHandle AnchoredMoveY(RectTransform* rect, float y, float duration) {
     if (!Check(rect, "anchored move") || !Check(rect->node(), "anchored move")) return {};
+    Weak<RectTransform> w(rect);
     return OnNode<float>(
-        rect->node(), rect, [rect] { return rect->anchoredPosition().y; },
-        [rect](const float& v) { rect->SetAnchoredPosition(Vec2(rect->anchoredPosition().x, v)); }, y,
-        duration);
+        rect->node(), rect, [w] { return w ? w->anchoredPosition().y : 0.f; },
+        [w](const float& v) {
+            if (w) w->SetAnchoredPosition(Vec2(w->anchoredPosition().x, v));
+        },
+        y, duration);
 }
 
 TweenHandle SizeDelta(RectTransform* rect, Vec2 to, float duration) {
     if (!Check(rect, "size") || !Check(rect->node(), "size")) return {};
+    Weak<RectTransform> w(rect);
     return OnNode<Vec2>(
-        rect->node(), rect, [rect] { return rect->sizeDelta(); },
-        [rect](const Vec2& s) { rect->SetSizeDelta(s); }, to, duration);
+        rect->node(), rect, [w] { return w ? w->sizeDelta() : Vec2(0.f); },
+        [w](const Vec2& s) {
+            if (w) w->SetSizeDelta(s);
+        },
+        to, duration);
 }
 
 TweenHandle PunchAnchored(RectTransform* rect, Vec2 punch, float duration, int vibrato, float elasticity) {
     if (!Check(rect, "punch") || !Check(rect->node(), "punch")) return {};
+    Weak<RectTransform> w(rect);
     return Punch(
-               rect->node(), [rect] { return Vec3(rect->anchoredPosition(), 0.f); },
-               [rect](const Vec3& p) { rect->SetAnchoredPosition(Vec2(p)); }, Vec3(punch, 0.f), duration,
-               vibrato, elasticity)
+               rect->node(), [w] { return w ? Vec3(w->anchoredPosition(), 0.f) : Vec3(0.f); },
+               [w](const Vec3& p) {
+                   if (w) w->SetAnchoredPosition(Vec2(p));
+               },
+               Vec3(punch, 0.f), duration, vibrato, elasticity)
         .SetTarget(rect);
 }
 
