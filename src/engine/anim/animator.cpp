@@ -101,14 +101,15 @@ void Animator::Reset() {
 // --- Parameters ---
 
 int Animator::ParamIndex(int id, std::string_view name, AnimatorParameterType type, const char* op) const {
-    const std::string label = name.empty() ? "id " + std::to_string(id) : "'" + std::string(name) + "'";
+    // Only built for a log line: this runs for every parameter set every frame.
+    auto label = [&] { return name.empty() ? "id " + std::to_string(id) : "'" + std::string(name) + "'"; };
     if (!controller_) {
-        Warn("no controller", std::string(op) + " " + label + " without a controller");
+        Warn("no controller", std::string(op) + " " + label() + " without a controller");
         return -1;
     }
     int index = controller_->FindParameter(id);
     if (index < 0) {
-        Warn("param " + std::to_string(id), std::string(op) + ": no parameter " + label);
+        Warn("param " + std::to_string(id), std::string(op) + ": no parameter " + label());
         return -1;
     }
     AnimatorParameterType actual = controller_->parameters()[static_cast<size_t>(index)].type;
@@ -116,7 +117,7 @@ int Animator::ParamIndex(int id, std::string_view name, AnimatorParameterType ty
         actual == type || (type == AnimatorParameterType::Bool && actual == AnimatorParameterType::Trigger &&
                            std::string_view(op) == "GetBool");
     if (!fits) {
-        Warn("type " + std::to_string(id) + op, std::string(op) + ": parameter " + label + " is a " +
+        Warn("type " + std::to_string(id) + op, std::string(op) + ": parameter " + label() + " is a " +
                                                     TypeName(actual) + ", not a " + TypeName(type));
         return -1;
     }
