@@ -45,23 +45,30 @@ void ReadAnimator(Animator& a, FieldReader& r) {
     r.Read("speed", a.speed);
 }
 
-void ReadSkeletal(SkeletalAnimation2D& s, FieldReader& r) {
-    if (const nlohmann::json* list = r.Raw("animations")) {
-        std::vector<SkeletalAnimation2D::Animation> animations;
-        if (!list->is_array()) r.Error("animations", "should be a list of {\"name\", \"length\"}; none read");
-        for (const nlohmann::json& j : list->is_array() ? *list : nlohmann::json::array()) {
-            SkeletalAnimation2D::Animation a;
-            const bool named = j.is_object() && j.contains("name") && j["name"].is_string();
-            const bool timed = j.is_object() && j.contains("length") && json::ToFloat(j["length"], a.length);
-            if (!named || !timed || a.length <= 0.f) {
-                r.Error("animations", "holds an entry without a name or a length above 0; left out");
-                continue;
-            }
-            a.name = j["name"].get<std::string>();
-            animations.push_back(std::move(a));
-        }
-        s.SetAnimations(std::move(animations));
+void ReadAnimations(SkeletalAnimation2D& s, FieldReader& r) {
+    const nlohmann::json* list = r.Raw("animations");
+    if (!list) return;
+    if (!list->is_array()) {
+        r.Error("animations", "should be a list of {\"name\", \"length\"}; none read");
+        return;
     }
+    std::vector<SkeletalAnimation2D::Animation> animations;
+    for (const nlohmann::json& j : *list) {
+        SkeletalAnimation2D::Animation a;
+        const bool named = j.is_object() && j.contains("name") && j["name"].is_string();
+        const bool timed = j.is_object() && j.contains("length") && json::ToFloat(j["length"], a.length);
+        if (!named || !timed || a.length <= 0.f) {
+            r.Error("animations", "holds an entry without a name or a length above 0; left out");
+            continue;
+        }
+        a.name = j["name"].get<std::string>();
+        animations.push_back(std::move(a));
+    }
+    s.SetAnimations(std::move(animations));
+}
+
+void ReadSkeletal(SkeletalAnimation2D& s, FieldReader& r) {
+    ReadAnimations(s, r);
     std::vector<std::string> skins;
     if (r.Read("skins", skins)) s.SetSkins(std::move(skins));
     std::string skin;
