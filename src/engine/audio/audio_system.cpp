@@ -32,8 +32,8 @@ AudioSystem& AudioSystem::Of(Engine& engine) {
 std::unique_ptr<AudioBackend> AudioSystem::MakeBackend(bool windowed) {
     if (windowed) {
         auto mixer = std::make_unique<MixerAudioBackend>();
+        // The mixer has said why; the game goes on without sound.
         if (mixer->isOpen()) return mixer;
-        LOG_WARN("audio") << "playing without sound";
     }
     return std::make_unique<NullAudioBackend>();
 }
