@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/audio/audio_system.h"
 #include "engine/core/command_line.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     for (const auto& r : resources.contentRoots()) roots += (roots.empty() ? "" : ":") + r.string();
     LOG_INFO("app") << "content from " << (roots.empty() ? std::string("nowhere") : roots);
     engine::AddServices(engine, engine::ServiceSettings::FromCommandLine(cli));
+    engine.AddSubsystem<engine::AudioSystem>(engine, engine::AudioSystem::MakeBackend(!headless));
     ConfigManager::SetSystemLanguageProvider([&engine] {
         const engine::Device* device = engine::Device::Of(engine);
         return device ? device->systemLanguage() : std::string("english");

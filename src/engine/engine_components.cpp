@@ -1,10 +1,14 @@
 #include "engine/engine_components.h"
 
+#include "engine/media_components.h"
 #include "engine/physics/physics_prefab.h"
 #include "engine/resources/resources.h"
 
 namespace engine {
 
-void RegisterEngineComponents(Resources& resources) { RegisterPhysicsComponents(resources.components()); }
+void RegisterEngineComponents(Resources& resources) {
+    RegisterPhysicsComponents(resources.components());
+    RegisterMediaComponents(resources.components());
+}
 
 }  // namespace engine
