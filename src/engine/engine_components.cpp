@@ -1,10 +1,14 @@
 #include "engine/engine_components.h"
 
 #include "engine/physics/physics_prefab.h"
+#include "engine/render/render_components.h"
 #include "engine/resources/resources.h"
 
 namespace engine {
 
-void RegisterEngineComponents(Resources& resources) { RegisterPhysicsComponents(resources.components()); }
+void RegisterEngineComponents(Resources& resources) {
+    RegisterPhysicsComponents(resources.components());
+    RegisterRenderComponents(resources.components());
+}
 
 }  // namespace engine
