@@ -102,11 +102,15 @@ void FrameBuilder::Collect(CameraPass& pass, const Camera& camera, bool cull) {
         if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
             const Mesh* mesh = mr->mesh();
             if (!mesh) continue;
-            if (std::string why = mesh->Validate(); !why.empty()) {
-                if (reported_.insert(mesh->id()).second)
-                    LOG_ERROR("render") << "mesh '" << mesh->name() << "' of '" << r->node()->name()
-                                        << "' is not drawn: " << why;
-                continue;
+            // Checked once per change of the mesh, not every frame.
+            if (auto it = checked_.find(mesh->id()); it == checked_.end() || it->second != mesh->version()) {
+                if (std::string why = mesh->Validate(); !why.empty()) {
+                    if (reported_.insert(mesh->id()).second)
+                        LOG_ERROR("render") << "mesh '" << mesh->name() << "' of '" << r->node()->name()
+                                            << "' is not drawn: " << why;
+                    continue;
+                }
+                checked_[mesh->id()] = mesh->version();
             }
             RenderItem item = itemFor(material ? material : rs.defaultMaterial().get(), r);
             item.mesh = mesh;
@@ -170,11 +174,17 @@ void FrameBuilder::Collect(CameraPass& pass, const Camera& camera, bool cull) {
             std::vector<Particle> live;
             ps->GetParticles(live);
             // Back to front inside the system too, for alpha blending.
-            std::sort(live.begin(), live.end(), [&](const Particle& a, const Particle& b2) {
-                return depthOf(Vec3(toWorld * Vec4(a.position, 1.f))) >
-                       depthOf(Vec3(toWorld * Vec4(b2.position, 1.f)));
-            });
-            for (const Particle& p : live) {
+            std::vector<std::pair<float, size_t>> order(live.size());
+            std::vector<Vec3> centres(live.size());
+            for (size_t i = 0; i < live.size(); ++i) {
+                centres[i] = Vec3(toWorld * Vec4(live[i].position, 1.f));
+                order[i] = {depthOf(centres[i]), i};
+            }
+            std::sort(order.begin(), order.end(), [](const auto& a, const auto& b2) { return a.first > b2.first; });
+            const Vec3 facing = -fwd;
+            for (const auto& entry : order) {
+                const Particle& p = live[entry.second];
+                const Vec3& centre = centres[entry.second];
                 float age = p.normalizedAge();
                 float size = p.startSize;
                 if (ps->sizeOverLifetime.enabled)
@@ -182,7 +192,6 @@ void FrameBuilder::Collect(CameraPass& pass, const Camera& camera, bool cull) {
                 Color color = p.startColor;
                 if (ps->colorOverLifetime.enabled)
                     color = Times(color, ps->colorOverLifetime.color.Evaluate(age));
-                Vec3 centre(toWorld * Vec4(p.position, 1.f));
                 float a = p.rotation * math::kDeg2Rad;
                 Vec3 rx = (right * std::cos(a) + up * std::sin(a)) * (size * 0.5f);
                 Vec3 ry = (up * std::cos(a) - right * std::sin(a)) * (size * 0.5f);
@@ -192,7 +201,7 @@ void FrameBuilder::Collect(CameraPass& pass, const Camera& camera, bool cull) {
                 const Vec2 st[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
                 for (int k = 0; k < 4; ++k) {
                     v.push_back(corners[k]);
-                    n.push_back(-camera.forward());
+                    n.push_back(facing);
                     c.push_back(color);
                     uv.push_back(st[k]);
                 }

@@ -3,6 +3,7 @@
 // fall in its view, opaque ones grouped by queue and material, transparent ones back to front; lines,
 // trails and particles become camera-facing geometry; then the UI.
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -29,6 +30,8 @@ private:
     std::vector<std::unique_ptr<Mesh>> scratch_;
     size_t scratchUsed_ = 0;
     std::unordered_set<uint64_t> reported_;
+    // Meshes found drawable, by id, at the version they were checked.
+    std::unordered_map<uint64_t, uint64_t> checked_;
     UiBatcher ui_;
 };
 
