@@ -180,7 +180,8 @@ void FrameBuilder::Collect(CameraPass& pass, const Camera& camera, bool cull) {
                 centres[i] = Vec3(toWorld * Vec4(live[i].position, 1.f));
                 order[i] = {depthOf(centres[i]), i};
             }
-            std::sort(order.begin(), order.end(), [](const auto& a, const auto& b2) { return a.first > b2.first; });
+            std::sort(order.begin(), order.end(),
+                      [](const auto& a, const auto& b2) { return a.first > b2.first; });
             const Vec3 facing = -fwd;
             for (const auto& entry : order) {
                 const Particle& p = live[entry.second];

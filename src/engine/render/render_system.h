@@ -57,7 +57,8 @@ public:
     std::vector<Renderer*> renderers() const;
 
     // --- Textures ---
-    // A texture by resource path (from Resources, which caches it); a missing one is one log line and plain white.
+    // A texture by resource path (from Resources, which caches it); a missing one is one log line and plain
+    // white.
     std::shared_ptr<Texture> LoadTexture(const std::string& path);
     std::shared_ptr<Texture> whiteTexture() const { return white_; }
     // A soft round dot, the default look of particles.

@@ -10,6 +10,7 @@
 #include "engine/resources/texture.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/graphic_raycaster.h"
 #include "engine/ui/image.h"
 #include "engine/ui/raw_image.h"
 #include "engine/ui/rect_mask.h"
@@ -214,7 +215,6 @@ TEST_F(UiDrawing, WorldCanvasesGoThroughTheMainCamera) {
     canvas->GetComponent<RectTransform>()->SetSizeDelta(
         Vec2(0.f));  // its children's anchors sit at its origin
     auto* img = Add<Image>("badge", Rect(0, 0, 1, 1));
-    (void)img;
     EXPECT_TRUE(Batch().commands.empty()) << "no camera, not drawn";
     MakeCamera(Vec3(0, 0, 0));
     const UiBatch& b = Batch();
@@ -222,6 +222,14 @@ TEST_F(UiDrawing, WorldCanvasesGoThroughTheMainCamera) {
     Vec3 screen = Camera::Main(engine)->WorldToScreenPoint(Vec3(0, 0, 10));
     EXPECT_NEAR(b.mesh.vertices()[0].x, screen.x, 1e-3f);
     EXPECT_NEAR(b.mesh.vertices()[0].y, screen.y, 1e-3f);
+
+    // The renderer lends the canvas its camera for the pointer too.
+    canvas->AddComponent<GraphicRaycaster>();
+    Frames(1);
+    Vec3 middle = Camera::Main(engine)->WorldToScreenPoint(Vec3(0.5f, 0.5f, 10));
+    RaycastResult hit = ui->Raycast(Vec2(middle));
+    EXPECT_EQ(hit.graphic, img) << "a tap on the badge in the world hits it";
+    EXPECT_EQ(ui->Raycast(Vec2(middle) + Vec2(0, 200)).graphic, nullptr);
 }
 
 }  // namespace
