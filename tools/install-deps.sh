@@ -16,8 +16,9 @@ packages=(
   libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev libssl-dev
   # fonts with Latin, Chinese and Arabic glyphs
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk
-  # a display for rendering tests and screenshots on machines without one
-  xvfb xauth
+  # a display for rendering tests and screenshots on machines without one, and the software
+  # OpenGL (llvmpipe) they draw with, through X or SDL's offscreen driver (EGL)
+  xvfb xauth libgl1-mesa-dri libegl-mesa0
 )
 
 missing=()

@@ -1,33 +1,57 @@
-// motocombat: the game's executable. With --headless (or no display) it runs the main loop on the
-// stepped clock for --ticks frames and exits.
+// motocombat: the game's executable. With a display it opens the window; with --headless (or no
+// display) it runs the main loop on the stepped clock for --ticks frames and exits. --screenshot FILE
+// writes frame --ticks as a PNG, on the offscreen driver when there is no display.
 #include <cstdlib>
+#include <memory>
 #include <string>
 
+#include "app/render_test_scene.h"
+#include "data/tables/config_manager.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/command_line.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/engine_components.h"
+#include "engine/platform/main_loop.h"
+#include "engine/platform/window.h"
+#include "engine/render/gl/gl_backend.h"
+#include "engine/render/render_system.h"
 #include "engine/resources/resources.h"
 #include "engine/services/device.h"
 #include "engine/services/services.h"
-#include "data/tables/config_manager.h"
+#include "engine/ui/ui_system.h"
+
+namespace {
+// Until the game's own scenes exist, this is the scene the game starts.
+constexpr const char* kStartScene = "RenderTest";
+}  // namespace
 
 int main(int argc, char** argv) {
     engine::CommandLine cli(argc, argv);
     const bool noDisplay = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
-    const bool headless = cli.Has("--headless") || noDisplay;
-    const long long ticks = cli.GetInt("--ticks", headless ? 600 : -1);
+    const std::string screenshot = cli.Get("--screenshot", "");
+    const bool headless = cli.Has("--headless") || (noDisplay && screenshot.empty());
+    long long ticks = cli.GetInt("--ticks", headless ? 600 : -1);
+    if (!screenshot.empty() && ticks < 1) {
+        LOG_WARN("app") << "--screenshot needs --ticks of 1 or more; taking frame 1";
+        ticks = 1;
+    }
     const long long seed = cli.GetInt("--seed", 1);
 
+    // Made before the engine and gone after it, so the renderer frees its GPU objects while the
+    // context still exists.
+    std::unique_ptr<engine::Window> window;
     engine::Engine engine;
     engine::GlobalRandom().Seed(static_cast<uint64_t>(seed));
+    engine.time().SetTargetFrameRate(60);
     auto& resources = engine.AddSubsystem<engine::Resources>(
         engine, engine::Resources::FindContentRoots(cli, engine::Resources::SplitRoots(MC_CONTENT_DIR)));
     engine::RegisterEngineComponents(resources);
+    RenderTestScene::Register(resources.components());
     std::string roots;
-    for (const auto& r : resources.contentRoots()) roots += (roots.empty() ? "" : ":") + r.string();
+    for (const auto& r : resources.contentRoots())
+        roots += (roots.empty() ? "" : ":") + r.string();
     LOG_INFO("app") << "content from " << (roots.empty() ? std::string("nowhere") : roots);
     engine::AddServices(engine, engine::ServiceSettings::FromCommandLine(cli));
     engine.AddSubsystem<engine::AudioSystem>(engine, engine::AudioSystem::MakeBackend(!headless));
@@ -36,13 +60,49 @@ int main(int argc, char** argv) {
         return device ? device->systemLanguage() : std::string("english");
     });
 
-    if (!headless) LOG_INFO("app") << "no window backend yet: running headless";
-    const long long frames = ticks < 0 ? 600 : ticks;
-    constexpr double kStep = 1.0 / 60.0;
-    long long ran = 0;
-    for (; ran < frames && !engine.quitRequested(); ++ran) engine.Step(kStep);
-    LOG_INFO("app") << "headless run: " << ran << " frames, " << engine.time().time() << " s of game time, seed "
-                    << seed;
+    // A window when there is a display (or a hidden offscreen one for a screenshot without one); the
+    // null renderer otherwise, which the game cannot tell apart.
+    std::unique_ptr<engine::RenderBackend> backend;
+    if (!headless) {
+        engine::WindowSettings ws;
+        ws.offscreen = noDisplay;
+        std::string error;
+        window = engine::Window::Open(ws, error);
+        if (window) {
+            backend = engine::MakeGlBackend(error, [&resources](const std::string& path) {
+                return resources.Load<engine::Texture>(path);
+            });
+            if (!backend) window.reset();
+        }
+        if (!window) {
+            LOG_ERROR("app") << "no window (" << error << "); running headless";
+            if (!screenshot.empty()) return EXIT_FAILURE;
+        }
+    }
+    engine.AddSubsystem<engine::RenderSystem>(engine, std::move(backend));
+    engine.AddSubsystem<engine::UiSystem>(engine);
+    if (window) {
+        engine::Vec2 size = window->drawableSize();
+        engine::Input::Of(engine)->SetScreenSize(int(size.x), int(size.y));
+    } else {
+        engine::Input::Of(engine)->SetScreenSize(540, 960);
+    }
+
+    const std::string scene = cli.Get("--scene", kStartScene);
+    if (resources.HasScene(scene))
+        engine.scenes().LoadScene(scene);
+    else
+        LOG_ERROR("app") << "no scene '" << scene << "' (Scenes/" << scene << ".scene); nothing to show";
+
+    engine::LoopOptions loop;
+    loop.ticks = ticks;
+    loop.steppedClock = headless || !screenshot.empty();
+    loop.screenshot = screenshot;
+    engine::MainLoop runner(engine, window.get());
+    int code = runner.Run(loop);
+    if (!window)
+        LOG_INFO("app") << "headless run: " << runner.framesRun() << " frames, " << engine.time().time()
+                        << " s of game time, seed " << seed;
     engine.Shutdown();
-    return EXIT_SUCCESS;
+    return code == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/media_components.h"
 #include "engine/physics/physics_prefab.h"
+#include "engine/render/render_components.h"
 #include "engine/resources/resources.h"
 
 namespace engine {
@@ -9,6 +10,7 @@ namespace engine {
 void RegisterEngineComponents(Resources& resources) {
     RegisterPhysicsComponents(resources.components());
     RegisterMediaComponents(resources.components());
+    RegisterRenderComponents(resources.components());
 }
 
 }  // namespace engine

@@ -21,6 +21,18 @@ bool Material::HasProperty(std::string_view name) const {
     return floats_.find(name) != floats_.end() || colors_.find(name) != colors_.end();
 }
 
+std::shared_ptr<Texture> Material::GetTexture(std::string_view name) const {
+    auto it = textures_.find(name);
+    return it == textures_.end() ? nullptr : it->second;
+}
+
+void Material::SetTexture(std::string_view name, std::shared_ptr<Texture> texture) {
+    if (texture)
+        textures_[std::string(name)] = std::move(texture);
+    else
+        textures_.erase(std::string(name));
+}
+
 bool Material::IsKeywordEnabled(std::string_view keyword) const {
     return std::find(keywords_.begin(), keywords_.end(), keyword) != keywords_.end();
 }
@@ -55,6 +67,25 @@ std::shared_ptr<Material> Material::FromJson(const nlohmann::json& doc, const st
                 m->mainTexture_ = value.get<std::string>();
             else
                 bad(key, "a resource path");
+        } else if (key == "mainTextureOffset") {
+            if (!json::ToVec2(value, m->mainTextureOffset_)) bad(key, "[x, y]");
+        } else if (key == "mainTextureScale") {
+            if (!json::ToVec2(value, m->mainTextureScale_)) bad(key, "[x, y]");
+        } else if (key == "renderQueue") {
+            if (value.is_number_integer())
+                m->renderQueue = value.get<int>();
+            else
+                bad(key, "a whole number");
+        } else if (key == "textures") {
+            if (!value.is_object())
+                bad(key, "an object of resource paths");
+            else
+                for (const auto& [name, v] : value.items()) {
+                    if (v.is_string())
+                        m->texturePaths_[name] = v.get<std::string>();
+                    else
+                        bad("textures." + name, "a resource path");
+                }
         } else if (key == "floats") {
             if (!value.is_object())
                 bad(key, "an object of numbers");

@@ -1,6 +1,7 @@
 #pragma once
 // Decoded images kept on the CPU: size and RGBA pixels, rows from the top. The renderer uploads them;
-// tests read them back. A sprite is a rectangle of a texture with a pivot.
+// tests read them back. A sprite is a rectangle of a texture with a pivot. Render textures are textures
+// too, but live on the GPU only and have no pixels here.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +13,9 @@
 
 namespace engine {
 
+// How reads outside 0..1 wrap; the renderer samples the same way.
+enum class TextureWrapMode { Repeat, Clamp };
+
 class Texture : public Asset {
 public:
     static constexpr AssetKind kAssetKind = AssetKind::Texture;
@@ -22,17 +26,31 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     const std::vector<uint8_t>& pixels() const { return pixels_; }
+    // False for textures that live on the GPU only (render textures).
+    bool isReadable() const { return readable_; }
     // Transparent black outside the image.
     Color GetPixel(int x, int y) const;
+    // Bilinear read at u, v in 0..1 from the lower left, between texel centres, wrapped by wrapMode.
+    // Transparent black for a texture without pixels.
+    Color GetPixelBilinear(float u, float v) const;
+
+    TextureWrapMode wrapMode = TextureWrapMode::Repeat;
+    // Off: nearest texel when drawn (pixel art, lookup tables).
+    bool bilinear = true;
 
     // PNG or JPEG bytes (whatever SDL_image reads); none, with a log line naming `where`, when they do not
     // decode.
     static std::shared_ptr<Texture> Decode(std::string_view bytes, const std::string& where);
 
+protected:
+    struct GpuOnly {};
+    Texture(int width, int height, GpuOnly);
+
 private:
     int width_;
     int height_;
     std::vector<uint8_t> pixels_;
+    bool readable_ = true;
 };
 
 struct IntRect {
