@@ -2,10 +2,10 @@
 function(mc_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
   # g++ 12 at -O3 takes "text" + std::string for an overlapping copy in C++20 (a known false positive),
-  # which stopped every Release build; it stays a warning there.
+  # which stopped every Release build; it is turned off there.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
      AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(${target} PRIVATE -Wno-error=restrict)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
   endif()
 endfunction()
 

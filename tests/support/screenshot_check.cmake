@@ -1,0 +1,13 @@
+# Runs the game for a screenshot and fails unless a non-empty PNG came out.
+file(REMOVE "${OUT}")
+execute_process(COMMAND "${GAME}" --screenshot "${OUT}" --ticks 10 --data-dir "${DATA}" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the game exited with ${rc}")
+endif()
+if(NOT EXISTS "${OUT}")
+  message(FATAL_ERROR "no screenshot at ${OUT}")
+endif()
+file(READ "${OUT}" magic LIMIT 4 HEX)
+if(NOT magic STREQUAL "89504e47")
+  message(FATAL_ERROR "${OUT} is not a PNG (starts ${magic})")
+endif()
