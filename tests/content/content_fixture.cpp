@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
 #include "data/tables/activity_challenge_reward_template.h"
 #include "data/tables/activity_challenge_template.h"
 #include "data/tables/activity_exchange_template.h"
@@ -33,6 +37,7 @@
 #include "data/tables/weapon_motion_template.h"
 #include "data/tables/weapon_template.h"
 #include "engine/core/command_line.h"
+#include "engine/resources/json_values.h"
 
 namespace contenttest {
 
@@ -78,7 +83,51 @@ std::string Quoted(std::string_view s) {
     return "'" + std::string(s) + "'";
 }
 
+// A node, its children and a scene's roots; nested prefab entries are nodes too (their own file is walked
+// on its own).
+void CollectLayoutKeys(const engine::json::Json& node, const std::string& path, const std::string& file,
+                       std::vector<LayoutKey>& out) {
+    if (!node.is_object()) return;
+    std::string here = path;
+    if (auto name = node.find("name"); name != node.end() && name->is_string()) {
+        const std::string text = name->get<std::string>();
+        here += (here.empty() ? "" : "/") + text;
+        if (text.starts_with("@")) out.push_back({text, file + " node " + Quoted(here)});
+    }
+    for (const char* list : {"children", "roots"})
+        if (auto it = node.find(list); it != node.end() && it->is_array())
+            for (const auto& child : *it)
+                CollectLayoutKeys(child, here, file, out);
+}
+
 }  // namespace
+
+std::vector<LayoutKey> LayoutTextKeys(std::span<const std::filesystem::path> roots, Faults& faults) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> files;
+    for (const fs::path& root : roots) {
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+            if (it->is_regular_file() &&
+                (it->path().extension() == ".prefab" || it->path().extension() == ".scene"))
+                files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<LayoutKey> out;
+    for (const fs::path& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        engine::json::Json doc;
+        std::string error;
+        if (!engine::json::Parse(text.str(), doc, error)) {
+            faults.At(file.string()) << "the layout is not JSON: " << error;
+            continue;
+        }
+        CollectLayoutKeys(doc, "", file.string(), out);
+    }
+    return out;
+}
 
 std::string ResourceOf(std::string_view table, const Language& language) {
     const tables::TableEntry* entry = tables::FindTable(table);

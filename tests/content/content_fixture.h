@@ -2,6 +2,7 @@
 // The packaged tables loaded the way the game loads them: the real content roots, the real loader, one
 // language at a time. Checks collect every fault they find, each naming its table, row and column, so one
 // run lists everything that is wrong with the rows.
+#include <filesystem>
 #include <ostream>
 #include <span>
 #include <sstream>
@@ -76,6 +77,15 @@ struct TableInfo {
 };
 std::span<const TableInfo> Tables();
 const TableInfo* FindTableInfo(std::string_view name);
+
+// A text key that a layout names: dialogs fill every label whose node name begins with "@" with the text
+// of that name.
+struct LayoutKey {
+    std::string key;
+    std::string where;  // the file and the node's path in it
+};
+// Every such node name in the prefabs and scenes under the roots; a layout that is not JSON is a fault.
+std::vector<LayoutKey> LayoutTextKeys(std::span<const std::filesystem::path> roots, Faults& faults);
 
 // A row as the packaged text holds it: the key, then every cell after it.
 struct RawRow {

@@ -1,7 +1,9 @@
-// Keys into the string and sound tables: every key the code or a row names has its row, in each shipped
+// Keys into the string and sound tables: every key the code, a row or a layout names has its row, in each
 // language, and the translations keep what the code fills in.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -13,6 +15,7 @@
 #include "data/tables/sound_template.h"
 #include "data/tables/string_template.h"
 #include "data/tables/table_registry.h"
+#include "support/temp_dir.h"
 
 using namespace contenttest;
 
@@ -86,7 +89,36 @@ class Keys : public PackagedContent {
     }
 };
 
-TEST_F(Keys, EveryTextKeyTheCodeOrARowNamesHasATextInEachShippedLanguage) {
+TEST(LayoutKeys, EveryAtNamedNodeOfEveryPrefabAndSceneIsFound) {
+    testsupport::TempDir dir;
+    std::filesystem::create_directories(dir / "UI/Prefabs");
+    std::filesystem::create_directories(dir / "Scenes");
+    auto put = [&](const std::string& name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+    };
+    put("UI/Prefabs/Box.prefab", R"({"name": "Box", "children": [
+        {"name": "title", "children": [{"name": "@3005"}]},
+        {"name": "@7001", "prefab": "UI/Prefabs/Common/Button", "children": [{"name": "@8001"}]},
+        {"name": "icon", "components": [{"type": "SkeletalAnimation2D", "animations": [{"name": "@9"}]}]}]})");
+    put("Scenes/Home.scene", R"({"roots": [{"name": "Canvas", "children": [{"name": "@2013"}]}]})");
+    put("UI/Prefabs/Broken.prefab", "{\"name\": ");
+    put("UI/Prefabs/notes.json", R"({"name": "@1"})");
+
+    Faults faults;
+    std::vector<std::pair<std::string, std::string>> found;
+    const std::filesystem::path roots[] = {dir.path()};
+    for (const LayoutKey& k : LayoutTextKeys(roots, faults))
+        found.emplace_back(k.key, k.where.substr(dir.path().string().size() + 1));
+    using Found = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(found, (Found{{"@2013", "Scenes/Home.scene node 'Canvas/@2013'"},
+                            {"@3005", "UI/Prefabs/Box.prefab node 'Box/title/@3005'"},
+                            {"@7001", "UI/Prefabs/Box.prefab node 'Box/@7001'"},
+                            {"@8001", "UI/Prefabs/Box.prefab node 'Box/@7001/@8001'"}}));
+    ASSERT_EQ(faults.lines().size(), 1u) << faults;
+    EXPECT_NE(faults.lines()[0].find("Broken.prefab: the layout is not JSON"), std::string::npos) << faults;
+}
+
+TEST_F(Keys, EveryTextKeyTheCodeARowOrALayoutNamesHasATextInEachShippedLanguage) {
     struct Named {
         std::string key;
         std::string where;
@@ -100,6 +132,8 @@ TEST_F(Keys, EveryTextKeyTheCodeOrARowNamesHasATextInEachShippedLanguage) {
                                             std::string(cell.column)});
 
     Faults faults;
+    for (const LayoutKey& layout : LayoutTextKeys(resources->contentRoots(), faults))
+        named.push_back({layout.key, layout.where});
     for (const auto& [language, texts] : TextsByLanguage()) {
         const std::string resource = ResourceOf(StringTemplate::kName, *language);
         for (const Named& n : named) {
