@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "engine/core/log.h"
+#include "engine/input/input.h"
 #include "engine/services/files.h"
 #include "engine/services/service_settings.h"
 #include "engine/services/web_url.h"
@@ -224,5 +225,17 @@ void Device::OpenAppSettings() { LOG_INFO("device") << "the app settings page ex
 void Device::SetTargetFrameRate(int fps) { engine_.time().SetTargetFrameRate(fps); }
 
 int Device::targetFrameRate() const { return engine_.time().targetFrameRate(); }
+
+void Device::SetMultiTouchEnabled(bool enabled) {
+    // Whoever needs input later (window, UI) finds this one, switch included.
+    Input* input = Input::Of(engine_);
+    if (!input) input = &engine_.AddSubsystem<Input>(engine_);
+    input->SetMultiTouchEnabled(enabled);
+}
+
+bool Device::multiTouchEnabled() const {
+    const Input* input = Input::Of(engine_);
+    return input ? input->multiTouchEnabled() : true;
+}
 
 }  // namespace engine

@@ -57,9 +57,10 @@ public:
 
     void SetTargetFrameRate(int fps);
     int targetFrameRate() const;
-    // Read by the input layer: with it off only the first touch counts.
-    void SetMultiTouchEnabled(bool enabled) { multiTouch_ = enabled; }
-    bool multiTouchEnabled() const { return multiTouch_; }
+    // The input layer's switch (made here when the engine has no Input yet): with it off only the
+    // first touch counts.
+    void SetMultiTouchEnabled(bool enabled);
+    bool multiTouchEnabled() const;
 
     static Device* Of(Engine& engine) { return engine.GetSubsystem<Device>(); }
 
@@ -71,7 +72,6 @@ private:
     std::string deviceId_;
     std::string clipboard_;
     std::function<bool(const std::string&)> urlOpener_;
-    bool multiTouch_ = true;
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "engine/input/input.h"
 #include "engine/services/files.h"
 #include "engine/services/service_settings.h"
 #include "support/engine_fixture.h"
@@ -134,12 +135,29 @@ TEST_F(DeviceTest, QuitSettingsPageAndDisplaySwitches) {
     device.SetTargetFrameRate(60);
     EXPECT_EQ(engine.time().targetFrameRate(), 60);
     EXPECT_EQ(device.targetFrameRate(), 60);
-    EXPECT_TRUE(device.multiTouchEnabled());
-    device.SetMultiTouchEnabled(false);
-    EXPECT_FALSE(device.multiTouchEnabled());
 
     device.Quit();
     EXPECT_TRUE(engine.quitRequested());
+}
+
+// The game switches multi-touch off through the device at start-up, before the window or the UI
+// has made the input service: the switch must still reach the fingers.
+TEST_F(DeviceTest, MultiTouchSwitchReachesTheInputMadeLater) {
+    Device device(engine, settings);
+    EXPECT_TRUE(device.multiTouchEnabled());
+    device.SetMultiTouchEnabled(false);
+    EXPECT_FALSE(device.multiTouchEnabled());
+    engine::Input* input = engine::Input::Of(engine);
+    ASSERT_NE(input, nullptr);
+    EXPECT_FALSE(input->multiTouchEnabled());
+
+    input->InjectTouch(1, engine::TouchPhase::Began, engine::Vec2(10, 10));
+    input->InjectTouch(2, engine::TouchPhase::Began, engine::Vec2(20, 20));
+    Frames(1);
+    EXPECT_EQ(input->touchCount(), 1) << "the second finger is held back";
+    device.SetMultiTouchEnabled(true);
+    EXPECT_TRUE(input->multiTouchEnabled());
+    EXPECT_EQ(engine::Input::Of(engine), input) << "one input service, not a second";
 }
 
 TEST_F(DeviceTest, ClipboardWithoutAWindowKeepsTheTextForTheRun) {
