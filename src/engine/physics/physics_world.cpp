@@ -20,12 +20,22 @@ bool ChildPairAllowed(const btCollisionShape* a, const btCollisionShape* b) {
     return sa->impl->world.layers().Collide(sa->layer, sb->layer);
 }
 
+void MarkCompoundChild(const ColliderSlot* cs, int& index) {
+    if (!cs || !cs->inCompound || !cs->owner) return;
+    const auto& kids = cs->owner->children;
+    if (auto it = std::find(kids.begin(), kids.end(), cs); it != kids.end()) index = int(it - kids.begin());
+}
+
 // Materials are per collider, and a body's colliders share one Bullet object, so the combined
 // values are set per contact point.
 bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                     const btCollisionObjectWrapper* w1, int, int) {
     ColliderSlot* a = PhysicsImpl::ColliderOfWrapper(w0);
     ColliderSlot* b = PhysicsImpl::ColliderOfWrapper(w1);
+    // A mesh inside a compound writes its triangle's index over the compound child's, so the
+    // point would name the wrong collider or none; the child's index goes back in here.
+    MarkCompoundChild(a, cp.m_index0);
+    MarkCompoundChild(b, cp.m_index1);
     if (!a || !b) return true;
     const PhysicMaterial& ma = a->collider->material();
     const PhysicMaterial& mb = b->collider->material();

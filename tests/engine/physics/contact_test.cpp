@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/physics/mesh_collider.h"
 #include "engine/physics/physics_fixture.h"
 #include "engine/physics/sphere_collider.h"
 
@@ -160,6 +161,33 @@ TEST_F(Contacts, CompoundChildrenCollideByTheirOwnLayers) {
     Steps(100);
     EXPECT_NEAR(root->transform().position().y, 0.1f, 0.03f) << "resting on the solid child";
     EXPECT_TRUE(rec->log.empty());
+}
+
+// A mesh among a body's colliders: its triangles must not be taken for the body's other colliders.
+TEST_F(Contacts, ContactWithAMeshChildOfAKinematicBodyNamesThatChild) {
+    Node* platform = engine.CreateNode("platform");
+    platform->AddComponent<Rigidbody>()->SetKinematic(true);
+    Node* far = platform->CreateChild("far box");
+    far->transform().SetLocalPosition({-50, 0, 0});
+    far->AddComponent<BoxCollider>();
+    auto mesh = std::make_shared<PhysicsMesh>();
+    for (int row = 0; row <= 4; ++row) {  // eight triangles in four strips along z
+        mesh->vertices.push_back({-10, 0, -10 + 5.f * row});
+        mesh->vertices.push_back({10, 0, -10 + 5.f * row});
+    }
+    for (uint32_t i = 0; i < 8; i += 2)
+        mesh->indices.insert(mesh->indices.end(), {i, i + 2, i + 1, i + 1, i + 2, i + 3});
+    Node* deck = platform->CreateChild("deck");
+    deck->AddComponent<MeshCollider>()->SetMesh(mesh);
+    Rigidbody* box = DynamicBox("box", {0, 1, 7}, Vec3(1));  // over the last strip
+    auto* boxRec = box->node()->AddComponent<Recorder>();
+    auto* platformRec = platform->AddComponent<Recorder>();
+    Steps(50);
+    ASSERT_NEAR(box->node()->transform().position().y, 0.5f, 0.03f) << "resting on the deck";
+    ASSERT_EQ(boxRec->enters.size(), 1u);
+    EXPECT_EQ(boxRec->enters[0].collider->node(), deck);
+    ASSERT_EQ(platformRec->enters.size(), 1u);
+    EXPECT_EQ(platformRec->enters[0].thisCollider->node(), deck);
 }
 
 TEST_F(Contacts, TriggerEntersOncePerEntry) {
