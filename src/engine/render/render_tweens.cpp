@@ -7,6 +7,8 @@
 
 namespace engine::tween {
 
+// The renderer may be removed from a node that lives on, or given another material meanwhile: reach
+// its own material through a handle at every step.
 namespace {
 bool Check(const Renderer* r, const char* what) {
     if (r && r->node()) return true;
@@ -17,19 +19,25 @@ bool Check(const Renderer* r, const char* what) {
 
 TweenHandle ColorTo(Renderer* renderer, Color to, float duration) {
     if (!Check(renderer, "material colour")) return {};
-    Material* m = &renderer->material();
+    Weak<Renderer> w(renderer);
     return ColorTo(
-               renderer->node(), [m] { return m->color(); }, [m](const Color& c) { m->SetColor(c); }, to,
-               duration)
+               renderer->node(), [w] { return w ? w->material().color() : Color::Clear(); },
+               [w](const Color& c) {
+                   if (w) w->material().SetColor(c);
+               },
+               to, duration)
         .SetTarget(renderer);
 }
 
 TweenHandle Fade(Renderer* renderer, float alpha, float duration) {
     if (!Check(renderer, "material fade")) return {};
-    Material* m = &renderer->material();
+    Weak<Renderer> w(renderer);
     return FadeAlpha(
-               renderer->node(), [m] { return m->color(); }, [m](const Color& c) { m->SetColor(c); }, alpha,
-               duration)
+               renderer->node(), [w] { return w ? w->material().color() : Color::Clear(); },
+               [w](const Color& c) {
+                   if (w) w->material().SetColor(c);
+               },
+               alpha, duration)
         .SetTarget(renderer);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace engine::json {
 
@@ -26,7 +27,9 @@ int HexDigit(char c) {
 bool ToFloat(const Json& j, float& out) {
     if (!j.is_number()) return false;
     double v = j.get<double>();
-    if (!std::isfinite(v)) return false;
+    // Beyond the float range the conversion itself is undefined.
+    if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max()))
+        return false;
     out = static_cast<float>(v);
     return true;
 }

@@ -55,28 +55,59 @@ TweenHandle ScaleAxis(Node* node, int axis, float v, float duration) {
         v, duration);
 }
 
-// Fast rotations blend quaternions; Beyond360 ones blend the Euler angles themselves.
+// Fast rotations blend quaternions, the shortest way. Beyond360 and relative ones blend the Euler
+// angles themselves, so "+360 relative" turns once instead of standing still; which way is known only
+// at the first update, once SetRelative has had its say.
+class RotationTween : public Tween {
+public:
+    RotationTween(Transform* t, bool local, Vec3 to, RotateMode mode, float duration)
+        : Tween(duration), t_(t), local_(local), to_(to), mode_(mode) {}
+
+protected:
+    void Begin() override {
+        euler_ = mode_ == RotateMode::Beyond360 || relative;
+        if (euler_) {
+            Vec3 current = local_ ? t_->localEulerAngles() : t_->eulerAngles();
+            Vec3 target = relative ? current + to_ : to_;
+            startEuler_ = from ? target : current;
+            endEuler_ = from ? current : target;
+        } else {
+            Quat current = local_ ? t_->localRotation() : t_->rotation();
+            Quat target = math::Euler(to_);
+            start_ = from ? target : current;
+            end_ = from ? current : target;
+        }
+    }
+    void Apply(float p) override {
+        Quat q = euler_ ? math::Euler(TweenValue<Vec3>::Blend(startEuler_, endEuler_, p))
+                        : TweenValue<Quat>::Blend(start_, end_, p);
+        if (local_)
+            t_->SetLocalRotation(q);
+        else
+            t_->SetRotation(q);
+    }
+    void NextLoop() override {
+        if (euler_)
+            TweenValue<Vec3>::Step(startEuler_, endEuler_);
+        else
+            TweenValue<Quat>::Step(start_, end_);
+    }
+
+private:
+    Transform* t_;  // the tween is bound to its node, so it never outlives it
+    bool local_;
+    Vec3 to_;
+    RotateMode mode_;
+    bool euler_ = false;
+    Vec3 startEuler_{0.f}, endEuler_{0.f};
+    Quat start_{1.f, 0.f, 0.f, 0.f}, end_{1.f, 0.f, 0.f, 0.f};
+};
+
 TweenHandle Rotation(Node* node, Vec3 to, float duration, RotateMode mode, bool local) {
-    Transform* t = &node->transform();
-    if (mode == RotateMode::Beyond360)
-        return OnNode<Vec3>(
-            node, [t, local] { return local ? t->localEulerAngles() : t->eulerAngles(); },
-            [t, local](const Vec3& e) {
-                if (local)
-                    t->SetLocalEulerAngles(e);
-                else
-                    t->SetEulerAngles(e);
-            },
-            to, duration);
-    return OnNode<Quat>(
-        node, [t, local] { return local ? t->localRotation() : t->rotation(); },
-        [t, local](const Quat& q) {
-            if (local)
-                t->SetLocalRotation(q);
-            else
-                t->SetRotation(q);
-        },
-        math::Euler(to), duration);
+    auto t = std::make_shared<RotationTween>(&node->transform(), local, to, mode, duration);
+    t->SetLink(node);
+    t->target = node;
+    return Tweens::Of(node->engine()).Add(std::move(t));
 }
 
 class CallTween : public Tween {

@@ -19,7 +19,8 @@ class Material;
 class RectTransform;
 
 // Fast: the shortest way to the end rotation. Beyond360: Euler angles as given, so 0 to 720 on z
-// turns twice (and relative or incremental loops keep spinning).
+// turns twice (and incremental loops keep spinning). A relative rotation always turns by the angles
+// given, in either mode: +360 on z is one full turn.
 enum class RotateMode { Fast, Beyond360 };
 
 namespace tween {

@@ -8,6 +8,7 @@
 
 namespace engine::tween {
 
+// The component may be removed from a node that lives on: read and write it through a handle.
 namespace {
 bool Check(const Component* c, const char* what) {
     if (c && c->node()) return true;
@@ -18,33 +19,49 @@ bool Check(const Component* c, const char* what) {
 
 TweenHandle Fade(CanvasGroup* group, float alpha, float duration) {
     if (!Check(group, "canvas group fade")) return {};
+    Weak<CanvasGroup> w(group);
     return To(
-               group->node(), [group] { return group->alpha(); },
-               [group](const float& a) { group->SetAlpha(a); }, alpha, duration)
+               group->node(), [w] { return w ? w->alpha() : 0.f; },
+               [w](const float& a) {
+                   if (w) w->SetAlpha(a);
+               },
+               alpha, duration)
         .SetTarget(group);
 }
 
 TweenHandle Fade(Graphic* graphic, float alpha, float duration) {
     if (!Check(graphic, "fade")) return {};
+    Weak<Graphic> w(graphic);
     return FadeAlpha(
-               graphic->node(), [graphic] { return graphic->color(); },
-               [graphic](const Color& c) { graphic->SetColor(c); }, alpha, duration)
+               graphic->node(), [w] { return w ? w->color() : Color::Clear(); },
+               [w](const Color& c) {
+                   if (w) w->SetColor(c);
+               },
+               alpha, duration)
         .SetTarget(graphic);
 }
 
 TweenHandle ColorTo(Graphic* graphic, Color to, float duration) {
     if (!Check(graphic, "colour")) return {};
+    Weak<Graphic> w(graphic);
     return ColorTo(
-               graphic->node(), [graphic] { return graphic->color(); },
-               [graphic](const Color& c) { graphic->SetColor(c); }, to, duration)
+               graphic->node(), [w] { return w ? w->color() : Color::Clear(); },
+               [w](const Color& c) {
+                   if (w) w->SetColor(c);
+               },
+               to, duration)
         .SetTarget(graphic);
 }
 
 TweenHandle FillAmount(Image* image, float amount, float duration) {
     if (!Check(image, "fill")) return {};
+    Weak<Image> w(image);
     return To(
-               image->node(), [image] { return image->fillAmount(); },
-               [image](const float& v) { image->SetFillAmount(v); }, amount, duration)
+               image->node(), [w] { return w ? w->fillAmount() : 0.f; },
+               [w](const float& v) {
+                   if (w) w->SetFillAmount(v);
+               },
+               amount, duration)
         .SetTarget(image);
 }
 

@@ -188,6 +188,7 @@ TEST_F(Prefabs, BadEntriesNameTheFileAndNodePathAndTheRestLoads) {
         {"name": "j", "active": "yes", "colour": 1},
         7,
         {"name": "k", "components": [{"type": "Marker", "count": 3000000000}]},
+        {"name": "l", "components": [{"type": "Marker", "speed": 1e300}], "transform": {"scale": -1e39}},
         {"name": "ok"}]})");
 
     LogCapture log;
@@ -212,6 +213,8 @@ TEST_F(Prefabs, BadEntriesNameTheFileAndNodePathAndTheRestLoads) {
         {LogLevel::Error, "Bad.prefab: Root/j: unknown key 'colour'"},
         {LogLevel::Error, "Bad.prefab: Root/[10]: a node is an object, not a number"},
         {LogLevel::Error, "Bad.prefab: Root/k: Marker: field 'count' should be a whole number in range"},
+        {LogLevel::Error, "Bad.prefab: Root/l: Marker: field 'speed' should be a number"},
+        {LogLevel::Error, "Bad.prefab: Root/l: 'transform.scale' should be [x, y, z] or a number"},
     };
     for (const Case& c : cases)
         EXPECT_TRUE(log.Contains(c.level, c.text)) << c.text;
@@ -229,6 +232,8 @@ TEST_F(Prefabs, BadEntriesNameTheFileAndNodePathAndTheRestLoads) {
     EXPECT_EQ(b->speed, 2.f);
     EXPECT_NE(root->Find("c"), nullptr) << "a missing nested prefab leaves an empty node";
     EXPECT_EQ(root->Find("d")->transform().localPosition(), Vec3(0));
+    EXPECT_EQ(root->Find("l")->GetComponent<Marker>()->speed, 1.f) << "out of the float range: refused";
+    EXPECT_EQ(root->Find("l")->transform().localScale(), Vec3(1));
     EXPECT_EQ(root->Find("a")->components().size(), 0u);
     EXPECT_NE(root->Find("h/Loop"), nullptr);
     EXPECT_EQ(root->Find("h/Loop")->childCount(), 0u);

@@ -5,9 +5,14 @@
 #include <vector>
 
 #include "engine/core/random.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_tweens.h"
 #include "engine/resources/material.h"
 #include "engine/tween/tween_shortcuts.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_tweens.h"
 #include "support/engine_fixture.h"
 
 using namespace engine;
@@ -241,6 +246,28 @@ TEST_F(Tweening, RotationsGoPast360OrTakeTheShortWay) {
     EXPECT_NEAR(other->transform().localEulerAngles().z, 315.f, 0.05f) << "-90 the short way, half done";
     Seconds(0.5);
     EXPECT_NEAR(other->transform().localEulerAngles().z, 270.f, 0.05f);
+
+    // Relative turns go by the angles given whatever the mode: a boss's rocket spins from where it
+    // was put, 5 turns of +360.
+    Node* rocket = engine.CreateNode("rocket");
+    rocket->transform().SetLocalEulerAngles(Vec3(0, 0, 30));
+    int done = 0;
+    tween::LocalRotate(rocket, Vec3(0, 0, 360), 0.5f)
+        .SetRelative()
+        .SetEase(Ease::Linear)
+        .SetLoops(5, LoopType::Restart)
+        .OnComplete([&] { ++done; });
+    Seconds(0.25);
+    EXPECT_NEAR(rocket->transform().localEulerAngles().z, 210.f, 0.05f) << "half a turn on from 30";
+    Seconds(1.2);
+    EXPECT_NEAR(rocket->transform().localEulerAngles().z, 354.f, 0.05f) << "nine tenths into the third turn";
+    Seconds(1.1);
+    EXPECT_EQ(done, 1);
+    EXPECT_NEAR(rocket->transform().localEulerAngles().z, 30.f, 0.05f);
+    // And from an offset back to where it stands.
+    tween::Rotate(rocket, Vec3(0, -90, 0), 1).SetRelative().From().SetEase(Ease::Linear);
+    Seconds(0.5);
+    EXPECT_NEAR(rocket->transform().eulerAngles().y, 315.f, 0.05f);
 }
 
 TEST_F(Tweening, PunchesAndShakesEndWhereTheyStarted) {
@@ -329,6 +356,34 @@ TEST_F(Tweening, ColoursFadesAndMaterials) {
     EXPECT_NEAR(material->color().r, 0.5f, 1e-3f);
     EXPECT_NEAR(material->GetFloat("_Vignette"), 1.f, 1e-3f);
     EXPECT_EQ(tweens().Kill(material.get()), 2);
+}
+
+TEST_F(Tweening, ComponentsRemovedFromALivingNodeAreLeftAlone) {
+    // The node outlives the faded, filled or coloured component: the tweens must not touch it any more
+    // (the sanitizer build sees a stray write).
+    auto* group = node->AddComponent<CanvasGroup>();
+    auto* image = node->AddComponent<Image>();
+    auto* box = node->AddComponent<MeshRenderer>();
+    tween::Fade(group, 0.f, 1);
+    tween::FillAmount(image, 0.f, 1);
+    tween::ColorTo(static_cast<Graphic*>(image), Color(1, 0, 0, 1), 1);
+    tween::Fade(static_cast<Graphic*>(image), 0.f, 1);
+    tween::ColorTo(box, Color(0, 0, 1, 1), 1);
+    tween::Fade(box, 0.f, 1);
+    Frames(2);
+    engine.DestroyImmediate(group);
+    engine.DestroyImmediate(image);
+    engine.DestroyImmediate(box);
+    Seconds(1.1);
+    EXPECT_EQ(tweens().activeCount(), 0u) << "they ran out without their targets";
+
+    // A renderer given another material meanwhile has that one coloured, not a freed copy.
+    auto* second = engine.CreateNode("second")->AddComponent<MeshRenderer>();
+    tween::ColorTo(second, Color(0, 0, 1, 1), 1).SetEase(Ease::Linear);
+    Seconds(0.5);
+    second->SetSharedMaterial(std::make_shared<Material>());
+    Seconds(0.6);
+    EXPECT_EQ(second->material().color(), Color(0, 0, 1, 1));
 }
 
 TEST_F(Tweening, NoTargetIsALogLineNotACrash) {
