@@ -58,8 +58,10 @@ bool WriteFully(int fd, const char* data, size_t size) {
 }
 
 long Milliseconds(double seconds, double fallback) {
+    // An infinite or huge time-out would overflow the conversion; a day is as good as never.
+    constexpr double kLongest = 24 * 60 * 60;
     if (!(seconds > 0)) seconds = fallback;
-    return static_cast<long>(seconds * 1000 + 0.5);
+    return static_cast<long>(std::min(seconds, kLongest) * 1000 + 0.5);
 }
 
 }  // namespace

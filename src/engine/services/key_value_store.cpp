@@ -263,6 +263,9 @@ void KeyValueStore::DeleteAll() {
 bool KeyValueStore::Save() {
     if (!hasUnsavedChanges()) return true;
     if (!db_) {
+        // A store standing in for a file it could not use has saved nothing: saying so lets the
+        // caller tell the player instead of trusting a save that is gone at the next start.
+        if (!file_.empty()) return false;
         dirty_.clear();
         cleared_ = false;
         return true;

@@ -45,7 +45,8 @@ public:
     void DeleteAll();
 
     // Writes every change since the last save. False, with an error line, when the disk refused
-    // them; they stay pending and the next Save tries again.
+    // them; they stay pending and the next Save tries again. Always false for a store standing in
+    // for a file that could not be used (its error was logged at open).
     bool Save();
 
     // False for an in-memory store, also one standing in for a file that could not be used.

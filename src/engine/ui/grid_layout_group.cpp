@@ -26,9 +26,13 @@ void GridLayoutGroup::Arrange(const Rect& rect) {
         LOG_WARN("ui") << "grid '" << name() << "': constraint count " << count << " is below 1; using 1";
         count = 1;
     }
+    // More lines than cells lay out the same as one per cell, and keep the sums below in range.
+    count = std::min(count, n);
     auto fit = [](float room, float size, float space) {
         float step = size + space;
-        return step > 0.f ? std::max(1, int(std::floor((room + space + 0.001f) / step))) : 1;
+        if (!(step > 0.f)) return 1;
+        float fits = std::floor((room + space + 0.001f) / step);
+        return fits >= 1.f && fits < 1e6f ? int(fits) : fits >= 1e6f ? 1000000 : 1;
     };
     int cellsX, cellsY;
     if (constraint == Constraint::FixedColumnCount) {

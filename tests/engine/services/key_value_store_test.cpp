@@ -271,7 +271,8 @@ TEST(KeyValueStore, AnUnusablePlaceLeavesAWorkingStoreInMemory) {
     EXPECT_FALSE(s.persistent());
     EXPECT_TRUE(log.Contains(LogLevel::Error, "kept in memory"));
     s.SetInt("coin", 3);
-    EXPECT_TRUE(s.Save());
+    EXPECT_FALSE(s.Save()) << "nothing reached a disk";
+    EXPECT_TRUE(s.hasUnsavedChanges());
     EXPECT_EQ(s.GetInt("coin"), 3);
     EXPECT_EQ(engine::Files::ReadAll(dir / "plain"), "a file, not a folder");
 }

@@ -2,8 +2,12 @@
 // local position kept in step with the anchored position.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "engine/tween/tween_shortcuts.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/grid_layout_group.h"
 #include "engine/ui/text.h"
 #include "support/ui_fixture.h"
 
@@ -106,6 +110,19 @@ TEST_F(Layout, GridPlacesActiveChildrenRowByRow) {
     EXPECT_NEAR(grid->Find("hidden")->transform().localPosition().x, -10.f, 0.01f);
     EXPECT_NEAR(grid->Find("c2")->transform().localPosition().x, -230.f, 0.01f);
     EXPECT_NEAR(grid->Find("c2")->transform().localPosition().y, 50.f, 0.01f);
+
+    // Counts and sizes from a broken layout file lay out as their sane limits instead of overflowing.
+    auto* g = grid->GetComponent<GridLayoutGroup>();
+    g->constraintCount = std::numeric_limits<int>::max();
+    Frames(1);
+    EXPECT_NEAR(grid->Find("c3")->transform().localPosition().y, grid->Find("c0")->transform().localPosition().y, 0.01f)
+        << "as many columns as cells: one row";
+    g->constraint = GridLayoutGroup::Constraint::Flexible;
+    g->cellSize = Vec2(1e-30f);
+    g->spacing = Vec2(0.f);
+    Frames(1);
+    for (const char* name : {"c0", "c1", "c2", "c3"})
+        EXPECT_TRUE(std::isfinite(grid->Find(name)->transform().localPosition().x)) << name;
 }
 
 TEST_F(Layout, LocalPositionAndAnchoredPositionFollowEachOther) {
