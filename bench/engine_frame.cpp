@@ -8,7 +8,9 @@ namespace {
 
 struct Spinner : engine::Component {
     float angle = 0;
-    void Awake() override { RegisterMethod("Later", [] {}); }
+    void Awake() override {
+        RegisterMethod("Later", [] {});
+    }
     void Update() override { angle += engine().time().deltaTime(); }
     void LateUpdate() override { angle *= 0.999f; }
 };
@@ -22,9 +24,11 @@ void BM_Frame5000Nodes1000Calls(benchmark::State& state) {
         spinners.push_back(n->AddComponent<Spinner>());
     }
     // Far enough out that they stay pending for the whole run.
-    for (int i = 0; i < 1000; ++i) spinners[static_cast<size_t>(i)]->Invoke("Later", 1e6f);
+    for (int i = 0; i < 1000; ++i)
+        spinners[static_cast<size_t>(i)]->Invoke("Later", 1e6f);
     e.Step(1.0 / 60.0);
-    for (auto _ : state) e.Step(1.0 / 60.0);
+    for (auto _ : state)
+        e.Step(1.0 / 60.0);
     state.counters["components"] = static_cast<double>(e.liveComponentCount());
     state.counters["pendingCalls"] = static_cast<double>(e.scheduler().pendingCount());
 }

@@ -35,9 +35,9 @@ std::string ResourceOf(std::string_view table, const Language& language);
 
 // What a check found. Usage: faults.At("MainTemplate", "1001", "Shop_Weapon") << "the list is empty";
 class Faults {
-  public:
+public:
     class Line {
-      public:
+    public:
         Line(Faults& owner, std::string prefix) : owner_(owner), prefix_(std::move(prefix)) {}
         ~Line() { owner_.lines_.push_back(prefix_ + stream_.str()); }
         Line(const Line&) = delete;
@@ -49,7 +49,7 @@ class Faults {
             return *this;
         }
 
-      private:
+    private:
         Faults& owner_;
         std::string prefix_;
         std::ostringstream stream_;
@@ -62,7 +62,7 @@ class Faults {
     bool empty() const { return lines_.empty(); }
     const std::vector<std::string>& lines() const { return lines_; }
 
-  private:
+private:
     std::vector<std::string> lines_;
 };
 
@@ -94,7 +94,7 @@ struct RawRow {
 };
 
 class PackagedContent : public testsupport::EngineTest {
-  protected:
+protected:
     engine::LogCapture log;
     engine::Resources* resources = nullptr;
 

@@ -58,7 +58,7 @@ struct NamedCell {
 };
 
 class Keys : public PackagedContent {
-  protected:
+protected:
     std::vector<NamedCell> CellsOf(const std::string& resource, TextUse use) {
         std::vector<NamedCell> out;
         const tables::TableEntry* table = tables::FindTable(resource);

@@ -14,7 +14,8 @@ protected:
     engine::Engine engine;
 
     void Frames(int n, double dt = kFrame) {
-        for (int i = 0; i < n; ++i) engine.Step(dt);
+        for (int i = 0; i < n; ++i)
+            engine.Step(dt);
     }
     // Steps until the scaled clock has advanced by `seconds` (at time scale 1).
     void Seconds(double seconds, double dt = kFrame) { Frames(static_cast<int>(seconds / dt + 0.5), dt); }

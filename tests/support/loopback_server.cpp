@@ -27,8 +27,8 @@ bool MakeSelfSigned(TlsIdentity& id) {
     X509_gmtime_adj(X509_getm_notAfter(id.cert), 3600);
     X509_set_pubkey(id.cert, id.key);
     X509_NAME* name = X509_get_subject_name(id.cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1,
-                               0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"),
+                               -1, -1, 0);
     X509_set_issuer_name(id.cert, name);
     return X509_sign(id.cert, id.key, EVP_sha256()) > 0;
 }
@@ -50,12 +50,15 @@ LoopbackServer::LoopbackServer(Mode mode) : mode_(mode) {
     if (server_) server_->set_keep_alive_max_count(1);
 }
 
-LoopbackServer::~LoopbackServer() { Stop(); }
+LoopbackServer::~LoopbackServer() {
+    Stop();
+}
 
 LoopbackServer::Handler LoopbackServer::Recorded(Handler handler) {
     return [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
         Request r{req.method, req.path, req.body, req.headers};
-        for (const char* own : {"REMOTE_ADDR", "REMOTE_PORT", "LOCAL_ADDR", "LOCAL_PORT"}) r.headers.erase(own);
+        for (const char* own : {"REMOTE_ADDR", "REMOTE_PORT", "LOCAL_ADDR", "LOCAL_PORT"})
+            r.headers.erase(own);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             requests_.push_back(std::move(r));
@@ -72,10 +75,10 @@ void LoopbackServer::Post(const std::string& pattern, Handler handler) {
     if (server_) server_->Post(pattern, Recorded(std::move(handler)));
 }
 
-void LoopbackServer::Reply(const std::string& method, const std::string& pattern, int status, std::string body,
-                           std::string contentType) {
-    Handler h = [status, body = std::move(body), contentType = std::move(contentType)](const httplib::Request&,
-                                                                                       httplib::Response& res) {
+void LoopbackServer::Reply(const std::string& method, const std::string& pattern, int status,
+                           std::string body, std::string contentType) {
+    Handler h = [status, body = std::move(body), contentType = std::move(contentType)](
+                    const httplib::Request&, httplib::Response& res) {
         res.status = status;
         res.set_content(body, contentType.c_str());
     };
@@ -94,7 +97,8 @@ bool LoopbackServer::Start() {
         exited_ = true;
     });
     // A stop before the accept loop runs would be lost, so wait for it; a few yields at most.
-    while (!server_->is_running() && !exited_) std::this_thread::yield();
+    while (!server_->is_running() && !exited_)
+        std::this_thread::yield();
     return !exited_;
 }
 
@@ -109,7 +113,8 @@ void LoopbackServer::Stop() {
 }
 
 std::string LoopbackServer::Url(const std::string& path) const {
-    return std::string(mode_ == Mode::Tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) + path;
+    return std::string(mode_ == Mode::Tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) +
+           path;
 }
 
 std::vector<LoopbackServer::Request> LoopbackServer::requests() const {

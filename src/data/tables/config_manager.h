@@ -9,7 +9,7 @@
 #include "engine/core/event.h"
 
 class ConfigManager {
-  public:
+public:
     ConfigManager() = delete;
 
     static inline bool sInitialized = false;

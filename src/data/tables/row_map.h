@@ -11,7 +11,7 @@ namespace tables {
 
 template <class Row>
 class RowMap {
-  public:
+public:
     // The row with exactly this key (case-sensitive), or null.
     Row* Find(std::string_view key) const {
         auto it = index_.find(key);
@@ -49,7 +49,7 @@ class RowMap {
         retired_.clear();
     }
 
-  private:
+private:
     std::map<std::string, Row*, std::less<>> index_;
     std::vector<Row*> order_;
     std::vector<std::unique_ptr<Row>> owned_;

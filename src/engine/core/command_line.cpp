@@ -7,7 +7,8 @@
 namespace engine {
 
 CommandLine::CommandLine(int argc, const char* const* argv) {
-    for (int i = 1; i < argc; ++i) args_.emplace_back(argv[i]);
+    for (int i = 1; i < argc; ++i)
+        args_.emplace_back(argv[i]);
 }
 
 CommandLine::CommandLine(std::vector<std::string> args) : args_(std::move(args)) {}
@@ -32,7 +33,8 @@ std::string CommandLine::Get(const std::string& name, const std::string& fallbac
     return v ? *v : fallback;
 }
 
-std::string CommandLine::GetOrEnv(const std::string& name, const char* envVar, const std::string& fallback) const {
+std::string CommandLine::GetOrEnv(const std::string& name, const char* envVar,
+                                  const std::string& fallback) const {
     if (auto v = Get(name)) return *v;
     if (envVar)
         if (const char* e = std::getenv(envVar); e && *e) return e;

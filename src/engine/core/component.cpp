@@ -9,11 +9,19 @@ namespace engine {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return node_->transform(); }
-Engine& Component::engine() const { return node_->engine(); }
-const std::string& Component::name() const { return node_->name(); }
+Transform& Component::transform() const {
+    return node_->transform();
+}
+Engine& Component::engine() const {
+    return node_->engine();
+}
+const std::string& Component::name() const {
+    return node_->name();
+}
 
-bool Component::isActiveAndEnabled() const { return enabled_ && node_ && node_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && node_ && node_->activeInHierarchy();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -25,7 +33,9 @@ void Component::SetEnabled(bool enabled) {
         engine().Disable(this, false);
 }
 
-void Component::RegisterMethod(const std::string& name, std::function<void()> fn) { methods_[name] = std::move(fn); }
+void Component::RegisterMethod(const std::string& name, std::function<void()> fn) {
+    methods_[name] = std::move(fn);
+}
 
 void Component::Schedule(const std::string& method, double delay, double rate, TimeBase base) {
     if (!node_ || isBeingDestroyed()) return;
@@ -40,7 +50,9 @@ void Component::Schedule(const std::string& method, double delay, double rate, T
     invokes_.push_back(Scheduler::Pending{id, method, rate, base});
 }
 
-void Component::CancelInvoke() { invokes_.clear(); }
+void Component::CancelInvoke() {
+    invokes_.clear();
+}
 
 void Component::CancelInvoke(const std::string& method) {
     std::erase_if(invokes_, [&](const Scheduler::Pending& p) { return p.method == method; });
@@ -85,12 +97,14 @@ void Component::StopCoroutine(const CoroutineHandle& handle) {
 
 void Component::StopAllCoroutines() {
     auto routines = routines_;
-    for (auto& r : routines) engine().StopRoutine(r);
+    for (auto& r : routines)
+        engine().StopRoutine(r);
     routines_.clear();
 }
 
 size_t Component::runningCoroutineCount() const {
-    return static_cast<size_t>(std::count_if(routines_.begin(), routines_.end(), [](const auto& r) { return !r->done; }));
+    return static_cast<size_t>(
+        std::count_if(routines_.begin(), routines_.end(), [](const auto& r) { return !r->done; }));
 }
 
 }  // namespace engine

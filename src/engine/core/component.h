@@ -47,7 +47,9 @@ public:
         Schedule(method, delay, rate, TimeBase::Scaled);
     }
     // Unscaled time: for steps that must go on while the game is frozen.
-    void InvokeUnscaled(const std::string& method, float delay) { Schedule(method, delay, 0, TimeBase::Unscaled); }
+    void InvokeUnscaled(const std::string& method, float delay) {
+        Schedule(method, delay, 0, TimeBase::Unscaled);
+    }
     void InvokeRepeatingUnscaled(const std::string& method, float delay, float rate) {
         Schedule(method, delay, rate, TimeBase::Unscaled);
     }

@@ -25,7 +25,9 @@ void Coroutine::await_suspend(Handle waiting) {
 }
 
 namespace detail {
-double ScaledNow(const RoutineState* state) { return state && state->engine ? state->engine->time().time() : 0.0; }
+double ScaledNow(const RoutineState* state) {
+    return state && state->engine ? state->engine->time().time() : 0.0;
+}
 double RealNow(const RoutineState* state) {
     return state && state->engine ? state->engine->time().unscaledTime() : 0.0;
 }

@@ -29,7 +29,17 @@ class Engine;
 struct RoutineState;
 
 struct Wait {
-    enum class Kind { None, NextFrame, EndOfFrame, FixedStep, Seconds, SecondsRealtime, Until, Routine, Async };
+    enum class Kind {
+        None,
+        NextFrame,
+        EndOfFrame,
+        FixedStep,
+        Seconds,
+        SecondsRealtime,
+        Until,
+        Routine,
+        Async
+    };
     Kind kind = Kind::None;
     double until = 0;                       // Seconds / SecondsRealtime: clock value to reach
     int64_t afterFrame = 0;                 // NextFrame / Until: first frame it may resume in
@@ -155,14 +165,18 @@ struct NextFrame {
 // Resumes at the end of this frame, after the after-frame updates.
 struct WaitForEndOfFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Coroutine::Handle h) const { h.promise().wait = Wait{Wait::Kind::EndOfFrame, 0, 0, {}, {}, {}}; }
+    void await_suspend(Coroutine::Handle h) const {
+        h.promise().wait = Wait{Wait::Kind::EndOfFrame, 0, 0, {}, {}, {}};
+    }
     void await_resume() const noexcept {}
 };
 
 // Resumes after the next fixed step.
 struct WaitForFixedUpdate {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Coroutine::Handle h) const { h.promise().wait = Wait{Wait::Kind::FixedStep, 0, 0, {}, {}, {}}; }
+    void await_suspend(Coroutine::Handle h) const {
+        h.promise().wait = Wait{Wait::Kind::FixedStep, 0, 0, {}, {}, {}};
+    }
     void await_resume() const noexcept {}
 };
 
@@ -186,13 +200,14 @@ inline WaitUntil WaitWhile(std::function<bool()> predicate) {
 struct AwaitOperation {
     AsyncOperationPtr op;
     bool await_ready() const noexcept { return !op || op->isDone(); }
-    void await_suspend(Coroutine::Handle h) const { h.promise().wait = Wait{Wait::Kind::Async, 0, 0, {}, {}, op}; }
+    void await_suspend(Coroutine::Handle h) const {
+        h.promise().wait = Wait{Wait::Kind::Async, 0, 0, {}, {}, op};
+    }
     void await_resume() const noexcept {}
 };
 
 template <class T>
-    requires std::is_base_of_v<AsyncOperation, T>
-AwaitOperation operator co_await(const std::shared_ptr<T>& op) {
+requires std::is_base_of_v<AsyncOperation, T> AwaitOperation operator co_await(const std::shared_ptr<T>& op) {
     return AwaitOperation{op};
 }
 

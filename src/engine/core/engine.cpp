@@ -12,20 +12,27 @@ thread_local Engine* gCurrent = nullptr;
 constexpr double kSlack = 1e-9;
 }  // namespace
 
-Engine::Engine() : previous_(gCurrent), scenes_(std::make_unique<SceneManager>(this)) { gCurrent = this; }
+Engine::Engine() : previous_(gCurrent), scenes_(std::make_unique<SceneManager>(this)) {
+    gCurrent = this;
+}
 
 Engine::~Engine() {
     Shutdown();
     for (auto& r : routines_)
         if (!r->done) Finish(*r);
     routines_.clear();
-    while (!subsystems_.empty()) subsystems_.pop_back();
+    while (!subsystems_.empty())
+        subsystems_.pop_back();
     if (gCurrent == this) gCurrent = previous_;
 }
 
-Engine* Engine::Current() { return gCurrent; }
+Engine* Engine::Current() {
+    return gCurrent;
+}
 
-Engine& Engine::Get() { return *gCurrent; }
+Engine& Engine::Get() {
+    return *gCurrent;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Frame
@@ -76,7 +83,8 @@ void Engine::RunFixedSteps() {
         ++steps;
     }
     // A frame that would need more steps than allowed drops the rest instead of snowballing.
-    if (t.accumulator_ >= t.fixedDeltaTime_) t.accumulator_ = std::fmod(t.accumulator_, double(t.fixedDeltaTime_));
+    if (t.accumulator_ >= t.fixedDeltaTime_)
+        t.accumulator_ = std::fmod(t.accumulator_, double(t.fixedDeltaTime_));
 }
 
 template <class Fn>
@@ -96,7 +104,8 @@ void Engine::RunPhase(Phase phase) {
     // called again (their owner may be gone).
     auto snapshot = list;
     for (auto& h : snapshot) {
-        bool present = std::any_of(list.begin(), list.end(), [&](const PhaseHandler& p) { return p.token == h.token; });
+        bool present =
+            std::any_of(list.begin(), list.end(), [&](const PhaseHandler& p) { return p.token == h.token; });
         if (present) h.fn();
     }
 }
@@ -111,7 +120,8 @@ EventToken Engine::AddPhaseHandler(Phase phase, std::function<void()> fn, int or
 }
 
 void Engine::RemovePhaseHandler(EventToken token) {
-    for (auto& list : phases_) std::erase_if(list, [token](const PhaseHandler& h) { return h.token == token; });
+    for (auto& list : phases_)
+        std::erase_if(list, [token](const PhaseHandler& h) { return h.token == token; });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -217,8 +227,10 @@ void Engine::Destroy(Object* object, float delay) {
             Node* cur = stack.back();
             stack.pop_back();
             cur->MarkBeingDestroyed();
-            for (auto& c : cur->components_) c->MarkBeingDestroyed();
-            for (auto& ch : cur->children_) stack.push_back(ch.get());
+            for (auto& c : cur->components_)
+                c->MarkBeingDestroyed();
+            for (auto& ch : cur->children_)
+                stack.push_back(ch.get());
         }
     }
     pendingDestroy_.emplace_back(object);
@@ -246,7 +258,8 @@ void Engine::DestroyComponentNow(Component* c) {
     Node* n = c->node_;
     Unregister(c);
     c->MarkDead();
-    auto it = std::find_if(n->components_.begin(), n->components_.end(), [c](const auto& p) { return p.get() == c; });
+    auto it = std::find_if(n->components_.begin(), n->components_.end(),
+                           [c](const auto& p) { return p.get() == c; });
     if (it != n->components_.end()) n->components_.erase(it);
 }
 
@@ -259,7 +272,8 @@ void Engine::DestroyNodeNow(Node* node) {
         stack.pop_back();
         nodes.push_back(cur);
         cur->MarkBeingDestroyed();
-        for (auto it = cur->children_.rbegin(); it != cur->children_.rend(); ++it) stack.push_back(it->get());
+        for (auto it = cur->children_.rbegin(); it != cur->children_.rend(); ++it)
+            stack.push_back(it->get());
     }
     std::vector<Component*> comps;
     for (Node* n : nodes)
@@ -319,12 +333,14 @@ Node* Engine::Find(std::string_view path) const {
     std::string_view first = path.substr(0, slash);
     std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     std::vector<Scene*> scenes;
-    for (size_t i = 0; i < scenes_->sceneCount(); ++i) scenes.push_back(scenes_->GetSceneAt(i));
+    for (size_t i = 0; i < scenes_->sceneCount(); ++i)
+        scenes.push_back(scenes_->GetSceneAt(i));
     scenes.push_back(scenes_->keptScene());
     for (Scene* s : scenes) {
         for (size_t i = 0; i < s->rootCount(); ++i) {
             Node* r = s->root(i);
-            Node* start = anchored ? (r->activeInHierarchy() && r->name() == first ? r : nullptr) : FindActive(r, first);
+            Node* start = anchored ? (r->activeInHierarchy() && r->name() == first ? r : nullptr)
+                                   : FindActive(r, first);
             if (!start) continue;
             if (rest.empty()) return start;
             Node* found = start->Find(rest);
@@ -417,24 +433,34 @@ bool Engine::RoutineReady(const RoutineState& s, RoutinePass pass) const {
     const Wait& w = s.handle.promise().wait;
     using K = Wait::Kind;
     switch (pass) {
-        case RoutinePass::EndOfFrame: return w.kind == K::EndOfFrame;
-        case RoutinePass::FixedStep: return w.kind == K::FixedStep;
-        case RoutinePass::Frame: break;
+        case RoutinePass::EndOfFrame:
+            return w.kind == K::EndOfFrame;
+        case RoutinePass::FixedStep:
+            return w.kind == K::FixedStep;
+        case RoutinePass::Frame:
+            break;
     }
     switch (w.kind) {
-        case K::NextFrame: return time_.frameCount_ >= w.afterFrame;
-        case K::Seconds: return time_.time_ + kSlack >= w.until;
-        case K::SecondsRealtime: return time_.unscaledTime_ + kSlack >= w.until;
+        case K::NextFrame:
+            return time_.frameCount_ >= w.afterFrame;
+        case K::Seconds:
+            return time_.time_ + kSlack >= w.until;
+        case K::SecondsRealtime:
+            return time_.unscaledTime_ + kSlack >= w.until;
         case K::Until: {
             if (time_.frameCount_ < w.afterFrame) return false;
             // A copy: the predicate may stop its own routine, which frees the frame holding it.
             auto predicate = w.predicate;
             return !predicate || predicate();
         }
-        case K::Routine: return !w.routine || w.routine->done;
-        case K::Async: return !w.operation || w.operation->isDone();
-        case K::None: return true;
-        default: return false;
+        case K::Routine:
+            return !w.routine || w.routine->done;
+        case K::Async:
+            return !w.operation || w.operation->isDone();
+        case K::None:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -452,7 +478,8 @@ void Engine::ResumeRoutines(RoutinePass pass) {
 }
 
 size_t Engine::coroutineCount() const {
-    return static_cast<size_t>(std::count_if(routines_.begin(), routines_.end(), [](const auto& r) { return !r->done; }));
+    return static_cast<size_t>(
+        std::count_if(routines_.begin(), routines_.end(), [](const auto& r) { return !r->done; }));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -474,9 +501,11 @@ void Engine::Shutdown() {
     quitting.Raise();
     for (size_t i = 0; i < behaviours_.size(); ++i)
         if (Component* c = behaviours_[i]) c->OnApplicationQuit();
-    while (scenes_->sceneCount() > 0) scenes_->Unload(scenes_->GetSceneAt(scenes_->sceneCount() - 1));
+    while (scenes_->sceneCount() > 0)
+        scenes_->Unload(scenes_->GetSceneAt(scenes_->sceneCount() - 1));
     Scene* kept = scenes_->keptScene();
-    while (kept->rootCount() > 0) DestroyNodeNow(kept->root(kept->rootCount() - 1));
+    while (kept->rootCount() > 0)
+        DestroyNodeNow(kept->root(kept->rootCount() - 1));
     pendingDestroy_.clear();
     delayedDestroy_.clear();
 }

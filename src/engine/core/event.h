@@ -43,7 +43,8 @@ public:
 
     void Clear() {
         if (slots_)
-            for (const auto& s : *slots_) *s.removed = true;
+            for (const auto& s : *slots_)
+                *s.removed = true;
         slots_.reset();
     }
     bool empty() const { return !slots_ || slots_->empty(); }

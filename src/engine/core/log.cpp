@@ -17,8 +17,12 @@ void Log::Write(LogLevel level, std::string_view tag, std::string message) {
     if (CurrentSink()) CurrentSink()(record);
 }
 
-void Log::SetMinLevel(LogLevel level) { gMinLevel = level; }
-LogLevel Log::minLevel() { return gMinLevel; }
+void Log::SetMinLevel(LogLevel level) {
+    gMinLevel = level;
+}
+LogLevel Log::minLevel() {
+    return gMinLevel;
+}
 
 Log::Sink Log::SetSink(Sink sink) {
     Sink previous = std::move(CurrentSink());
@@ -28,17 +32,23 @@ Log::Sink Log::SetSink(Sink sink) {
 
 const char* Log::LevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return "debug";
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warn";
-        case LogLevel::Error: return "error";
-        case LogLevel::Off: return "off";
+        case LogLevel::Debug:
+            return "debug";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warn";
+        case LogLevel::Error:
+            return "error";
+        case LogLevel::Off:
+            return "off";
     }
     return "?";
 }
 
 void Log::WriteToStderr(const LogRecord& record) {
-    std::fprintf(stderr, "[%s] %s: %s\n", LevelName(record.level), record.tag.c_str(), record.message.c_str());
+    std::fprintf(stderr, "[%s] %s: %s\n", LevelName(record.level), record.tag.c_str(),
+                 record.message.c_str());
 }
 
 LogCapture::LogCapture(bool echo) : previousLevel_(Log::minLevel()), echo_(echo) {

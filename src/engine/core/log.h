@@ -77,7 +77,7 @@ private:
 }  // namespace engine
 
 // A one-pass loop rather than if/else, so the macro is safe inside an unbraced if.
-#define MC_LOG(level, tag) \
+#define MC_LOG(level, tag)                                                                \
     for (bool mcLogOnce_ = ::engine::Log::Enabled(level); mcLogOnce_; mcLogOnce_ = false) \
     ::engine::LogLine(level, tag)
 #define LOG_DEBUG(tag) MC_LOG(::engine::LogLevel::Debug, tag)

@@ -29,10 +29,18 @@ constexpr float kDeg2Rad = kPi / 180.f;
 constexpr float kRad2Deg = 180.f / kPi;
 constexpr float kEpsilon = 1.17549435e-38f;
 
-inline Vec3 Forward() { return {0, 0, 1}; }
-inline Vec3 Up() { return {0, 1, 0}; }
-inline Vec3 Right() { return {1, 0, 0}; }
-inline Quat Identity() { return Quat(1, 0, 0, 0); }
+inline Vec3 Forward() {
+    return {0, 0, 1};
+}
+inline Vec3 Up() {
+    return {0, 1, 0};
+}
+inline Vec3 Right() {
+    return {1, 0, 0};
+}
+inline Quat Identity() {
+    return Quat(1, 0, 0, 0);
+}
 
 // Value below lo gives lo, else above hi gives hi; with lo > hi that makes lo win below it and hi
 // above it, which is what the game's data was tuned against.
@@ -46,11 +54,21 @@ inline int Clamp(int v, int lo, int hi) {
     if (v > hi) return hi;
     return v;
 }
-inline float Clamp01(float v) { return Clamp(v, 0.f, 1.f); }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-inline float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
-inline float InverseLerp(float a, float b, float v) { return a != b ? Clamp01((v - a) / (b - a)) : 0.f; }
-inline float Sign(float v) { return v >= 0.f ? 1.f : -1.f; }
+inline float Clamp01(float v) {
+    return Clamp(v, 0.f, 1.f);
+}
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+inline float LerpUnclamped(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+inline float InverseLerp(float a, float b, float v) {
+    return a != b ? Clamp01((v - a) / (b - a)) : 0.f;
+}
+inline float Sign(float v) {
+    return v >= 0.f ? 1.f : -1.f;
+}
 float Repeat(float t, float length);
 float PingPong(float t, float length);
 float DeltaAngle(float current, float target);
@@ -77,7 +95,9 @@ float Angle(const Vec3& from, const Vec3& to);
 float SignedAngle(const Vec3& from, const Vec3& to, const Vec3& axis);
 
 Quat Euler(float x, float y, float z);
-inline Quat Euler(const Vec3& e) { return Euler(e.x, e.y, e.z); }
+inline Quat Euler(const Vec3& e) {
+    return Euler(e.x, e.y, e.z);
+}
 // Euler angles of a rotation, each in [0, 360).
 Vec3 EulerAngles(const Quat& q);
 Quat AngleAxis(float degrees, const Vec3& axis);

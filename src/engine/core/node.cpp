@@ -30,11 +30,14 @@ void Node::SetLayer(int layer) {
 
 Node* Node::root() {
     Node* n = this;
-    while (n->parent_) n = n->parent_;
+    while (n->parent_)
+        n = n->parent_;
     return n;
 }
 
-Node* Node::CreateChild(std::string name) { return engine_->CreateNode(std::move(name), this); }
+Node* Node::CreateChild(std::string name) {
+    return engine_->CreateNode(std::move(name), this);
+}
 
 void Node::SetActive(bool active) {
     if (activeSelf_ == active) return;
@@ -50,7 +53,8 @@ void Node::UpdateActiveInHierarchy(bool parentActive) {
     // Components added by these callbacks handle their own lifecycle; walk the ones there now, by
     // handle, since a callback may destroy a sibling and shift the list.
     std::vector<Weak<Component>> comps(components_.size());
-    for (size_t i = 0; i < components_.size(); ++i) comps[i] = Weak<Component>(components_[i].get());
+    for (size_t i = 0; i < components_.size(); ++i)
+        comps[i] = Weak<Component>(components_[i].get());
     for (auto& w : comps) {
         Component* c = w.get();
         if (!c || c->node() != this) continue;
@@ -62,7 +66,8 @@ void Node::UpdateActiveInHierarchy(bool parentActive) {
     }
     std::vector<Weak<Node>> kids;
     kids.reserve(children_.size());
-    for (auto& ch : children_) kids.emplace_back(ch.get());
+    for (auto& ch : children_)
+        kids.emplace_back(ch.get());
     for (auto& k : kids)
         if (Node* ch = k.get(); ch && ch->parent_ == this) ch->UpdateActiveInHierarchy(activeInHierarchy_);
 }
@@ -86,10 +91,13 @@ std::unique_ptr<Node> Node::DetachSelf() {
 
 void Node::SetSceneRecursive(Scene* scene) {
     scene_ = scene;
-    for (auto& ch : children_) ch->SetSceneRecursive(scene);
+    for (auto& ch : children_)
+        ch->SetSceneRecursive(scene);
 }
 
-void Node::MarkTransformsDirty() { transform_.MarkDirty(); }
+void Node::MarkTransformsDirty() {
+    transform_.MarkDirty();
+}
 
 void Node::SetParent(Node* parent, bool worldPositionStays) {
     if (parent == parent_) return;
@@ -99,7 +107,8 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
         return;
     }
     if (parent && parent->IsChildOf(this)) {
-        LOG_ERROR("node") << "cannot parent '" << name_ << "' under its own descendant '" << parent->name_ << "'";
+        LOG_ERROR("node") << "cannot parent '" << name_ << "' under its own descendant '" << parent->name_
+                          << "'";
         return;
     }
     if (parent && &parent->engine() != engine_) {
@@ -126,8 +135,8 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
         transform_.SetRotation(worldRot);
         Vec3 parentScale = parent ? parent->transform_.lossyScale() : Vec3(1.f);
         auto div = [](float a, float b) { return b != 0.f ? a / b : a; };
-        transform_.SetLocalScale(
-            Vec3(div(worldScale.x, parentScale.x), div(worldScale.y, parentScale.y), div(worldScale.z, parentScale.z)));
+        transform_.SetLocalScale(Vec3(div(worldScale.x, parentScale.x), div(worldScale.y, parentScale.y),
+                                      div(worldScale.z, parentScale.z)));
     }
     UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
 }

@@ -94,7 +94,8 @@ public:
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy_) return;
         GetComponents<T>(out);
-        for (const auto& ch : children_) ch->GetComponentsInChildren<T>(out, includeInactive);
+        for (const auto& ch : children_)
+            ch->GetComponentsInChildren<T>(out, includeInactive);
     }
     // This node first, then its ancestors.
     template <class T>

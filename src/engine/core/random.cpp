@@ -8,12 +8,15 @@ uint64_t SplitMix(uint64_t& x) {
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
 }
-uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+uint64_t Rotl(uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
 }  // namespace
 
 void Random::Seed(uint64_t seed) {
     uint64_t x = seed;
-    for (auto& s : s_) s = SplitMix(x);
+    for (auto& s : s_)
+        s = SplitMix(x);
 }
 
 // xoshiro256**
@@ -41,14 +44,18 @@ int Random::Range(int lo, int hi) {
     return static_cast<int>(static_cast<int64_t>(lo) + static_cast<int64_t>(r % span));
 }
 
-double Random::NextDouble() { return static_cast<double>(NextU64() >> 11) * (1.0 / 9007199254740992.0); }
+double Random::NextDouble() {
+    return static_cast<double>(NextU64() >> 11) * (1.0 / 9007199254740992.0);
+}
 
 float Random::Value() {
     // 24 bits over 2^24 - 1 so that both 0 and 1 can come out.
     return static_cast<float>(NextU64() >> 40) / 16777215.0f;
 }
 
-float Random::Range(float lo, float hi) { return lo + (hi - lo) * Value(); }
+float Random::Range(float lo, float hi) {
+    return lo + (hi - lo) * Value();
+}
 
 int Random::PickWeighted(const std::vector<int>& weights) {
     int64_t total = 0;

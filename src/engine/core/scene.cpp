@@ -10,7 +10,8 @@ namespace engine {
 std::vector<Node*> Scene::GetRootNodes() const {
     std::vector<Node*> out;
     out.reserve(roots_.size());
-    for (const auto& r : roots_) out.push_back(r.get());
+    for (const auto& r : roots_)
+        out.push_back(r.get());
     return out;
 }
 
@@ -86,9 +87,11 @@ bool SceneManager::Build(const std::string& name, Scene& scene) {
 
 void SceneManager::Unload(Scene* scene) {
     // Roots go one by one: a destroy callback may still look around the scene.
-    while (!scene->roots_.empty()) engine_->DestroyNodeNow(scene->roots_.back().get());
+    while (!scene->roots_.empty())
+        engine_->DestroyNodeNow(scene->roots_.back().get());
     scene->loaded_ = false;
-    auto it = std::find_if(scenes_.begin(), scenes_.end(), [scene](const auto& s) { return s.get() == scene; });
+    auto it =
+        std::find_if(scenes_.begin(), scenes_.end(), [scene](const auto& s) { return s.get() == scene; });
     std::unique_ptr<Scene> owned = std::move(*it);
     scenes_.erase(it);
     if (active_ == scene) {
@@ -99,14 +102,16 @@ void SceneManager::Unload(Scene* scene) {
 }
 
 void SceneManager::Activate(Request& r) {
-    bool known = std::any_of(builders_.begin(), builders_.end(), [&](const auto& b) { return b.first == r.name; });
+    bool known =
+        std::any_of(builders_.begin(), builders_.end(), [&](const auto& b) { return b.first == r.name; });
     if (!known && (!loader_ || (exists_ && !exists_(r.name)))) {
         LOG_ERROR("scene") << "no scene named '" << r.name << "'";
         r.op->Fail("no scene named " + r.name);
         return;
     }
     if (r.mode == LoadSceneMode::Single) {
-        while (!scenes_.empty()) Unload(scenes_.back().get());
+        while (!scenes_.empty())
+            Unload(scenes_.back().get());
     }
     scenes_.emplace_back(new Scene(engine_, r.name));
     Scene* scene = scenes_.back().get();
@@ -148,7 +153,8 @@ void SceneManager::ProcessPending() {
         Request& r = queue[i];
         if (r.framesWaited < r.framesNeeded) {
             ++r.framesWaited;
-            r.op->SetProgress(0.9f * static_cast<float>(r.framesWaited) / static_cast<float>(r.framesNeeded + 1));
+            r.op->SetProgress(0.9f * static_cast<float>(r.framesWaited) /
+                              static_cast<float>(r.framesNeeded + 1));
             break;
         }
         if (r.unload) {
@@ -167,7 +173,8 @@ void SceneManager::ProcessPending() {
     // Keep what did not run, ahead of requests made by the callbacks above.
     std::vector<Request> rest(std::make_move_iterator(queue.begin() + static_cast<long>(i)),
                               std::make_move_iterator(queue.end()));
-    for (auto& r : pending_) rest.push_back(std::move(r));
+    for (auto& r : pending_)
+        rest.push_back(std::move(r));
     pending_.swap(rest);
 }
 

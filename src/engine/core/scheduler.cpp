@@ -49,7 +49,8 @@ void Scheduler::RunHeap(Heap& heap, double now) {
         c->CallMethod(method);
     }
     // Repeats go back after the pass so that each runs at most once per frame.
-    for (auto& e : again_) heap.push(std::move(e));
+    for (auto& e : again_)
+        heap.push(std::move(e));
     again_.clear();
 }
 

@@ -13,7 +13,8 @@ void Transform::MarkDirty() {
     ++version_;
     if (dirty_) return;  // children of a dirty transform are dirty already
     dirty_ = true;
-    for (size_t i = 0; i < node_->childCount(); ++i) node_->child(i)->transform().MarkDirty();
+    for (size_t i = 0; i < node_->childCount(); ++i)
+        node_->child(i)->transform().MarkDirty();
 }
 
 void Transform::Recompute() const {
@@ -58,7 +59,9 @@ void Transform::SetLocalPositionAndRotation(const Vec3& p, const Quat& q) {
     MarkDirty();
 }
 
-Vec3 Transform::position() const { return Vec3(localToWorldMatrix()[3]); }
+Vec3 Transform::position() const {
+    return Vec3(localToWorldMatrix()[3]);
+}
 
 Quat Transform::rotation() const {
     if (dirty_) Recompute();
@@ -67,7 +70,8 @@ Quat Transform::rotation() const {
 
 Vec3 Transform::lossyScale() const {
     Vec3 s = localScale_;
-    for (const Transform* p = parent(); p; p = p->parent()) s *= p->localScale_;
+    for (const Transform* p = parent(); p; p = p->parent())
+        s *= p->localScale_;
     return s;
 }
 

@@ -5,7 +5,7 @@ namespace engine {
 
 // A cylinder with round caps along one local axis; height is end to end, caps included.
 class CapsuleCollider : public Collider {
-  public:
+public:
     enum class Axis { X = 0, Y = 1, Z = 2 };
 
     float radius() const { return radius_; }
@@ -15,7 +15,7 @@ class CapsuleCollider : public Collider {
     Axis direction() const { return direction_; }
     void SetDirection(Axis axis);
 
-  private:
+private:
     std::unique_ptr<ShapeHolder> BuildShape(const Vec3& scale, bool forDynamicBody) const override;
     Bounds LocalBounds(const Vec3& scale) const override;
     float Volume(const Vec3& scale) const override;

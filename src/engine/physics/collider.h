@@ -18,7 +18,7 @@ struct ColliderSlot;
 struct ShapeHolder;
 
 class Collider : public Component {
-  public:
+public:
     ~Collider() override;
 
     bool isTrigger() const { return isTrigger_; }
@@ -34,13 +34,13 @@ class Collider : public Component {
     // World-space box around the shape, disabled or not.
     Bounds bounds() const;
 
-  protected:
+protected:
     void OnEnable() override;
     void OnDisable() override;
     // Subclasses call it when their size changes.
     void ShapeChanged();
 
-  private:
+private:
     friend class PhysicsWorld;
     friend struct PhysicsImpl;
 

@@ -16,7 +16,7 @@
 namespace engine {
 
 class LayerTable {
-  public:
+public:
     static constexpr int kLayerCount = 32;
 
     // No names, every pair collides.
@@ -45,7 +45,7 @@ class LayerTable {
 
     bool operator==(const LayerTable&) const = default;
 
-  private:
+private:
     int NameToLayerQuiet(std::string_view name) const;
 
     std::array<std::string, kLayerCount> names_;

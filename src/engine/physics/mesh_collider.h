@@ -16,7 +16,7 @@ struct PhysicsMesh {
 };
 
 class MeshCollider : public Collider {
-  public:
+public:
     const std::shared_ptr<const PhysicsMesh>& mesh() const { return mesh_; }
     // Indices past the vertices, or a count that is not a multiple of three, leave the collider
     // without a shape (logged).
@@ -24,7 +24,7 @@ class MeshCollider : public Collider {
     bool convex() const { return convex_; }
     void SetConvex(bool convex);
 
-  private:
+private:
     std::unique_ptr<ShapeHolder> BuildShape(const Vec3& scale, bool forDynamicBody) const override;
     Bounds LocalBounds(const Vec3& scale) const override;
     float Volume(const Vec3& scale) const override;

@@ -84,8 +84,9 @@ void ReadRigidbody(Rigidbody& b, FieldReader& r) {
         b.SetConstraints(all);
     }
     RigidbodyInterpolation interpolation = b.interpolation();
-    if (r.ReadEnum("interpolation", interpolation,
-                   {{"None", RigidbodyInterpolation::None}, {"Interpolate", RigidbodyInterpolation::Interpolate}}))
+    if (r.ReadEnum(
+            "interpolation", interpolation,
+            {{"None", RigidbodyInterpolation::None}, {"Interpolate", RigidbodyInterpolation::Interpolate}}))
         b.SetInterpolation(interpolation);
     CollisionDetectionMode detection = b.collisionDetectionMode();
     if (r.ReadEnum("collisionDetection", detection,
@@ -107,7 +108,8 @@ void ReadMesh(MeshCollider& m, FieldReader& r) {
         return;
     }
     auto mesh = std::make_shared<PhysicsMesh>();
-    for (size_t i = 0; i + 2 < coords.size(); i += 3) mesh->vertices.emplace_back(coords[i], coords[i + 1], coords[i + 2]);
+    for (size_t i = 0; i + 2 < coords.size(); i += 3)
+        mesh->vertices.emplace_back(coords[i], coords[i + 1], coords[i + 2]);
     for (int i : indices) {
         if (i < 0) {
             r.Error("indices", "holds a negative index");
@@ -147,7 +149,9 @@ void RegisterPhysicsComponents(ComponentRegistry& registry) {
         ReadInto<float>(r, "height", [&](float v) { c.SetHeight(v); });
         CapsuleCollider::Axis axis = c.direction();
         if (r.ReadEnum("direction", axis,
-                       {{"X", CapsuleCollider::Axis::X}, {"Y", CapsuleCollider::Axis::Y}, {"Z", CapsuleCollider::Axis::Z}}))
+                       {{"X", CapsuleCollider::Axis::X},
+                        {"Y", CapsuleCollider::Axis::Y},
+                        {"Z", CapsuleCollider::Axis::Z}}))
             c.SetDirection(axis);
     });
     registry.Register<MeshCollider>("MeshCollider", ReadMesh);

@@ -96,7 +96,7 @@ struct Collision {
 // listener on the collider's node and on its body's node, once per collider pair and step. A pair
 // whose collider is disabled, deactivated or destroyed ends without an exit event.
 class CollisionListener {
-  public:
+public:
     virtual ~CollisionListener() = default;
     virtual void OnCollisionEnter(const Collision& /*collision*/) {}
     virtual void OnCollisionStay(const Collision& /*collision*/) {}

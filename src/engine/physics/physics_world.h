@@ -21,7 +21,7 @@ namespace engine {
 struct PhysicsImpl;
 
 class PhysicsWorld : public Subsystem {
-  public:
+public:
     // Layers come from the text resource "Physics/Layers" when the engine has Resources attached,
     // else from the built-in table.
     explicit PhysicsWorld(Engine& engine);
@@ -81,7 +81,7 @@ class PhysicsWorld : public Subsystem {
     size_t bodyCount() const;
     size_t colliderCount() const;
 
-  private:
+private:
     friend class Collider;
     friend class Rigidbody;
     friend class WheelCollider;

@@ -12,7 +12,7 @@ class PhysicsWorld;
 struct BodySlot;
 
 class Rigidbody : public Component {
-  public:
+public:
     ~Rigidbody() override;
 
     float mass() const { return mass_; }
@@ -56,11 +56,11 @@ class Rigidbody : public Component {
     // Also turns the body by the lever arm from its centre of mass.
     void AddForceAtPosition(const Vec3& force, const Vec3& worldPoint, ForceMode mode = ForceMode::Force);
 
-  protected:
+protected:
     void OnEnable() override;
     void OnDisable() override;
 
-  private:
+private:
     friend class PhysicsWorld;
     friend struct PhysicsImpl;
     friend class Collider;

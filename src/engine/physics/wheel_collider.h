@@ -29,7 +29,7 @@ struct WheelHit {
 };
 
 class WheelCollider : public Component {
-  public:
+public:
     ~WheelCollider() override;
 
     // Geometry and tuning; negative values count as 0, a radius below 1 cm as 1 cm.
@@ -68,11 +68,11 @@ class WheelCollider : public Component {
     void GetWorldPose(Vec3& position, Quat& rotation) const;
     Rigidbody* attachedRigidbody() const;
 
-  protected:
+protected:
     void OnEnable() override;
     void OnDisable() override;
 
-  private:
+private:
     friend class PhysicsWorld;
     friend struct PhysicsImpl;
 

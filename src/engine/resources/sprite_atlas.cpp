@@ -61,8 +61,8 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::FromJson(const nlohmann::json& doc, co
         // Checked as floats first: a huge value must not wrap into range when it becomes an int.
         const float tw = static_cast<float>(texture->width()), th = static_cast<float>(texture->height());
         if (!(r.x >= 0 && r.y >= 0 && r.z > 0 && r.w > 0 && r.x + r.z <= tw && r.y + r.w <= th)) {
-            LOG_ERROR("resources") << where << ": sprite '" << name << "' lies outside the " << texture->width()
-                                   << "x" << texture->height() << " texture";
+            LOG_ERROR("resources") << where << ": sprite '" << name << "' lies outside the "
+                                   << texture->width() << "x" << texture->height() << " texture";
             continue;
         }
         IntRect rect{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.z),

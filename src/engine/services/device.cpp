@@ -30,28 +30,33 @@ struct Language {
 
 // ISO 639-1 codes (and the old codes some systems still use) to the names the text tables know.
 constexpr Language kLanguages[] = {
-    {"af", "Afrikaans"}, {"ar", "Arabic"},     {"be", "Belarusian"}, {"bg", "Bulgarian"},  {"bs", "SerboCroatian"},
-    {"ca", "Catalan"},   {"cs", "Czech"},      {"da", "Danish"},     {"de", "German"},     {"el", "Greek"},
-    {"en", "English"},   {"es", "Spanish"},    {"et", "Estonian"},   {"eu", "Basque"},     {"fi", "Finnish"},
-    {"fo", "Faroese"},   {"fr", "French"},     {"he", "Hebrew"},     {"hi", "Hindi"},      {"hr", "SerboCroatian"},
-    {"hu", "Hungarian"}, {"id", "Indonesian"}, {"in", "Indonesian"}, {"is", "Icelandic"},  {"it", "Italian"},
-    {"iw", "Hebrew"},    {"ja", "Japanese"},   {"ko", "Korean"},     {"lt", "Lithuanian"}, {"lv", "Latvian"},
-    {"nb", "Norwegian"}, {"nl", "Dutch"},      {"nn", "Norwegian"},  {"no", "Norwegian"},  {"pl", "Polish"},
-    {"pt", "Portuguese"}, {"ro", "Romanian"},  {"ru", "Russian"},    {"sk", "Slovak"},     {"sl", "Slovenian"},
-    {"sr", "SerboCroatian"}, {"sv", "Swedish"}, {"th", "Thai"},      {"tr", "Turkish"},    {"uk", "Ukrainian"},
-    {"vi", "Vietnamese"},
+    {"af", "Afrikaans"},     {"ar", "Arabic"},     {"be", "Belarusian"}, {"bg", "Bulgarian"},
+    {"bs", "SerboCroatian"}, {"ca", "Catalan"},    {"cs", "Czech"},      {"da", "Danish"},
+    {"de", "German"},        {"el", "Greek"},      {"en", "English"},    {"es", "Spanish"},
+    {"et", "Estonian"},      {"eu", "Basque"},     {"fi", "Finnish"},    {"fo", "Faroese"},
+    {"fr", "French"},        {"he", "Hebrew"},     {"hi", "Hindi"},      {"hr", "SerboCroatian"},
+    {"hu", "Hungarian"},     {"id", "Indonesian"}, {"in", "Indonesian"}, {"is", "Icelandic"},
+    {"it", "Italian"},       {"iw", "Hebrew"},     {"ja", "Japanese"},   {"ko", "Korean"},
+    {"lt", "Lithuanian"},    {"lv", "Latvian"},    {"nb", "Norwegian"},  {"nl", "Dutch"},
+    {"nn", "Norwegian"},     {"no", "Norwegian"},  {"pl", "Polish"},     {"pt", "Portuguese"},
+    {"ro", "Romanian"},      {"ru", "Russian"},    {"sk", "Slovak"},     {"sl", "Slovenian"},
+    {"sr", "SerboCroatian"}, {"sv", "Swedish"},    {"th", "Thai"},       {"tr", "Turkish"},
+    {"uk", "Ukrainian"},     {"vi", "Vietnamese"},
 };
 
 std::string Lower(std::string_view text) {
     std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
 
 std::string Trim(std::string text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.pop_back();
     size_t start = 0;
-    while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start]))) ++start;
+    while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start])))
+        ++start;
     return text.substr(start);
 }
 
@@ -67,9 +72,11 @@ std::string ValueIn(const fs::path& file, std::string_view key) {
     std::ifstream in(file);
     std::string line;
     while (std::getline(in, line)) {
-        if (line.size() <= key.size() || line.compare(0, key.size(), key) != 0 || line[key.size()] != '=') continue;
+        if (line.size() <= key.size() || line.compare(0, key.size(), key) != 0 || line[key.size()] != '=')
+            continue;
         std::string value = Trim(line.substr(key.size() + 1));
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front())
             value = value.substr(1, value.size() - 2);
         return value;
     }
@@ -81,7 +88,8 @@ std::string ProcessorType() {
     std::string line;
     while (std::getline(in, line))
         if (line.rfind("model name", 0) == 0)
-            if (size_t colon = line.find(':'); colon != std::string::npos) return Trim(line.substr(colon + 1));
+            if (size_t colon = line.find(':'); colon != std::string::npos)
+                return Trim(line.substr(colon + 1));
     return "unknown";
 }
 
@@ -94,7 +102,8 @@ std::string NewDeviceId() {
     unsigned char bytes[16];
     if (RAND_bytes(bytes, sizeof bytes) != 1) {
         std::random_device rd;
-        for (unsigned char& b : bytes) b = static_cast<unsigned char>(rd());
+        for (unsigned char& b : bytes)
+            b = static_cast<unsigned char>(rd());
     }
     static const char kHex[] = "0123456789abcdef";
     std::string id;
@@ -147,7 +156,9 @@ std::string Device::systemLanguage() const {
     return "Unknown";
 }
 
-std::string Device::platformName() const { return "linux"; }
+std::string Device::platformName() const {
+    return "linux";
+}
 
 std::string Device::operatingSystem() const {
     std::string text = "Linux";
@@ -163,7 +174,8 @@ std::vector<std::pair<std::string, std::string>> Device::properties() const {
     char host[256] = {};
     if (::gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
     long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
-    long long memoryMb = pages > 0 && pageSize > 0 ? static_cast<long long>(pages) * pageSize / (1024 * 1024) : 0;
+    long long memoryMb =
+        pages > 0 && pageSize > 0 ? static_cast<long long>(pages) * pageSize / (1024 * 1024) : 0;
     return {
         {"deviceModel", model.empty() ? "PC" : model},
         {"deviceName", host},
@@ -220,11 +232,17 @@ void Device::Quit() {
     engine_.RequestQuit();
 }
 
-void Device::OpenAppSettings() { LOG_INFO("device") << "the app settings page exists on phones only"; }
+void Device::OpenAppSettings() {
+    LOG_INFO("device") << "the app settings page exists on phones only";
+}
 
-void Device::SetTargetFrameRate(int fps) { engine_.time().SetTargetFrameRate(fps); }
+void Device::SetTargetFrameRate(int fps) {
+    engine_.time().SetTargetFrameRate(fps);
+}
 
-int Device::targetFrameRate() const { return engine_.time().targetFrameRate(); }
+int Device::targetFrameRate() const {
+    return engine_.time().targetFrameRate();
+}
 
 void Device::SetMultiTouchEnabled(bool enabled) {
     // Whoever needs input later (window, UI) finds this one, switch included.

@@ -21,7 +21,8 @@ namespace {
 // Server-made names can hold anything; keep log lines on one line.
 std::string Printable(std::string_view text) {
     std::string out;
-    for (char c : text.substr(0, 200)) out += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+    for (char c : text.substr(0, 200))
+        out += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
     if (text.size() > 200) out += "...";
     return out;
 }

@@ -30,7 +30,8 @@ public:
     // folder/name for a relative name that stays inside folder ("a.png", "cache/a.png"). Refused,
     // with a log line: empty names, absolute names, names with a ".." part or a NUL byte, and names
     // that come down to the folder itself. Names from servers must go through here.
-    static std::optional<std::filesystem::path> Join(const std::filesystem::path& folder, std::string_view name);
+    static std::optional<std::filesystem::path> Join(const std::filesystem::path& folder,
+                                                     std::string_view name);
 
     // Renames a file that cannot be used to <file>.broken-<local date and time>, so nothing the player
     // saved is destroyed; returns the new path, or an empty one when the rename failed.

@@ -22,11 +22,14 @@ namespace {
 
 constexpr size_t kErrorBodyLimit = 64 * 1024;
 
-CURLM* Multi(void* m) { return static_cast<CURLM*>(m); }
+CURLM* Multi(void* m) {
+    return static_cast<CURLM*>(m);
+}
 
 bool SameNameNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -170,7 +173,8 @@ std::string HttpClient::Prepare(Transfer& t, const HttpRequest& r) {
     bool given[3] = {};
     const char* const defaults[3] = {"Accept", "Expect", "Content-Type"};
     for (const auto& [name, value] : r.headers) {
-        for (int i = 0; i < 3; ++i) given[i] = given[i] || SameNameNoCase(name, defaults[i]);
+        for (int i = 0; i < 3; ++i)
+            given[i] = given[i] || SameNameNoCase(name, defaults[i]);
         // "Name;" is libcurl's form for a header with an empty value.
         std::string line = value.empty() ? name + ";" : name + ": " + value;
         t.headers = curl_slist_append(t.headers, line.c_str());

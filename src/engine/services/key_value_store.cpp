@@ -77,8 +77,8 @@ KeyValueStore::KeyValueStore(fs::path file) : file_(std::move(file)) {
             LOG_ERROR("kvstore") << "store " << file_.string() << " is unreadable (" << why
                                  << ") and cannot be moved aside";
         } else {
-            LOG_ERROR("kvstore") << "store " << file_.string() << " is unreadable (" << why << "): moved it to "
-                                 << aside.string() << " and started a fresh store";
+            LOG_ERROR("kvstore") << "store " << file_.string() << " is unreadable (" << why
+                                 << "): moved it to " << aside.string() << " and started a fresh store";
             result = Open(why);
         }
     }
@@ -153,10 +153,11 @@ KeyValueStore::OpenResult KeyValueStore::Open(std::string& why) {
     }
     rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
-    rc = sqlite3_exec(db_,
-                      "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) "
-                      "WITHOUT ROWID",
-                      nullptr, nullptr, nullptr);
+    rc = sqlite3_exec(
+        db_,
+        "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) "
+        "WITHOUT ROWID",
+        nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
     return Load(why);
 }
@@ -232,7 +233,9 @@ void KeyValueStore::Set(std::string_view key, Value value) {
     dirty_.emplace(key);
 }
 
-void KeyValueStore::SetInt(std::string_view key, int value) { Set(key, Value(value)); }
+void KeyValueStore::SetInt(std::string_view key, int value) {
+    Set(key, Value(value));
+}
 
 void KeyValueStore::SetFloat(std::string_view key, float value) {
     if (std::isnan(value)) {
@@ -242,9 +245,13 @@ void KeyValueStore::SetFloat(std::string_view key, float value) {
     Set(key, Value(value));
 }
 
-void KeyValueStore::SetString(std::string_view key, std::string_view value) { Set(key, Value(std::string(value))); }
+void KeyValueStore::SetString(std::string_view key, std::string_view value) {
+    Set(key, Value(std::string(value)));
+}
 
-bool KeyValueStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool KeyValueStore::HasKey(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
 
 void KeyValueStore::DeleteKey(std::string_view key) {
     auto it = values_.find(key);

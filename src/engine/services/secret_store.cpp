@@ -13,10 +13,12 @@ namespace fs = std::filesystem;
 
 SecretStore::SecretStore() = default;
 
-SecretStore::SecretStore(fs::path folder) : file_(std::move(folder) / kFileName) { Load(); }
+SecretStore::SecretStore(fs::path folder) : file_(std::move(folder) / kFileName) {
+    Load();
+}
 
 void SecretStore::Load() {
-    struct stat st{};
+    struct stat st {};
     if (::stat(file_.c_str(), &st) != 0) return;
     if ((st.st_mode & 077) != 0) {
         LOG_WARN("secrets") << file_.string() << " could be read by other users; narrowing it to the owner";
@@ -29,7 +31,8 @@ void SecretStore::Load() {
     nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
     bool readable = doc.is_object();
     if (readable)
-        for (const auto& [name, value] : doc.items()) readable = readable && value.is_string();
+        for (const auto& [name, value] : doc.items())
+            readable = readable && value.is_string();
     if (!readable) {
         fs::path aside = Files::MoveAside(file_);
         LOG_ERROR("secrets") << file_.string() << " is not a secrets file; "
@@ -37,7 +40,8 @@ void SecretStore::Load() {
                              << " and starting without secrets";
         return;
     }
-    for (const auto& [name, value] : doc.items()) values_.emplace(name, value.get<std::string>());
+    for (const auto& [name, value] : doc.items())
+        values_.emplace(name, value.get<std::string>());
 }
 
 std::optional<std::string> SecretStore::Get(std::string_view name) const {
@@ -61,7 +65,8 @@ bool SecretStore::Remove(std::string_view name) {
 bool SecretStore::Write() {
     if (file_.empty()) return true;
     nlohmann::json doc = nlohmann::json::object();
-    for (const auto& [name, value] : values_) doc[name] = value;
+    for (const auto& [name, value] : values_)
+        doc[name] = value;
     // Invalid UTF-8 in a value is replaced rather than thrown about.
     std::string text = doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     if (!Files::CreateFolder(file_.parent_path()) || !Files::WriteAll(file_, text, 0600)) {

@@ -18,7 +18,8 @@ namespace {
 
 // Server addresses are joined with paths that start with "/".
 std::string WithoutTrailingSlash(std::string url) {
-    while (!url.empty() && url.back() == '/') url.pop_back();
+    while (!url.empty() && url.back() == '/')
+        url.pop_back();
     return url;
 }
 
@@ -41,9 +42,11 @@ fs::path ServiceSettings::FindDataDir(const CommandLine& cli) {
         fs::path p = fs::absolute(*chosen, ec);
         return ec ? fs::path(*chosen) : p.lexically_normal();
     }
-    if (cli.Has("--data-dir")) LOG_WARN("settings") << "--data-dir needs a folder; using the user's data folder";
+    if (cli.Has("--data-dir"))
+        LOG_WARN("settings") << "--data-dir needs a folder; using the user's data folder";
     // The XDG rules ignore a relative XDG_DATA_HOME.
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return fs::path(xdg) / "motocombat";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
+        return fs::path(xdg) / "motocombat";
     fs::path home = HomeFolder();
     if (!home.empty()) return home / ".local" / "share" / "motocombat";
     fs::path here = fs::absolute("motocombat-data", ec);
@@ -79,7 +82,8 @@ ServiceSettings ServiceSettings::FromCommandLine(const CommandLine& cli) {
             LOG_WARN("settings") << a.what << ": '" << RedactUrl(*a.field)
                                  << "' is not an http or https address; its requests will fail";
     }
-    if (!unset.empty()) LOG_INFO("settings") << "no address set for the " << unset << "; their requests will fail";
+    if (!unset.empty())
+        LOG_INFO("settings") << "no address set for the " << unset << "; their requests will fail";
     return s;
 }
 

@@ -38,10 +38,12 @@ std::string RedactUrl(std::string_view url) {
     if (scheme != 0) {
         std::string_view rest = kept.substr(scheme);
         const size_t at = rest.substr(0, rest.find('/')).rfind('@');
-        if (at != std::string_view::npos) kept = rest.substr(at + 1), out = std::string(url.substr(0, scheme));
+        if (at != std::string_view::npos)
+            kept = rest.substr(at + 1), out = std::string(url.substr(0, scheme));
     }
     // One log line per address, whatever a server put in it.
-    for (char c : kept) out += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+    for (char c : kept)
+        out += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
     return out;
 }
 

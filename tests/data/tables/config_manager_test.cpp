@@ -19,7 +19,7 @@ using namespace tablestest;
 namespace {
 
 class TableLanguage : public TablesTest {
-  protected:
+protected:
     // Each resource says its own name, so a lookup tells which one was read.
     void PutAllVariants() {
         for (const char* suffix : {"", "_Arabic", "_Chinese", "_ChineseTraditional", "_Farsi", "_French",

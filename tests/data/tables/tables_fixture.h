@@ -14,7 +14,7 @@
 namespace tablestest {
 
 class TablesTest : public testsupport::EngineTest {
-  protected:
+protected:
     engine::LogCapture log;
     std::filesystem::path dir;
 

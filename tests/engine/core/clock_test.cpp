@@ -29,7 +29,8 @@ TEST_F(Clock, FixedStepsPerRealSecondFollowTheTimeScale) {
         Engine e;
         auto* counter = e.CreateNode("c")->AddComponent<FixedCounter>();
         e.time().SetTimeScale(c.scale);
-        for (int i = 0; i < 60; ++i) e.Step(testsupport::kFrame);
+        for (int i = 0; i < 60; ++i)
+            e.Step(testsupport::kFrame);
         EXPECT_NEAR(counter->fixed, c.expectedSteps, 1) << "time scale " << c.scale;
         if (c.expectedSteps > 0) {
             EXPECT_FLOAT_EQ(counter->lastFixedDelta, 0.02f) << "step length never scales";
@@ -55,7 +56,9 @@ TEST_F(Clock, FrameRunsInTheDocumentedOrder) {
     struct Probe : Component {
         std::vector<std::string>* order;
         explicit Probe(std::vector<std::string>* o) : order(o) {}
-        void Awake() override { RegisterMethod("Call", [this] { order->push_back("invoke"); }); }
+        void Awake() override {
+            RegisterMethod("Call", [this] { order->push_back("invoke"); });
+        }
         void Start() override {
             order->push_back("start");
             Invoke("Call", 0.02f);
@@ -89,9 +92,12 @@ TEST_F(Clock, FrameRunsInTheDocumentedOrder) {
 
 TEST_F(Clock, PhaseHandlersRunByOrderAndCanBeRemoved) {
     std::vector<int> seen;
-    engine.AddPhaseHandler(Phase::Animate, [&] { seen.push_back(2); }, 10);
-    auto t = engine.AddPhaseHandler(Phase::Animate, [&] { seen.push_back(1); }, -5);
-    engine.AddPhaseHandler(Phase::Animate, [&] { seen.push_back(3); }, 10);
+    engine.AddPhaseHandler(
+        Phase::Animate, [&] { seen.push_back(2); }, 10);
+    auto t = engine.AddPhaseHandler(
+        Phase::Animate, [&] { seen.push_back(1); }, -5);
+    engine.AddPhaseHandler(
+        Phase::Animate, [&] { seen.push_back(3); }, 10);
     Frames(1);
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
     engine.RemovePhaseHandler(t);

@@ -22,7 +22,8 @@ struct Runner : Component {
         steps.push_back("unscaled");
     }
     Coroutine Frames(int n) {
-        for (int i = 0; i < n; ++i) co_await NextFrame();
+        for (int i = 0; i < n; ++i)
+            co_await NextFrame();
         steps.push_back("frames");
     }
     Coroutine Until() {

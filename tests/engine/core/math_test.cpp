@@ -55,7 +55,8 @@ TEST(Math, MoveTowardsSmoothDampAndAngles) {
     EXPECT_EQ(math::MoveTowards(9.f, 10.f, 3.f), 10.f);
     ExpectVec(math::MoveTowards(Vec3(0), Vec3(0, 0, 10), 4.f), {0, 0, 4});
     float v = 0, x = 0;
-    for (int i = 0; i < 600; ++i) x = math::SmoothDamp(x, 1.f, v, 0.3f, 1.f / 60.f);
+    for (int i = 0; i < 600; ++i)
+        x = math::SmoothDamp(x, 1.f, v, 0.3f, 1.f / 60.f);
     EXPECT_NEAR(x, 1.f, 1e-3f);
     EXPECT_LE(x, 1.f) << "never overshoots";
     EXPECT_FLOAT_EQ(math::DeltaAngle(350.f, 10.f), 20.f);
@@ -100,13 +101,15 @@ TEST(RandomSource, SameSeedSameSequenceAndRangesHoldTheirBounds) {
     EXPECT_EQ(r.Range(5, 5), 5);
     EXPECT_EQ(r.Range(5, 3), 5);
     EXPECT_EQ(r.PickWeighted({0, 0}), -1);
-    for (int i = 0; i < 100; ++i) EXPECT_EQ(r.PickWeighted({0, 3, 0}), 1);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(r.PickWeighted({0, 3, 0}), 1);
 }
 
 TEST(RandomSource, WeightedPicksFollowTheirShares) {
     Random r(1);
     int counts[4] = {};
-    for (int i = 0; i < 50000; ++i) ++counts[r.PickWeighted({2, 1, 1, 1})];
+    for (int i = 0; i < 50000; ++i)
+        ++counts[r.PickWeighted({2, 1, 1, 1})];
     EXPECT_NEAR(counts[0] / 50000.0, 0.4, 0.02);
     EXPECT_NEAR(counts[3] / 50000.0, 0.2, 0.02);
 }

@@ -12,7 +12,9 @@ using namespace engine;
 namespace {
 
 std::vector<std::string>* gLog = nullptr;
-void L(const std::string& s) { if (gLog) gLog->push_back(s); }
+void L(const std::string& s) {
+    if (gLog) gLog->push_back(s);
+}
 
 struct P : Component {
     std::string t;
@@ -123,7 +125,9 @@ Event<> gBus;
 struct Listener : Component {
     int hits = 0;
     EventToken tok = 0;
-    void Awake() override { tok = gBus.Subscribe([this] { ++hits; }); }
+    void Awake() override {
+        tok = gBus.Subscribe([this] { ++hits; });
+    }
     void OnDestroy() override { gBus.Unsubscribe(tok); }
 };
 
@@ -161,7 +165,9 @@ struct Pooled : Component {
     Node* pool = nullptr;
     int enables = 0, destroys = 0;
     void OnEnable() override { ++enables; }
-    void OnDisable() override { if (pool) node()->SetParent(pool); }
+    void OnDisable() override {
+        if (pool) node()->SetParent(pool);
+    }
     void OnDestroy() override { ++destroys; }
 };
 

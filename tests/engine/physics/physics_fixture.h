@@ -84,7 +84,7 @@ inline Bike MakeBike(engine::Engine& e, const engine::Vec3& pos,
 }
 
 class PhysicsTest : public EngineTest {
-  protected:
+protected:
     engine::PhysicsWorld& world = engine::PhysicsWorld::Of(engine);
 
     void Steps(int n) { Frames(n, kStep); }

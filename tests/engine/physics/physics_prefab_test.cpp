@@ -15,7 +15,8 @@ protected:
     testsupport::TempContent content;
     Resources* resources = nullptr;
     void SetUp() override {
-        resources = &engine.AddSubsystem<Resources>(engine, std::vector<std::filesystem::path>{content.root()});
+        resources =
+            &engine.AddSubsystem<Resources>(engine, std::vector<std::filesystem::path>{content.root()});
         RegisterEngineComponents(*resources);
         content.Write("Physics/Ice.json", R"({"friction": 0.05, "bounciness": 0.1})");
         content.Write("Entities/Crate.prefab", R"({
@@ -47,7 +48,8 @@ TEST_F(PhysicsPrefabs, FieldsReachTheComponentsAndTheBodyFalls) {
     ASSERT_TRUE(body && box && wheel && feeler);
     EXPECT_FLOAT_EQ(body->mass(), 20.f);
     EXPECT_FLOAT_EQ(body->drag(), 0.5f);
-    EXPECT_EQ(body->constraints(), RigidbodyConstraints::FreezeRotationX | RigidbodyConstraints::FreezeRotationZ);
+    EXPECT_EQ(body->constraints(),
+              RigidbodyConstraints::FreezeRotationX | RigidbodyConstraints::FreezeRotationZ);
     EXPECT_EQ(body->collisionDetectionMode(), CollisionDetectionMode::Continuous);
     EXPECT_EQ(box->size(), Vec3(1, 2, 1));
     EXPECT_FLOAT_EQ(box->material().friction, 0.05f);

@@ -19,7 +19,7 @@ constexpr LayerMask Bit(int layer) {
 // trigger on Walker at z 10, an obstacle at z 15 and a query-ignored box at z 2. A road lies under
 // all of it.
 class Casts : public testsupport::PhysicsTest {
-  protected:
+protected:
     Node* self = nullptr;
     Node* near = nullptr;
     Node* trigger = nullptr;

@@ -15,7 +15,7 @@ namespace {
 constexpr float kRadius = 0.26f;
 
 class Wheels : public testsupport::PhysicsTest {
-  protected:
+protected:
     // What the game does every frame with the throttle open: torque until the rear wheel passes
     // the rpm limit, then none.
     void Drive(Bike& b, int frames, float rpmLimit, float torque = 2000.f) {

@@ -53,7 +53,8 @@ TEST(DeviceLanguage, LocaleTextsGiveEnglishLanguageNames) {
         {"", "Unknown"},
         {"xx_YY", "Unknown"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Device::LanguageName(c.locale), c.name) << c.locale;
+    for (const Case& c : cases)
+        EXPECT_EQ(Device::LanguageName(c.locale), c.name) << c.locale;
 }
 
 TEST_F(DeviceTest, SystemLanguageReadsLcAllThenLcMessagesThenLang) {
@@ -83,7 +84,8 @@ TEST_F(DeviceTest, IdentityComesFromTheSettings) {
     auto props = device.properties();
     ASSERT_FALSE(props.empty());
     EXPECT_EQ(props.front().first, "deviceModel");
-    for (const auto& [name, value] : props) EXPECT_FALSE(value.empty()) << name;
+    for (const auto& [name, value] : props)
+        EXPECT_FALSE(value.empty()) << name;
 }
 
 TEST_F(DeviceTest, DeviceIdIsMadeOnceAndKeptInTheDataFolder) {
@@ -93,8 +95,10 @@ TEST_F(DeviceTest, DeviceIdIsMadeOnceAndKeptInTheDataFolder) {
     EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos);
     Device again(engine, settings);
     EXPECT_EQ(again.deviceId(), id);
-    for (const auto& [name, value] : again.properties()) EXPECT_NE(value, id) << "not in the device report";
-    for (const auto& r : log.records()) EXPECT_EQ(r.message.find(id), std::string::npos) << r.message;
+    for (const auto& [name, value] : again.properties())
+        EXPECT_NE(value, id) << "not in the device report";
+    for (const auto& r : log.records())
+        EXPECT_EQ(r.message.find(id), std::string::npos) << r.message;
 
     ASSERT_TRUE(engine::Files::WriteAll(dir / Device::kDeviceIdFile, "../../not an id"));
     Device damaged(engine, settings);
@@ -112,8 +116,14 @@ TEST_F(DeviceTest, OpenUrlHandsOnlyWebAddressesToTheSystem) {
         opened.push_back(url);
         return true;
     });
-    const char* refused[] = {"file:///etc/passwd", "javascript:alert(1)", "market://details?id=a", "",
-                             "http://", "https://a b", "-oProxyCommand=x", "sms:123"};
+    const char* refused[] = {"file:///etc/passwd",
+                             "javascript:alert(1)",
+                             "market://details?id=a",
+                             "",
+                             "http://",
+                             "https://a b",
+                             "-oProxyCommand=x",
+                             "sms:123"};
     for (const char* url : refused) {
         engine::LogCapture log;
         EXPECT_FALSE(device.OpenUrl(url)) << url;

@@ -36,12 +36,14 @@ TEST_P(FilesJoin, KeepsNamesInsideTheFolder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, FilesJoin,
-                         ::testing::Values(JoinCase{"a1b2.png", "a1b2.png"}, JoinCase{"cache/a.mp4", "cache/a.mp4"},
+                         ::testing::Values(JoinCase{"a1b2.png", "a1b2.png"},
+                                           JoinCase{"cache/a.mp4", "cache/a.mp4"},
                                            JoinCase{"./a.png", "a.png"}, JoinCase{"a//b", "a/b"},
                                            JoinCase{"...png", "...png"}, JoinCase{"../a.png", nullptr},
                                            JoinCase{"..", nullptr}, JoinCase{"a/../../kv.db", nullptr},
                                            JoinCase{"a/..", nullptr}, JoinCase{"/etc/passwd", nullptr},
-                                           JoinCase{"", nullptr}, JoinCase{".", nullptr}, JoinCase{"./", nullptr}));
+                                           JoinCase{"", nullptr}, JoinCase{".", nullptr},
+                                           JoinCase{"./", nullptr}));
 
 TEST(FilesJoinBytes, RefusesANulByte) {
     engine::LogCapture log;
@@ -57,14 +59,15 @@ TEST(Files, WriteAllReplacesTheFileWholeAndLeavesNoTemporaryBehind) {
     ASSERT_TRUE(Files::WriteAll(dir / "empty", ""));
     EXPECT_EQ(Files::ReadAll(dir / "empty"), "");
     size_t entries = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++entries;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path()))
+        ++entries;
     EXPECT_EQ(entries, 2u);
 }
 
 TEST(Files, WriteAllWithAPrivateModeMakesAFileOnlyTheOwnerCanRead) {
     testsupport::TempDir dir;
     ASSERT_TRUE(Files::WriteAll(dir / "token", "x", 0600));
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat((dir / "token").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }

@@ -31,7 +31,8 @@ constexpr size_t kFileSize = 300000;
 
 std::string Pattern(size_t size) {
     std::string s(size, '\0');
-    for (size_t i = 0; i < size; ++i) s[i] = static_cast<char>('a' + i % 26);
+    for (size_t i = 0; i < size; ++i)
+        s[i] = static_cast<char>('a' + i % 26);
     return s;
 }
 
@@ -62,8 +63,10 @@ protected:
             server.WaitForRelease();
             res.set_content("late", "text/plain");
         });
-        server.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/ok"); });
-        server.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+        server.Get("/redirect",
+                   [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/ok"); });
+        server.Get("/loop",
+                   [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
         server.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("file:///etc/passwd");
         });
@@ -146,9 +149,8 @@ TEST_F(Http, CompletionIsDeliveredOnALaterFrameThanTheSend) {
     auto send = [&](const std::string& url) {
         const size_t i = sent.size();
         sent.push_back({nullptr, engine.time().frameCount()});
-        sent[i].op = http.Get(url, {}, [&, i](const HttpOperation&) {
-            sent[i].deliveredIn = engine.time().frameCount();
-        });
+        sent[i].op = http.Get(
+            url, {}, [&, i](const HttpOperation&) { sent[i].deliveredIn = engine.time().frameCount(); });
         EXPECT_FALSE(sent[i].op->isDone()) << "nothing comes back inside Send";
     };
     Frames(1);
@@ -156,12 +158,17 @@ TEST_F(Http, CompletionIsDeliveredOnALaterFrameThanTheSend) {
     send("ftp://127.0.0.1/x");  // refused before it starts
     // From the input phase, ahead of the client's own poll in that frame.
     engine.AddPhaseHandler(
-        engine::Phase::Input, [&] { if (sent.size() == 2) send("ftp://127.0.0.1/y"); }, -1);
+        engine::Phase::Input,
+        [&] {
+            if (sent.size() == 2) send("ftp://127.0.0.1/y");
+        },
+        -1);
     ASSERT_TRUE(Pump([&] {
         return sent.size() == 3 &&
                std::all_of(sent.begin(), sent.end(), [](const Sent& s) { return s.deliveredIn >= 0; });
     }));
-    for (const Sent& s : sent) EXPECT_GT(s.deliveredIn, s.sentIn) << s.op->url();
+    for (const Sent& s : sent)
+        EXPECT_GT(s.deliveredIn, s.sentIn) << s.op->url();
     EXPECT_TRUE(sent[0].op->succeeded());
     EXPECT_FALSE(sent[1].op->succeeded());
     EXPECT_NE(sent[1].op->error().find("http and https"), std::string::npos) << sent[1].op->error();
@@ -207,7 +214,9 @@ public:
         if (thread_.joinable()) thread_.join();
         ::close(listener_);
     }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
     // The request head's lines after the request line; valid once the client has its answer.
     std::vector<std::string> HeaderLines() const {
         std::vector<std::string> lines;
@@ -256,10 +265,8 @@ private:
 TEST_F(Http, HeadersGoOutExactlyAsGivenAndInOrder) {
     // Over 1 MiB, where a client would otherwise ask "Expect: 100-continue".
     const std::string body = Pattern(2 * 1024 * 1024);
-    engine::HttpHeaders given = {{"bundleId", "com.example.moto"},
-                                 {"version", "v5.0.2"},
-                                 {"token", "SECRET-TOKEN"},
-                                 {"X-Empty", ""}};
+    engine::HttpHeaders given = {
+        {"bundleId", "com.example.moto"}, {"version", "v5.0.2"}, {"token", "SECRET-TOKEN"}, {"X-Empty", ""}};
     RawCapture raw;
     engine::LogCapture log;
     auto op = http.Post(raw.Url("/api/sdk/v5/adList"), body, given);
@@ -268,20 +275,22 @@ TEST_F(Http, HeadersGoOutExactlyAsGivenAndInOrder) {
     std::vector<std::string> sent;
     for (const std::string& line : raw.HeaderLines())
         if (line.rfind("Host: ", 0) != 0 && line.rfind("Content-Length: ", 0) != 0) sent.push_back(line);
-    EXPECT_EQ(sent, (std::vector<std::string>{"bundleId: com.example.moto", "version: v5.0.2", "token: SECRET-TOKEN",
-                                              "X-Empty:"}))
+    EXPECT_EQ(sent, (std::vector<std::string>{"bundleId: com.example.moto", "version: v5.0.2",
+                                              "token: SECRET-TOKEN", "X-Empty:"}))
         << "nothing added (no Accept, Expect or Content-Type), nothing reordered";
     EXPECT_EQ(raw.HeaderLines().size(), given.size() + 2);
     EXPECT_EQ(raw.bodySize(), body.size());
-    for (const auto& r : log.records()) EXPECT_EQ(r.message.find("SECRET"), std::string::npos) << r.message;
+    for (const auto& r : log.records())
+        EXPECT_EQ(r.message.find("SECRET"), std::string::npos) << r.message;
 }
 
 TEST_F(Http, BodiesArriveByteForByte) {
     const std::string bytes = std::string("\x00\x01\xff{\"appKey\":\"SECRET-KEY\"}\r\n", 28) + Pattern(5000);
     engine::LogCapture log;
     auto post = http.Post(server.Url("/echo"), bytes);
-    auto json = http.Send(HttpRequest::PostJson(server.Url("/echo"), nlohmann::json{{"site", "Moregame_home"}},
-                                                {{"Content-Type", "application/json"}}));
+    auto json =
+        http.Send(HttpRequest::PostJson(server.Url("/echo"), nlohmann::json{{"site", "Moregame_home"}},
+                                        {{"Content-Type", "application/json"}}));
     HttpRequest getWithBody = HttpRequest::Get(server.Url("/echo"), {{"Content-Type", "application/json"}});
     getWithBody.body = R"({"app":"1"})";
     auto get = http.Send(getWithBody);

@@ -193,12 +193,14 @@ void Sql(const fs::path& file, const char* sql) {
 void DamagePages(const fs::path& file) {
     {
         KeyValueStore s(file);
-        for (int i = 0; i < 2000; ++i) s.SetString("key" + std::to_string(i), std::string(40, 'v'));
+        for (int i = 0; i < 2000; ++i)
+            s.SetString("key" + std::to_string(i), std::string(40, 'v'));
         s.Save();
     }
     std::string bytes = *engine::Files::ReadAll(file);
     ASSERT_GT(bytes.size(), 3 * 4096u);
-    for (size_t i = 4096; i < 3 * 4096; ++i) bytes[i] = static_cast<char>(0xA5);
+    for (size_t i = 4096; i < 3 * 4096; ++i)
+        bytes[i] = static_cast<char>(0xA5);
     ASSERT_TRUE(engine::Files::WriteAll(file, bytes));
 }
 
@@ -239,9 +241,11 @@ INSTANTIATE_TEST_SUITE_P(
     Files, KeyValueStoreBroken,
     ::testing::Values(BrokenCase{"NotADatabase",
                                  [](const fs::path& f) {
-                                     engine::Files::WriteAll(f, std::string(5000, 'x') + "garbage, not a database");
+                                     engine::Files::WriteAll(
+                                         f, std::string(5000, 'x') + "garbage, not a database");
                                  }},
-                      BrokenCase{"ForeignLayout", [](const fs::path& f) { Sql(f, "CREATE TABLE kv (a, b)"); }},
+                      BrokenCase{"ForeignLayout",
+                                 [](const fs::path& f) { Sql(f, "CREATE TABLE kv (a, b)"); }},
                       BrokenCase{"DamagedPages", DamagePages}),
     [](const auto& info) { return info.param.name; });
 
@@ -259,7 +263,8 @@ TEST(KeyValueStore, EntriesOfAnUnknownFormReadAsMissing) {
     engine::LogCapture log;
     KeyValueStore s(file);
     EXPECT_EQ(s.GetInt("good"), 1);
-    for (const char* key : {"kind", "mixed", "wide"}) EXPECT_FALSE(s.HasKey(key)) << key;
+    for (const char* key : {"kind", "mixed", "wide"})
+        EXPECT_FALSE(s.HasKey(key)) << key;
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "3 entries"));
 }
 

@@ -23,7 +23,7 @@ bool AnyLineHas(const engine::LogCapture& log, const std::string& text) {
 }
 
 unsigned ModeOf(const std::filesystem::path& file) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(file.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
 }
 

@@ -28,7 +28,8 @@ TEST(WebUrl, OnlyHttpAndHttpsWithSomethingAfterTheScheme) {
         {"http://example.org/\nSet-Cookie: x", false},
         {"xdg-open", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(engine::IsWebUrl(c.url), c.web) << c.url;
+    for (const Case& c : cases)
+        EXPECT_EQ(engine::IsWebUrl(c.url), c.web) << c.url;
 }
 
 TEST(WebUrl, LogFormDropsUserQueryAndFragment) {
@@ -41,7 +42,8 @@ TEST(WebUrl, LogFormDropsUserQueryAndFragment) {
         {"http://h/p@q", "http://h/p@q"},
         {"bad\nline", "bad?line"},
     };
-    for (const Case& c : cases) EXPECT_EQ(engine::RedactUrl(c.url), c.logged) << c.url;
+    for (const Case& c : cases)
+        EXPECT_EQ(engine::RedactUrl(c.url), c.logged) << c.url;
 }
 
 TEST(Digest, Sha1GivesTheStandardVectorsInLowerCaseHex) {
@@ -50,7 +52,8 @@ TEST(Digest, Sha1GivesTheStandardVectorsInLowerCaseHex) {
     EXPECT_EQ(engine::Digest::Sha1Hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
               "84983e441c3bd26ebaae4aa1f95129e5e54670f1");
     EXPECT_EQ(engine::Digest::Sha1Hex(std::string(1000000, 'a')), "34aa973cd4c4daa4f61eeb2bdbad27316534016f");
-    EXPECT_EQ(engine::Digest::Sha1Hex("\xe4\xb8\xad"), "0869071c92c0c11170ac87036bebedb52ea0c993") << "UTF-8 bytes";
+    EXPECT_EQ(engine::Digest::Sha1Hex("\xe4\xb8\xad"), "0869071c92c0c11170ac87036bebedb52ea0c993")
+        << "UTF-8 bytes";
 }
 
 }  // namespace

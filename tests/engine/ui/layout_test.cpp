@@ -115,7 +115,8 @@ TEST_F(Layout, GridPlacesActiveChildrenRowByRow) {
     auto* g = grid->GetComponent<GridLayoutGroup>();
     g->constraintCount = std::numeric_limits<int>::max();
     Frames(1);
-    EXPECT_NEAR(grid->Find("c3")->transform().localPosition().y, grid->Find("c0")->transform().localPosition().y, 0.01f)
+    EXPECT_NEAR(grid->Find("c3")->transform().localPosition().y,
+                grid->Find("c0")->transform().localPosition().y, 0.01f)
         << "as many columns as cells: one row";
     g->constraint = GridLayoutGroup::Constraint::Flexible;
     g->cellSize = Vec2(1e-30f);
