@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 
@@ -17,6 +18,7 @@
 namespace engine {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -64,7 +66,13 @@ long Milliseconds(double seconds, double fallback) {
     // An infinite or huge time-out would overflow the conversion; a day is as good as never.
     constexpr double kLongest = 24 * 60 * 60;
     if (!(seconds > 0)) seconds = fallback;
-    return static_cast<long>(std::min(seconds, kLongest) * 1000 + 0.5);
+    // libcurl reads 0 as no time-out at all.
+    return std::max(1L, static_cast<long>(std::min(seconds, kLongest) * 1000 + 0.5));
+}
+
+// The statuses a browser follows; any other answer, with a Location or not, is the reply.
+bool IsFollowedRedirect(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 }  // namespace
@@ -73,9 +81,23 @@ struct HttpClient::Transfer {
     std::shared_ptr<HttpOperation> op;
     CURLM* multi = nullptr;
     CURL* easy = nullptr;
+    // The caller's headers go to the origin of the first address only; other origins get the
+    // anonymous set, so a redirect cannot hand a token or key to another server.
     curl_slist* headers = nullptr;
+    curl_slist* anonymous = nullptr;
+    std::string origin;
     bool inMulti = false;
+    // The hop under way: redirects may change the address, the method and whether the body goes.
+    std::string url;
+    std::string method;
+    bool sendBody = false;
     std::string body;
+    int redirects = 0;
+    int maxRedirects = 0;
+    long connectTimeoutMs = 0;
+    // One time-out for the whole chain of redirects.
+    long timeoutMs = 0;
+    Clock::time_point deadline;
     std::string response;
     fs::path temp;
     int fd = -1;
@@ -83,12 +105,15 @@ struct HttpClient::Transfer {
     bool finished = false;
     CURLcode result = CURLE_OK;
     std::string refused;
+    // A redirect that was not followed: the transfer ends with this error.
+    std::string failure;
     char error[CURL_ERROR_SIZE] = {};
 
     ~Transfer() {
         if (inMulti) curl_multi_remove_handle(multi, easy);
         if (easy) curl_easy_cleanup(easy);
         curl_slist_free_all(headers);
+        curl_slist_free_all(anonymous);
         if (fd >= 0) ::close(fd);
         if (!temp.empty()) ::unlink(temp.c_str());
     }
@@ -101,7 +126,15 @@ struct HttpClient::Transfer {
         return bytes;
     }
 
+    // What a redirect sent along with it is not the reply.
+    bool DiscardReceived() {
+        response.clear();
+        if (fd < 0) return true;
+        return ::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0;
+    }
+
     void ReadProgress() {
+        if (!easy) return;
         curl_off_t received = 0, expected = -1;
         curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &received);
         curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
@@ -180,8 +213,12 @@ std::string HttpClient::Prepare(Transfer& t, const HttpRequest& r) {
         t.headers = curl_slist_append(t.headers, line.c_str());
     }
     // "Name:" removes what libcurl would add by itself.
-    for (int i = 0; i < 3; ++i)
-        if (!given[i]) t.headers = curl_slist_append(t.headers, (std::string(defaults[i]) + ":").c_str());
+    for (int i = 0; i < 3; ++i) {
+        const std::string removed = std::string(defaults[i]) + ":";
+        if (!given[i]) t.headers = curl_slist_append(t.headers, removed.c_str());
+        t.anonymous = curl_slist_append(t.anonymous, removed.c_str());
+    }
+    t.origin = WebOrigin(r.url);
 
     if (!r.downloadTo.empty()) {
         if (r.downloadTo.filename().empty()) return "the download has no file name";
@@ -198,33 +235,95 @@ std::string HttpClient::Prepare(Transfer& t, const HttpRequest& r) {
         }
     }
 
+    t.url = r.url;
+    t.method = r.method;
+    t.sendBody = r.method == "POST" || !r.body.empty();
+    if (t.sendBody) t.body = r.body;
+    t.maxRedirects = std::max(0, r.maxRedirects);
+    t.connectTimeoutMs = Milliseconds(r.connectTimeoutSeconds, HttpRequest::kDefaultConnectTimeout);
+    t.timeoutMs = Milliseconds(r.timeoutSeconds, HttpRequest::kDefaultTimeout);
+    t.deadline = Clock::now() + std::chrono::milliseconds(t.timeoutMs);
+    return Aim(t);
+}
+
+// A fresh handle per hop, so nothing of the last hop's method or body lingers; the multi handle
+// keeps the connections for reuse.
+std::string HttpClient::Aim(Transfer& t) {
+    long left = t.timeoutMs;
+    if (t.redirects > 0) {
+        left = static_cast<long>(
+            std::chrono::ceil<std::chrono::milliseconds>(t.deadline - Clock::now()).count());
+        if (left <= 0) return "timed out while following redirects";
+    }
     t.easy = curl_easy_init();
     if (!t.easy) return "libcurl could not make a request";
+    t.error[0] = '\0';
     CURL* e = t.easy;
-    curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
+    curl_easy_setopt(e, CURLOPT_URL, t.url.c_str());
     curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.error);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::OnData);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, r.maxRedirects)));
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
-                     Milliseconds(r.connectTimeoutSeconds, HttpRequest::kDefaultConnectTimeout));
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, Milliseconds(r.timeoutSeconds, HttpRequest::kDefaultTimeout));
+    // Redirects are followed here, where the headers can be kept to their origin.
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, t.connectTimeoutMs);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, left);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
-    if (r.method == "POST" || !r.body.empty()) {
-        t.body = r.body;
+    const bool home = t.redirects == 0 || (!t.origin.empty() && WebOrigin(t.url) == t.origin);
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, home ? t.headers : t.anonymous);
+    if (t.sendBody) {
         curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.body.size()));
         curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.body.data());
         // A GET may carry a body; libcurl would make it a POST.
-        if (r.method == "GET") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "GET");
+        if (t.method == "GET") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "GET");
     }
     return {};
+}
+
+// Called when a hop has ended; true when the transfer goes on to the redirect's address.
+bool HttpClient::FollowRedirect(Transfer& t) {
+    if (t.result != CURLE_OK) return false;
+    long status = 0;
+    char* location = nullptr;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location);
+    if (!IsFollowedRedirect(status) || !location) return false;
+    const std::string next = location;
+    if (!t.DiscardReceived()) {
+        t.failure = std::string("cannot reset the download file: ") + std::strerror(errno);
+        return false;
+    }
+    if (t.redirects >= t.maxRedirects) {
+        t.failure = "Maximum (" + std::to_string(t.maxRedirects) + ") redirects followed";
+        return false;
+    }
+    if (!IsWebUrl(next)) {
+        t.failure = "a redirect to an address that is not http or https is not followed";
+        return false;
+    }
+    // As browsers do: 303 asks for a GET, and 301 and 302 turn a POST into one; 307 and 308 keep both.
+    if (status == 303 || ((status == 301 || status == 302) && t.method == "POST")) {
+        t.method = "GET";
+        t.sendBody = false;
+        t.body.clear();
+    }
+    ++t.redirects;
+    t.url = next;
+    curl_easy_cleanup(t.easy);
+    t.easy = nullptr;
+    LOG_DEBUG("http") << RedactUrl(t.op->url_) << " redirected (" << status << ") to " << RedactUrl(next);
+    std::string why = Aim(t);
+    if (why.empty() && curl_multi_add_handle(t.multi, t.easy) != CURLM_OK)
+        why = "libcurl did not take the redirect";
+    if (!why.empty()) {
+        t.failure = std::move(why);
+        return false;
+    }
+    t.inMulti = true;
+    return true;
 }
 
 void HttpClient::Poll() {
@@ -238,10 +337,10 @@ void HttpClient::Poll() {
             Transfer* t = nullptr;
             curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
             if (!t) continue;
-            t->finished = true;
             t->result = msg->data.result;
             curl_multi_remove_handle(Multi(multi_), t->easy);
             t->inMulti = false;
+            if (!FollowRedirect(*t)) t->finished = true;
         }
     }
     // Completions wait for a frame after the one that sent them, so no caller is called back from
@@ -282,12 +381,14 @@ std::string HttpClient::Finish(Transfer& t) {
         return t.refused;
     }
     long status = 0;
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    if (t.easy) curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     op.status_ = static_cast<int>(status);
     t.ReadProgress();
 
     std::string error;
-    if (t.result != CURLE_OK)
+    if (!t.failure.empty())
+        error = t.failure;
+    else if (t.result != CURLE_OK)
         error = t.error[0] ? t.error : curl_easy_strerror(t.result);
     else if (status >= 400)
         error = "HTTP status " + std::to_string(status);

@@ -2,6 +2,8 @@
 // Web requests on libcurl's multi interface, moved on from the engine's input phase: no threads, no
 // blocking, and completions handed out on the main thread, never in the frame that sent the
 // request. TLS peers are always verified and only http and https are spoken, redirects included.
+// The caller's headers go only to the origin of the address it gave: a redirect elsewhere is sent
+// as an anonymous request.
 // Request headers and bodies are never logged; addresses are logged without their query.
 #include <cstdint>
 #include <functional>
@@ -50,6 +52,8 @@ private:
     struct Transfer;
 
     std::string Prepare(Transfer& transfer, const HttpRequest& request);
+    std::string Aim(Transfer& transfer);
+    bool FollowRedirect(Transfer& transfer);
     std::string Finish(Transfer& transfer);
     void Abandon(HttpOperation& operation);
 

@@ -1,7 +1,8 @@
 #pragma once
 // One web request as the caller wants it sent. Headers go out exactly as given and in this order;
 // the client adds none of its own (no Content-Type, Accept or Expect) beyond what HTTP itself needs
-// (Host, Content-Length).
+// (Host, Content-Length). They go only to the origin (scheme, host, port) of `url`: a redirect to
+// another origin is sent without them.
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -27,8 +28,10 @@ struct HttpRequest {
     // place only once it is complete. Its folder is created when missing.
     std::filesystem::path downloadTo;
     double connectTimeoutSeconds = kDefaultConnectTimeout;
-    // The whole request, connection included.
+    // The whole request, connection and redirects included.
     double timeoutSeconds = kDefaultTimeout;
+    // 303 turns the request into a GET without body, 301 and 302 turn a POST into one; 307 and 308
+    // keep method and body.
     int maxRedirects = kDefaultMaxRedirects;
 
     static HttpRequest Get(std::string url, HttpHeaders headers = {});

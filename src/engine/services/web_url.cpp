@@ -1,6 +1,9 @@
 #include "engine/services/web_url.h"
 
+#include <curl/curl.h>
+
 #include <cctype>
+#include <string>
 
 namespace engine {
 
@@ -17,6 +20,13 @@ size_t SchemeLength(std::string_view url) {
     if (StartsWithNoCase(url, "https://")) return 8;
     if (StartsWithNoCase(url, "http://")) return 7;
     return 0;
+}
+
+std::string Lower(const char* text) {
+    std::string out(text);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
 }
 
 }  // namespace
@@ -45,6 +55,26 @@ std::string RedactUrl(std::string_view url) {
     for (char c : kept)
         out += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
     return out;
+}
+
+std::string WebOrigin(std::string_view url) {
+    if (!IsWebUrl(url)) return {};
+    CURLU* u = curl_url();
+    if (!u) return {};
+    // libcurl's own parser, so the host compared is the host libcurl connects to (user parts and
+    // odd spellings included).
+    std::string origin;
+    char *scheme = nullptr, *host = nullptr, *port = nullptr;
+    if (curl_url_set(u, CURLUPART_URL, std::string(url).c_str(), 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
+        origin = Lower(scheme) + "://" + Lower(host) + ":" + port;
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+    curl_url_cleanup(u);
+    return origin;
 }
 
 }  // namespace engine

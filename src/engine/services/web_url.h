@@ -14,4 +14,8 @@ bool IsWebUrl(std::string_view url);
 // travel when a caller puts them in a URL.
 std::string RedactUrl(std::string_view url);
 
+// "scheme://host:port" in lower case with the default port filled in, for telling whether two
+// addresses reach the same server; empty when the address is not a readable web address.
+std::string WebOrigin(std::string_view url);
+
 }  // namespace engine

@@ -339,6 +339,138 @@ TEST_F(Http, RedirectsAreFollowedWithinBoundsAndOnlyToHttp) {
     EXPECT_FALSE(refusedByLimit->succeeded());
 }
 
+// Two origins: the fixture's server and `other`, on another port. Hops answer with a body of their own,
+// which must never reach the caller, and point at "/landing" on either server; a landing echoes
+// the method and body it got.
+class HttpRedirect : public Http {
+protected:
+    testsupport::LoopbackServer other;
+    const engine::HttpHeaders secrets = {
+        {"token", "SECRET-TOKEN"}, {"apiKey", "SECRET-KEY"}, {"Content-Type", "application/json"}};
+
+    void SetUp() override {
+        auto landing = [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.method + " " + req.body, "text/plain");
+        };
+        other.Get("/landing", landing);
+        other.Post("/landing", landing);
+        other.Get("/back", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content("moved", "text/plain");
+            res.set_redirect(server.Url("/landing"), 302);
+        });
+        other.Get("/file", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(Pattern(kFileSize), "application/octet-stream");
+        });
+        ASSERT_TRUE(other.Start());
+        auto hop = [this](const httplib::Request& req, httplib::Response& res) {
+            const std::string to = req.matches[2];
+            res.set_content("moved", "text/plain");
+            res.set_redirect(to == "same"   ? "/landing"
+                             : to == "file" ? other.Url("/file")
+                             : to == "back" ? other.Url("/back")
+                                            : other.Url("/landing"),
+                             std::stoi(req.matches[1]));
+        };
+        server.Get(R"(/hop/(\d+)/(\w+))", hop);
+        server.Post(R"(/hop/(\d+)/(\w+))", hop);
+        server.Get("/landing", landing);
+        server.Post("/landing", landing);
+        Http::SetUp();
+    }
+    void TearDown() override {
+        Http::TearDown();
+        other.Stop();
+    }
+};
+
+TEST_F(HttpRedirect, TheCallersHeadersGoOnlyToTheOriginTheyWereGivenFor) {
+    struct Case {
+        const char* path;
+        bool post;
+        const char* answer;
+    } cases[] = {
+        {"/hop/302/same", false, "GET "},          // same origin: headers kept
+        {"/hop/302/other", false, "GET "},         // another port is another origin
+        {"/hop/307/other", true, "POST payload"},  // the body may follow, the headers may not
+        {"/hop/302/back", false, "GET "},          // back home through the other origin
+    };
+    for (const Case& c : cases) {
+        auto op = c.post ? http.Post(server.Url(c.path), "payload", secrets)
+                         : http.Get(server.Url(c.path), secrets);
+        ASSERT_TRUE(Finish(op)) << c.path;
+        ASSERT_TRUE(op->succeeded()) << c.path << ": " << op->error();
+        EXPECT_EQ(op->body(), c.answer) << c.path;
+    }
+    size_t home = 0;
+    for (const auto& r : server.requests()) {
+        ++home;
+        EXPECT_EQ(r.Header("token"), "SECRET-TOKEN") << r.path;
+        EXPECT_EQ(r.Header("apiKey"), "SECRET-KEY") << r.path;
+        EXPECT_EQ(r.Header("Content-Type"), "application/json") << r.path;
+    }
+    EXPECT_EQ(home, 6u) << "four first hops and two landings at home";
+    ASSERT_EQ(other.requests().size(), 3u);
+    for (const auto& r : other.requests()) {
+        for (const char* name : {"token", "apiKey", "Content-Type", "Accept", "Expect"})
+            EXPECT_FALSE(r.HasHeader(name)) << r.path << " got " << name;
+    }
+    EXPECT_EQ(other.requests()[1].body, "payload");
+}
+
+TEST_F(HttpRedirect, AFollowedRedirectChangesTheMethodAsBrowsersDo) {
+    struct Case {
+        const char* method;
+        int status;
+        const char* arrives;  // method at the landing; a GET or POST keeping its body says so
+        bool bodyKept;
+    } cases[] = {
+        {"POST", 301, "GET", false}, {"POST", 302, "GET", false}, {"POST", 303, "GET", false},
+        {"POST", 307, "POST", true}, {"POST", 308, "POST", true}, {"GET", 303, "GET", false},
+        {"GET", 302, "GET", true},   {"GET", 307, "GET", true},
+    };
+    for (const Case& c : cases) {
+        HttpRequest request =
+            HttpRequest::Post(server.Url("/hop/" + std::to_string(c.status) + "/same"), "payload");
+        request.method = c.method;
+        const size_t before = server.requests().size();
+        auto op = http.Send(request);
+        ASSERT_TRUE(Finish(op)) << c.method << " " << c.status;
+        ASSERT_TRUE(op->succeeded()) << c.method << " " << c.status << ": " << op->error();
+        const auto requests = server.requests();
+        ASSERT_EQ(requests.size(), before + 2) << c.method << " " << c.status;
+        const auto& landed = requests.back();
+        EXPECT_EQ(landed.method, c.arrives) << c.method << " " << c.status;
+        EXPECT_EQ(landed.Header("Content-Length"), c.bodyKept ? "7" : "") << c.method << " " << c.status;
+        if (landed.method == "POST") {
+            EXPECT_EQ(landed.body, "payload") << c.status;
+        }
+    }
+}
+
+TEST_F(HttpRedirect, ARedirectsOwnBodyNeverReachesTheCaller) {
+    const fs::path elsewhere = dir / "elsewhere.bin", home = dir / "home.bin";
+    auto fromElsewhere = http.Send(HttpRequest::Download(server.Url("/hop/302/file"), elsewhere));
+    auto fromHome = http.Send(HttpRequest::Download(server.Url("/hop/301/same"), home));
+    auto answer = http.Get(server.Url("/hop/303/same"));
+    HttpRequest bounded = HttpRequest::Get(server.Url("/hop/302/same"));
+    bounded.maxRedirects = 0;
+    auto refused = http.Send(bounded);
+    ASSERT_TRUE(Finish(fromElsewhere) && Finish(fromHome) && Finish(answer) && Finish(refused));
+    ASSERT_TRUE(fromElsewhere->succeeded()) << fromElsewhere->error();
+    EXPECT_EQ(engine::Files::ReadAll(elsewhere), Pattern(kFileSize));
+    EXPECT_EQ(fromElsewhere->bytesReceived(), static_cast<int64_t>(kFileSize));
+    EXPECT_EQ(fromElsewhere->progress(), 1.f);
+    ASSERT_TRUE(fromHome->succeeded()) << fromHome->error();
+    EXPECT_EQ(engine::Files::ReadAll(home), "GET ");
+    EXPECT_FALSE(HasPartialFile(dir.path()));
+    EXPECT_EQ(answer->body(), "GET ");
+    EXPECT_EQ(answer->status(), 200);
+    EXPECT_FALSE(refused->succeeded());
+    EXPECT_NE(refused->error().find("edirect"), std::string::npos) << refused->error();
+    EXPECT_EQ(refused->status(), 302);
+    EXPECT_EQ(refused->body(), "") << "the redirect's own text is no answer";
+}
+
 TEST_F(Http, TransportAndRefusedRequestsFailWithTheirReason) {
     testsupport::LoopbackServer gone;
     ASSERT_TRUE(gone.Start());

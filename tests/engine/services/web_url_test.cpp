@@ -46,6 +46,26 @@ TEST(WebUrl, LogFormDropsUserQueryAndFragment) {
         EXPECT_EQ(engine::RedactUrl(c.url), c.logged) << c.url;
 }
 
+TEST(WebUrl, OriginIsSchemeHostAndPortAsTheConnectionSeesThem) {
+    struct Case {
+        const char* url;
+        const char* origin;
+    } cases[] = {
+        {"http://127.0.0.1:8080/api", "http://127.0.0.1:8080"},
+        {"HTTPS://Example.ORG/a?b=c", "https://example.org:443"},
+        {"http://example.org", "http://example.org:80"},
+        {"http://example.org:80/x#y", "http://example.org:80"},
+        {"http://trusted.example@other.example/", "http://other.example:80"},
+        {"http://user:pw@other.example:81/x", "http://other.example:81"},
+        {"http://[::1]:9/x", "http://[::1]:9"},
+        {"http://example.org:99999/", ""},
+        {"file:///etc/passwd", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(engine::WebOrigin(c.url), c.origin) << c.url;
+}
+
 TEST(Digest, Sha1GivesTheStandardVectorsInLowerCaseHex) {
     EXPECT_EQ(engine::Digest::Sha1Hex(""), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
     EXPECT_EQ(engine::Digest::Sha1Hex("abc"), "a9993e364706816aba3e25717850c26c9cd0d89d");
