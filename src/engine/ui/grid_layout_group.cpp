@@ -32,7 +32,8 @@ void GridLayoutGroup::Arrange(const Rect& rect) {
         float step = size + space;
         if (!(step > 0.f)) return 1;
         float fits = std::floor((room + space + 0.001f) / step);
-        return fits >= 1.f && fits < 1e6f ? int(fits) : fits >= 1e6f ? 1000000 : 1;
+        if (!(fits >= 1.f)) return 1;  // NaN included
+        return int(std::min(fits, 1e6f));
     };
     int cellsX, cellsY;
     if (constraint == Constraint::FixedColumnCount) {
