@@ -58,8 +58,10 @@ public:
 
 private:
     using Value = std::variant<int, float, std::string>;
-    enum class OpenResult { Ok, Corrupt, Failed };
+    enum class OpenResult { Ok, Corrupt, Busy, Failed };
 
+    static OpenResult ResultOf(int rc);
+    OpenResult OpenWhenFree(std::string& why);
     OpenResult Open(std::string& why);
     OpenResult Load(std::string& why);
     bool WritePending(std::string& why);
