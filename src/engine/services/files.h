@@ -39,6 +39,14 @@ public:
 
     // Makes a rename or a new file in the folder survive a power loss.
     static void SyncFolder(const std::filesystem::path& folder);
+
+    // A fresh name beside file for writing it before the rename into place: file<marker><pid>-<n>,
+    // with marker ".tmp-" or ".part-". The pid lets a later run tell a dead writer's leftover.
+    static std::filesystem::path TemporaryFor(const std::filesystem::path& file, std::string_view marker);
+    // Deletes the temporary files in the folder whose writer process is gone (a kill or a power loss
+    // before the rename); a writer still running, in this process or another, keeps its file. Looks
+    // once per folder and run: WriteAll and downloads call it on the folder they write to.
+    static void RemoveStaleTemporaries(const std::filesystem::path& folder);
 };
 
 }  // namespace engine

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -246,9 +245,8 @@ std::string HttpClient::Prepare(Transfer& t, const HttpRequest& r) {
         if (r.downloadTo.filename().empty()) return "the download has no file name";
         if (r.downloadTo.has_parent_path() && !Files::CreateFolder(r.downloadTo.parent_path()))
             return "no folder for the download";
-        static std::atomic<unsigned> counter{0};
-        t.temp = r.downloadTo;
-        t.temp += ".part-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+        Files::RemoveStaleTemporaries(r.downloadTo.parent_path());
+        t.temp = Files::TemporaryFor(r.downloadTo, ".part-");
         t.fd = ::open(t.temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (t.fd < 0) {
             std::string why = std::string("cannot create the download file: ") + std::strerror(errno);

@@ -2,10 +2,14 @@
 #include "engine/services/files.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "engine/core/log.h"
+#include "support/processes.h"
 #include "support/temp_dir.h"
 
 using engine::Files;
@@ -114,6 +118,43 @@ TEST(Files, MoveAsideKeepsTheBytesUnderANewName) {
     EXPECT_EQ(Files::ReadAll(first), "old");
     EXPECT_EQ(Files::ReadAll(second), "newer");
     EXPECT_FALSE(Files::Exists(dir / "store.db"));
+}
+
+// A writer killed between its temporary file and the rename leaves the file behind; the next write
+// in that folder clears what dead writers left, and only that.
+TEST(Files, TheFirstWriteInAFolderRemovesTheTemporariesOfDeadWriters) {
+    testsupport::TempDir dir;
+    testsupport::IdleProcess other;
+    ASSERT_GT(other.pid(), 0);
+    const std::string dead = std::to_string(testsupport::EndedProcessId());
+    const std::string alive = std::to_string(other.pid());
+    const std::string self = std::to_string(::getpid());
+    struct Case {
+        std::string name;
+        bool kept;
+    } cases[] = {
+        {"ZPLocalData.txt.tmp-" + dead + "-3", false},
+        {"video.mp4.part-" + dead + "-12", false},
+        {"device_id.tmp-" + alive + "-1", true},  // another copy of the game, still writing
+        {"secrets.json.tmp-" + self + "-7", true},
+        {"notes.tmp-" + dead, true},  // not a name we make
+        {"notes.tmp-" + dead + "-x", true},
+        {".tmp-" + dead + "-1", true},
+        {"keep.txt", true},
+    };
+    for (const Case& c : cases)
+        std::ofstream(dir / c.name) << "partial";
+    fs::create_directory(dir / ("folder.tmp-" + dead + "-1"));
+    fs::create_directory(dir / "cache");
+    std::ofstream(dir / "cache" / ("a.png.part-" + dead + "-1")) << "partial";
+
+    ASSERT_TRUE(Files::WriteAll(dir / "ZPLocalData.txt", "whole"));
+    for (const Case& c : cases)
+        EXPECT_EQ(Files::Exists(dir / c.name), c.kept) << c.name;
+    EXPECT_TRUE(Files::Exists(dir / ("folder.tmp-" + dead + "-1"))) << "only files are removed";
+    EXPECT_TRUE(Files::Exists(dir / "cache" / ("a.png.part-" + dead + "-1")))
+        << "another folder waits for its own use";
+    EXPECT_EQ(Files::ReadAll(dir / "ZPLocalData.txt"), "whole");
 }
 
 }  // namespace

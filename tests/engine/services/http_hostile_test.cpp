@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "engine/services/files.h"
 #include "engine/services/http_client.h"
 #include "support/engine_fixture.h"
+#include "support/processes.h"
 #include "support/temp_dir.h"
 
 using engine::HttpClient;
@@ -191,6 +193,23 @@ TEST_F(HttpHostile, EveryRequestHasABodyLimitByDefault) {
     EXPECT_FALSE(op->succeeded());
     EXPECT_NE(op->error().find("limit"), std::string::npos) << op->error();
     EXPECT_TRUE(op->body().empty()) << "nothing of an overlong reply is handed out";
+}
+
+// A download killed with its process leaves its partial file; the next download into that folder
+// removes it, and not the partial file of a download still running elsewhere.
+TEST_F(HttpHostile, ADownloadRemovesThePartialFilesOfDeadDownloaders) {
+    testsupport::IdleProcess other;
+    const fs::path folder = dir / "MoreGame";
+    ASSERT_TRUE(engine::Files::CreateFolder(folder));
+    const fs::path dead = folder / ("a.mp4.part-" + std::to_string(testsupport::EndedProcessId()) + "-1");
+    const fs::path running = folder / ("b.mp4.part-" + std::to_string(other.pid()) + "-1");
+    std::ofstream(dead) << "half";
+    std::ofstream(running) << "half";
+    HostileServer server(Writes("HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nnew"));
+    auto download = Run(HttpRequest::Download(server.Url("/c.mp4"), folder / "c.mp4"));
+    ASSERT_TRUE(download->succeeded()) << download->error();
+    EXPECT_FALSE(engine::Files::Exists(dead));
+    EXPECT_TRUE(engine::Files::Exists(running));
 }
 
 }  // namespace
