@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -13,6 +14,7 @@
 #include <iterator>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "engine/core/log.h"
 
@@ -66,6 +68,49 @@ pid_t TemporaryWriter(std::string_view name) {
 // one ends too: a leftover stays a little longer, a live writer never loses its file.
 bool IsRunning(pid_t pid) {
     return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+// Where a path leads once every link on it is followed, as the system would for an open, also when
+// its last parts do not exist yet (a link to a file still to be made leads where the file would be).
+// None for a link loop or a link that cannot be read.
+std::optional<fs::path> Resolve(const fs::path& path) {
+    constexpr int kMostLinks = 40;  // the system's own bound
+    std::error_code ec;
+    fs::path start = fs::absolute(path, ec);
+    if (ec) return std::nullopt;
+    std::vector<fs::path> todo(start.begin(), start.end());
+    std::reverse(todo.begin(), todo.end());
+    fs::path done;
+    int links = 0;
+    while (!todo.empty()) {
+        fs::path part = std::move(todo.back());
+        todo.pop_back();
+        if (part == "/") {
+            done = "/";
+            continue;
+        }
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            done = done.parent_path();
+            continue;
+        }
+        fs::path next = done / part;
+        if (!fs::is_symlink(fs::symlink_status(next, ec))) {
+            done = std::move(next);
+            continue;
+        }
+        if (++links > kMostLinks) return std::nullopt;
+        fs::path target = fs::read_symlink(next, ec);
+        if (ec) return std::nullopt;
+        for (auto it = target.end(); it != target.begin();)
+            todo.push_back(*--it);
+    }
+    return done;
+}
+
+bool IsBelow(const fs::path& path, const fs::path& folder) {
+    auto [f, p] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+    return f == folder.end() && p != path.end();
 }
 
 }  // namespace
@@ -250,6 +295,10 @@ std::optional<fs::path> Files::Join(const fs::path& folder, std::string_view nam
         named = true;
     }
     if (!named) return refuse("it names the folder itself");
+    // A link inside the folder may lead out of it; what counts is where the open would land.
+    std::optional<fs::path> root = Resolve(folder), target = Resolve(out);
+    if (!root || !target) return refuse("a link on the way cannot be followed");
+    if (!IsBelow(*target, *root)) return refuse("a link on the way leads out of the folder");
     return out;
 }
 

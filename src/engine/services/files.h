@@ -29,7 +29,8 @@ public:
 
     // folder/name for a relative name that stays inside folder ("a.png", "cache/a.png"). Refused,
     // with a log line: empty names, absolute names, names with a ".." part or a NUL byte, and names
-    // that come down to the folder itself. Names from servers must go through here.
+    // that come down to the folder itself, and names that a link inside the folder (or a link to a
+    // file not made yet) would lead out of it. Names from servers must go through here.
     static std::optional<std::filesystem::path> Join(const std::filesystem::path& folder,
                                                      std::string_view name);
 

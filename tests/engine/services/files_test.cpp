@@ -54,6 +54,61 @@ TEST(FilesJoinBytes, RefusesANulByte) {
     EXPECT_FALSE(Files::Join("/data", std::string("a\0/../../x", 10)).has_value());
 }
 
+// Links inside the data folder, put there by anyone: a name is judged by where an open would land.
+TEST(FilesJoinLinks, RefusesNamesThatALinkLeadsOutOfTheFolder) {
+    testsupport::TempDir dir;
+    const fs::path data = dir / "data";
+    ASSERT_TRUE(Files::CreateFolder(data / "sub"));
+    ASSERT_TRUE(Files::CreateFolder(dir / "outside"));
+    ASSERT_TRUE(Files::WriteAll(dir / "outside" / "secret.txt", "secret"));
+    const std::pair<const char*, fs::path> links[] = {
+        {"out", "../outside"},
+        {"abs", dir / "outside"},
+        {"secret", "../outside/secret.txt"},
+        {"new", "../outside/new.txt"},  // leads to a file not made yet
+        {"inner", "sub"},
+        {"up", "sub/.."},
+        {"loop", "loop"},
+        {"sub/deeper", "../../outside"},
+    };
+    for (const auto& [name, target] : links)
+        fs::create_directory_symlink(target, data / name);
+    fs::create_directory_symlink(data, dir / "linked-data");
+
+    struct Case {
+        fs::path folder;
+        const char* name;
+        bool joined;
+    } cases[] = {
+        {data, "out/secret.txt", false},
+        {data, "out", false},
+        {data, "abs/x.png", false},
+        {data, "secret", false},
+        {data, "new", false},
+        {data, "new/x", false},
+        {data, "loop/a", false},
+        {data, "sub/deeper/x", false},
+        {data, "up", false},  // the folder itself
+        {data, "inner/a.png", true},
+        {data, "up/a.png", true},
+        {data, "sub/a.png", true},
+        {data, "plain.png", true},
+        {dir / "linked-data", "a.png", true},  // the folder itself may be a link
+        {dir / "linked-data", "out/secret.txt", false},
+    };
+    for (const Case& c : cases) {
+        engine::LogCapture log;
+        auto joined = Files::Join(c.folder, c.name);
+        EXPECT_EQ(joined.has_value(), c.joined) << c.folder.filename() << " " << c.name;
+        if (joined) {
+            EXPECT_EQ(*joined, c.folder / c.name);
+        } else {
+            EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "refused the name")) << c.name;
+        }
+    }
+    EXPECT_EQ(Files::ReadAll(dir / "outside" / "secret.txt"), "secret");
+}
+
 TEST(Files, WriteAllReplacesTheFileWholeAndLeavesNoTemporaryBehind) {
     testsupport::TempDir dir;
     const fs::path file = dir / "ZPLocalData.txt";
