@@ -22,8 +22,10 @@ public:
 
     // Values in memory only: nothing reaches the disk (tests).
     KeyValueStore();
-    // Opens or creates the store file and its folder. A corrupt file is moved aside, with an error
-    // line, for a fresh one; when no file can be used the values live in memory for the run.
+    // Opens or creates the store file and its folder. A file another process holds busy (two copies
+    // of the game starting together) is tried again for a moment. A corrupt file is moved aside, with
+    // an error line, for a fresh one; when no file can be used the values live in memory for the run,
+    // with an error line.
     explicit KeyValueStore(std::filesystem::path file);
     // Saves what is pending.
     ~KeyValueStore() override;
