@@ -76,7 +76,7 @@ bool IsRunning(pid_t pid) {
 std::optional<fs::path> Resolve(const fs::path& path) {
     constexpr int kMostLinks = 40;  // the system's own bound
     std::error_code ec;
-    fs::path start = fs::absolute(path, ec);
+    fs::path start = fs::absolute(path.empty() ? fs::path(".") : path, ec);
     if (ec) return std::nullopt;
     std::vector<fs::path> todo(start.begin(), start.end());
     std::reverse(todo.begin(), todo.end());

@@ -49,6 +49,10 @@ INSTANTIATE_TEST_SUITE_P(Names, FilesJoin,
                                            JoinCase{"", nullptr}, JoinCase{".", nullptr},
                                            JoinCase{"./", nullptr}));
 
+TEST(FilesJoinBytes, AnEmptyFolderIsTheCurrentOne) {
+    EXPECT_EQ(Files::Join("", "a.png"), fs::path("a.png"));
+}
+
 TEST(FilesJoinBytes, RefusesANulByte) {
     engine::LogCapture log;
     EXPECT_FALSE(Files::Join("/data", std::string("a\0/../../x", 10)).has_value());
