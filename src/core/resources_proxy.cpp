@@ -42,7 +42,10 @@ void ResourcesProxy::LoadAsync(std::string_view path, engine::AssetKind kind, Ca
         LOG_ERROR("resources") << "no resources manager to load '" << path << "' on; never answered";
         return;
     }
-    manager->StartCoroutine(LoadRoutine(resources(path), kind, std::string(path), std::move(callback)));
+    if (!manager->StartCoroutine(LoadRoutine(resources(path), kind, std::string(path), std::move(callback)))
+             .valid())
+        LOG_ERROR("resources") << "the resources manager cannot run background loads now; '" << path
+                               << "' is never answered";
 }
 
 engine::Coroutine ResourcesProxy::LoadRoutine(engine::Resources* resources, engine::AssetKind kind,
