@@ -1,5 +1,5 @@
 #pragma once
-// A 2D skeletal animation on a canvas (the pointing finger of the guides, the revenge banner): a set of
+// A 2D skeletal animation on a canvas (a pointing hint, a banner that pops in): a set of
 // named animations, each with its length, and a set of skins. It plays one animation for its length,
 // once or looping, and tells when each pass ends. With a skeleton (SkeletonData2D) it draws the
 // skeleton's sprites posed at its time, tinted by its colour, with its node's rect pivot as the
