@@ -58,7 +58,7 @@ Color Mix(const Color& a, const Color& b, float t) {
 
 bool UnderCanvas(const Node* node) {
     for (const Node* n = node; n; n = n->parent())
-        if (auto* c = n->GetComponent<Canvas>(); c && c->enabled()) return true;
+        if (n->GetComponent<Canvas>()) return true;
     return false;
 }
 
@@ -169,7 +169,8 @@ void FrameBuilder::Collect(CameraPass& pass, const Camera& camera, bool cull) {
         for (ParticleSystem* ps : particles->systems()) {
             if (ps->particleCount() == 0 || !ps->isActiveAndEnabled() || !camera.Draws(ps->node()->layer()))
                 continue;
-            // Under a canvas the UI draws them, in the canvas's order.
+            // Under a canvas the UI draws them, in the canvas's order (or nobody, while it is off: its
+            // units are canvas units, which mean nothing to a camera).
             if (UnderCanvas(ps->node())) continue;
             Bounds b = ps->bounds();
             if (cull && !frustum.Sees(b)) continue;
