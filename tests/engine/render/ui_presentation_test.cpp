@@ -121,7 +121,7 @@ TEST_F(UiPresentation, ParticlesUnderACanvasDrawInItsOrderOnUnscaledTime) {
     ps->emission.rateOverTime = 0.f;
     ps->emission.bursts = {{0.f, 5}};
     Place("later", Rect(100, 100, 50, 50))->AddComponent<Image>();
-    MakeCamera();
+    MakeCamera(Vec3(250, 250, -100));  // it would see the burst, were the burst the world's
     engine.time().SetTimeScale(0.f);
     Frames(2);
     ASSERT_EQ(ps->particleCount(), 5);
@@ -143,6 +143,10 @@ TEST_F(UiPresentation, ParticlesUnderACanvasDrawInItsOrderOnUnscaledTime) {
     for (const RenderItem& item : frame.cameras[0].transparent)
         EXPECT_NE(item.source, ps) << "the world's cameras leave it to the UI";
     EXPECT_EQ(frame.ui.commands.size(), 3u) << "the frame's own UI batch has it";
+    canvas->GetComponent<Canvas>()->SetEnabled(false);
+    Build();
+    for (const RenderItem& item : frame.cameras[0].transparent)
+        EXPECT_NE(item.source, ps) << "nor while its canvas is off: its sizes are canvas units";
 }
 
 TEST_F(UiPresentation, RawImagesThatAskToRepeatWrapTheirScrollingUvRect) {
