@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/bridge_options.h"
 #include "app/render_test_scene.h"
 #include "data/tables/config_manager.h"
 #include "engine/audio/audio_system.h"
@@ -19,6 +20,7 @@
 #include "engine/render/render_system.h"
 #include "engine/resources/resources.h"
 #include "engine/services/device.h"
+#include "engine/services/key_value_store.h"
 #include "engine/services/services.h"
 #include "engine/ui/ui_system.h"
 
@@ -54,6 +56,8 @@ int main(int argc, char** argv) {
         roots += (roots.empty() ? "" : ":") + r.string();
     LOG_INFO("app") << "content from " << (roots.empty() ? std::string("nowhere") : roots);
     engine::AddServices(engine, engine::ServiceSettings::FromCommandLine(cli));
+    // --channel and --app-tag reach the bridge through its stored preferences.
+    BridgeOptions::Apply(cli, *engine::KeyValueStore::Of(engine));
     engine.AddSubsystem<engine::AudioSystem>(engine, engine::AudioSystem::MakeBackend(!headless));
     ConfigManager::SetSystemLanguageProvider([&engine] {
         const engine::Device* device = engine::Device::Of(engine);
