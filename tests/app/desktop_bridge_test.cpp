@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <type_traits>
 
 #include "bridge_fixture.h"
 #include "engine/core/log.h"
@@ -289,6 +290,12 @@ TEST_F(BridgeTest, TheCreationStepNamesKeepsAndReportsTheObject) {
     const std::string deviceId = engine::Device::Of(*engine)->deviceId();
     EXPECT_EQ(parameters["content"].get<std::string>().find(deviceId), std::string::npos);
 }
+
+// The desktop build's chain; an Android build puts its bridge where the desktop one is.
+static_assert(std::is_base_of_v<ZPApplicationImp, GameApplication>);
+static_assert(std::is_base_of_v<ZPApplicationStandaloneImp, ZPApplicationImp>);
+static_assert(std::is_base_of_v<ZPApplication, ZPApplicationStandaloneImp>);
+static_assert(std::is_abstract_v<ZPApplication> && !std::is_abstract_v<GameApplication>);
 
 TEST_F(BridgeTest, InstanceIsTheOneRegisteredObject) {
     StartRun();
