@@ -48,6 +48,8 @@ int main(int argc, char** argv) {
     };
     for (const char* name : {"--screenshot", "--scene", "--content"})
         if (cli.MissingValue(name)) errors.push_back(std::string(name) + " needs a value");
+    for (const std::string& problem : BridgeOptions::Problems(cli))
+        errors.push_back(problem);
     const bool noDisplay = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
     const std::string screenshot = cli.Get("--screenshot", "");
     const bool headless = cli.Has("--headless") || (noDisplay && screenshot.empty());

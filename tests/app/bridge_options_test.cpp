@@ -33,6 +33,8 @@ TEST_F(BridgeTest, ChannelAndTagOptionsAreStoredForTheBridge) {
     StartRun();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.size() > 1 ? c.args[1] + " " + c.args[2] : "no options");
+        // The executable refuses to run with a problem; Apply keeps the stored values.
+        EXPECT_EQ(BridgeOptions::Problems(engine::CommandLine(c.args)).empty(), c.ok);
         engine::LogCapture log;
         EXPECT_EQ(BridgeOptions::Apply(engine::CommandLine(c.args), store()), c.ok);
         EXPECT_EQ(log.Count(engine::LogLevel::Error) > 0, !c.ok);
