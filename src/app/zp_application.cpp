@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "core/archive.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -10,8 +11,8 @@
 #include "engine/resources/texture.h"
 #include "engine/services/device.h"
 #include "engine/services/files.h"
-#include "engine/services/key_value_store.h"
 #include "engine/services/service_settings.h"
+#include "ui/sound2d.h"
 
 namespace {
 
@@ -78,11 +79,9 @@ ZPApplication::~ZPApplication() = default;
 void ZPApplication::Awake() {
     // The native side addresses its callbacks to this name.
     node()->SetName(kObjectName);
-    // TODO(sound facade): read the switch through Archive once it lands; same key, same int 1/0.
-    if (const auto* store = engine::KeyValueStore::Of(engine()))
-        mIsTapticImpactOpened = store->GetInt(kTapticKey, 1) != 0;
-    // TODO(sound facade): node()->AddComponent<Sound2D>() here, once Sound2D lands. The cross-promotion
-    // manager comes before it and the play-time reporter after it, each with its own work.
+    mIsTapticImpactOpened = Archive::GetBool(kTapticKey, true);
+    // The cross-promotion manager joins before the audio player and the play-time reporter after it.
+    node()->AddComponent<Sound2D>();
     CanAdsByRemote = true;
     DoRequestRemoteParams();
     engine::Node* root = node()->root();
@@ -123,13 +122,8 @@ std::string ZPApplication::DataFolder() const {
 
 void ZPApplication::SetIsTapticImpactOpened(bool opened) {
     mIsTapticImpactOpened = opened;
-    // TODO(sound facade): through Archive once it lands.
-    if (auto* store = engine::KeyValueStore::Of(engine())) {
-        store->SetInt(kTapticKey, opened ? 1 : 0);
-        store->Save();
-    } else {
-        LOG_ERROR("app") << "no key-value store: the haptics switch lasts this run only";
-    }
+    Archive::SetBool(kTapticKey, opened);
+    Archive::Save();
 }
 
 std::shared_ptr<engine::Texture> ZPApplication::appIcon() {

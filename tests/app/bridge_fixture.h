@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/game_application.h"
+#include "core/archive.h"
 #include "engine/core/engine.h"
 #include "engine/services/http_client.h"
 #include "engine/services/key_value_store.h"
@@ -91,6 +92,7 @@ protected:
         server.Stop();
         GameApplication::ResetInstanceForTests();
         RecordingApplication::nextTimeoutSeconds = engine::HttpRequest::kDefaultTimeout;
+        Archive::ResetForTests();
     }
 
     void Script(std::vector<Answer> answers) {

@@ -7,12 +7,14 @@
 #include <type_traits>
 
 #include "bridge_fixture.h"
+#include "core/archive.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/platform/screenshot.h"
 #include "engine/resources/texture.h"
 #include "engine/services/device.h"
 #include "engine/services/files.h"
+#include "ui/sound2d.h"
 
 using apptest::BridgeTest;
 using engine::LogLevel;
@@ -179,6 +181,32 @@ TEST_F(BridgeTest, TheHapticsSwitchSurvivesARestart) {
     EXPECT_TRUE(log.Contains("TapticImpact => Medium"));
 }
 
+TEST_F(BridgeTest, TheHapticsSwitchGoesThroughTheArchive) {
+    struct Recorder : IArchive {
+        std::vector<std::string> calls;
+        int GetInt(std::string_view) override { return 0; }
+        bool GetBool(std::string_view key, bool defaultValue) override {
+            calls.push_back("get " + std::string(key) + (defaultValue ? " true" : " false"));
+            return false;
+        }
+        void SetInt(std::string_view, int) override {}
+        void SetBool(std::string_view key, bool value) override {
+            calls.push_back("set " + std::string(key) + (value ? " 1" : " 0"));
+        }
+        bool HasKey(std::string_view) override { return false; }
+        void Save() override { calls.push_back("save"); }
+    } recorder;
+    Archive::archiveInterface = &recorder;
+    StartRun();
+    StartApp();
+    EXPECT_FALSE(app->IsTapticImpactOpened());
+    app->SetIsTapticImpactOpened(true);
+    Archive::ResetForTests();
+    const std::vector<std::string> expected = {"get IsTapticImpactOpened true", "set IsTapticImpactOpened 1",
+                                               "save"};
+    EXPECT_EQ(recorder.calls, expected);
+}
+
 TEST_F(BridgeTest, TheAppIconIsLoadedOnceAndAskedForUntilThereIsOne) {
     const fs::path icon = dir / "appicon.png";
     auto writePng = [](const std::string& path) {
@@ -269,6 +297,8 @@ TEST_F(BridgeTest, TheCreationStepNamesKeepsAndReportsTheObject) {
     StartApp();
     EXPECT_EQ(app->node()->name(), "__zpapplication__");
     EXPECT_EQ(app->node()->scene(), engine->scenes().keptScene());
+    // The audio player lives on the same object.
+    EXPECT_NE(app->node()->GetComponent<Sound2D>(), nullptr);
     EXPECT_TRUE(app->CanAdsByRemote);
     EXPECT_TRUE(app->remoteRequestRunning());
 
