@@ -258,6 +258,7 @@ protected:
     double remoteRequestTimeoutSeconds = engine::HttpRequest::kDefaultTimeout;
 
 private:
+    bool AttemptUnderWay() const;
     engine::Coroutine RemoteRequestStep();
     void OnRemoteAttemptFailed(const std::string& identifierAndTag, const std::string& why);
     void OnRemoteAnswer(const std::string& body);

@@ -40,16 +40,20 @@ const nlohmann::json* Member(const std::optional<nlohmann::json>& doc, std::stri
 }  // namespace
 
 void ZPApplication::RequestRemoteParams() {
+    if (AttemptUnderWay()) return;
     CanAdsByRemote = true;
     DoRequestRemoteParams();
 }
 
-void ZPApplication::DoRequestRemoteParams() {
+bool ZPApplication::AttemptUnderWay() const {
     // One attempt at a time: only the retry of a failed one starts the next.
-    if (remoteRequestRunning()) {
-        LOG_WARN("app") << "cloud data: an attempt is already under way";
-        return;
-    }
+    if (!remoteRequestRunning()) return false;
+    LOG_WARN("app") << "cloud data: an attempt is already under way";
+    return true;
+}
+
+void ZPApplication::DoRequestRemoteParams() {
+    if (AttemptUnderWay()) return;
     requestRoutine_ = StartCoroutine(RemoteRequestStep());
     if (!requestRoutine_.valid())
         LOG_ERROR("app") << "cloud data: the request cannot start on an inactive bridge";
@@ -60,6 +64,9 @@ engine::Coroutine ZPApplication::RemoteRequestStep() {
     auto* http = engine::HttpClient::Of(engine());
     const auto* settings = engine::ServiceSettings::Of(engine());
     if (!http) {
+        // Outcomes come on a later frame, as the client's do: the creation step's caller subscribes
+        // after the request has started.
+        co_await engine::NextFrame();
         OnRemoteAttemptFailed(identifierAndTag, "no HTTP client");
         co_return;
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "app/zp_application_standalone_imp.h"
 #include "bridge_fixture.h"
 #include "engine/core/log.h"
 
@@ -244,4 +245,20 @@ TEST_F(BridgeTest, ALaterAnswerAppliesFromThenOn) {
     StartApp();
     ASSERT_TRUE(Outcome());
     EXPECT_TRUE(app->GetRemoteBool("ads", true));
+}
+
+class NoHttpClient : public testsupport::EngineTest {};
+
+TEST_F(NoHttpClient, TheFailureStillComesOnALaterFrameAndIsRetried) {
+    engine::LogCapture log;
+    auto* app = engine.CreateNode()->AddComponent<ZPApplicationStandaloneImp>();
+    int failed = 0;
+    app->onGetRemoteParamsFailed.Subscribe([&] { ++failed; });
+    EXPECT_EQ(failed, 0);
+    Frames(2);
+    EXPECT_EQ(failed, 1);
+    EXPECT_TRUE(app->IsInvoking("RequestRemoteParams"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "retry after 2 seconds"));
+    Seconds(2.1);
+    EXPECT_EQ(failed, 2);
 }
