@@ -60,7 +60,9 @@ void ZPApplication::DoRequestRemoteParams() {
 }
 
 engine::Coroutine ZPApplication::RemoteRequestStep() {
-    const std::string identifierAndTag = identifier() + "?tag=" + appTag();
+    const std::string id = identifier();
+    const std::string tag = appTag();
+    const std::string identifierAndTag = id + "?tag=" + tag;
     auto* http = engine::HttpClient::Of(engine());
     const auto* settings = engine::ServiceSettings::Of(engine());
     if (!http) {
@@ -71,8 +73,8 @@ engine::Coroutine ZPApplication::RemoteRequestStep() {
         co_return;
     }
     const std::string api = settings ? settings->gameApi : std::string();
-    engine::HttpRequest request = engine::HttpRequest::Get(api + kRemotePath + EscapeForUrl(identifier()) +
-                                                           "?tag=" + EscapeForUrl(appTag()));
+    engine::HttpRequest request =
+        engine::HttpRequest::Get(api + kRemotePath + EscapeForUrl(id) + "?tag=" + EscapeForUrl(tag));
     request.timeoutSeconds = remoteRequestTimeoutSeconds;
     auto operation = http->Send(std::move(request));
     co_await operation;

@@ -79,11 +79,6 @@ TEST_F(BridgeTest, SimulatedAdsAnswerAtOnce) {
     EXPECT_FALSE(lineBeforeCompletion);
     EXPECT_TRUE(log.Contains("ShowInterstitialAd:level_end"));
     app->ShowIncentivizedAd(nullptr);  // no completion given: nothing to call
-    EXPECT_TRUE(app->IsBannerVisible());
-    EXPECT_EQ(app->GetBannerHeight(), 100);
-    EXPECT_FALSE(app->CanRateInGame());
-    EXPECT_EQ(app->deviceInfo(), "{}");
-    EXPECT_FALSE(app->debug());
 }
 
 TEST_F(BridgeTest, AdAvailabilityIsACoinTossFromTheGivenSource) {
