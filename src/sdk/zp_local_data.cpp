@@ -4,9 +4,18 @@
 #include <exception>
 #include <limits>
 
+#include "sdk/zp_application_bridge.h"
 #include "sdk/zp_debug.h"
 
 namespace Quillarbor {
+
+void ZPLocalData::Init(ZPApplication* bridge) {
+    if (!bridge) {
+        ZPDebug::LogError("ZPLocalData Init: no application object");
+        return;
+    }
+    Init(std::make_shared<ZPApplicationBridge>(bridge));
+}
 
 void ZPLocalData::Init(std::shared_ptr<ZPBridge> bridge) {
     ZPDebug::Log("ZPLocalData Init imp");

@@ -15,6 +15,8 @@
 #include "sdk/singleton.h"
 #include "sdk/zp_bridge.h"
 
+class ZPApplication;
+
 namespace Quillarbor {
 
 class ZPLocalData : public Singleton<ZPLocalData> {
@@ -27,9 +29,17 @@ public:
     static constexpr const char* ZP_Player_Group_Count = "ZP_Player_Group_Count";
     static constexpr const char* ZP_Player_Group_ID = "ZP_Player_Group_ID";
 
-    // Keeps the bridge for the whole run (none forgets it, for tests).
+    // Keeps the application object as the bridge for the whole run.
+    static void Init(ZPApplication* bridge);
+    // The same with any bridge (tests bring their own).
     static void Init(std::shared_ptr<ZPBridge> bridge);
+    // The bridge given to Init; none before.
     static const std::shared_ptr<ZPBridge>& bridge() { return sBridge; }
+    // Drops the instance and the bridge so that a test starts from nothing.
+    static void ResetForTests() {
+        ResetInstanceForTests();
+        sBridge.reset();
+    }
 
     // The member when it is a JSON integer within 32 bits; anything else (text, wider, absent, null)
     // gives the default.

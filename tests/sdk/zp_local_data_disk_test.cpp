@@ -1,5 +1,5 @@
-// The local data file on disk, through the bridge's whole-file writes: a broken file is kept beside
-// the new one, and a process killed while saving leaves a file that reads.
+// The local data file on disk through the application object's whole-file writes: a broken file is
+// kept beside the new one, and a process killed while saving leaves a file that reads.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -10,11 +10,13 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app_run.h"
 #include "engine/core/log.h"
 #include "engine/services/files.h"
-#include "sdk/zp_data_folder_bridge.h"
+#include "sdk/zp_application_bridge.h"
 #include "sdk/zp_debug.h"
 #include "sdk/zp_local_data.h"
 #include "support/temp_dir.h"
@@ -29,31 +31,28 @@ protected:
     testsupport::TempDir dir;
     fs::path file = dir / ZPLocalData::kFileName;
 
-    void SetUp() override { Forget(); }
-    void TearDown() override { Forget(); }
-    static void Forget() {
-        ZPLocalData::ResetInstanceForTests();
-        ZPLocalData::Init(nullptr);
-    }
-    std::shared_ptr<Quillarbor::ZPBridge> Bridge() {
-        return std::make_shared<Quillarbor::ZPDataFolderBridge>(dir.path());
-    }
+    void SetUp() override { ZPLocalData::ResetForTests(); }
+    void TearDown() override { ZPLocalData::ResetForTests(); }
 
-    std::vector<fs::path> BrokenCopies() const {
+    // What lies beside the file under names that start with its own: broken copies, temporaries.
+    std::vector<fs::path> Beside(std::string_view marker = "") const {
+        const std::string prefix = std::string(ZPLocalData::kFileName) + std::string(marker);
         std::vector<fs::path> out;
-        for (const auto& entry : fs::directory_iterator(dir.path()))
-            if (entry.path().filename().string().rfind(std::string(ZPLocalData::kFileName) + ".broken-", 0) ==
-                0)
-                out.push_back(entry.path());
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name != ZPLocalData::kFileName && name.rfind(prefix, 0) == 0) out.push_back(entry.path());
+        }
         return out;
     }
+    std::vector<fs::path> BrokenCopies() const { return Beside(".broken-"); }
 };
 }  // namespace
 
 TEST_F(LocalDataDiskTest, ABrokenFileIsKeptBesideTheOneTheNextSaveWrites) {
     const std::string broken = R"({"ZP_UUID": "u-1", "ZP_LOGIN_UID": "acc-)";
     ASSERT_TRUE(engine::Files::WriteAll(file, broken));
-    ZPLocalData::Init(Bridge());
+    sdktest::AppRun run(dir.path());
+    ZPLocalData::Init(run.app());
     ZPLocalData& data = ZPLocalData::Instance();
     EXPECT_EQ(data.GetString(ZPLocalData::ZP_UUID, "none"), "none");
     EXPECT_TRUE(BrokenCopies().empty());
@@ -81,7 +80,9 @@ TEST_F(LocalDataDiskTest, AProcessKilledWhileSavingLeavesAFileThatReads) {
         signal(SIGXFSZ, SIG_DFL);
         const rlimit noCore{0, 0};
         setrlimit(RLIMIT_CORE, &noCore);
-        ZPLocalData::Init(Bridge());
+        // The default wiring: whatever GameApplication::Instance is at each call.
+        sdktest::AppRun run(dir.path());
+        ZPLocalData::Init(std::make_shared<Quillarbor::ZPApplicationBridge>());
         ZPLocalData& data = ZPLocalData::Instance();
         data.SetString(ZPLocalData::ZP_UUID, "u-1");
         data.SetString("payload", std::string(100, 'a'));
@@ -103,18 +104,17 @@ TEST_F(LocalDataDiskTest, AProcessKilledWhileSavingLeavesAFileThatReads) {
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
 
+    sdktest::AppRun run(dir.path());
     engine::LogCapture log;
-    ZPLocalData::Init(Bridge());
+    ZPLocalData::Init(run.app());
     ZPLocalData& data = ZPLocalData::Instance();
-    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0u) << "the file did not read";
+    EXPECT_FALSE(log.Contains("ZPLocalData read")) << "the file did not read";
     EXPECT_EQ(data.GetString(ZPLocalData::ZP_UUID, ""), "u-1");
     EXPECT_EQ(data.GetString("payload", ""), std::string(100, 'a'));
     EXPECT_TRUE(BrokenCopies().empty());
 
     data.SetString(ZPLocalData::ZP_UUID, "u-3");
     data.Save();
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir.path()))
-        names.push_back(entry.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{ZPLocalData::kFileName}) << "the dead save left a temporary";
+    EXPECT_TRUE(Beside().empty()) << "the dead save left its temporary behind";
+    EXPECT_EQ(json::parse(*engine::Files::ReadAll(file))[ZPLocalData::ZP_UUID], "u-3");
 }

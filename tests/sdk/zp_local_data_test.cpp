@@ -21,12 +21,8 @@ class LocalDataTest : public ::testing::Test {
 protected:
     std::shared_ptr<FakeBridge> bridge = std::make_shared<FakeBridge>();
 
-    void SetUp() override { Forget(); }
-    void TearDown() override { Forget(); }
-    static void Forget() {
-        ZPLocalData::ResetInstanceForTests();
-        ZPLocalData::Init(nullptr);
-    }
+    void SetUp() override { ZPLocalData::ResetForTests(); }
+    void TearDown() override { ZPLocalData::ResetForTests(); }
     ZPLocalData& Start() {
         ZPLocalData::Init(bridge);
         return ZPLocalData::Instance();
@@ -103,7 +99,7 @@ TEST_F(LocalDataTest, FilesThatDoNotReadGiveEmptyDataAndBrokenOnesAreMovedAsideB
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Forget();
+        ZPLocalData::ResetForTests();
         bridge = std::make_shared<FakeBridge>();
         if (c.text) bridge->files[kFile] = c.text;
         engine::LogCapture log;
@@ -170,7 +166,7 @@ TEST_F(LocalDataTest, FailedWritesAndMovesKeepMemoryAndTheFileAndTheNextSaveTrie
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Forget();
+        ZPLocalData::ResetForTests();
         bridge = std::make_shared<FakeBridge>();
         bridge->files[kFile] = c.text;
         ZPLocalData& data = Start();
