@@ -89,3 +89,32 @@ TEST(AnimatorControllerFile, BrokenEntriesAreOneLineEachAndLeftOut) {
 }
 
 }  // namespace
+
+TEST(AnimatorControllerFile, ReadsInTimeLinearInItsSize) {
+    // 60,000 states, parameters and transitions: looked up one by one, this took the square of that.
+    const int n = 60000;
+    std::string params, states, transitions;
+    for (int i = 0; i < n; ++i) {
+        const std::string id = std::to_string(i);
+        params += (i ? "," : "") + std::string("{\"name\": \"p") + id + "\", \"type\": \"Bool\"}";
+        states += (i ? "," : "") + std::string("\"s") + id + "\"";
+        transitions += (i ? "," : "") + std::string("{\"from\": \"s") + id + "\", \"to\": \"s" +
+                       std::to_string((i + 1) % n) + "\", \"conditions\": [{\"parameter\": \"p" + id +
+                       "\"}]}";
+    }
+    LogCapture log;
+    auto c =
+        Read("{\"parameters\": [" + params + "], \"states\": [" + states + ", \"s0\"], \"transitions\": [" +
+             transitions + "], \"defaultState\": \"Base Layer.s" + std::to_string(n - 1) + "\"}");
+    ASSERT_EQ(c->layers().size(), 1u);
+    const AnimatorLayerDef& base = c->layers()[0];
+    ASSERT_EQ(base.states.size(), size_t(n));
+    ASSERT_EQ(c->parameters().size(), size_t(n));
+    EXPECT_EQ(base.defaultState, n - 1);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "state 's0' is there twice"));
+    const AnimatorStateDef& last = base.states.back();
+    ASSERT_EQ(last.transitions.size(), 1u);
+    EXPECT_EQ(last.transitions[0].to, 0);
+    ASSERT_EQ(last.transitions[0].conditions.size(), 1u);
+    EXPECT_EQ(last.transitions[0].conditions[0].parameter, n - 1);
+}
