@@ -62,7 +62,8 @@ LayerTable LayerTable::FromJson(std::string_view text, std::string_view where) {
     std::string error;
     if (!json::Parse(text, doc, error) || !doc.is_object() || !doc.contains("layers") ||
         !doc["layers"].is_object()) {
-        LOG_ERROR("physics") << "layer table " << where << " is not a readable table; using the built-in one";
+        LOG_ERROR("physics") << "layer table " << where << " is not a readable table"
+                             << (error.empty() ? "" : " (" + error + ")") << "; using the built-in one";
         // The built-in text cannot fall back on itself.
         return where == kBuiltInWhere ? LayerTable() : BuiltIn();
     }

@@ -10,6 +10,8 @@
 #include <iterator>
 #include <string>
 
+#include "engine/physics/layer_table.h"
+#include "engine/physics/physic_material.h"
 #include "engine/prefab/prefab.h"
 #include "engine/resources/material.h"
 #include "engine/resources/resources.h"
@@ -74,6 +76,13 @@ TEST_F(HostileFiles, NumbersPastTheDoubleRangeRefuseTheWholeFileWithItsPosition)
             EXPECT_FALSE(res->IsLoaded(k.kind, PathOf(k.file))) << "nothing half-loaded";
         }
     }
+    // The physics tables read their text the same way.
+    LogCapture log;
+    EXPECT_FALSE(PhysicMaterial::FromJson("{\"friction\":\n 1e400}", "Physics/Ice").has_value());
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Physics/Ice is not a JSON object: line 2, column "));
+    LayerTable::FromJson("{\"layers\": {\"8\": \"Bike\"},\n\"x\": -1e400}", "Physics/Layers");
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Physics/Layers is not a readable table (line 2, column "));
+
     // The largest doubles are still numbers.
     content.Write("Config/big.json", "[1.7976931348623157e308, -4.9e-324]");
     EXPECT_NE(res->Load<JsonAsset>("Config/big"), nullptr);
