@@ -113,6 +113,19 @@ TEST_F(HostileFiles, DeepNestingIsRefusedBeforeAnyReaderWalksIt) {
     EXPECT_NE(res->Load<JsonAsset>("Config/brackets"), nullptr);
 }
 
+TEST_F(HostileFiles, AMaterialWithAHugeKeywordListReadsInTimeLinearInIt) {
+    // 100,000 keywords, each looked for in the list before: that was the square of the list.
+    std::string keywords;
+    for (int i = 0; i < 100000; ++i)
+        keywords += "\"_K" + std::to_string(i) + "\",";
+    content.Write("Materials/Many.mat", "{\"keywords\": [" + keywords + "\"_K7\"]}");
+    auto m = res->Load<Material>("Materials/Many");
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->keywords().size(), 100000u) << "each once";
+    EXPECT_EQ(m->keywords()[7], "_K7");
+    EXPECT_TRUE(m->IsKeywordEnabled("_K99999"));
+}
+
 TEST_F(HostileFiles, LinksInsideARootDoNotLeadOutOfIt) {
     testsupport::TempContent outside;
     outside.Write("secret.txt", "outside");
