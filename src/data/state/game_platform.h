@@ -1,0 +1,28 @@
+#pragma once
+// What the player state needs of the application frame: remote values, the edition's switches, the
+// A/B draw and the toast line. The frame hands GameManager its own implementation; this base answers
+// as a game without a bridge would (every remote value its default, no switch on, no group drawn).
+#include <string>
+#include <string_view>
+#include <vector>
+
+class GamePlatform {
+public:
+    virtual ~GamePlatform() = default;
+
+    // Remote configuration, with the default written at the call.
+    virtual bool GetRemoteBool(std::string_view key, bool defaultValue) const;
+    virtual int GetRemoteInt(std::string_view key, int defaultValue) const;
+    virtual std::string GetRemoteString(std::string_view key, std::string defaultValue) const;
+
+    // Edition switches: the word rewrite of the text table, and the key of the active main row
+    // (empty: the first row).
+    virtual bool removeGameCharacters() const;
+    virtual std::string mainTemplateKey() const;
+
+    // Draws the default test's A/B group by these weights, or keeps the one stored.
+    virtual void AssignABGroup(const std::vector<int>& weights);
+
+    // The single toast line, shown as Tips::Show(text, 500, 32, 2).
+    virtual void ShowTip(const std::string& text);
+};
