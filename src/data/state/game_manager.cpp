@@ -13,6 +13,7 @@
 #include "data/tables/string_template.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/services/key_value_store.h"
 
 namespace {
@@ -112,6 +113,10 @@ GameReports& GameManager::reports() {
 
 engine::Engine* GameManager::engine() {
     return S().services.engine ? S().services.engine : engine::Engine::Current();
+}
+
+engine::Random& GameManager::random() {
+    return S().services.random ? *S().services.random : engine::GlobalRandom();
 }
 
 bool GameManager::initialized() {

@@ -7,9 +7,9 @@
 // Properties read with the plain name and write with the same name and a value:
 // GameManager::coin() reads the balance, GameManager::coin(120) stores it.
 //
-// The services it works with (store, local clock, engine, platform, reports) are injected with
-// SetServices; what is left unset comes from the current engine (its KeyValueStore), the device
-// clock, and neutral stand-ins. Nothing of the player's state, nor any manager, may be used before
+// The services it works with (store, local clock, engine, platform, reports, random source) are
+// injected with SetServices; what is left unset comes from the current engine (its KeyValueStore),
+// the device clock, the game's global generator and neutral stand-ins. Nothing of the player's state, nor any manager, may be used before
 // Init: such a use logs an error and answers a neutral value (0, false, none).
 #include <cstdint>
 #include <functional>
@@ -24,6 +24,7 @@
 namespace engine {
 class Engine;
 class KeyValueStore;
+class Random;
 }  // namespace engine
 
 class GamePlatform;
@@ -46,6 +47,7 @@ public:
         engine::Engine* engine = nullptr;
         GamePlatform* platform = nullptr;
         GameReports* reports = nullptr;
+        engine::Random* random = nullptr;
     };
     static void SetServices(const Services& services);
     // Back to a process that never ran Init: no services, no config, no subscribers, the managers
@@ -260,6 +262,7 @@ public:
     static GamePlatform& platform();
     static GameReports& reports();
     static engine::Engine* engine();
+    static engine::Random& random();
 
 private:
     static bool ConfigReady(std::string_view what);

@@ -80,7 +80,7 @@ void StateTest::PutTables() {
 }
 
 void StateTest::Init() {
-    GameManager::SetServices({kv.get(), &clock, &engine, &platform, &reports});
+    GameManager::SetServices({kv.get(), &clock, &engine, &platform, &reports, &random});
     GameManager::Init();
 }
 

@@ -15,6 +15,7 @@
 #include "data/state/local_clock.h"
 #include "data/state/time_base.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/services/key_value_store.h"
 #include "support/engine_fixture.h"
 
@@ -67,6 +68,7 @@ protected:
     FixedClock clock;
     FakePlatform platform;
     RecordingReports reports;
+    engine::Random random{16};
     std::unique_ptr<engine::KeyValueStore> kv = std::make_unique<engine::KeyValueStore>();
 
     void SetUp() override;
