@@ -4,7 +4,9 @@
 #include "data/state/composite_format.h"
 #include "data/state/state_fixture.h"
 #include "data/tables/main_template.h"
+#include "data/tables/motorcycle_attribute_template.h"
 #include "data/tables/motorcycle_template.h"
+#include "data/tables/weapon_attribute_template.h"
 #include "data/tables/weapon_template.h"
 #include "engine/ui/text_shaper.h"
 
@@ -149,19 +151,17 @@ TEST_F(Texts, RaceRewards) {
 }
 
 TEST_F(Texts, AttributeIndexIsThePlaceInTheTemplatesList) {
+    WeaponAttributeTemplate a, b, other;
     WeaponTemplate weapon;
-    WeaponAttributeTemplate* a = reinterpret_cast<WeaponAttributeTemplate*>(0x10);
-    WeaponAttributeTemplate* b = reinterpret_cast<WeaponAttributeTemplate*>(0x20);
-    WeaponAttributeTemplate* other = reinterpret_cast<WeaponAttributeTemplate*>(0x30);
-    weapon.attributeList = {a, b};
-    EXPECT_EQ(GameManager::GetAttributeIndex(&weapon, a), 0);
-    EXPECT_EQ(GameManager::GetAttributeIndex(&weapon, b), 1);
-    EXPECT_EQ(GameManager::GetAttributeIndex(&weapon, other), 0);
-    EXPECT_EQ(GameManager::GetAttributeIndex(static_cast<WeaponTemplate*>(nullptr), a), 0);
+    weapon.attributeList = {&a, &b};
+    EXPECT_EQ(GameManager::GetAttributeIndex(&weapon, &a), 0);
+    EXPECT_EQ(GameManager::GetAttributeIndex(&weapon, &b), 1);
+    EXPECT_EQ(GameManager::GetAttributeIndex(&weapon, &other), 0);
+    EXPECT_EQ(GameManager::GetAttributeIndex(static_cast<WeaponTemplate*>(nullptr), &a), 0);
+    MotorcycleAttributeTemplate m1, m2, m3;
     MotorcycleTemplate motor;
-    auto* m = reinterpret_cast<MotorcycleAttributeTemplate*>(0x40);
-    motor.attributeList = {nullptr, nullptr, m};
-    EXPECT_EQ(GameManager::GetAttributeIndex(&motor, m), 2);
+    motor.attributeList = {&m1, &m2, &m3};
+    EXPECT_EQ(GameManager::GetAttributeIndex(&motor, &m3), 2);
 }
 
 TEST_F(Texts, SensitivityIsClampedOnWriteAndSpreadOverTheConstantsRange) {
