@@ -1,9 +1,14 @@
 // motocombat: the game's executable. With a display it opens the window; with --headless (or no
 // display) it runs the main loop on the stepped clock for --ticks frames and exits. --screenshot FILE
-// writes frame --ticks as a PNG, on the offscreen driver when there is no display.
+// writes frame --ticks as a PNG, on the offscreen driver when there is no display. SIGINT and SIGTERM
+// quit the run as the close button does. A command line it cannot run with exits with 2 and nothing run.
+#include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/render_test_scene.h"
 #include "data/state/farsi_shaper.h"
@@ -15,6 +20,7 @@
 #include "engine/core/random.h"
 #include "engine/engine_components.h"
 #include "engine/platform/main_loop.h"
+#include "engine/platform/quit_signals.h"
 #include "engine/platform/window.h"
 #include "engine/render/gl/gl_backend.h"
 #include "engine/render/render_system.h"
@@ -26,19 +32,47 @@
 namespace {
 // Until the game's own scenes exist, this is the scene the game starts.
 constexpr const char* kStartScene = "RenderTest";
+// A command line (or content folder) the game cannot run with.
+constexpr int kBadCommandLine = 2;
 }  // namespace
 
 int main(int argc, char** argv) {
     engine::CommandLine cli(argc, argv);
+    std::vector<std::string> errors;
+    auto number = [&](const char* name, long long fallback, long long min) {
+        std::string error;
+        std::optional<long long> n = cli.GetInt(name, fallback, error, min);
+        if (!n) errors.push_back(error);
+        return n.value_or(fallback);
+    };
+    for (const char* name : {"--screenshot", "--scene", "--content"})
+        if (cli.MissingValue(name)) errors.push_back(std::string(name) + " needs a value");
     const bool noDisplay = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
     const std::string screenshot = cli.Get("--screenshot", "");
     const bool headless = cli.Has("--headless") || (noDisplay && screenshot.empty());
-    long long ticks = cli.GetInt("--ticks", headless ? 600 : -1);
+    // Below 0 the loop would run until the game quits, which a headless run never does.
+    long long ticks = number("--ticks", headless ? 600 : -1, 0);
+    const long long seed = number("--seed", 1, LLONG_MIN);
+    const std::vector<std::filesystem::path> contentRoots =
+        engine::Resources::FindContentRoots(cli, engine::Resources::SplitRoots(MC_CONTENT_DIR));
+    if (contentRoots.empty()) errors.push_back("no content folder given (--content or MC_CONTENT_DIR)");
+    for (const auto& root : contentRoots) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(root, ec))
+            errors.push_back("content folder " + root.string() + " does not exist");
+    }
+    if (!errors.empty()) {
+        for (const std::string& error : errors)
+            LOG_ERROR("app") << error;
+        LOG_ERROR("app") << "nothing was run (see the README's command-line section)";
+        return kBadCommandLine;
+    }
+    // From here on a signal is a quit request: one during start-up ends the run at its first frame.
+    engine::QuitSignals signals;
     if (!screenshot.empty() && ticks < 1) {
         LOG_WARN("app") << "--screenshot needs --ticks of 1 or more; taking frame 1";
         ticks = 1;
     }
-    const long long seed = cli.GetInt("--seed", 1);
 
     // Made before the engine and gone after it, so the renderer frees its GPU objects while the
     // context still exists.
@@ -46,8 +80,7 @@ int main(int argc, char** argv) {
     engine::Engine engine;
     engine::GlobalRandom().Seed(static_cast<uint64_t>(seed));
     engine.time().SetTargetFrameRate(60);
-    auto& resources = engine.AddSubsystem<engine::Resources>(
-        engine, engine::Resources::FindContentRoots(cli, engine::Resources::SplitRoots(MC_CONTENT_DIR)));
+    auto& resources = engine.AddSubsystem<engine::Resources>(engine, contentRoots);
     engine::RegisterEngineComponents(resources);
     RenderTestScene::Register(resources.components());
     std::string roots;
@@ -101,6 +134,8 @@ int main(int argc, char** argv) {
     loop.ticks = ticks;
     loop.steppedClock = headless || !screenshot.empty();
     loop.screenshot = screenshot;
+    LOG_INFO("app") << "running "
+                    << (ticks < 0 ? std::string("until the game quits") : std::to_string(ticks) + " frames");
     engine::MainLoop runner(engine, window.get());
     int code = runner.Run(loop);
     if (!window)

@@ -1,8 +1,7 @@
 #include "engine/core/command_line.h"
 
+#include <charconv>
 #include <cstdlib>
-
-#include "engine/core/log.h"
 
 namespace engine {
 
@@ -41,16 +40,32 @@ std::string CommandLine::GetOrEnv(const std::string& name, const char* envVar,
     return fallback;
 }
 
-long long CommandLine::GetInt(const std::string& name, long long fallback) const {
+std::optional<long long> CommandLine::GetInt(const std::string& name, long long fallback, std::string& error,
+                                             long long min, long long max) const {
     auto v = Get(name);
-    if (!v) return fallback;
-    char* end = nullptr;
-    long long n = std::strtoll(v->c_str(), &end, 10);
-    if (end == v->c_str() || *end != '\0') {
-        LOG_WARN("cli") << name << ": '" << *v << "' is not a whole number, using " << fallback;
-        return fallback;
+    if (!v) {
+        if (!Has(name)) return fallback;
+        error = name + " needs a whole number";
+        return std::nullopt;
     }
-    return n;
+    // from_chars, unlike strtoll, takes no spaces or sign before the digits and says when the value
+    // does not fit instead of clamping it.
+    long long n = 0;
+    const char* first = v->data();
+    const char* last = first + v->size();
+    auto [end, ec] = std::from_chars(first, last, n);
+    if (ec == std::errc::result_out_of_range) {
+        error = name + ": '" + *v + "' does not fit in 64 bits";
+    } else if (ec != std::errc() || end != last) {
+        error = name + ": '" + *v + "' is not a whole number";
+    } else if (n < min) {
+        error = name + ": " + *v + " is less than " + std::to_string(min);
+    } else if (n > max) {
+        error = name + ": " + *v + " is more than " + std::to_string(max);
+    } else {
+        return n;
+    }
+    return std::nullopt;
 }
 
 }  // namespace engine

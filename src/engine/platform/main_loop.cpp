@@ -6,6 +6,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/platform/quit_signals.h"
 #include "engine/platform/screenshot.h"
 #include "engine/platform/window.h"
 #include "engine/render/render_system.h"
@@ -36,7 +37,13 @@ int MainLoop::Run(const LoopOptions& o) {
     const double freq = double(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
     int exitCode = 0;
-    while (!engine_.quitRequested() && (o.ticks < 0 || frames_ < o.ticks)) {
+    QuitSignals signals;
+    while (true) {
+        if (int signal = QuitSignals::received(); signal && !engine_.quitRequested()) {
+            LOG_INFO("app") << QuitSignals::Name(signal) << " received: quitting";
+            engine_.RequestQuit();
+        }
+        if (engine_.quitRequested() || (o.ticks >= 0 && frames_ >= o.ticks)) break;
         Uint64 start = SDL_GetPerformanceCounter();
         if (window_) window_->PumpEvents(engine_);
         double dt = stepped ? o.step : double(start - last) / freq;

@@ -1,7 +1,8 @@
 #pragma once
 // Runs the engine frame after frame. With a window: events in, a frame, the picture out, paced to the
 // engine's frame-rate target on the real clock. Headless, or when the run must be repeatable (a fixed
-// number of ticks for a screenshot), every frame is the same fixed step and nothing waits.
+// number of ticks for a screenshot), every frame is the same fixed step and nothing waits. While it
+// runs, SIGINT and SIGTERM are a quit request (quit_signals.h).
 #include <string>
 
 namespace engine {

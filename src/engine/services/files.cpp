@@ -1,14 +1,20 @@
 #include "engine/services/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <set>
+#include <vector>
 
 #include "engine/core/log.h"
 
@@ -39,7 +45,112 @@ bool WriteFully(int fd, std::string_view bytes) {
     return true;
 }
 
+constexpr std::string_view kTemporaryMarkers[] = {".tmp-", ".part-"};
+
+// The writer of a temporary name "<file><marker><pid>-<n>", or 0 when the name is not one.
+pid_t TemporaryWriter(std::string_view name) {
+    for (std::string_view marker : kTemporaryMarkers) {
+        size_t at = name.rfind(marker);
+        if (at == std::string_view::npos || at == 0) continue;
+        std::string_view rest = name.substr(at + marker.size());
+        size_t dash = rest.find('-');
+        if (dash == std::string_view::npos || dash + 1 == rest.size()) continue;
+        std::string_view pidText = rest.substr(0, dash), count = rest.substr(dash + 1);
+        if (count.find_first_not_of("0123456789") != std::string_view::npos) continue;
+        pid_t pid = 0;
+        auto [end, ec] = std::from_chars(pidText.data(), pidText.data() + pidText.size(), pid);
+        if (ec == std::errc() && end == pidText.data() + pidText.size() && pid > 0) return pid;
+    }
+    return 0;
+}
+
+// EPERM: it runs, under another user. A pid that a later process took over keeps its file until that
+// one ends too: a leftover stays a little longer, a live writer never loses its file.
+bool IsRunning(pid_t pid) {
+    return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+// Where a path leads once every link on it is followed, as the system would for an open, also when
+// its last parts do not exist yet (a link to a file still to be made leads where the file would be).
+// None for a link loop or a link that cannot be read.
+std::optional<fs::path> Resolve(const fs::path& path) {
+    constexpr int kMostLinks = 40;  // the system's own bound
+    std::error_code ec;
+    fs::path start = fs::absolute(path.empty() ? fs::path(".") : path, ec);
+    if (ec) return std::nullopt;
+    std::vector<fs::path> todo(start.begin(), start.end());
+    std::reverse(todo.begin(), todo.end());
+    fs::path done;
+    int links = 0;
+    while (!todo.empty()) {
+        fs::path part = std::move(todo.back());
+        todo.pop_back();
+        if (part == "/") {
+            done = "/";
+            continue;
+        }
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            done = done.parent_path();
+            continue;
+        }
+        fs::path next = done / part;
+        if (!fs::is_symlink(fs::symlink_status(next, ec))) {
+            done = std::move(next);
+            continue;
+        }
+        if (++links > kMostLinks) return std::nullopt;
+        fs::path target = fs::read_symlink(next, ec);
+        if (ec) return std::nullopt;
+        for (auto it = target.end(); it != target.begin();)
+            todo.push_back(*--it);
+    }
+    return done;
+}
+
+bool IsBelow(const fs::path& path, const fs::path& folder) {
+    auto [f, p] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+    return f == folder.end() && p != path.end();
+}
+
 }  // namespace
+
+fs::path Files::TemporaryFor(const fs::path& file, std::string_view marker) {
+    static std::atomic<unsigned> counter{0};
+    fs::path temp = file;
+    temp += std::string(marker) + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    return temp;
+}
+
+void Files::RemoveStaleTemporaries(const fs::path& folder) {
+    static std::mutex mutex;
+    static std::set<fs::path> looked;
+    {
+        std::error_code ec;
+        fs::path key = fs::weakly_canonical(folder.empty() ? fs::path(".") : folder, ec);
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!looked.insert(ec ? folder : key).second) return;
+    }
+    std::error_code ec;
+    fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
+    int removed = 0;
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const fs::path& entry = it->path();
+        pid_t writer = TemporaryWriter(entry.filename().native());
+        std::error_code statError;
+        if (!writer || !fs::is_regular_file(fs::symlink_status(entry, statError)) || IsRunning(writer))
+            continue;
+        std::error_code removeError;
+        if (fs::remove(entry, removeError))
+            ++removed;
+        else if (removeError)
+            LOG_WARN("files") << "cannot remove the leftover " << entry.string() << ": "
+                              << removeError.message();
+    }
+    if (removed)
+        LOG_INFO("files") << "removed " << removed << " temporary files of writers that ended early in "
+                          << folder.string();
+}
 
 std::optional<std::string> Files::ReadAll(const fs::path& file) {
     std::error_code ec;
@@ -62,13 +173,12 @@ std::optional<std::string> Files::ReadAll(const fs::path& file) {
 }
 
 bool Files::WriteAll(const fs::path& file, std::string_view bytes, mode_t mode) {
-    static std::atomic<unsigned> counter{0};
     if (file.filename().empty()) {
         LOG_ERROR("files") << "cannot write '" << file.string() << "': no file name";
         return false;
     }
-    fs::path temp = file;
-    temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    RemoveStaleTemporaries(file.parent_path());
+    const fs::path temp = TemporaryFor(file, ".tmp-");
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
         LOG_ERROR("files") << "cannot write " << file.string() << ": " << std::strerror(errno);
@@ -185,6 +295,10 @@ std::optional<fs::path> Files::Join(const fs::path& folder, std::string_view nam
         named = true;
     }
     if (!named) return refuse("it names the folder itself");
+    // A link inside the folder may lead out of it; what counts is where the open would land.
+    std::optional<fs::path> root = Resolve(folder), target = Resolve(out);
+    if (!root || !target) return refuse("a link on the way cannot be followed");
+    if (!IsBelow(*target, *root)) return refuse("a link on the way leads out of the folder");
     return out;
 }
 

@@ -29,7 +29,8 @@ public:
 
     // folder/name for a relative name that stays inside folder ("a.png", "cache/a.png"). Refused,
     // with a log line: empty names, absolute names, names with a ".." part or a NUL byte, and names
-    // that come down to the folder itself. Names from servers must go through here.
+    // that come down to the folder itself, and names that a link inside the folder (or a link to a
+    // file not made yet) would lead out of it. Names from servers must go through here.
     static std::optional<std::filesystem::path> Join(const std::filesystem::path& folder,
                                                      std::string_view name);
 
@@ -39,6 +40,14 @@ public:
 
     // Makes a rename or a new file in the folder survive a power loss.
     static void SyncFolder(const std::filesystem::path& folder);
+
+    // A fresh name beside file for writing it before the rename into place: file<marker><pid>-<n>,
+    // with marker ".tmp-" or ".part-". The pid lets a later run tell a dead writer's leftover.
+    static std::filesystem::path TemporaryFor(const std::filesystem::path& file, std::string_view marker);
+    // Deletes the temporary files in the folder whose writer process is gone (a kill or a power loss
+    // before the rename); a writer still running, in this process or another, keeps its file. Looks
+    // once per folder and run: WriteAll and downloads call it on the folder they write to.
+    static void RemoveStaleTemporaries(const std::filesystem::path& folder);
 };
 
 }  // namespace engine

@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 #include "engine/core/log.h"
@@ -99,6 +99,11 @@ struct HttpClient::Transfer {
     long timeoutMs = 0;
     Clock::time_point deadline;
     std::string response;
+    size_t maxBodyBytes = 0;
+    bool tooLarge = false;
+    // libcurl reports a connection closed inside the header block as a complete reply with an
+    // empty body, which would rename an empty file over a good download.
+    bool headersEnded = false;
     fs::path temp;
     int fd = -1;
     int64_t frame = 0;
@@ -122,8 +127,24 @@ struct HttpClient::Transfer {
         auto* t = static_cast<Transfer*>(user);
         const size_t bytes = size * count;
         if (t->fd >= 0) return WriteFully(t->fd, data, bytes) ? bytes : 0;
+        if (bytes > t->maxBodyBytes - t->response.size()) {
+            t->tooLarge = true;
+            return 0;
+        }
         t->response.append(data, bytes);
         return bytes;
+    }
+
+    // Each header block starts with its status line and ends with an empty line (100 Continue and
+    // redirects bring blocks of their own).
+    static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        const std::string_view line(data, size * count);
+        if (line.rfind("HTTP/", 0) == 0)
+            t->headersEnded = false;
+        else if (line == "\r\n" || line == "\n")
+            t->headersEnded = true;
+        return size * count;
     }
 
     // What a redirect sent along with it is not the reply.
@@ -224,9 +245,8 @@ std::string HttpClient::Prepare(Transfer& t, const HttpRequest& r) {
         if (r.downloadTo.filename().empty()) return "the download has no file name";
         if (r.downloadTo.has_parent_path() && !Files::CreateFolder(r.downloadTo.parent_path()))
             return "no folder for the download";
-        static std::atomic<unsigned> counter{0};
-        t.temp = r.downloadTo;
-        t.temp += ".part-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+        Files::RemoveStaleTemporaries(r.downloadTo.parent_path());
+        t.temp = Files::TemporaryFor(r.downloadTo, ".part-");
         t.fd = ::open(t.temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (t.fd < 0) {
             std::string why = std::string("cannot create the download file: ") + std::strerror(errno);
@@ -240,6 +260,7 @@ std::string HttpClient::Prepare(Transfer& t, const HttpRequest& r) {
     t.sendBody = r.method == "POST" || !r.body.empty();
     if (t.sendBody) t.body = r.body;
     t.maxRedirects = std::max(0, r.maxRedirects);
+    t.maxBodyBytes = r.maxBodyBytes;
     t.connectTimeoutMs = Milliseconds(r.connectTimeoutSeconds, HttpRequest::kDefaultConnectTimeout);
     t.timeoutMs = Milliseconds(r.timeoutSeconds, HttpRequest::kDefaultTimeout);
     t.deadline = Clock::now() + std::chrono::milliseconds(t.timeoutMs);
@@ -258,12 +279,18 @@ std::string HttpClient::Aim(Transfer& t) {
     t.easy = curl_easy_init();
     if (!t.easy) return "libcurl could not make a request";
     t.error[0] = '\0';
+    t.headersEnded = false;
     CURL* e = t.easy;
     curl_easy_setopt(e, CURLOPT_URL, t.url.c_str());
     curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.error);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::OnData);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+    // A length announced past the limit is refused before any of the body comes.
+    if (t.fd < 0 && t.maxBodyBytes < static_cast<size_t>(std::numeric_limits<curl_off_t>::max()))
+        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.maxBodyBytes));
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     // Redirects are followed here, where the headers can be kept to their origin.
@@ -286,6 +313,10 @@ std::string HttpClient::Aim(Transfer& t) {
 // Called when a hop has ended; true when the transfer goes on to the redirect's address.
 bool HttpClient::FollowRedirect(Transfer& t) {
     if (t.result != CURLE_OK) return false;
+    if (!t.headersEnded) {
+        t.failure = "the reply ended inside its headers";
+        return false;
+    }
     long status = 0;
     char* location = nullptr;
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
@@ -381,12 +412,15 @@ std::string HttpClient::Finish(Transfer& t) {
         return t.refused;
     }
     long status = 0;
-    if (t.easy) curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    // A head cut off is no answer, whatever status line it began with.
+    if (t.easy && t.headersEnded) curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     op.status_ = static_cast<int>(status);
     t.ReadProgress();
 
     std::string error;
-    if (!t.failure.empty())
+    if (t.tooLarge || t.result == CURLE_FILESIZE_EXCEEDED)
+        error = "the reply is longer than the limit of " + std::to_string(t.maxBodyBytes) + " bytes";
+    else if (!t.failure.empty())
         error = t.failure;
     else if (t.result != CURLE_OK)
         error = t.error[0] ? t.error : curl_easy_strerror(t.result);
@@ -410,7 +444,7 @@ std::string HttpClient::Finish(Transfer& t) {
             head.resize(n > 0 ? static_cast<size_t>(n) : 0);
             op.body_ = std::move(head);
         }
-    } else {
+    } else if (error.empty() || status >= 400) {
         op.body_ = std::move(t.response);
     }
     if (!error.empty()) LOG_INFO("http") << op.method_ << " " << RedactUrl(op.url_) << " failed: " << error;

@@ -3,6 +3,7 @@
 // the client adds none of its own (no Content-Type, Accept or Expect) beyond what HTTP itself needs
 // (Host, Content-Length). They go only to the origin (scheme, host, port) of `url`: a redirect to
 // another origin is sent without them.
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -19,6 +20,7 @@ struct HttpRequest {
     static constexpr double kDefaultTimeout = 30;
     static constexpr double kDefaultDownloadTimeout = 600;
     static constexpr int kDefaultMaxRedirects = 5;
+    static constexpr size_t kDefaultMaxBodyBytes = 16 * 1024 * 1024;
 
     std::string method = "GET";  // "GET" or "POST"; a GET may carry a body too
     std::string url;             // http or https only
@@ -33,6 +35,9 @@ struct HttpRequest {
     // 303 turns the request into a GET without body, 301 and 302 turn a POST into one; 307 and 308
     // keep method and body.
     int maxRedirects = kDefaultMaxRedirects;
+    // The most a reply kept in memory may hold; a longer one fails. A download goes to its file and is
+    // not held to it.
+    size_t maxBodyBytes = kDefaultMaxBodyBytes;
 
     static HttpRequest Get(std::string url, HttpHeaders headers = {});
     static HttpRequest Post(std::string url, std::string body, HttpHeaders headers = {});

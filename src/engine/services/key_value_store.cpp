@@ -64,13 +64,19 @@ fs::path MoveStoreAside(const fs::path& file) {
 
 }  // namespace
 
+KeyValueStore::OpenResult KeyValueStore::ResultOf(int rc) {
+    if (IsCorruption(rc)) return OpenResult::Corrupt;
+    rc &= 0xff;
+    return rc == SQLITE_BUSY || rc == SQLITE_LOCKED ? OpenResult::Busy : OpenResult::Failed;
+}
+
 KeyValueStore::KeyValueStore() = default;
 
 KeyValueStore::KeyValueStore(fs::path file) : file_(std::move(file)) {
     std::error_code ec;
     if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);
     std::string why;
-    OpenResult result = Open(why);
+    OpenResult result = OpenWhenFree(why);
     if (result == OpenResult::Corrupt) {
         fs::path aside = MoveStoreAside(file_);
         if (aside.empty()) {
@@ -79,11 +85,12 @@ KeyValueStore::KeyValueStore(fs::path file) : file_(std::move(file)) {
         } else {
             LOG_ERROR("kvstore") << "store " << file_.string() << " is unreadable (" << why
                                  << "): moved it to " << aside.string() << " and started a fresh store";
-            result = Open(why);
+            result = OpenWhenFree(why);
         }
     }
     if (result != OpenResult::Ok) {
         LOG_ERROR("kvstore") << "cannot use the store " << file_.string() << " (" << why
+                             << (result == OpenResult::Busy ? ", another process keeps it locked" : "")
                              << "): saved values are kept in memory for this run only";
         values_.clear();
     }
@@ -99,12 +106,26 @@ void KeyValueStore::Close() {
     db_ = nullptr;
 }
 
+// Two copies of the game starting on one fresh folder race for the switch to a write-ahead log. It
+// needs the file to itself and, where waiting could deadlock, SQLite answers busy at once instead of
+// waiting out the busy time-out; so the whole open is tried again, a bounded number of times.
+KeyValueStore::OpenResult KeyValueStore::OpenWhenFree(std::string& why) {
+    constexpr int kAttempts = 10;
+    OpenResult result = Open(why);
+    for (int attempt = 1; result == OpenResult::Busy && attempt < kAttempts; ++attempt) {
+        LOG_DEBUG("kvstore") << "store " << file_.string() << " is busy (" << why << "); trying again";
+        sqlite3_sleep(20 * attempt);
+        result = Open(why);
+    }
+    return result;
+}
+
 KeyValueStore::OpenResult KeyValueStore::Open(std::string& why) {
     values_.clear();
     auto fail = [&](int rc) {
         why = Describe(db_, rc);
         Close();
-        return IsCorruption(rc) ? OpenResult::Corrupt : OpenResult::Failed;
+        return ResultOf(rc);
     };
     int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
@@ -165,9 +186,10 @@ KeyValueStore::OpenResult KeyValueStore::Open(std::string& why) {
 KeyValueStore::OpenResult KeyValueStore::Load(std::string& why) {
     Statement select(db_, "SELECT key, kind, value FROM kv");
     if (!select.ok()) {
-        why = Describe(db_, select.rc());
+        const int rc = select.rc();
+        why = Describe(db_, rc);
         Close();
-        return IsCorruption(select.rc()) ? OpenResult::Corrupt : OpenResult::Failed;
+        return ResultOf(rc);
     }
     int rc;
     int unreadable = 0;
@@ -197,7 +219,7 @@ KeyValueStore::OpenResult KeyValueStore::Load(std::string& why) {
     if (rc != SQLITE_DONE) {
         why = Describe(db_, rc);
         Close();
-        return IsCorruption(rc) ? OpenResult::Corrupt : OpenResult::Failed;
+        return ResultOf(rc);
     }
     if (unreadable)
         LOG_WARN("kvstore") << unreadable << " entries of " << file_.string()

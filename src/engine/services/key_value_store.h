@@ -22,8 +22,10 @@ public:
 
     // Values in memory only: nothing reaches the disk (tests).
     KeyValueStore();
-    // Opens or creates the store file and its folder. A corrupt file is moved aside, with an error
-    // line, for a fresh one; when no file can be used the values live in memory for the run.
+    // Opens or creates the store file and its folder. A file another process holds busy (two copies
+    // of the game starting together) is tried again for a moment. A corrupt file is moved aside, with
+    // an error line, for a fresh one; when no file can be used the values live in memory for the run,
+    // with an error line.
     explicit KeyValueStore(std::filesystem::path file);
     // Saves what is pending.
     ~KeyValueStore() override;
@@ -58,8 +60,10 @@ public:
 
 private:
     using Value = std::variant<int, float, std::string>;
-    enum class OpenResult { Ok, Corrupt, Failed };
+    enum class OpenResult { Ok, Corrupt, Busy, Failed };
 
+    static OpenResult ResultOf(int rc);
+    OpenResult OpenWhenFree(std::string& why);
     OpenResult Open(std::string& why);
     OpenResult Load(std::string& why);
     bool WritePending(std::string& why);

@@ -11,8 +11,10 @@ namespace engine {
 
 void AddServices(Engine& engine, const ServiceSettings& settings) {
     // A folder that cannot be made leaves the stores in memory; they say so themselves.
-    if (Files::CreateFolder(settings.dataDir))
+    if (Files::CreateFolder(settings.dataDir)) {
         LOG_INFO("services") << "data folder: " << settings.dataDir.string();
+        Files::RemoveStaleTemporaries(settings.dataDir);
+    }
     const ServiceSettings& kept = engine.AddSubsystem<ServiceSettings>(settings);
     engine.AddSubsystem<KeyValueStore>(kept.dataDir / KeyValueStore::kFileName);
     engine.AddSubsystem<SecretStore>(kept.dataDir);

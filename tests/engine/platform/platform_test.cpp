@@ -4,12 +4,14 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/input/input.h"
 #include "engine/platform/main_loop.h"
+#include "engine/platform/quit_signals.h"
 #include "engine/platform/sdl_events.h"
 #include "engine/render/render_system.h"
 #include "support/engine_fixture.h"
@@ -150,6 +152,41 @@ TEST_F(SdlEvents, HeadlessTheLoopRunsItsTicksOnTheSteppedClockAndCannotTakeScree
     o.screenshot.clear();
     EXPECT_EQ(stopped.Run(o), 0);
     EXPECT_EQ(stopped.framesRun(), 0) << "a quit request ends the loop";
+}
+
+// The signal a terminal's Ctrl-C or a system shutdown sends: the run ends through the engine's quit,
+// at the frame after, and the process's own handlers are back afterwards.
+struct SignalsItself : Component {
+    int signal = 0;
+    int frames = 0;
+    void Update() override {
+        if (++frames == 5) ::raise(signal);
+    }
+};
+
+TEST(MainLoopSignals, SigintAndSigtermEndTheRunThroughTheEnginesQuit) {
+    for (int signal : {SIGINT, SIGTERM}) {
+        struct sigaction before {};
+        sigaction(signal, nullptr, &before);
+        Engine engine;
+        engine.AddSubsystem<RenderSystem>(engine, nullptr);
+        int quitting = 0;
+        engine.quitting.Subscribe([&] { ++quitting; });
+        engine.CreateNode("self")->AddComponent<SignalsItself>()->signal = signal;
+        LogCapture log;
+        MainLoop loop(engine, nullptr);
+        LoopOptions o;
+        o.ticks = 1'000'000'000;
+        EXPECT_EQ(loop.Run(o), 0);
+        EXPECT_EQ(loop.framesRun(), 5) << QuitSignals::Name(signal);
+        EXPECT_TRUE(engine.quitRequested());
+        EXPECT_TRUE(log.Contains(LogLevel::Info, QuitSignals::Name(signal)));
+        engine.Shutdown();
+        EXPECT_EQ(quitting, 1);
+        struct sigaction after {};
+        sigaction(signal, nullptr, &after);
+        EXPECT_EQ(after.sa_handler, before.sa_handler) << "the previous handler is back";
+    }
 }
 
 }  // namespace

@@ -2,10 +2,14 @@
 #include "engine/services/files.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "engine/core/log.h"
+#include "support/processes.h"
 #include "support/temp_dir.h"
 
 using engine::Files;
@@ -45,9 +49,68 @@ INSTANTIATE_TEST_SUITE_P(Names, FilesJoin,
                                            JoinCase{"", nullptr}, JoinCase{".", nullptr},
                                            JoinCase{"./", nullptr}));
 
+TEST(FilesJoinBytes, AnEmptyFolderIsTheCurrentOne) {
+    EXPECT_EQ(Files::Join("", "a.png"), fs::path("a.png"));
+}
+
 TEST(FilesJoinBytes, RefusesANulByte) {
     engine::LogCapture log;
     EXPECT_FALSE(Files::Join("/data", std::string("a\0/../../x", 10)).has_value());
+}
+
+// Links inside the data folder, put there by anyone: a name is judged by where an open would land.
+TEST(FilesJoinLinks, RefusesNamesThatALinkLeadsOutOfTheFolder) {
+    testsupport::TempDir dir;
+    const fs::path data = dir / "data";
+    ASSERT_TRUE(Files::CreateFolder(data / "sub"));
+    ASSERT_TRUE(Files::CreateFolder(dir / "outside"));
+    ASSERT_TRUE(Files::WriteAll(dir / "outside" / "secret.txt", "secret"));
+    const std::pair<const char*, fs::path> links[] = {
+        {"out", "../outside"},
+        {"abs", dir / "outside"},
+        {"secret", "../outside/secret.txt"},
+        {"new", "../outside/new.txt"},  // leads to a file not made yet
+        {"inner", "sub"},
+        {"up", "sub/.."},
+        {"loop", "loop"},
+        {"sub/deeper", "../../outside"},
+    };
+    for (const auto& [name, target] : links)
+        fs::create_directory_symlink(target, data / name);
+    fs::create_directory_symlink(data, dir / "linked-data");
+
+    struct Case {
+        fs::path folder;
+        const char* name;
+        bool joined;
+    } cases[] = {
+        {data, "out/secret.txt", false},
+        {data, "out", false},
+        {data, "abs/x.png", false},
+        {data, "secret", false},
+        {data, "new", false},
+        {data, "new/x", false},
+        {data, "loop/a", false},
+        {data, "sub/deeper/x", false},
+        {data, "up", false},  // the folder itself
+        {data, "inner/a.png", true},
+        {data, "up/a.png", true},
+        {data, "sub/a.png", true},
+        {data, "plain.png", true},
+        {dir / "linked-data", "a.png", true},  // the folder itself may be a link
+        {dir / "linked-data", "out/secret.txt", false},
+    };
+    for (const Case& c : cases) {
+        engine::LogCapture log;
+        auto joined = Files::Join(c.folder, c.name);
+        EXPECT_EQ(joined.has_value(), c.joined) << c.folder.filename() << " " << c.name;
+        if (joined) {
+            EXPECT_EQ(*joined, c.folder / c.name);
+        } else {
+            EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "refused the name")) << c.name;
+        }
+    }
+    EXPECT_EQ(Files::ReadAll(dir / "outside" / "secret.txt"), "secret");
 }
 
 TEST(Files, WriteAllReplacesTheFileWholeAndLeavesNoTemporaryBehind) {
@@ -114,6 +177,43 @@ TEST(Files, MoveAsideKeepsTheBytesUnderANewName) {
     EXPECT_EQ(Files::ReadAll(first), "old");
     EXPECT_EQ(Files::ReadAll(second), "newer");
     EXPECT_FALSE(Files::Exists(dir / "store.db"));
+}
+
+// A writer killed between its temporary file and the rename leaves the file behind; the next write
+// in that folder clears what dead writers left, and only that.
+TEST(Files, TheFirstWriteInAFolderRemovesTheTemporariesOfDeadWriters) {
+    testsupport::TempDir dir;
+    testsupport::IdleProcess other;
+    ASSERT_GT(other.pid(), 0);
+    const std::string dead = std::to_string(testsupport::EndedProcessId());
+    const std::string alive = std::to_string(other.pid());
+    const std::string self = std::to_string(::getpid());
+    struct Case {
+        std::string name;
+        bool kept;
+    } cases[] = {
+        {"ZPLocalData.txt.tmp-" + dead + "-3", false},
+        {"video.mp4.part-" + dead + "-12", false},
+        {"device_id.tmp-" + alive + "-1", true},  // another copy of the game, still writing
+        {"secrets.json.tmp-" + self + "-7", true},
+        {"notes.tmp-" + dead, true},  // not a name we make
+        {"notes.tmp-" + dead + "-x", true},
+        {".tmp-" + dead + "-1", true},
+        {"keep.txt", true},
+    };
+    for (const Case& c : cases)
+        std::ofstream(dir / c.name) << "partial";
+    fs::create_directory(dir / ("folder.tmp-" + dead + "-1"));
+    fs::create_directory(dir / "cache");
+    std::ofstream(dir / "cache" / ("a.png.part-" + dead + "-1")) << "partial";
+
+    ASSERT_TRUE(Files::WriteAll(dir / "ZPLocalData.txt", "whole"));
+    for (const Case& c : cases)
+        EXPECT_EQ(Files::Exists(dir / c.name), c.kept) << c.name;
+    EXPECT_TRUE(Files::Exists(dir / ("folder.tmp-" + dead + "-1"))) << "only files are removed";
+    EXPECT_TRUE(Files::Exists(dir / "cache" / ("a.png.part-" + dead + "-1")))
+        << "another folder waits for its own use";
+    EXPECT_EQ(Files::ReadAll(dir / "ZPLocalData.txt"), "whole");
 }
 
 }  // namespace

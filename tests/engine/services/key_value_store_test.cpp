@@ -183,6 +183,78 @@ TEST(KeyValueStore, ASaveSurvivesAKillRightAfterIt) {
     EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
 }
 
+// Two copies of the game start on one fresh data folder at the same moment: both must get the file,
+// not one of them a store in memory that saves nothing. One is then killed, the other quits; both
+// saves are there at the next start. Released together through a pipe, many times over, since the
+// race is lost only now and then.
+TEST(KeyValueStore, TwoProcessesCreatingOneStoreBothKeepTheirSaves) {
+    constexpr int kRounds = 40;
+    for (int round = 0; round < kRounds; ++round) {
+        testsupport::TempDir dir;
+        const fs::path file = dir / "fresh" / KeyValueStore::kFileName;
+        int go[2], hold[2];
+        ASSERT_EQ(pipe(go), 0);
+        ASSERT_EQ(pipe(hold), 0);
+        pid_t children[2];
+        int answers[2];
+        for (int i = 0; i < 2; ++i) {
+            int answer[2];
+            ASSERT_EQ(pipe(answer), 0);
+            children[i] = fork();
+            ASSERT_GE(children[i], 0);
+            if (children[i] == 0) {
+                close(go[1]);
+                close(hold[1]);
+                close(answer[0]);
+                char never;
+                (void)!read(go[0], &never, 1);  // returns when the parent closes its end
+                engine::LogCapture log;
+                char verdict = 'y';
+                {
+                    KeyValueStore s(file);
+                    s.SetInt("copy" + std::to_string(i), i + 1);
+                    if (!s.persistent())
+                        verdict = 'm';
+                    else if (!s.Save())
+                        verdict = 's';
+                    else if (log.Count(LogLevel::Warning) > 0)
+                        verdict = 'w';
+                    (void)!write(answer[1], &verdict, 1);
+                    (void)!read(hold[0], &never, 1);  // the first copy is killed here
+                }
+                _exit(0);
+            }
+            close(answer[1]);
+            answers[i] = answer[0];
+        }
+        close(go[0]);
+        close(hold[0]);
+        close(go[1]);
+        for (int i = 0; i < 2; ++i) {
+            char verdict = 0;
+            EXPECT_EQ(read(answers[i], &verdict, 1), 1);
+            EXPECT_EQ(verdict, 'y') << "round " << round << ", copy " << i
+                                    << " (m: in memory only, s: save failed, w: a warning)";
+            close(answers[i]);
+        }
+        kill(children[0], SIGKILL);
+        close(hold[1]);
+        int status[2] = {};
+        for (int i = 0; i < 2; ++i)
+            waitpid(children[i], &status[i], 0);
+        EXPECT_TRUE(WIFSIGNALED(status[0]));
+        EXPECT_TRUE(WIFEXITED(status[1]) && WEXITSTATUS(status[1]) == 0);
+
+        engine::LogCapture log;
+        KeyValueStore s(file);
+        EXPECT_TRUE(s.persistent());
+        EXPECT_EQ(s.GetInt("copy0"), 1) << "round " << round;
+        EXPECT_EQ(s.GetInt("copy1"), 2) << "round " << round;
+        EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
+        if (::testing::Test::HasFailure()) break;
+    }
+}
+
 void Sql(const fs::path& file, const char* sql) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);

@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "engine/core/command_line.h"
 #include "engine/core/log.h"
 #include "engine/services/device.h"
+#include "engine/services/files.h"
 #include "engine/services/http_client.h"
 #include "engine/services/key_value_store.h"
 #include "engine/services/secret_store.h"
+#include "support/processes.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -38,6 +42,17 @@ TEST(Services, AllAreReachableThroughTheEngineAndKeepTheirFilesInTheDataFolder) 
     EXPECT_TRUE(std::filesystem::exists(data / engine::SecretStore::kFileName));
     EXPECT_TRUE(std::filesystem::exists(data / engine::Device::kDeviceIdFile));
     EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0u);
+}
+
+TEST(Services, StartingClearsWhatDeadWritersLeftInTheDataFolder) {
+    testsupport::TempDir dir;
+    const auto leftover = dir / ("device_id.tmp-" + std::to_string(testsupport::EndedProcessId()) + "-1");
+    std::ofstream(leftover) << "partial";
+    ASSERT_TRUE(engine::Files::Exists(leftover));
+    engine::Engine e;
+    engine::AddServices(e, engine::ServiceSettings::FromCommandLine(
+                               engine::CommandLine({"--data-dir", dir.path().string()})));
+    EXPECT_FALSE(std::filesystem::exists(leftover));
 }
 
 }  // namespace
