@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/ab_test_manager.h"
 #include "data/state/game_platform.h"
 #include "data/state/game_reports.h"
 #include "data/state/local_clock.h"
@@ -149,7 +150,7 @@ void GameManager::Init() {
     firstLaunchTicks = saved.GetTime("firstLaunchTicks", 0);
 
     // 3. The A/B group of this version: drawn once, 2:1:1:1.
-    bridge.AssignABGroup({2, 1, 1, 1});
+    ABTestManager::SetWithWeights({2, 1, 1, 1});
 
     // 4. The active main row (loads the tables when they are not yet).
     config = MainTemplate::ActiveRow(bridge.mainTemplateKey());

@@ -18,10 +18,6 @@ std::string GamePlatform::mainTemplateKey() const {
     return {};
 }
 
-void GamePlatform::AssignABGroup(const std::vector<int>&) {
-    LOG_WARN("state") << "no A/B manager attached: the player stays in group 0 for this run";
-}
-
 void GamePlatform::ShowTip(const std::string& text) {
     LOG_INFO("state") << "tip: " << text;
 }

@@ -1,10 +1,9 @@
 #pragma once
-// What the player state needs of the application frame: remote values, the edition's switches, the
-// A/B draw and the toast line. The frame hands GameManager its own implementation; this base answers
-// as a game without a bridge would (every remote value its default, no switch on, no group drawn).
+// What the player state needs of the application frame: remote values, the edition's switches and the
+// toast line. The frame hands GameManager its own implementation; this base answers as a game without
+// a bridge would (every remote value its default, no switch on, the first main row).
 #include <string>
 #include <string_view>
-#include <vector>
 
 class GamePlatform {
 public:
@@ -19,9 +18,6 @@ public:
     // (empty: the first row).
     virtual bool removeGameCharacters() const;
     virtual std::string mainTemplateKey() const;
-
-    // Draws the default test's A/B group by these weights, or keeps the one stored.
-    virtual void AssignABGroup(const std::vector<int>& weights);
 
     // The single toast line, shown as Tips::Show(text, 500, 32, 2).
     virtual void ShowTip(const std::string& text);

@@ -2,6 +2,7 @@
 // edition's text rewrite, and the rule that nothing of the player's state is used before it.
 #include <gtest/gtest.h>
 
+#include "core/ab_test_manager.h"
 #include "data/state/game_singleton.h"
 #include "data/state/state_fixture.h"
 #include "data/tables/constant_template.h"
@@ -54,10 +55,31 @@ TEST_F(GameManagerInit, ADamagedFirstLaunchIsLoggedAndReadAsZeroWithoutBeingRewr
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "firstLaunchTicks"));
 }
 
-TEST_F(GameManagerInit, TheABGroupIsDrawnTwoToOneToOneToOne) {
-    Init();
-    ASSERT_EQ(platform.abDraws.size(), 1u);
-    EXPECT_EQ(platform.abDraws[0], (std::vector<int>{2, 1, 1, 1}));
+TEST_F(GameManagerInit, TheABGroupIsDrawnTwoToOneToOneToOneOncePerVersion) {
+    struct Case {
+        int draw;  // in [0, 5)
+        int group;
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 0}, Case{2, 1}, Case{3, 2}, Case{4, 3}}) {
+        SCOPED_TRACE(c.draw);
+        Restart();
+        kv->DeleteAll();
+        std::vector<std::pair<int, int>> ranges;
+        ABTestManager::SetRandomSource([&](int lo, int hi) {
+            ranges.emplace_back(lo, hi);
+            return c.draw;
+        });
+        Init();
+        EXPECT_EQ(ranges, (std::vector<std::pair<int, int>>{{0, 5}}));
+        EXPECT_EQ(kv->GetInt("abtest_v1.4.2", -1), c.group);
+        EXPECT_EQ(ABTestManager::abtValue(), "v1.4.2." + std::to_string(c.group));
+
+        // The next launch of the same version keeps it and draws nothing.
+        Restart();
+        Init();
+        EXPECT_EQ(ranges.size(), 1u);
+        EXPECT_EQ(ABTestManager::Get(), c.group);
+    }
 }
 
 TEST_F(GameManagerInit, ConfigIsTheEditionsMainRowElseTheFirstRow) {
@@ -113,7 +135,6 @@ TEST_F(GameManagerInit, ASecondInitChangesNothing) {
     platform.mainKey = "1005";
     GameManager::Init();
     EXPECT_EQ(GameManager::config, first);
-    EXPECT_EQ(platform.abDraws.size(), 1u);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "once"));
 }
 

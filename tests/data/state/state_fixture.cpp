@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include "core/ab_test_manager.h"
+#include "core/archive.h"
 #include "data/tables/config_manager.h"
 #include "engine/resources/resources.h"
 #include "engine/ui/text_shaper.h"
@@ -40,6 +42,9 @@ void RecordingReports::TrackClickButton(int id, std::string_view name) {
 
 void StateTest::SetUp() {
     GameManager::ResetForTests();
+    ABTestManager::ResetForTests();
+    ABTestManager::SetVersionSource([] { return std::string("1.4.2"); });
+    Archive::archiveInterface = &archive;
     ConfigManager::ResetForTests();
     engine::TextShaper::Reset();
     std::string pattern = (std::filesystem::temp_directory_path() / "mc-state-XXXXXX").string();
@@ -50,6 +55,8 @@ void StateTest::SetUp() {
 
 void StateTest::TearDown() {
     GameManager::ResetForTests();
+    ABTestManager::ResetForTests();
+    Archive::ResetForTests();
     ConfigManager::ResetForTests();
     engine::TextShaper::Reset();
     std::error_code ec;
@@ -86,6 +93,7 @@ void StateTest::Init() {
 
 void StateTest::Restart() {
     GameManager::ResetForTests();
+    ABTestManager::functions.clear();
     ConfigManager::ResetForTests();
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/i_archive.h"
 #include "data/state/game_manager.h"
 #include "data/state/game_platform.h"
 #include "data/state/game_reports.h"
@@ -38,7 +39,6 @@ public:
     std::map<std::string, std::string, std::less<>> strings;
     bool removeCharacters = false;
     std::string mainKey;
-    std::vector<std::vector<int>> abDraws;
     std::vector<std::string> tips;
 
     bool GetRemoteBool(std::string_view key, bool d) const override;
@@ -46,7 +46,6 @@ public:
     std::string GetRemoteString(std::string_view key, std::string d) const override;
     bool removeGameCharacters() const override { return removeCharacters; }
     std::string mainTemplateKey() const override { return mainKey; }
-    void AssignABGroup(const std::vector<int>& weights) override { abDraws.push_back(weights); }
     void ShowTip(const std::string& text) override { tips.push_back(text); }
 };
 
@@ -61,6 +60,21 @@ public:
     void TrackClickButton(int id, std::string_view name) override;
 };
 
+// The framework's Archive over the fixture's store, as it is over the engine's store in the game.
+class StoreArchive : public IArchive {
+public:
+    explicit StoreArchive(std::unique_ptr<engine::KeyValueStore>& kv) : kv_(kv) {}
+    int GetInt(std::string_view key) override { return kv_->GetInt(key, 0); }
+    bool GetBool(std::string_view key, bool d) override { return kv_->HasKey(key) ? kv_->GetInt(key) == 1 : d; }
+    void SetInt(std::string_view key, int value) override { kv_->SetInt(key, value); }
+    void SetBool(std::string_view key, bool value) override { kv_->SetInt(key, value ? 1 : 0); }
+    bool HasKey(std::string_view key) override { return kv_->HasKey(key); }
+    void Save() override { kv_->Save(); }
+
+private:
+    std::unique_ptr<engine::KeyValueStore>& kv_;
+};
+
 class StateTest : public testsupport::EngineTest {
 protected:
     engine::LogCapture log;
@@ -70,6 +84,7 @@ protected:
     RecordingReports reports;
     engine::Random random{16};
     std::unique_ptr<engine::KeyValueStore> kv = std::make_unique<engine::KeyValueStore>();
+    StoreArchive archive{kv};
 
     void SetUp() override;
     void TearDown() override;
@@ -80,7 +95,7 @@ protected:
     // per defeated rival, sensitivity 1..3), the New-Year row (3 attempts, 3600 s), five sign-in rows
     // and a few texts.
     void PutTables();
-    // Services pointed at this fixture, then GameManager::Init.
+    // Services pointed at this fixture (the A/B groups of app version "1.4.2"), then GameManager::Init.
     void Init();
     // A new process: statics and tables gone, the same store and content.
     void Restart();
