@@ -4,13 +4,13 @@
 // at once in the key-value store), the global time scale, texts, compact numbers, race rewards,
 // steering sensitivity and the remote tunables.
 //
-// Properties read with the plain name and write with the same name and a value:
-// GameManager::coin() reads the balance, GameManager::coin(120) stores it.
+// Properties read with their name and write with Set + the name: GameManager::coin() reads the balance,
+// GameManager::SetCoin(120) stores it; a write-only one (guideFirstTrial) has only the Set form.
 //
 // The services it works with (store, local clock, engine, platform, reports, random source) are
 // injected with SetServices; what is left unset comes from the current engine (its KeyValueStore),
-// the device clock, the game's global generator and neutral stand-ins. Nothing of the player's state, nor any manager, may be used before
-// Init: such a use logs an error and answers a neutral value (0, false, none).
+// the device clock, the game's global generator and neutral stand-ins. Nothing of the player's state, nor any
+// manager, may be used before Init: such a use logs an error and answers a neutral value (0, false, none).
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -116,11 +116,11 @@ public:
 
     // --- Currencies: each write saves, then raises its event with the new balance ---
     static int coin();
-    static void coin(int value);
+    static void SetCoin(int value);
     static int gem();
-    static void gem(int value);
+    static void SetGem(int value);
     static int flag();
-    static void flag(int value);
+    static void SetFlag(int value);
     // type: the source label of the report.
     static void AddCoin(int count, std::string_view type);
     static void AddGem(int count, std::string_view type);
@@ -132,13 +132,13 @@ public:
 
     // --- Sign-in ---
     static int signinTimes();
-    static void signinTimes(int value);
+    static void SetSigninTimes(int value);
     static int signinRemainingTimes();
     static bool canSignin();
 
     // --- New-Year attempts ---
     static int64_t newyearChallengeTime();
-    static void newyearChallengeTime(int64_t value);
+    static void SetNewyearChallengeTime(int64_t value);
     static int64_t newyearRemainChallengeTimes();
     static int64_t newyearRecoverCountdown();
     static bool isFullChallengeTimes();
@@ -146,53 +146,53 @@ public:
     static void UseChallenge();
     static void ClearChallengeTime();
     static int newyearLotteryTimes();
-    static void newyearLotteryTimes(int value);
+    static void SetNewyearLotteryTimes(int value);
     static int newyearBeastCurrentLevelfailedTimes();
-    static void newyearBeastCurrentLevelfailedTimes(int value);
+    static void SetNewyearBeastCurrentLevelfailedTimes(int value);
 
     // --- Flags and counters ---
     static bool needRevenge();
-    static void needRevenge(bool value);
+    static void SetNeedRevenge(bool value);
     static int qqGiftpackDisplayTimes();
-    static void qqGiftpackDisplayTimes(int value);
+    static void SetQqGiftpackDisplayTimes(int value);
     static bool qqGiftpackQQGroupNumberHasCopied();
     // Every write reports copyQQ and shows "@30013", whatever the value.
-    static void qqGiftpackQQGroupNumberHasCopied(bool value);
+    static void SetQqGiftpackQQGroupNumberHasCopied(bool value);
     static int attGiftpackDisplayTimes();
-    static void attGiftpackDisplayTimes(int value);
+    static void SetAttGiftpackDisplayTimes(int value);
     static bool attGiftpackRewardsGetted();
-    static void attGiftpackRewardsGetted(bool value);
+    static void SetAttGiftpackRewardsGetted(bool value);
     static bool facebookFansRewardGetted();
-    static void facebookFansRewardGetted(bool value);
+    static void SetFacebookFansRewardGetted(bool value);
     // Today's keys: fresh again after local midnight.
     static bool dailyAirdropQQGiftpackShowed();
-    static void dailyAirdropQQGiftpackShowed(bool value);
+    static void SetDailyAirdropQQGiftpackShowed(bool value);
     static bool dailyAirdropATTGiftpackShowed();
-    static void dailyAirdropATTGiftpackShowed(bool value);
+    static void SetDailyAirdropATTGiftpackShowed(bool value);
     static int RateInGameTimes();
-    static void RateInGameTimes(int value);
+    static void SetRateInGameTimes(int value);
     static int LastRateInGameDay();
-    static void LastRateInGameDay(int value);
+    static void SetLastRateInGameDay(int value);
     static int playInterstitialAdTimes();
-    static void playInterstitialAdTimes(int value);
+    static void SetPlayInterstitialAdTimes(int value);
     static int playRewardsVideoTimes();
-    static void playRewardsVideoTimes(int value);
+    static void SetPlayRewardsVideoTimes(int value);
     static bool needRealNameVerified() { return sNeedRealNameVerified; }
 
     // Guide flags: true while the step is pending; stored inverted (1 = done); every write reports.
-    static void guideFirstTrial(bool value);
+    static void SetGuideFirstTrial(bool value);
     static bool guideFirstTrialGet();
-    static void guideFirstTrialGet(bool value);
+    static void SetGuideFirstTrialGet(bool value);
     static bool guideFirstBuy();
-    static void guideFirstBuy(bool value);
+    static void SetGuideFirstBuy(bool value);
     static bool guideFirstUse();
-    static void guideFirstUse(bool value);
+    static void SetGuideFirstUse(bool value);
     static bool guideFirstUpgrade();
-    static void guideFirstUpgrade(bool value);
+    static void SetGuideFirstUpgrade(bool value);
     static bool guideFirstClickChallenge();
-    static void guideFirstClickChallenge(bool value);
+    static void SetGuideFirstClickChallenge(bool value);
     static bool guideFirstClickNewyearBeast();
-    static void guideFirstClickNewyearBeast(bool value);
+    static void SetGuideFirstClickNewyearBeast(bool value);
 
     // --- Reports (to the injected GameReports) ---
     static void TrackGetCoins(std::string_view coinType, std::string_view method, int count, int left);
@@ -227,7 +227,7 @@ public:
     // --- Steering sensitivity ---
     static float sensitivityFactor();
     // Clamped to 0..1, saved, then onSensitivityChanged.
-    static void sensitivityFactor(float value);
+    static void SetSensitivityFactor(float value);
     static float sensitivityValue();
 
     // --- National day (always on) ---

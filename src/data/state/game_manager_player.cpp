@@ -70,55 +70,55 @@ void GameManager::StoreBalance(std::string_view key, int value, const engine::Ev
 int GameManager::coin() {
     return Balance("coin", InitialCoin);
 }
-void GameManager::coin(int value) {
+void GameManager::SetCoin(int value) {
     StoreBalance("coin", value, onCoinChanged);
 }
 int GameManager::gem() {
     return Balance("gem", InitialGem);
 }
-void GameManager::gem(int value) {
+void GameManager::SetGem(int value) {
     StoreBalance("gem", value, onGemChanged);
 }
 int GameManager::flag() {
     return Balance("flag", NoFlags);
 }
-void GameManager::flag(int value) {
+void GameManager::SetFlag(int value) {
     StoreBalance("flag", value, onFlagChanged);
 }
 
 void GameManager::AddCoin(int count, std::string_view type) {
     if (!ConfigReady("coin")) return;
-    coin(Saturated(int64_t{count} + coin()));
+    SetCoin(Saturated(int64_t{count} + coin()));
     TrackGetCoins("coin", type, count, coin());
 }
 
 void GameManager::AddGem(int count, std::string_view type) {
     if (!ConfigReady("gem")) return;
-    gem(Saturated(int64_t{count} + gem()));
+    SetGem(Saturated(int64_t{count} + gem()));
     TrackGetCoins("diamond", type, count, gem());
 }
 
 void GameManager::AddFlag(int count, std::string_view type) {
     if (!ConfigReady("flag")) return;
-    flag(Saturated(int64_t{count} + flag()));
+    SetFlag(Saturated(int64_t{count} + flag()));
     TrackGetCoins("flag", type, count, flag());
 }
 
 void GameManager::ReduceCoin(int count, std::string_view type) {
     if (!ConfigReady("coin")) return;
-    coin(Saturated(int64_t{coin()} - count));
+    SetCoin(Saturated(int64_t{coin()} - count));
     TrackCostCoins("coin", type, count, coin());
 }
 
 void GameManager::ReduceGem(int count, std::string_view type) {
     if (!ConfigReady("gem")) return;
-    gem(Saturated(int64_t{gem()} - count));
+    SetGem(Saturated(int64_t{gem()} - count));
     TrackCostCoins("diamond", type, count, gem());
 }
 
 void GameManager::ReduceFlag(int count, std::string_view type) {
     if (!ConfigReady("flag")) return;
-    flag(Saturated(int64_t{flag()} - count));
+    SetFlag(Saturated(int64_t{flag()} - count));
     TrackCostCoins("flag", type, count, flag());
 }
 
@@ -128,7 +128,7 @@ int GameManager::signinTimes() {
     return sSigninTimes;
 }
 
-void GameManager::signinTimes(int value) {
+void GameManager::SetSigninTimes(int value) {
     sSigninTimes = value;
     sNextSigninTime = nextDay00Time();
     // Both keys in one save, so a kill never leaves a count without its next time; the event follows.
@@ -153,7 +153,7 @@ int64_t GameManager::newyearChallengeTime() {
     return std::min(nowTime(), store().GetTime("newyearChallengeTime", 0));
 }
 
-void GameManager::newyearChallengeTime(int64_t value) {
+void GameManager::SetNewyearChallengeTime(int64_t value) {
     store().SetTime("newyearChallengeTime", value);
 }
 
@@ -183,19 +183,19 @@ void GameManager::UseChallenge() {
         return;
     }
     if (remain == a.max)
-        newyearChallengeTime(nowTime() - a.cooldown * (a.max - 1));
+        SetNewyearChallengeTime(nowTime() - a.cooldown * (a.max - 1));
     else
-        newyearChallengeTime(newyearChallengeTime() + a.cooldown);
+        SetNewyearChallengeTime(newyearChallengeTime() + a.cooldown);
 }
 
 void GameManager::ClearChallengeTime() {
-    newyearChallengeTime(0);
+    SetNewyearChallengeTime(0);
 }
 
 int GameManager::newyearLotteryTimes() {
     return store().GetInt("newyear_lottery_times", 0);
 }
-void GameManager::newyearLotteryTimes(int value) {
+void GameManager::SetNewyearLotteryTimes(int value) {
     store().SetInt("newyear_lottery_times", value);
 }
 
@@ -203,7 +203,7 @@ int GameManager::newyearBeastCurrentLevelfailedTimes() {
     return store().GetInt("newyearBeastCurrentLevelfailedTimes_" + std::to_string(newyearLotteryTimes()), 0);
 }
 
-void GameManager::newyearBeastCurrentLevelfailedTimes(int value) {
+void GameManager::SetNewyearBeastCurrentLevelfailedTimes(int value) {
     store().SetInt("newyearBeastCurrentLevelfailedTimes_" + std::to_string(newyearLotteryTimes()), value);
 }
 
@@ -212,20 +212,20 @@ void GameManager::newyearBeastCurrentLevelfailedTimes(int value) {
 bool GameManager::needRevenge() {
     return store().GetFlag("needRevenge");
 }
-void GameManager::needRevenge(bool value) {
+void GameManager::SetNeedRevenge(bool value) {
     store().SetFlag("needRevenge", value);
 }
 int GameManager::qqGiftpackDisplayTimes() {
     return store().GetInt("qqGiftpackDisplayTimes", 0);
 }
-void GameManager::qqGiftpackDisplayTimes(int value) {
+void GameManager::SetQqGiftpackDisplayTimes(int value) {
     store().SetInt("qqGiftpackDisplayTimes", value);
 }
 bool GameManager::qqGiftpackQQGroupNumberHasCopied() {
     return store().GetFlag("qqGiftpackQQGroupNumberHasCopied");
 }
 
-void GameManager::qqGiftpackQQGroupNumberHasCopied(bool value) {
+void GameManager::SetQqGiftpackQQGroupNumberHasCopied(bool value) {
     TrackClickButton(eTrackClickButtonType::copyQQ);
     platform().ShowTip(GetText("@30013"));
     store().SetFlag("qqGiftpackQQGroupNumberHasCopied", value);
@@ -234,55 +234,55 @@ void GameManager::qqGiftpackQQGroupNumberHasCopied(bool value) {
 int GameManager::attGiftpackDisplayTimes() {
     return store().GetInt("attGiftpackDisplayTimes", 0);
 }
-void GameManager::attGiftpackDisplayTimes(int value) {
+void GameManager::SetAttGiftpackDisplayTimes(int value) {
     store().SetInt("attGiftpackDisplayTimes", value);
 }
 bool GameManager::attGiftpackRewardsGetted() {
     return store().GetFlag("attGiftpackRewardsGetted");
 }
-void GameManager::attGiftpackRewardsGetted(bool value) {
+void GameManager::SetAttGiftpackRewardsGetted(bool value) {
     store().SetFlag("attGiftpackRewardsGetted", value);
 }
 bool GameManager::facebookFansRewardGetted() {
     return store().GetFlag("facebookFansRewardGetted");
 }
-void GameManager::facebookFansRewardGetted(bool value) {
+void GameManager::SetFacebookFansRewardGetted(bool value) {
     store().SetFlag("facebookFansRewardGetted", value);
 }
 bool GameManager::dailyAirdropQQGiftpackShowed() {
     return store().GetFlag(Today("dailyAirdropQQGiftpackShowed"));
 }
-void GameManager::dailyAirdropQQGiftpackShowed(bool value) {
+void GameManager::SetDailyAirdropQQGiftpackShowed(bool value) {
     store().SetFlag(Today("dailyAirdropQQGiftpackShowed"), value);
 }
 bool GameManager::dailyAirdropATTGiftpackShowed() {
     return store().GetFlag(Today("dailyAirdropATTGiftpackShowed"));
 }
-void GameManager::dailyAirdropATTGiftpackShowed(bool value) {
+void GameManager::SetDailyAirdropATTGiftpackShowed(bool value) {
     store().SetFlag(Today("dailyAirdropATTGiftpackShowed"), value);
 }
 int GameManager::RateInGameTimes() {
     return store().GetInt("RateInGameTimes", 0);
 }
-void GameManager::RateInGameTimes(int value) {
+void GameManager::SetRateInGameTimes(int value) {
     store().SetInt("RateInGameTimes", value);
 }
 int GameManager::LastRateInGameDay() {
     return store().GetInt("LastRateInGameDay", 0);
 }
-void GameManager::LastRateInGameDay(int value) {
+void GameManager::SetLastRateInGameDay(int value) {
     store().SetInt("LastRateInGameDay", value);
 }
 int GameManager::playInterstitialAdTimes() {
     return store().GetInt("playInterstitialAdTimes", 0);
 }
-void GameManager::playInterstitialAdTimes(int value) {
+void GameManager::SetPlayInterstitialAdTimes(int value) {
     store().SetInt("playInterstitialAdTimes", value);
 }
 int GameManager::playRewardsVideoTimes() {
     return store().GetInt("playRewardsVideoTimes", 0);
 }
-void GameManager::playRewardsVideoTimes(int value) {
+void GameManager::SetPlayRewardsVideoTimes(int value) {
     store().SetInt("playRewardsVideoTimes", value);
 }
 
@@ -297,42 +297,42 @@ void GameManager::CompleteGuide(std::string_view key, bool pending, eTrackGuideT
     TrackGuide(step);
 }
 
-void GameManager::guideFirstTrial(bool value) {
+void GameManager::SetGuideFirstTrial(bool value) {
     CompleteGuide("guideFirstTrial", value, eTrackGuideType::trialstick);
 }
 bool GameManager::guideFirstTrialGet() {
     return GuidePending("guideFirstTrialGet");
 }
-void GameManager::guideFirstTrialGet(bool value) {
+void GameManager::SetGuideFirstTrialGet(bool value) {
     CompleteGuide("guideFirstTrialGet", value, eTrackGuideType::getstick);
 }
 bool GameManager::guideFirstBuy() {
     return GuidePending("guideFirstBuy");
 }
-void GameManager::guideFirstBuy(bool value) {
+void GameManager::SetGuideFirstBuy(bool value) {
     CompleteGuide("guideFirstBuy", value, eTrackGuideType::buystick);
 }
 bool GameManager::guideFirstUse() {
     return GuidePending("guideFirstUse");
 }
-void GameManager::guideFirstUse(bool value) {
+void GameManager::SetGuideFirstUse(bool value) {
     CompleteGuide("guideFirstUse", value, eTrackGuideType::usestick);
 }
 bool GameManager::guideFirstUpgrade() {
     return GuidePending("guideFirstUpgrade");
 }
-void GameManager::guideFirstUpgrade(bool value) {
+void GameManager::SetGuideFirstUpgrade(bool value) {
     CompleteGuide("guideFirstUpgrade", value, eTrackGuideType::upgradestick);
 }
 bool GameManager::guideFirstClickChallenge() {
     return GuidePending("guideFirstClickChallenge");
 }
-void GameManager::guideFirstClickChallenge(bool value) {
+void GameManager::SetGuideFirstClickChallenge(bool value) {
     CompleteGuide("guideFirstClickChallenge", value, eTrackGuideType::clickchallenge);
 }
 bool GameManager::guideFirstClickNewyearBeast() {
     return GuidePending("guideFirstClickNewyearBeast");
 }
-void GameManager::guideFirstClickNewyearBeast(bool value) {
+void GameManager::SetGuideFirstClickNewyearBeast(bool value) {
     CompleteGuide("guideFirstClickNewyearBeast", value, eTrackGuideType::clicknewyear);
 }

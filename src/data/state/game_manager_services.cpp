@@ -160,7 +160,7 @@ float GameManager::sensitivityFactor() {
     return store().GetFloat("SensitivityFactor", 0.5f);
 }
 
-void GameManager::sensitivityFactor(float value) {
+void GameManager::SetSensitivityFactor(float value) {
     if (std::isnan(value)) {
         LOG_ERROR("state") << "steering sensitivity NaN refused; the saved factor stays";
         return;

@@ -29,11 +29,11 @@ struct Kind {
 };
 
 const Kind kKinds[] = {
-    {"coin", "coin", [] { return GameManager::coin(); }, [](int v) { GameManager::coin(v); },
+    {"coin", "coin", [] { return GameManager::coin(); }, [](int v) { GameManager::SetCoin(v); },
      &GameManager::AddCoin, &GameManager::ReduceCoin, &GameManager::onCoinChanged, 500},
-    {"gem", "diamond", [] { return GameManager::gem(); }, [](int v) { GameManager::gem(v); },
+    {"gem", "diamond", [] { return GameManager::gem(); }, [](int v) { GameManager::SetGem(v); },
      &GameManager::AddGem, &GameManager::ReduceGem, &GameManager::onGemChanged, 60},
-    {"flag", "flag", [] { return GameManager::flag(); }, [](int v) { GameManager::flag(v); },
+    {"flag", "flag", [] { return GameManager::flag(); }, [](int v) { GameManager::SetFlag(v); },
      &GameManager::AddFlag, &GameManager::ReduceFlag, &GameManager::onFlagChanged, 0},
 };
 
@@ -63,7 +63,7 @@ TEST_F(Currency, EventsCarryTheBalanceAlreadySaved) {
 }
 
 TEST_F(Currency, SpendingHasNoFloor) {
-    GameManager::gem(30);
+    GameManager::SetGem(30);
     GameManager::ReduceGem(100, "shop");
     EXPECT_EQ(GameManager::gem(), -70);
     EXPECT_EQ(kv->GetInt("gem"), -70);
@@ -71,10 +71,10 @@ TEST_F(Currency, SpendingHasNoFloor) {
 }
 
 TEST_F(Currency, BalancesNearTheIntLimitsSaturateRatherThanWrap) {
-    GameManager::coin(2147483600);
+    GameManager::SetCoin(2147483600);
     GameManager::AddCoin(1000, "huge");
     EXPECT_EQ(GameManager::coin(), 2147483647);
-    GameManager::coin(-2147483600);
+    GameManager::SetCoin(-2147483600);
     GameManager::ReduceCoin(1000, "huge");
     EXPECT_EQ(GameManager::coin(), -2147483647 - 1);
 }
@@ -87,7 +87,7 @@ TEST_F(Currency, BalancesAndSigninAreReadBackAfterARestart) {
     GameManager::AddCoin(40, "race");
     GameManager::ReduceGem(10, "shop");
     GameManager::AddFlag(3, "event");
-    GameManager::signinTimes(2);
+    GameManager::SetSigninTimes(2);
     const int64_t next = GameManager::sNextSigninTime;
 
     // Every change is on disk already: nothing waits for a save on the way out.
@@ -113,7 +113,7 @@ TEST_F(Currency, SubscribersMayLeaveAndJoinWhileABalanceChanges) {
     });
     second =
         GameManager::onCoinChanged.Subscribe([&](int v) { calls.push_back("second " + std::to_string(v)); });
-    GameManager::coin(1);
+    GameManager::SetCoin(1);
     EXPECT_EQ(calls, (std::vector<std::string>{"first 1"}));
 }
 

@@ -29,13 +29,13 @@ void Step(int i, FixedClock& clock) {
             GameManager::AddFlag(1, "durability");
             break;
         case 3:
-            GameManager::signinTimes(i);
+            GameManager::SetSigninTimes(i);
             break;
         case 4:
             if ((i / 7) % 2)
-                GameManager::guideFirstBuy((i / 14) % 2 == 0);
+                GameManager::SetGuideFirstBuy((i / 14) % 2 == 0);
             else
-                GameManager::guideFirstUse((i / 14) % 2 == 0);
+                GameManager::SetGuideFirstUse((i / 14) % 2 == 0);
             break;
         case 5:
             if ((i / 7) % 3 == 2)
@@ -44,7 +44,7 @@ void Step(int i, FixedClock& clock) {
                 GameManager::UseChallenge();
             break;
         case 6:
-            GameManager::sensitivityFactor(static_cast<float>(i % 10) / 10.f);
+            GameManager::SetSensitivityFactor(static_cast<float>(i % 10) / 10.f);
             break;
     }
 }

@@ -24,9 +24,9 @@ TEST_F(Flags, PerDayKeysAreFreshAfterLocalMidnight) {
     };
     const Key keys[] = {
         {"dailyAirdropQQGiftpackShowed", [] { return GameManager::dailyAirdropQQGiftpackShowed(); },
-         [](bool v) { GameManager::dailyAirdropQQGiftpackShowed(v); }},
+         [](bool v) { GameManager::SetDailyAirdropQQGiftpackShowed(v); }},
         {"dailyAirdropATTGiftpackShowed", [] { return GameManager::dailyAirdropATTGiftpackShowed(); },
-         [](bool v) { GameManager::dailyAirdropATTGiftpackShowed(v); }},
+         [](bool v) { GameManager::SetDailyAirdropATTGiftpackShowed(v); }},
     };
     for (const Key& k : keys) {
         SCOPED_TRACE(k.prefix);
@@ -53,17 +53,17 @@ TEST_F(Flags, GuideFlagsArePendingUntilDoneAndStoredInverted) {
     };
     const Guide guides[] = {
         {"guideFirstTrialGet", [] { return GameManager::guideFirstTrialGet(); },
-         [](bool v) { GameManager::guideFirstTrialGet(v); }, "guide 2 getstick"},
+         [](bool v) { GameManager::SetGuideFirstTrialGet(v); }, "guide 2 getstick"},
         {"guideFirstBuy", [] { return GameManager::guideFirstBuy(); },
-         [](bool v) { GameManager::guideFirstBuy(v); }, "guide 3 buystick"},
+         [](bool v) { GameManager::SetGuideFirstBuy(v); }, "guide 3 buystick"},
         {"guideFirstUse", [] { return GameManager::guideFirstUse(); },
-         [](bool v) { GameManager::guideFirstUse(v); }, "guide 4 usestick"},
+         [](bool v) { GameManager::SetGuideFirstUse(v); }, "guide 4 usestick"},
         {"guideFirstUpgrade", [] { return GameManager::guideFirstUpgrade(); },
-         [](bool v) { GameManager::guideFirstUpgrade(v); }, "guide 5 upgradestick"},
+         [](bool v) { GameManager::SetGuideFirstUpgrade(v); }, "guide 5 upgradestick"},
         {"guideFirstClickChallenge", [] { return GameManager::guideFirstClickChallenge(); },
-         [](bool v) { GameManager::guideFirstClickChallenge(v); }, "guide 6 clickchallenge"},
+         [](bool v) { GameManager::SetGuideFirstClickChallenge(v); }, "guide 6 clickchallenge"},
         {"guideFirstClickNewyearBeast", [] { return GameManager::guideFirstClickNewyearBeast(); },
-         [](bool v) { GameManager::guideFirstClickNewyearBeast(v); }, "guide 7 clicknewyear"},
+         [](bool v) { GameManager::SetGuideFirstClickNewyearBeast(v); }, "guide 7 clicknewyear"},
     };
     for (const Guide& g : guides) {
         SCOPED_TRACE(g.key);
@@ -80,7 +80,7 @@ TEST_F(Flags, GuideFlagsArePendingUntilDoneAndStoredInverted) {
         kv->SetInt(g.key, 2);  // neither 0 nor missing: not pending
         EXPECT_FALSE(g.get());
     }
-    GameManager::guideFirstTrial(false);
+    GameManager::SetGuideFirstTrial(false);
     EXPECT_EQ(kv->GetInt("guideFirstTrial"), 1);
     EXPECT_EQ(reports.lines.back(), "guide 1 trialstick");
 }
@@ -93,11 +93,11 @@ TEST_F(Flags, BoolsReadTrueOnlyForAStoredOne) {
     };
     const Flag flags[] = {
         {"needRevenge", [] { return GameManager::needRevenge(); },
-         [](bool v) { GameManager::needRevenge(v); }},
+         [](bool v) { GameManager::SetNeedRevenge(v); }},
         {"attGiftpackRewardsGetted", [] { return GameManager::attGiftpackRewardsGetted(); },
-         [](bool v) { GameManager::attGiftpackRewardsGetted(v); }},
+         [](bool v) { GameManager::SetAttGiftpackRewardsGetted(v); }},
         {"facebookFansRewardGetted", [] { return GameManager::facebookFansRewardGetted(); },
-         [](bool v) { GameManager::facebookFansRewardGetted(v); }},
+         [](bool v) { GameManager::SetFacebookFansRewardGetted(v); }},
     };
     for (const Flag& f : flags) {
         SCOPED_TRACE(f.key);
@@ -121,19 +121,19 @@ TEST_F(Flags, CountersAreStoredUnderTheirKeys) {
     };
     const Counter counters[] = {
         {"qqGiftpackDisplayTimes", [] { return GameManager::qqGiftpackDisplayTimes(); },
-         [](int v) { GameManager::qqGiftpackDisplayTimes(v); }},
+         [](int v) { GameManager::SetQqGiftpackDisplayTimes(v); }},
         {"attGiftpackDisplayTimes", [] { return GameManager::attGiftpackDisplayTimes(); },
-         [](int v) { GameManager::attGiftpackDisplayTimes(v); }},
+         [](int v) { GameManager::SetAttGiftpackDisplayTimes(v); }},
         {"RateInGameTimes", [] { return GameManager::RateInGameTimes(); },
-         [](int v) { GameManager::RateInGameTimes(v); }},
+         [](int v) { GameManager::SetRateInGameTimes(v); }},
         {"LastRateInGameDay", [] { return GameManager::LastRateInGameDay(); },
-         [](int v) { GameManager::LastRateInGameDay(v); }},
+         [](int v) { GameManager::SetLastRateInGameDay(v); }},
         {"playInterstitialAdTimes", [] { return GameManager::playInterstitialAdTimes(); },
-         [](int v) { GameManager::playInterstitialAdTimes(v); }},
+         [](int v) { GameManager::SetPlayInterstitialAdTimes(v); }},
         {"playRewardsVideoTimes", [] { return GameManager::playRewardsVideoTimes(); },
-         [](int v) { GameManager::playRewardsVideoTimes(v); }},
+         [](int v) { GameManager::SetPlayRewardsVideoTimes(v); }},
         {"newyear_lottery_times", [] { return GameManager::newyearLotteryTimes(); },
-         [](int v) { GameManager::newyearLotteryTimes(v); }},
+         [](int v) { GameManager::SetNewyearLotteryTimes(v); }},
     };
     for (const Counter& c : counters) {
         SCOPED_TRACE(c.key);
@@ -147,7 +147,7 @@ TEST_F(Flags, CountersAreStoredUnderTheirKeys) {
 
 TEST_F(Flags, EveryWriteOfTheCopiedGroupNumberReportsAndShowsTheTip) {
     for (bool value : {true, true, false}) {
-        GameManager::qqGiftpackQQGroupNumberHasCopied(value);
+        GameManager::SetQqGiftpackQQGroupNumberHasCopied(value);
         EXPECT_EQ(GameManager::qqGiftpackQQGroupNumberHasCopied(), value);
     }
     EXPECT_EQ(reports.lines, (std::vector<std::string>(3, "click 15 copyQQ")));
@@ -158,7 +158,7 @@ TEST_F(Flags, EveryWriteOfTheCopiedGroupNumberReportsAndShowsTheTip) {
 TEST_F(Flags, WithoutAStoreReadsAreNeutralAndWritesAreDroppedWithAnError) {
     GameManager::SetServices({nullptr, &clock, nullptr, &platform, &reports});
     engine::Engine bare;  // the current engine, with no store of its own
-    GameManager::needRevenge(true);
+    GameManager::SetNeedRevenge(true);
     EXPECT_FALSE(GameManager::needRevenge());
     EXPECT_TRUE(GameManager::guideFirstBuy());
     EXPECT_EQ(GameManager::coin(), 500);

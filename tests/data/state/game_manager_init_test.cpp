@@ -178,7 +178,7 @@ TEST_F(GameManagerInit, BalancesBeforeInitAnswerZeroAndLeaveTheSavedOnesAlone) {
     EXPECT_EQ(GameManager::coin(), 0);
     GameManager::AddCoin(10, "early");
     GameManager::ReduceGem(5, "early");
-    GameManager::coin(7);
+    GameManager::SetCoin(7);
     EXPECT_EQ(kv->GetInt("coin"), 1234);
     EXPECT_EQ(kv->GetInt("gem"), 56);
     EXPECT_EQ(raised, 0);

@@ -30,7 +30,7 @@ TEST_F(PlayerClock, SigninWaitsForTheNextLocalMidnight) {
         ++raised;
     });
     EXPECT_TRUE(GameManager::canSignin());
-    GameManager::signinTimes(1);
+    GameManager::SetSigninTimes(1);
     EXPECT_EQ(raised, 1);
     EXPECT_EQ(kv->GetInt("__signin__times__"), 1);
     EXPECT_EQ(kv->GetString("__next_signin_time__"), std::to_string(GameManager::nextDay00Time()));
@@ -121,10 +121,10 @@ TEST_F(PlayerClock, ARowWithoutCooldownGivesNoAttemptsAndNothingToCountDown) {
 }
 
 TEST_F(PlayerClock, TheFailuresOfTheCurrentNewYearLevelAreKeptPerLevel) {
-    GameManager::newyearBeastCurrentLevelfailedTimes(2);
-    GameManager::newyearLotteryTimes(1);
+    GameManager::SetNewyearBeastCurrentLevelfailedTimes(2);
+    GameManager::SetNewyearLotteryTimes(1);
     EXPECT_EQ(GameManager::newyearBeastCurrentLevelfailedTimes(), 0);
-    GameManager::newyearBeastCurrentLevelfailedTimes(5);
+    GameManager::SetNewyearBeastCurrentLevelfailedTimes(5);
     EXPECT_EQ(kv->GetInt("newyearBeastCurrentLevelfailedTimes_0"), 2);
     EXPECT_EQ(kv->GetInt("newyearBeastCurrentLevelfailedTimes_1"), 5);
     EXPECT_EQ(kv->GetInt("newyear_lottery_times"), 1);

@@ -65,7 +65,9 @@ class StoreArchive : public IArchive {
 public:
     explicit StoreArchive(std::unique_ptr<engine::KeyValueStore>& kv) : kv_(kv) {}
     int GetInt(std::string_view key) override { return kv_->GetInt(key, 0); }
-    bool GetBool(std::string_view key, bool d) override { return kv_->HasKey(key) ? kv_->GetInt(key) == 1 : d; }
+    bool GetBool(std::string_view key, bool d) override {
+        return kv_->HasKey(key) ? kv_->GetInt(key) == 1 : d;
+    }
     void SetInt(std::string_view key, int value) override { kv_->SetInt(key, value); }
     void SetBool(std::string_view key, bool value) override { kv_->SetInt(key, value ? 1 : 0); }
     bool HasKey(std::string_view key) override { return kv_->HasKey(key); }

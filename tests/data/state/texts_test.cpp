@@ -177,12 +177,12 @@ TEST_F(Texts, SensitivityIsClampedOnWriteAndSpreadOverTheConstantsRange) {
     };
     for (const Case c : {Case{1.7f, 1.f, 3.f}, Case{-0.2f, 0.f, 1.f}, Case{0.25f, 0.25f, 1.5f}}) {
         SCOPED_TRACE(c.written);
-        GameManager::sensitivityFactor(c.written);
+        GameManager::SetSensitivityFactor(c.written);
         EXPECT_FLOAT_EQ(kv->GetFloat("SensitivityFactor", -1.f), c.stored);
         EXPECT_FLOAT_EQ(GameManager::sensitivityValue(), c.value);
     }
     EXPECT_EQ(raised, 3);
-    GameManager::sensitivityFactor(std::nanf(""));
+    GameManager::SetSensitivityFactor(std::nanf(""));
     EXPECT_EQ(raised, 3);
     // A factor saved out of range by an older build is read as stored, and clamped where it is used.
     kv->SetFloat("SensitivityFactor", 4.f);
