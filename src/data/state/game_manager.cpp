@@ -35,25 +35,13 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
         text.replace(at, from.size(), to);
 }
 
-template <class E>
-std::string_view GuideName(E step) {
-    switch (step) {
-        case E::trialstick:
-            return "trialstick";
-        case E::getstick:
-            return "getstick";
-        case E::buystick:
-            return "buystick";
-        case E::usestick:
-            return "usestick";
-        case E::upgradestick:
-            return "upgradestick";
-        case E::clickchallenge:
-            return "clickchallenge";
-        case E::clicknewyear:
-            return "clicknewyear";
-    }
-    return "";
+// The reported names, by the enumerations' values.
+constexpr std::string_view kGuideNames[] = {"",         "trialstick",   "getstick",       "buystick",
+                                            "usestick", "upgradestick", "clickchallenge", "clicknewyear"};
+
+template <size_t N>
+std::string_view NameOf(const std::string_view (&names)[N], int id) {
+    return id > 0 && id < static_cast<int>(N) ? names[id] : std::string_view{};
 }
 
 constexpr std::string_view kButtonNames[] = {
@@ -191,11 +179,11 @@ void GameManager::TrackCostCoins(std::string_view coinType, std::string_view met
 }
 
 void GameManager::TrackGuide(eTrackGuideType step) {
-    reports().TrackGuide(static_cast<int>(step), GuideName(step));
+    const int id = static_cast<int>(step);
+    reports().TrackGuide(id, NameOf(kGuideNames, id));
 }
 
 void GameManager::TrackClickButton(eTrackClickButtonType button) {
     const int id = static_cast<int>(button);
-    const bool known = id > 0 && id < static_cast<int>(std::size(kButtonNames));
-    reports().TrackClickButton(id, known ? kButtonNames[id] : std::string_view{});
+    reports().TrackClickButton(id, NameOf(kButtonNames, id));
 }
