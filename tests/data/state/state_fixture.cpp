@@ -83,7 +83,7 @@ void StateTest::PutTables() {
                                 Cells({"@23004", "{0}th"}), Cells({"@26001", "until the seventh"}),
                                 Cells({"@26036", "after the seventh"}), Cells({"@30013", "copied"}),
                                 Cells({"@6002", "refresh in"}), Cells({"@7001", "the 游戏 of 游戏s"}),
-                                Cells({"@2014", "Lv.{0} of {1}"})}));
+                                Cells({"@2014", "Lv.{0} of {1}"}), Cells({"@3006", "سلام {0}"})}));
 }
 
 void StateTest::Init() {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "data/state/composite_format.h"
+#include "data/state/farsi_shaper.h"
 #include "data/state/state_fixture.h"
 #include "data/tables/main_template.h"
 #include "data/tables/motorcycle_attribute_template.h"
@@ -104,6 +105,14 @@ TEST_F(Texts, TextsByKeyAreFormattedThenShaped) {
     engine::TextShaper::SetEnabled(true);
     EXPECT_EQ(GameManager::GetText("@23004", {4}), "<4th>");
     EXPECT_EQ(GameManager::GetTextWithAppendText("@6002", " {0}", {1}), "<refresh in 1>");
+}
+
+TEST_F(Texts, TheFarsiEditionFormatsFirstThenShapes) {
+    FarsiShaper::Install();
+    engine::TextShaper::SetEnabled(true);
+    // The number is in the text before it is laid out, so it lands on the reading side of the word.
+    EXPECT_EQ(GameManager::GetText("@3006", {12}), "12 \uFEE1\uFEFC\uFEB3");
+    EXPECT_EQ(GameManager::GetText("@23004", {4}), "4th");
 }
 
 TEST_F(Texts, AMissingKeyReadsAsItselfAndIsLoggedOnce) {
