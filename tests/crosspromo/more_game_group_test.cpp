@@ -280,6 +280,13 @@ TEST_F(AdGroup, AHalfSentOrOversizedFileLeavesNothingAndIsTriedAgain) {
         EXPECT_EQ(engine::Files::ReadAll(media(c.file))->size(), c.file == "half.mp4" ? 200000u : 5000u)
             << c.name;
         EXPECT_FALSE(HasPartialFile(dataDir() / "MoreGame")) << c.name;
+
+        // Shown and let go, the group starts its next round from the first delay again.
+        group->Display();
+        group->Release();
+        Frames(1);
+        EXPECT_EQ(group->state(), MoreGameState::Processing) << c.name;
+        EXPECT_FLOAT_EQ(group->mNextFetchDelay, 2) << c.name;
     }
 }
 

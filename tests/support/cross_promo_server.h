@@ -4,6 +4,7 @@
 // (the last one stays), appLaunch lists the sites it is given, the reports answer code 0. Media
 // files are served whole, held until released, or cut off halfway with the connection dropped.
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
