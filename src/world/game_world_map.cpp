@@ -85,8 +85,10 @@ bool GameWorldMap::Load(const Json& document, const JsonLineIndex* lines, std::s
         engine::Node* made = resources->Resolve(path, engine::AssetKind::Prefab)
                                  ? resources->Instantiate(path, parent)
                                  : nullptr;
-        if (!made) fault = {entry + ".path", "'" + path + "' names no template"};
-        else built.push_back(made);
+        if (!made)
+            fault = {entry + ".path", "'" + path + "' names no template"};
+        else
+            built.push_back(made);
         return made;
     };
 
@@ -131,7 +133,8 @@ bool GameWorldMap::Load(const Json& document, const JsonLineIndex* lines, std::s
     const Json& last = segmentEntries.back();
     mMapSegmentBuffer = std::move(segments);
     mMapSegmentBufferIndex = 0;
-    mapLength = static_cast<float>(track::Integer(last, "posZ")) + static_cast<float>(track::Integer(last, "length"));
+    mapLength =
+        static_cast<float>(track::Integer(last, "posZ")) + static_cast<float>(track::Integer(last, "length"));
     mCycleMapFillLength = mapLength;
     mMapElements = std::move(elements);
     mMapElementLength = static_cast<int>(mMapElements.size());
@@ -144,7 +147,9 @@ bool GameWorldMap::Load(const Json& document, const JsonLineIndex* lines, std::s
     if (needShadowMap && shadow != document.end()) {
         const std::string path = (*shadow)["path"].get<std::string>();
         std::shared_ptr<engine::Texture> texture = ResourcesManager::Load<engine::Texture>(path);
-        if (!texture) LOG_WARN("world") << "track file '" << file << "': the shadow map '" << path << "' is not packaged";
+        if (!texture)
+            LOG_WARN("world") << "track file '" << file << "': the shadow map '" << path
+                              << "' is not packaged";
         GameWorldUtils::SetShadowMap(std::move(texture), track::Real(*shadow, "width"),
                                      track::Real(*shadow, "height"), track::Real(*shadow, "offset"));
     }
@@ -214,7 +219,8 @@ void GameWorldMap::LateUpdate() {
     if (mMapSegmentBuffer.empty()) return;
     while (mCycleMapFillLength < p + cycleMapViewDistance) {
         MapSegmentObject& segment = mMapSegmentBuffer[mMapSegmentBufferIndex % mMapSegmentBuffer.size()];
-        if (engine::Node* n = segment.segmentObject.get()) n->transform().SetLocalPosition({0.f, 0.f, mCycleMapFillLength});
+        if (engine::Node* n = segment.segmentObject.get())
+            n->transform().SetLocalPosition({0.f, 0.f, mCycleMapFillLength});
         const float before = mCycleMapFillLength;
         mCycleMapFillLength += segment.length;
         ++mMapSegmentBufferIndex;
@@ -239,9 +245,9 @@ void GameWorldMap::AddPlayer(Motorcycle* player) {
     }
     if (auto* rival = dynamic_cast<MotorcycleAI*>(player)) {
         rival->host = mHost.get();
-        rival->onBeAttacked.Subscribe(
-            [this](Motorcycle* sender, Motorcycle* aggressor, int combo) { OnAIBeAttacked(sender, aggressor, combo); },
-            this);
+        rival->onBeAttacked.Subscribe([this](Motorcycle* sender, Motorcycle* aggressor,
+                                             int combo) { OnAIBeAttacked(sender, aggressor, combo); },
+                                      this);
     } else {
         mHost = player;
         mHostTrans = player->node();
@@ -294,8 +300,9 @@ void GameWorldMap::InitPlayers(const std::vector<AITemplate*>& aiList) {
         for (int k : order) {
             const float x = (w - aiGenerateWidth) / 2.f + w * static_cast<float>(k);
             const engine::Vec3 centre = transform().TransformPoint({x, 0.5f, rowZ});
-            if (!physics.OverlapBox(centre, half, engine::Quat(1, 0, 0, 0), engine::kDefaultQueryMask,
-                                    engine::QueryTriggers::Default, 1)
+            if (!physics
+                     .OverlapBox(centre, half, engine::Quat(1, 0, 0, 0), engine::kDefaultQueryMask,
+                                 engine::QueryTriggers::Default, 1)
                      .empty())
                 continue;
             if (MotorcycleAI* rival = MotorcycleAI::Create(this, row))

@@ -66,7 +66,9 @@ public:
 
     // Loads the text resource at the path and builds it; false (logged) when it is missing or refused.
     bool Serialize(const std::string& levelResPath, bool needShadowMap);
-    bool Serialize(const char* levelResPath, bool needShadowMap) { return Serialize(std::string(levelResPath), needShadowMap); }
+    bool Serialize(const char* levelResPath, bool needShadowMap) {
+        return Serialize(std::string(levelResPath), needShadowMap);
+    }
     // Builds a document; false (logged) when it is refused. Without its text, faults carry no line.
     bool Serialize(const nlohmann::json& jsonData, bool needShadowMap);
 

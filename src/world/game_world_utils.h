@@ -19,6 +19,7 @@ public:
     static int CalcMapSegmentLength(engine::Node* node);
     // The shadow globals; the texture they held before is unloaded when another one replaces it. A
     // texture of none leaves the road unshadowed.
-    static void SetShadowMap(std::shared_ptr<engine::Texture> texture, float width, float height, float offset);
+    static void SetShadowMap(std::shared_ptr<engine::Texture> texture, float width, float height,
+                             float offset);
     static void SetDefaultShadowMap();
 };

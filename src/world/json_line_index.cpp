@@ -32,7 +32,8 @@ bool JsonLineIndex::String(std::string* out) {
     if (at_ >= text_.size() || text_[at_] != '"') return false;
     ++at_;
     while (at_ < text_.size() && text_[at_] != '"') {
-        // Keys of the track format are plain; an escape is kept as written, which is enough to tell keys apart.
+        // Keys of the track format are plain; an escape is kept as written, which is enough to tell keys
+        // apart.
         if (text_[at_] == '\\' && at_ + 1 < text_.size()) {
             if (out) *out += text_[at_];
             ++at_;
@@ -87,8 +88,8 @@ void JsonLineIndex::Value(const std::string& path) {
         String(nullptr);
     } else {
         size_t start = at_;
-        while (at_ < text_.size() && !std::isspace(static_cast<unsigned char>(text_[at_])) && text_[at_] != ',' &&
-               text_[at_] != ']' && text_[at_] != '}')
+        while (at_ < text_.size() && !std::isspace(static_cast<unsigned char>(text_[at_])) &&
+               text_[at_] != ',' && text_[at_] != ']' && text_[at_] != '}')
             ++at_;
         if (c == '-' || std::isdigit(static_cast<unsigned char>(c)))
             entries_[path].number = std::string(text_.substr(start, at_ - start));

@@ -4,5 +4,6 @@
 #include "engine/render/mesh_renderer.h"
 
 std::string MapElementTerminal::TemplateFault() const {
-    return node()->GetComponent<engine::MeshRenderer>() ? std::string() : "the finish template has no mesh renderer";
+    return node()->GetComponent<engine::MeshRenderer>() ? std::string()
+                                                        : "the finish template has no mesh renderer";
 }

@@ -10,7 +10,6 @@ public:
     static constexpr int kBrakeIgnoredLayer = 8;
     static constexpr float cBoxCastDistance = 8.f;
 
-
     MapElementType type() const override { return MapElementType::Vehicle; }
     std::string resPathPrefix() const override { return "Entities/MapElement/Vehicle/"; }
     void Serialize(const Json& entry) override;

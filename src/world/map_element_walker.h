@@ -7,7 +7,6 @@ class MapElementWalker : public MapElement {
 public:
     static constexpr const char* kPelvisName = "Bip001 Pelvis";
 
-
     MapElementType type() const override { return MapElementType::Walker; }
     std::string resPathPrefix() const override { return "Entities/MapElement/Walker/"; }
     float refz() const override;

@@ -16,7 +16,8 @@ engine::Node* Motorcycle::InstantiateModel(MotorcycleTemplate* row, GameWorldMap
     }
     engine::Node* instance = resources->Instantiate(row->modelPath, map ? map->node() : nullptr);
     if (!instance)
-        LOG_ERROR("world") << "vehicle " << row->key << ": the model '" << row->modelPath << "' is not packaged";
+        LOG_ERROR("world") << "vehicle " << row->key << ": the model '" << row->modelPath
+                           << "' is not packaged";
     return instance;
 }
 

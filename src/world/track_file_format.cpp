@@ -52,7 +52,9 @@ std::string Written(const Json& value, const JsonLineIndex::Entry* entry) {
     return value.dump();
 }
 
-bool LooksReal(std::string_view number) { return number.find_first_of(".eE") != std::string_view::npos; }
+bool LooksReal(std::string_view number) {
+    return number.find_first_of(".eE") != std::string_view::npos;
+}
 
 }  // namespace
 

@@ -18,20 +18,25 @@ void RegisterWorldComponents(engine::Resources& resources) {
     registry.Register<MapElementAccelerator>("MapElementAccelerator");
     registry.Register<MapElementJumpingPlatform>("MapElementJumpingPlatform");
     registry.Register<MapElementTerminal>(
-        "MapElementTerminal", [](MapElementTerminal& e, engine::FieldReader& r) { r.Read("needLocalize", e.needLocalize); });
+        "MapElementTerminal",
+        [](MapElementTerminal& e, engine::FieldReader& r) { r.Read("needLocalize", e.needLocalize); });
     registry.Register<MapElementVehicle>(
-        "MapElementVehicle", [](MapElementVehicle& e, engine::FieldReader& r) { r.Read("MaxVelocity", e.MaxVelocity); });
-    registry.Register<MapElementWalker>(
-        "MapElementWalker", [](MapElementWalker& e, engine::FieldReader& r) { r.Read("hasWarning", e.hasWarning); });
+        "MapElementVehicle",
+        [](MapElementVehicle& e, engine::FieldReader& r) { r.Read("MaxVelocity", e.MaxVelocity); });
+    registry.Register<MapElementWalker>("MapElementWalker", [](MapElementWalker& e, engine::FieldReader& r) {
+        r.Read("hasWarning", e.hasWarning);
+    });
     registry.Register<MapElementAirBlock>("MapElementAirBlock");
     registry.Register<MapElementGem>("MapElementGem");
     registry.Register<MapElementObstacle>("MapElementObstacle");
-    registry.Register<MapElementSlowZone>("MapElementSlowZone", [](MapElementSlowZone& e, engine::FieldReader& r) {
-        r.Read("ITOEffectName", e.ITOEffectName);
-        r.Read("TriggerSoundKey", e.TriggerSoundKey);
-        r.Read("drag", e.drag);
-    });
-    registry.Register<MapElementAnimated>("MapElementAnimated", [](MapElementAnimated& e, engine::FieldReader& r) {
+    registry.Register<MapElementSlowZone>("MapElementSlowZone",
+                                          [](MapElementSlowZone& e, engine::FieldReader& r) {
+                                              r.Read("ITOEffectName", e.ITOEffectName);
+                                              r.Read("TriggerSoundKey", e.TriggerSoundKey);
+                                              r.Read("drag", e.drag);
+                                          });
+    registry.Register<MapElementAnimated>("MapElementAnimated", [](MapElementAnimated& e,
+                                                                   engine::FieldReader& r) {
         using Mode = MapElementAnimated::LaunchMode;
         r.ReadEnum("launchMode", e.launchMode,
                    {{"immediate", Mode::immediate}, {"offscreen", Mode::offscreen}, {"none", Mode::none}});

@@ -20,24 +20,27 @@ namespace {
 
 using worldtest::WorldTest;
 
-MapElement* At(GameWorldMap* map, size_t i) { return map->mapElements().at(i).get(); }
+MapElement* At(GameWorldMap* map, size_t i) {
+    return map->mapElements().at(i).get();
+}
 
 TEST_F(WorldTest, EachKindReadsItsKeys) {
-    ASSERT_TRUE(Load(Track({Segment(0)},
-                           {Element("Vehicle/car", "1.0", R"(, "ry": 90)"), Element("Walker/walker", "2.0", R"(, "ry": 180)"),
-                            Element("AirBlock/block", "3.0", R"(, "sx": 2.0, "sy": 3.0, "sz": 4.0)"),
-                            Element("Treasure/gem", "4.0", R"(, "py": 1.5)"), Element("Obstacle/barrel", "5.0"),
-                            Element("SlowZone/mud", "6.0"),
-                            Element("Animated/blimp", "7.0", R"(, "py": 8.0, "rx": 10, "ry": 20, "rz": 30)")})));
+    ASSERT_TRUE(Load(Track(
+        {Segment(0)},
+        {Element("Vehicle/car", "1.0", R"(, "ry": 90)"), Element("Walker/walker", "2.0", R"(, "ry": 180)"),
+         Element("AirBlock/block", "3.0", R"(, "sx": 2.0, "sy": 3.0, "sz": 4.0)"),
+         Element("Treasure/gem", "4.0", R"(, "py": 1.5)"), Element("Obstacle/barrel", "5.0"),
+         Element("SlowZone/mud", "6.0"),
+         Element("Animated/blimp", "7.0", R"(, "py": 8.0, "rx": 10, "ry": 20, "rz": 30)")})));
     struct Case {
         MapElementType type;
         engine::Vec3 position;
         float refz;
     };
     const Case cases[] = {
-        {MapElementType::Vehicle, {0, 0, 1}, 1.f},     {MapElementType::Walker, {0, 0, 2}, 2.f},
-        {MapElementType::AirBlock, {0, 0, 3}, 3.f},    {MapElementType::Gem, {0, 1.5f, 4}, 4.f},
-        {MapElementType::Obstacle, {0, 0, 5}, 155.f},  {MapElementType::SlowZone, {0, 0, 6}, 999999.f},
+        {MapElementType::Vehicle, {0, 0, 1}, 1.f},       {MapElementType::Walker, {0, 0, 2}, 2.f},
+        {MapElementType::AirBlock, {0, 0, 3}, 3.f},      {MapElementType::Gem, {0, 1.5f, 4}, 4.f},
+        {MapElementType::Obstacle, {0, 0, 5}, 155.f},    {MapElementType::SlowZone, {0, 0, 6}, 999999.f},
         {MapElementType::Animated, {0, 8, 7}, 999999.f},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -107,30 +110,35 @@ TEST_F(WorldTest, ARocketSpinsAndBobsUnderItsLightBeam) {
 }
 
 TEST_F(WorldTest, ToJsonWritesSegmentsInChildOrderAndElementsByZThenXThenY) {
-    ASSERT_TRUE(Load(Track({Segment(-40), Segment(0)},
-                           {Element("Obstacle/barrel", "30.0"), Element("Accelerator/ribbon", "10.0"),
-                            R"({"path": "Entities/MapElement/Treasure/gem", "px": 1.0, "py": 2.0, "pz": 10.0})",
-                            R"({"path": "Entities/MapElement/Treasure/gem", "px": 1.0, "py": 0.5, "pz": 10.0})",
-                            Element("AirBlock/block", "0.1", R"(, "sx": 1.0, "sy": 1.0, "sz": 1.0)")})));
+    ASSERT_TRUE(
+        Load(Track({Segment(-40), Segment(0)},
+                   {Element("Obstacle/barrel", "30.0"), Element("Accelerator/ribbon", "10.0"),
+                    R"({"path": "Entities/MapElement/Treasure/gem", "px": 1.0, "py": 2.0, "pz": 10.0})",
+                    R"({"path": "Entities/MapElement/Treasure/gem", "px": 1.0, "py": 0.5, "pz": 10.0})",
+                    Element("AirBlock/block", "0.1", R"(, "sx": 1.0, "sy": 1.0, "sz": 1.0)")})));
     nlohmann::ordered_json out = map->ToJson();
-    EXPECT_EQ(out.dump(), R"({"MapSegments":[)"
-                          R"({"path":"straight40","posZ":-40,"length":40},)"
-                          R"({"path":"straight40","posZ":0,"length":40}],"MapElements":[)"
-                          R"({"path":"Entities/MapElement/AirBlock/block","px":0.0,"pz":0.10000000149011612,"sx":1.0,"sy":1.0,"sz":1.0},)"
-                          R"({"path":"Entities/MapElement/Accelerator/ribbon","px":0.0,"pz":10.0},)"
-                          R"({"path":"Entities/MapElement/Treasure/gem","px":1.0,"py":0.5,"pz":10.0},)"
-                          R"({"path":"Entities/MapElement/Treasure/gem","px":1.0,"py":2.0,"pz":10.0},)"
-                          R"({"path":"Entities/MapElement/Obstacle/barrel","px":0.0,"pz":30.0}]})");
+    EXPECT_EQ(
+        out.dump(),
+        R"({"MapSegments":[)"
+        R"({"path":"straight40","posZ":-40,"length":40},)"
+        R"({"path":"straight40","posZ":0,"length":40}],"MapElements":[)"
+        R"({"path":"Entities/MapElement/AirBlock/block","px":0.0,"pz":0.10000000149011612,"sx":1.0,"sy":1.0,"sz":1.0},)"
+        R"({"path":"Entities/MapElement/Accelerator/ribbon","px":0.0,"pz":10.0},)"
+        R"({"path":"Entities/MapElement/Treasure/gem","px":1.0,"py":0.5,"pz":10.0},)"
+        R"({"path":"Entities/MapElement/Treasure/gem","px":1.0,"py":2.0,"pz":10.0},)"
+        R"({"path":"Entities/MapElement/Obstacle/barrel","px":0.0,"pz":30.0}]})");
 }
 
 TEST_F(WorldTest, ToJsonRoundsAnglesHalfToEven) {
-    ASSERT_TRUE(Load(Track({Segment(0)}, {Element("Vehicle/car", "1.0", R"(, "ry": 0)"),
-                                          Element("Animated/blimp", "2.0", R"(, "py": 0.0, "rx": 0, "ry": 0, "rz": 0)")})));
+    ASSERT_TRUE(Load(Track({Segment(0)},
+                           {Element("Vehicle/car", "1.0", R"(, "ry": 0)"),
+                            Element("Animated/blimp", "2.0", R"(, "py": 0.0, "rx": 0, "ry": 0, "rz": 0)")})));
     struct Case {
         float degrees;
         int written;
     };
-    for (Case c : {Case{12.4f, 12}, Case{12.6f, 13}, Case{180.f, 180}, Case{269.7f, 270}, Case{359.8f, 360}}) {
+    for (Case c :
+         {Case{12.4f, 12}, Case{12.6f, 13}, Case{180.f, 180}, Case{269.7f, 270}, Case{359.8f, 360}}) {
         SCOPED_TRACE(c.degrees);
         At(map, 0)->transform().SetLocalEulerAngles({0.f, c.degrees, 0.f});
         At(map, 1)->transform().SetLocalEulerAngles({0.f, 0.f, c.degrees});
@@ -145,9 +153,10 @@ TEST_F(WorldTest, ToJsonRoundsAnglesHalfToEven) {
 }
 
 TEST_F(WorldTest, AWrittenTrackLoadsBackToTheSameTrack) {
-    ASSERT_TRUE(Load(Track({Segment(-40), Segment(0)},
-                           {Element("Accelerator/ribbon", "10.0"), Element("Vehicle/car", "12.5", R"(, "ry": 180)"),
-                            Element("Treasure/gem", "20.0", R"(, "py": 1.0)"), Element("Terminal/finish", "60.0")})));
+    ASSERT_TRUE(
+        Load(Track({Segment(-40), Segment(0)},
+                   {Element("Accelerator/ribbon", "10.0"), Element("Vehicle/car", "12.5", R"(, "ry": 180)"),
+                    Element("Treasure/gem", "20.0", R"(, "py": 1.0)"), Element("Terminal/finish", "60.0")})));
     nlohmann::ordered_json written = map->ToJson();
     // Segment nodes are named by their resource path where the editor makes them.
     for (auto& s : written["MapSegments"])
@@ -188,7 +197,9 @@ protected:
         content.WriteImage("Maps/shadow_a.png", 2, 2, [](int, int) { return 0x808080FFu; });
         content.WriteImage("Maps/shadow_b.png", 2, 2, [](int, int) { return 0x404040FFu; });
     }
-    std::shared_ptr<engine::Texture> Global() const { return render->globals().GetTexture("_Global_ShadowMap"); }
+    std::shared_ptr<engine::Texture> Global() const {
+        return render->globals().GetTexture("_Global_ShadowMap");
+    }
 };
 
 TEST_F(ShadowMap, ALevelsShadowReplacesTheDefaultWhichIsUnloaded) {
@@ -196,15 +207,17 @@ TEST_F(ShadowMap, ALevelsShadowReplacesTheDefaultWhichIsUnloaded) {
     ASSERT_TRUE(Global());
     EXPECT_EQ(Global()->path(), "DefaultShadowMap");
     EXPECT_EQ(render->globals().GetFloat("_Global_ShadowMap_Width"), 1.f);
-    ASSERT_TRUE(Load(Track({Segment(0)}, {},
-                           R"(, "ShadowMap": {"path": "Maps/shadow_a", "width": 15.0, "height": 200.0, "offset": -40.0})")));
+    ASSERT_TRUE(Load(Track(
+        {Segment(0)}, {},
+        R"(, "ShadowMap": {"path": "Maps/shadow_a", "width": 15.0, "height": 200.0, "offset": -40.0})")));
     EXPECT_EQ(Global()->path(), "Maps/shadow_a");
     EXPECT_FALSE(resources->IsLoaded(engine::AssetKind::Texture, "DefaultShadowMap"));
     EXPECT_EQ(render->globals().GetFloat("_Global_ShadowMap_Width"), 15.f);
     EXPECT_EQ(render->globals().GetFloat("_Global_ShadowMap_Height"), 200.f);
     EXPECT_EQ(render->globals().GetFloat("_Global_ShadowMap_Offset"), -40.f);
     resources->UnloadUnusedAssets();
-    EXPECT_TRUE(resources->IsLoaded(engine::AssetKind::Texture, "Maps/shadow_a")) << "the globals keep it from the sweep";
+    EXPECT_TRUE(resources->IsLoaded(engine::AssetKind::Texture, "Maps/shadow_a"))
+        << "the globals keep it from the sweep";
 
     // The same texture again is kept; a path naming nothing leaves the road unshadowed.
     GameWorldUtils::SetShadowMap(Global(), 15.f, 200.f, 0.f);
@@ -216,12 +229,15 @@ TEST_F(ShadowMap, ALevelsShadowReplacesTheDefaultWhichIsUnloaded) {
 
 TEST_F(ShadowMap, TheEditorsLoadLeavesTheShadowAlone) {
     GameWorldUtils::SetDefaultShadowMap();
-    ASSERT_TRUE(Load(Track({Segment(0)}, {},
-                           R"(, "ShadowMap": {"path": "Maps/shadow_b", "width": 15.0, "height": 200.0, "offset": 0.0})")));
+    ASSERT_TRUE(Load(
+        Track({Segment(0)}, {},
+              R"(, "ShadowMap": {"path": "Maps/shadow_b", "width": 15.0, "height": 200.0, "offset": 0.0})")));
     EXPECT_EQ(Global()->path(), "Maps/shadow_b");
     engine::Node* other = engine.CreateNode("Editor");
     ASSERT_TRUE(other->AddComponent<GameWorldMap>()->Serialize(
-        nlohmann::json::parse(Track({Segment(0)}, {}, R"(, "ShadowMap": {"path": "Maps/shadow_a", "width": 1.0, "height": 1.0, "offset": 0.0})")),
+        nlohmann::json::parse(
+            Track({Segment(0)}, {},
+                  R"(, "ShadowMap": {"path": "Maps/shadow_a", "width": 1.0, "height": 1.0, "offset": 0.0})")),
         false));
     EXPECT_EQ(Global()->path(), "Maps/shadow_b");
 }

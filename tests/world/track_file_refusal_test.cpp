@@ -20,7 +20,8 @@ struct Refusal {
 
 // Elements that build fine, so each fault comes after part of the level was made.
 std::vector<std::string> GoodElements() {
-    return {WorldTest::Element("Accelerator/ribbon", "10.0"), WorldTest::Element("Treasure/gem", "20.0", R"(, "py": 1.0)"),
+    return {WorldTest::Element("Accelerator/ribbon", "10.0"),
+            WorldTest::Element("Treasure/gem", "20.0", R"(, "py": 1.0)"),
             WorldTest::Element("Vehicle/car", "30.0", R"(, "ry": 180)")};
 }
 std::string WithElement(const std::string& element) {
@@ -39,15 +40,21 @@ std::vector<Refusal> Refusals() {
         {"NotAnObject", "[1, 2]", "not an object"},
         {"NoSegmentsKey", R"({"MapElements": []})", "MapSegments: required, missing"},
         {"EmptySegments", R"({"MapSegments": [], "MapElements": []})", "MapSegments: at least one segment"},
-        {"NoElementsKey", R"({"MapSegments": [)" + WorldTest::Segment(0) + "]}", "MapElements: required, missing"},
-        {"SegmentPosZReal", WithSegment(R"({"path": "Entities/Map/Segments/test/straight40", "posZ": 0.0, "length": 40})"),
+        {"NoElementsKey", R"({"MapSegments": [)" + WorldTest::Segment(0) + "]}",
+         "MapElements: required, missing"},
+        {"SegmentPosZReal",
+         WithSegment(R"({"path": "Entities/Map/Segments/test/straight40", "posZ": 0.0, "length": 40})"),
          "line 4: MapSegments[1].posZ: an integer is required, found 0.0"},
-        {"SegmentLengthExponent", WithSegment(R"({"path": "Entities/Map/Segments/test/straight40", "posZ": 0, "length": 4e1})"),
+        {"SegmentLengthExponent",
+         WithSegment(R"({"path": "Entities/Map/Segments/test/straight40", "posZ": 0, "length": 4e1})"),
          "line 4: MapSegments[1].length: an integer is required, found 4e1"},
-        {"SegmentLengthMissing", WithSegment(R"({"path": "Entities/Map/Segments/test/straight40", "posZ": 0})"),
+        {"SegmentLengthMissing",
+         WithSegment(R"({"path": "Entities/Map/Segments/test/straight40", "posZ": 0})"),
          "line 4: MapSegments[1].length: required, missing"},
-        {"SegmentLengthZero", WithSegment(WorldTest::Segment(0, 0)), "MapSegments[1].length: a length above 0"},
-        {"SegmentPathNamesNothing", WithSegment(R"({"path": "Entities/Map/Segments/test/nowhere", "posZ": 0, "length": 40})"),
+        {"SegmentLengthZero", WithSegment(WorldTest::Segment(0, 0)),
+         "MapSegments[1].length: a length above 0"},
+        {"SegmentPathNamesNothing",
+         WithSegment(R"({"path": "Entities/Map/Segments/test/nowhere", "posZ": 0, "length": 40})"),
          "line 4: MapSegments[1].path: 'Entities/Map/Segments/test/nowhere' names no template"},
         {"SegmentPathNotText", WithSegment(R"({"path": 7, "posZ": 0, "length": 40})"),
          "MapSegments[1].path: a resource path is required, found 7"},
@@ -59,9 +66,12 @@ std::vector<Refusal> Refusals() {
          "MapElements[3].pz: a real is required, found the text \"12.0\""},
         {"ElementAngleReal", WithElement(WorldTest::Element("Walker/walker", "40.0", R"(, "ry": 90.0)")),
          "line 10: MapElements[3].ry: an integer is required, found 90.0"},
-        {"WalkerWithoutAngle", WithElement(WorldTest::Element("Walker/walker", "40.0")), "MapElements[3].ry: required, missing"},
-        {"GemWithoutHeight", WithElement(WorldTest::Element("Treasure/gem", "40.0")), "MapElements[3].py: required, missing"},
-        {"AirBlockWithoutScale", WithElement(WorldTest::Element("AirBlock/block", "40.0", R"(, "sx": 1.0, "sy": 1.0)")),
+        {"WalkerWithoutAngle", WithElement(WorldTest::Element("Walker/walker", "40.0")),
+         "MapElements[3].ry: required, missing"},
+        {"GemWithoutHeight", WithElement(WorldTest::Element("Treasure/gem", "40.0")),
+         "MapElements[3].py: required, missing"},
+        {"AirBlockWithoutScale",
+         WithElement(WorldTest::Element("AirBlock/block", "40.0", R"(, "sx": 1.0, "sy": 1.0)")),
          "MapElements[3].sz: required, missing"},
         {"AnimatedWithoutRoll",
          WithElement(WorldTest::Element("Animated/blimp", "40.0", R"(, "py": 5.0, "rx": 0, "ry": 0)")),
@@ -70,18 +80,25 @@ std::vector<Refusal> Refusals() {
          "MapElements[3].pz: required, missing"},
         {"ElementPathNamesNothing", WithElement(WorldTest::Element("Obstacle/nowhere", "40.0")),
          "line 10: MapElements[3].path: 'Entities/MapElement/Obstacle/nowhere' names no template"},
-        {"TemplateWithoutElement", WithElement(WorldTest::Element("Treasure/Treasure", "40.0", R"(, "py": 1.0)")),
-         "MapElements[3].path: the template 'Entities/MapElement/Treasure/Treasure' carries no track element"},
-        {"FinishWithoutMeshRenderer", WithElement(WorldTest::Element("Terminal/bare", "40.0")), "has no mesh renderer"},
-        {"GemWithoutCollider", WithElement(WorldTest::Element("Treasure/hollow", "40.0", R"(, "py": 1.0)")), "the gem has no collider"},
+        {"TemplateWithoutElement",
+         WithElement(WorldTest::Element("Treasure/Treasure", "40.0", R"(, "py": 1.0)")),
+         "MapElements[3].path: the template 'Entities/MapElement/Treasure/Treasure' carries no track "
+         "element"},
+        {"FinishWithoutMeshRenderer", WithElement(WorldTest::Element("Terminal/bare", "40.0")),
+         "has no mesh renderer"},
+        {"GemWithoutCollider", WithElement(WorldTest::Element("Treasure/hollow", "40.0", R"(, "py": 1.0)")),
+         "the gem has no collider"},
         {"BlockWithoutCollider",
          WithElement(WorldTest::Element("AirBlock/hollow", "40.0", R"(, "sx": 1.0, "sy": 1.0, "sz": 1.0)")),
          "the blocking volume has no collider"},
         {"DecorationWithoutChild",
-         WithElement(WorldTest::Element("Animated/empty", "40.0", R"(, "py": 5.0, "rx": 0, "ry": 0, "rz": 0)")),
+         WithElement(
+             WorldTest::Element("Animated/empty", "40.0", R"(, "py": 5.0, "rx": 0, "ry": 0, "rz": 0)")),
          "no child to animate"},
         {"ShadowMapWidthInteger",
-         WorldTest::Track({WorldTest::Segment(0)}, {}, R"(, "ShadowMap": {"path": "Maps/shadow", "width": 15, "height": 200.0, "offset": 0.0})"),
+         WorldTest::Track(
+             {WorldTest::Segment(0)}, {},
+             R"(, "ShadowMap": {"path": "Maps/shadow", "width": 15, "height": 200.0, "offset": 0.0})"),
          "ShadowMap.width: a real is required, found 15"},
     };
 }
@@ -108,7 +125,8 @@ TEST_F(WorldTest, ADocumentWithoutItsTextIsRefusedTheSameWayWithoutALine) {
     nlohmann::json document = nlohmann::json::parse(WithElement(WorldTest::Element("Obstacle/barrel", "12")));
     EXPECT_FALSE(map->Serialize(document, false));
     ASSERT_EQ(Errors().size(), 1u);
-    EXPECT_NE(Errors()[0].find("MapElements[3].pz: a real is required, found 12"), std::string::npos) << Errors()[0];
+    EXPECT_NE(Errors()[0].find("MapElements[3].pz: a real is required, found 12"), std::string::npos)
+        << Errors()[0];
     EXPECT_EQ(Errors()[0].find("line"), std::string::npos);
     EXPECT_EQ(mapRoot->childCount(), 0u);
 }
@@ -122,9 +140,10 @@ TEST_F(WorldTest, AMissingTrackFileIsRefused) {
 
 TEST_F(WorldTest, NumberKindsFollowTheText) {
     // Exponents make reals; integers past 32 bits keep their low 32 bits; unknown keys are ignored.
-    ASSERT_TRUE(Load(Track({R"({"path": "Entities/Map/Segments/test/straight40", "posZ": 4294967256, "length": 40, "note": "x"})"},
-                           {Element("Obstacle/barrel", "1.5e1", R"(, "colour": 3)"),
-                            Element("Vehicle/car", "20.0", R"(, "ry": 4294967386)")})));
+    ASSERT_TRUE(Load(Track(
+        {R"({"path": "Entities/Map/Segments/test/straight40", "posZ": 4294967256, "length": 40, "note": "x"})"},
+        {Element("Obstacle/barrel", "1.5e1", R"(, "colour": 3)"),
+         Element("Vehicle/car", "20.0", R"(, "ry": 4294967386)")})));
     EXPECT_EQ(map->mapLength, 0.f) << "posZ 2^32 - 40 reads as -40";
     ASSERT_EQ(map->mapElements().size(), 2u);
     EXPECT_FLOAT_EQ(map->mapElements()[0]->transform().localPosition().z, 15.f);

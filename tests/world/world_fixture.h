@@ -37,7 +37,8 @@ public:
 
     void SetUp() override {
         ResourcesManager::ResetForTests();
-        resources = &engine.AddSubsystem<engine::Resources>(engine, std::vector<std::filesystem::path>{content.root()});
+        resources = &engine.AddSubsystem<engine::Resources>(
+            engine, std::vector<std::filesystem::path>{content.root()});
         engine::RegisterEngineComponents(*resources);
         RegisterWorldComponents(*resources);
         WriteTemplates();
@@ -63,10 +64,12 @@ public:
         content.Write(A + "Terminal/bare.prefab", ElementPrefab("MapElementTerminal"));
         content.Write(A + "Vehicle/car.prefab", ElementPrefab("MapElementVehicle", box));
         content.Write(A + "Walker/walker.prefab",
-                      ElementPrefab("MapElementWalker", "", R"([{"name": "Bip001", "children": [{"name": "Bip001 Pelvis"}]}])"));
+                      ElementPrefab("MapElementWalker", "",
+                                    R"([{"name": "Bip001", "children": [{"name": "Bip001 Pelvis"}]}])"));
         content.Write(A + "AirBlock/block.prefab", ElementPrefab("MapElementAirBlock", box));
         content.Write(A + "AirBlock/hollow.prefab", ElementPrefab("MapElementAirBlock"));
-        content.Write(A + "Treasure/gem.prefab", ElementPrefab("MapElementGem", R"(, {"type": "SphereCollider", "radius": 0.3})"));
+        content.Write(A + "Treasure/gem.prefab",
+                      ElementPrefab("MapElementGem", R"(, {"type": "SphereCollider", "radius": 0.3})"));
         content.Write(A + "Treasure/hollow.prefab", ElementPrefab("MapElementGem"));
         content.Write(A + "Obstacle/barrel.prefab", ElementPrefab("MapElementObstacle", box));
         content.Write(A + "SlowZone/mud.prefab", ElementPrefab("MapElementSlowZone", box));
@@ -74,14 +77,15 @@ public:
                       ElementPrefab("MapElementAnimated", "", R"([{"name": "body", "active": false}])"));
         content.Write(A + "Animated/empty.prefab", ElementPrefab("MapElementAnimated"));
         content.Write(A + "Treasure/Treasure.prefab", R"({"children": [{"name": "box"}]})");
-        content.Write("Entities/Motorcycle/test_bike.prefab",
-                      R"({"components": [{"type": "BoxCollider", "size": [0.6, 1, 1.8], "center": [0, 0.5, 0]}]})");
+        content.Write(
+            "Entities/Motorcycle/test_bike.prefab",
+            R"({"components": [{"type": "BoxCollider", "size": [0.6, 1, 1.8], "center": [0, 0.5, 0]}]})");
         content.Write("Effect/RayLight/RayLight.prefab", R"({})");
     }
 
     // A track text with these segment and element entries, one entry a line.
-    static std::string Track(const std::vector<std::string>& segments, const std::vector<std::string>& elements,
-                             const std::string& extra = "") {
+    static std::string Track(const std::vector<std::string>& segments,
+                             const std::vector<std::string>& elements, const std::string& extra = "") {
         std::string text = "{\n\"MapSegments\": [\n";
         for (size_t i = 0; i < segments.size(); ++i)
             text += segments[i] + (i + 1 < segments.size() ? ",\n" : "\n");
@@ -96,8 +100,10 @@ public:
                R"(, "length": )" + std::to_string(length) + "}";
     }
     // An element with "px" 0.0 at that z, plus its other keys as written.
-    static std::string Element(const std::string& kindAndName, const std::string& pz, const std::string& more = "") {
-        return R"({"path": "Entities/MapElement/)" + kindAndName + R"(", "px": 0.0, "pz": )" + pz + more + "}";
+    static std::string Element(const std::string& kindAndName, const std::string& pz,
+                               const std::string& more = "") {
+        return R"({"path": "Entities/MapElement/)" + kindAndName + R"(", "px": 0.0, "pz": )" + pz + more +
+               "}";
     }
 
     // Writes the text as a track file and loads it.
