@@ -1,10 +1,13 @@
 // The UI's share of a frame with a 200-node screen (a garage list of 40 rows: image, icon, label, price,
-// button): one layout pass, and a pointer hit test through it. Both run every frame, the layout twice.
+// button): one layout pass, a pointer hit test through it, and the renderer's batch of it. All run every
+// frame, the layout twice.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "engine/core/engine.h"
+#include "engine/render/render_frame.h"
+#include "engine/render/ui_batcher.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic_raycaster.h"
 #include "engine/ui/grid_layout_group.h"
@@ -62,5 +65,16 @@ void BM_UiHitTest200Nodes(benchmark::State& state) {
         benchmark::DoNotOptimize(s.ui.Raycast(engine::Vec2(640, 360)));
 }
 BENCHMARK(BM_UiHitTest200Nodes)->Unit(benchmark::kMicrosecond);
+
+void BM_UiBatch200Nodes(benchmark::State& state) {
+    Screen s;
+    engine::UiBatcher batcher;
+    engine::UiBatch batch;
+    batcher.Build(s.ui, nullptr, batch);  // the texts' pixels are kept from here on
+    for (auto _ : state)
+        batcher.Build(s.ui, nullptr, batch);
+    state.counters["commands"] = static_cast<double>(batch.commands.size());
+}
+BENCHMARK(BM_UiBatch200Nodes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

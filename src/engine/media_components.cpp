@@ -71,6 +71,16 @@ void ReadSkeletal(SkeletalAnimation2D& s, FieldReader& r) {
     ReadAnimations(s, r);
     std::vector<std::string> skins;
     if (r.Read("skins", skins)) s.SetSkins(std::move(skins));
+    std::string skeleton;
+    if (r.Read("skeleton", skeleton) && !skeleton.empty()) {
+        Resources* res = Resources::Of(s.engine());
+        if (auto data = res ? SkeletonData2D::Load(*res, skeleton) : nullptr)
+            s.SetSkeleton(std::move(data));
+        else
+            r.Error("skeleton", "names no usable skeleton '" + skeleton + "'; nothing drawn");
+    }
+    Color color = s.color();
+    if (r.Read("color", color)) s.SetColor(color);
     std::string skin;
     if (r.Read("skin", skin)) s.SetSkin(skin);
     r.Read("animation", s.startingAnimation);

@@ -1,5 +1,6 @@
 #include "engine/anim/skeletal_animation_2d.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/engine.h"
@@ -26,7 +27,7 @@ bool SkeletalAnimation2D::SetAnimation(std::string_view name, bool loop) {
     time_ = 0.f;
     playing_ = true;
     LOG_DEBUG("anim") << "'" << this->name() << "' plays '" << current_ << "' (" << length_ << " s"
-                      << (loop ? ", looping" : "") << "); not drawn";
+                      << (loop ? ", looping" : "") << ")" << (skeleton_ ? "" : "; nothing to draw");
     return true;
 }
 
@@ -38,6 +39,29 @@ bool SkeletalAnimation2D::SetSkin(std::string_view name) {
         }
     LOG_WARN("anim") << "'" << this->name() << "' has no skin '" << name << "'; keeps '" << skin_ << "'";
     return false;
+}
+
+void SkeletalAnimation2D::SetSkeleton(std::shared_ptr<const SkeletonData2D> skeleton) {
+    skeleton_ = std::move(skeleton);
+    if (!skeleton_) return;
+    std::vector<Animation> animations;
+    for (const auto& a : skeleton_->animations())
+        animations.push_back(Animation{a.name, a.length});
+    animations_ = std::move(animations);
+    skins_ = skeleton_->skinNames();
+    if (!skin_.empty() && std::find(skins_.begin(), skins_.end(), skin_) == skins_.end()) skin_.clear();
+    if (const Animation* a = Find(current_))
+        length_ = a->length;
+    else if (!current_.empty()) {
+        current_.clear();
+        playing_ = false;
+    }
+}
+
+void SkeletalAnimation2D::GetPose(std::vector<SkeletonData2D::Part>& out) const {
+    out.clear();
+    if (!skeleton_) return;
+    skeleton_->Pose(skeleton_->FindAnimation(current_), time_, skin_, out);
 }
 
 void SkeletalAnimation2D::OnEnable() {

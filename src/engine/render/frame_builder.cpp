@@ -56,6 +56,12 @@ Color Mix(const Color& a, const Color& b, float t) {
     return Color(a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t);
 }
 
+bool UnderCanvas(const Node* node) {
+    for (const Node* n = node; n; n = n->parent())
+        if (n->GetComponent<Canvas>()) return true;
+    return false;
+}
+
 Color Times(const Color& a, const Color& b) {
     return Color(a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a);
 }
@@ -163,6 +169,9 @@ void FrameBuilder::Collect(CameraPass& pass, const Camera& camera, bool cull) {
         for (ParticleSystem* ps : particles->systems()) {
             if (ps->particleCount() == 0 || !ps->isActiveAndEnabled() || !camera.Draws(ps->node()->layer()))
                 continue;
+            // Under a canvas the UI draws them, in the canvas's order (or nobody, while it is off: its
+            // units are canvas units, which mean nothing to a camera).
+            if (UnderCanvas(ps->node())) continue;
             Bounds b = ps->bounds();
             if (cull && !frustum.Sees(b)) continue;
             Mesh& mesh = Scratch();
@@ -287,7 +296,7 @@ void FrameBuilder::Build(RenderFrame& frame) {
     }
 
     if (UiSystem* ui = UiSystem::Of(rs.engine()))
-        ui_.Build(*ui, rs.mainCamera(), frame.ui);
+        ui_.Build(*ui, rs.mainCamera(), frame.ui, &rs);
     else
         frame.ui.Clear();
 }

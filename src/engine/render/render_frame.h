@@ -65,6 +65,8 @@ struct UiCommand {
     uint32_t indexCount = 0;
     bool clipped = false;
     Rect clip;  // screen pixels
+    // The texture wraps around (a scrolling raw image); UI textures are clamped otherwise.
+    bool repeat = false;
 };
 
 struct UiBatch {

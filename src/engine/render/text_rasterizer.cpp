@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
 #include "engine/resources/texture.h"
 #include "engine/ui/font.h"
@@ -69,29 +68,43 @@ const RasterizedText& TextRasterizer::Rasterize(const Text& text, float pixelsPe
     if (!(pixelsPerUnit > 0.f) || !std::isfinite(pixelsPerUnit)) return empty_;
     const RectTransform* rt = text.rectTransform();
     Rect r = rt ? rt->rect() : Rect();
-    std::ostringstream k;
     const TextLayout& layout = text.Layout();
     bool coloured = false;
     for (const TextLine& line : layout.lines)
         for (const TextRun& run : line.runs)
             coloured = coloured || run.span.colored;
+    // Pixels that hold colours hold the text's own for its untagged runs, but never its alpha: fades
+    // go through the vertex colour and draw nothing again.
     const Color& c = text.color();
-    k << text.text() << '\x1f' << text.font << '|' << text.fontSize() << '|' << int(text.fontStyle) << '|'
-      << text.richText << '|' << int(text.alignment) << '|' << int(text.horizontalOverflow) << '|'
-      << int(text.verticalOverflow) << '|' << text.lineSpacing << '|' << r.x << ',' << r.y << ',' << r.width
-      << ',' << r.height << '|' << pixelsPerUnit;
-    if (coloured) k << '|' << c.r << ',' << c.g << ',' << c.b << ',' << c.a;
-    std::string key = k.str();
+    const Color rgb = coloured ? Color(c.r, c.g, c.b, 1.f) : Color::White();
     Entry& e = cache_[&text];
-    if (e.text.Is(&text) && e.text && e.key == key) return e.result;
+    // Compared field by field: this runs for every text every frame, mostly to find nothing changed.
+    const Key& k = e.key;
+    if (e.text.Is(&text) && e.text && k.text == text.text() && k.font == text.font &&
+        k.size == text.fontSize() && k.style == int(text.fontStyle) && k.rich == text.richText &&
+        k.alignment == int(text.alignment) && k.horizontal == int(text.horizontalOverflow) &&
+        k.vertical == int(text.verticalOverflow) && k.spacing == text.lineSpacing && k.rect == r &&
+        k.pixelsPerUnit == pixelsPerUnit && k.rgb == rgb)
+        return e.result;
     e.text = Weak<Text>(const_cast<Text*>(&text));
-    e.key = std::move(key);
-    e.result = Draw(text, pixelsPerUnit);
+    e.key = Key{text.text(),
+                text.font,
+                text.fontSize(),
+                int(text.fontStyle),
+                text.richText,
+                int(text.alignment),
+                int(text.horizontalOverflow),
+                int(text.verticalOverflow),
+                text.lineSpacing,
+                r,
+                pixelsPerUnit,
+                rgb};
+    e.result = Draw(text, pixelsPerUnit, coloured);
     e.result.coloured = coloured;
     return e.result;
 }
 
-RasterizedText TextRasterizer::Draw(const Text& text, float s) {
+RasterizedText TextRasterizer::Draw(const Text& text, float s, bool coloured) {
     RasterizedText out;
     const TextLayout& layout = text.Layout();
     if (layout.lines.empty()) return out;
@@ -132,7 +145,9 @@ RasterizedText TextRasterizer::Draw(const Text& text, float s) {
         const float baseline = (y1 - (o.y + line.height)) * s + ascent * s + float(kPad);
         for (const TextRun& run : line.runs) {
             const int pixelSize = std::max(1, int(std::lround(float(run.span.size) * s)));
-            const Color col = run.span.colored ? run.span.color : Color::White();
+            Color col = run.span.colored ? run.span.color : text.color();
+            if (!run.span.colored) col.a = 1.f;
+            if (!coloured) col = Color::White();
             float pen = o.x + run.x;
             char32_t prev = 0;
             for (char32_t cp : utf8::Decode(run.span.text)) {

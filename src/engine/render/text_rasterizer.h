@@ -43,13 +43,23 @@ private:
         int width = 0, height = 0;
         std::vector<uint8_t> coverage;
     };
+    struct Key {
+        std::string text, font;
+        int size = 0, style = 0;
+        bool rich = false;
+        int alignment = 0, horizontal = 0, vertical = 0;
+        float spacing = 0.f;
+        Rect rect;
+        float pixelsPerUnit = 0.f;
+        Color rgb;
+    };
     struct Entry {
         Weak<Text> text;
-        std::string key;
+        Key key;
         RasterizedText result;
     };
     const Glyph* GlyphFor(Font& font, int face, int pixelSize, bool bold, char32_t cp);
-    RasterizedText Draw(const Text& text, float pixelsPerUnit);
+    RasterizedText Draw(const Text& text, float pixelsPerUnit, bool coloured);
 
     std::unordered_map<const Text*, Entry> cache_;
     // By font file and face, so a font registered again under its name never shows old glyphs.

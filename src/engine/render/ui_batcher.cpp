@@ -3,15 +3,22 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/anim/skeletal_animation_2d.h"
 #include "engine/core/node.h"
 #include "engine/render/camera.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/render_system.h"
+#include "engine/resources/material.h"
+#include "engine/resources/sprite_atlas.h"
 #include "engine/resources/texture.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
+#include "engine/ui/outline.h"
 #include "engine/ui/raw_image.h"
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/shadow.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 
@@ -67,6 +74,18 @@ std::vector<Vec2> Sector(const Rect& r, Vec2 c, float start, float sweep, bool c
     return poly;
 }
 
+Color Times(const Color& a, const Color& b) {
+    return Color(a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a);
+}
+
+// Screen canvases' world space is the screen; a world canvas's goes through its camera.
+Vec2 WorldToScreen(const Vec3& w, const Camera* camera, bool& behind) {
+    if (!camera) return Vec2(w);
+    Vec3 s = camera->WorldToScreenPoint(w);
+    if (s.z <= 0.f) behind = true;
+    return Vec2(s);
+}
+
 bool SameClip(const UiCommand& a, bool clipped, const Rect& clip) {
     return a.clipped == clipped && (!clipped || a.clip == clip);
 }
@@ -75,10 +94,9 @@ bool SameClip(const UiCommand& a, bool clipped, const Rect& clip) {
 
 std::vector<Vec2> FillPolygon(const Image& image, const Rect& r) {
     float f = image.fillAmount();
-    if (image.type != ImageType::Filled) f = 1.f;
+    if (image.type == ImageType::Simple) f = 1.f;
     if (f <= 0.f) return {};
-    if (image.type != ImageType::Filled || f >= 1.f)
-        return {r.min(), Vec2(r.xMax(), r.y), r.max(), Vec2(r.x, r.yMax())};
+    if (f >= 1.f) return {r.min(), Vec2(r.xMax(), r.y), r.max(), Vec2(r.x, r.yMax())};
     const int origin = image.fillOrigin;
     switch (image.fillMethod) {
         case FillMethod::Horizontal: {
@@ -117,41 +135,181 @@ std::vector<Vec2> FillPolygon(const Image& image, const Rect& r) {
     return {};
 }
 
-void UiBatcher::Build(const UiSystem& ui, const Camera* worldCamera, UiBatch& out) {
+bool UiBatcher::Shape(Graphic& g, RectTransform& rt, const Mat4& m, const Camera* camera, float groupAlpha,
+                      std::shared_ptr<Texture>& texture, bool& repeat, UiMesh& mesh) {
+    Rect area = rt.rect();
+    Color tint = g.color();
+    tint.a *= groupAlpha;
+    if (auto* img = dynamic_cast<Image*>(&g)) {
+        Rect uvRect(0.f, 0.f, 1.f, 1.f);
+        Vec2 spriteSize(0.f);
+        SpriteBorder border;
+        const auto& sprite = img->sprite();
+        if (sprite && sprite->texture()) {
+            texture = sprite->texture();
+            const IntRect& sr = sprite->rect();
+            float tw = float(std::max(1, texture->width())), th = float(std::max(1, texture->height()));
+            uvRect = Rect(float(sr.x) / tw, 1.f - float(sr.y + sr.height) / th, float(sr.width) / tw,
+                          float(sr.height) / th);
+            spriteSize = Vec2(float(sr.width), float(sr.height));
+            const Vec4& b = sprite->border();
+            border = SpriteBorder{b.x, b.y, b.z, b.w};
+            if (img->preserveAspect && img->type != ImageType::Sliced && img->type != ImageType::Tiled &&
+                sr.width > 0 && sr.height > 0 && area.width > 0.f && area.height > 0.f) {
+                float want = float(sr.width) / float(sr.height);
+                if (area.width / area.height > want) {
+                    float w = area.height * want;
+                    area = Rect(area.center().x - w * 0.5f, area.y, w, area.height);
+                } else {
+                    float h = area.width / want;
+                    area = Rect(area.x, area.center().y - h * 0.5f, area.width, h);
+                }
+            }
+        }
+        if (tint.a <= 0.f) return false;
+        const bool nine = sprite && (img->type == ImageType::Sliced || img->type == ImageType::Tiled);
+        if (!nine) {
+            mesh.AddFan(FillPolygon(*img, area), area, uvRect, tint);
+            return true;
+        }
+        UiMesh& pieces = img->fillAmount() < 1.f ? scratch_ : mesh;
+        pieces.Clear();
+        if (img->type == ImageType::Sliced)
+            BuildSliced(area, uvRect, spriteSize, border, img->fillCenter, tint, pieces);
+        else
+            BuildTiled(area, uvRect, spriteSize, border, img->fillCenter, tint, pieces);
+        if (&pieces != &mesh) ClipToFan(pieces, FillPolygon(*img, area), mesh);
+        return true;
+    }
+    if (auto* raw = dynamic_cast<RawImage*>(&g)) {
+        if (tint.a <= 0.f) return false;
+        texture = raw->texture;
+        repeat = raw->wrapMode == TextureWrapMode::Repeat;
+        mesh.AddQuad(area, raw->uvRect, tint);
+        return true;
+    }
+    if (auto* text = dynamic_cast<Text*>(&g)) {
+        // Glyphs are drawn at the size they have on screen, so they stay sharp under the canvas scale.
+        float ppu = glm::length(Vec3(m[0]));
+        if (camera) {
+            Vec3 a = camera->WorldToScreenPoint(Vec3(m * Vec4(0.f, 0.f, 0.f, 1.f)));
+            Vec3 b = camera->WorldToScreenPoint(Vec3(m * Vec4(1.f, 0.f, 0.f, 1.f)));
+            ppu = glm::length(Vec2(b) - Vec2(a));
+        }
+        ppu = std::clamp(ppu, 0.05f, 16.f);
+        const RasterizedText& r = text_.Rasterize(*text, ppu);
+        if (!r.texture) return false;
+        texture = r.texture;
+        // Pixels that hold their own colours keep them; the text's alpha still fades them.
+        if (r.coloured) tint = Color(1.f, 1.f, 1.f, tint.a);
+        if (tint.a <= 0.f) return false;
+        mesh.AddQuad(r.box, Rect(0.f, 0.f, 1.f, 1.f), tint);
+        return true;
+    }
+    if (auto* skeleton = dynamic_cast<SkeletalAnimation2D*>(&g)) {
+        if (tint.a <= 0.f) return false;
+        skeleton->GetPose(parts_);
+        for (const SkeletonData2D::Part& p : parts_) {
+            const auto& tex = p.sprite->texture();
+            if (!tex) continue;
+            // One texture a graphic: every part of a skeleton comes from its one atlas.
+            if (!texture) texture = tex;
+            if (tex != texture) continue;
+            const IntRect& sr = p.sprite->rect();
+            float tw = float(std::max(1, tex->width())), th = float(std::max(1, tex->height()));
+            Rect uvRect(float(sr.x) / tw, 1.f - float(sr.y + sr.height) / th, float(sr.width) / tw,
+                        float(sr.height) / th);
+            Vec2 size(float(sr.width), float(sr.height));
+            Vec2 lo = -size * p.sprite->pivot();
+            Color c(tint.r * p.color.r, tint.g * p.color.g, tint.b * p.color.b, tint.a * p.color.a);
+            if (c.a <= 0.f) continue;
+            const uint32_t base = uint32_t(mesh.vertices.size());
+            const Vec2 corners[4] = {lo, Vec2(lo.x + size.x, lo.y), lo + size, Vec2(lo.x, lo.y + size.y)};
+            const Vec2 uvs[4] = {uvRect.min(), Vec2(uvRect.xMax(), uvRect.y), uvRect.max(),
+                                 Vec2(uvRect.x, uvRect.yMax())};
+            for (int k = 0; k < 4; ++k)
+                mesh.vertices.push_back({Vec2(p.transform * Vec4(corners[k], 0.f, 1.f)), uvs[k], c});
+            mesh.triangles.insert(mesh.triangles.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        }
+        return true;
+    }
+    return false;
+}
+
+std::shared_ptr<Texture> UiBatcher::ParticleTexture(const ParticleSystem& ps, RenderSystem* textures) {
+    if (!textures) return particleTexture_;
+    std::shared_ptr<Texture> t = ps.material ? textures->MainTextureOf(*ps.material) : nullptr;
+    // Particles without a picture of their own are soft dots, as in the world.
+    if (!t || t == textures->whiteTexture()) t = textures->particleTexture();
+    return t;
+}
+
+void UiBatcher::AddParticles(const ParticleSystem& ps, const Mat4& nodeToWorld, float groupAlpha,
+                             const Camera* camera, bool& behind, UiMesh& mesh) {
+    ps.GetParticles(live_);
+    const Mat4 toWorld = ps.simulationToWorld();
+    // Sizes are in the node's units, so they scale with the canvas as its graphics do; the quads lie in
+    // the node's plane.
+    const Vec3 ax(nodeToWorld[0]), ay(nodeToWorld[1]);
+    Color tint = ps.material ? ps.material->color() : Color::White();
+    tint.a *= groupAlpha;
+    for (const Particle& p : live_) {
+        float age = p.normalizedAge();
+        float size = p.startSize;
+        if (ps.sizeOverLifetime.enabled)
+            size *= math::LerpUnclamped(ps.sizeOverLifetime.start, ps.sizeOverLifetime.end, age);
+        Color c = p.startColor;
+        if (ps.colorOverLifetime.enabled) c = Times(c, ps.colorOverLifetime.color.Evaluate(age));
+        c = Times(c, tint);
+        if (c.a <= 0.f || !(size > 0.f)) continue;
+        const Vec3 centre(toWorld * Vec4(p.position, 1.f));
+        float a = p.rotation * math::kDeg2Rad;
+        Vec3 rx = (ax * std::cos(a) + ay * std::sin(a)) * (size * 0.5f);
+        Vec3 ry = (ay * std::cos(a) - ax * std::sin(a)) * (size * 0.5f);
+        const uint32_t base = uint32_t(mesh.vertices.size());
+        const Vec3 corners[4] = {centre - rx - ry, centre + rx - ry, centre + rx + ry, centre - rx + ry};
+        const Vec2 st[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int k = 0; k < 4; ++k)
+            mesh.vertices.push_back({WorldToScreen(corners[k], camera, behind), st[k], c});
+        mesh.triangles.insert(mesh.triangles.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+}
+
+void UiBatcher::Build(const UiSystem& ui, const Camera* worldCamera, UiBatch& out, RenderSystem* textures) {
     out.Clear();
     std::vector<Vec3> v;
     std::vector<Color> col;
     std::vector<Vec2> uv;
     std::vector<uint32_t> idx;
+    UiMesh& mesh = mesh_;
+    std::vector<Vec2> offsets;
 
     // A copy: a text measured here may ask the UI for a fresh layout pass, which rebuilds the list.
     const std::vector<DrawItem> items = ui.drawList();
     for (const DrawItem& item : items) {
         Graphic* g = item.graphic.get();
+        ParticleSystem* ps = g ? nullptr : item.particles.get();
         Canvas* root = item.root.get();
-        if (!g || !root || !g->isActiveAndEnabled()) continue;
-        RectTransform* rt = g->rectTransform();
-        if (!rt) continue;
-        const float groupAlpha = CanvasGroup::EffectiveAlpha(g->node());
+        Component* source = g ? static_cast<Component*>(g) : ps;
+        if (!source || !root || !source->isActiveAndEnabled()) continue;
+        if (ps && ps->particleCount() == 0) continue;
+        RectTransform* rt = source->GetComponent<RectTransform>();
+        if (g && !rt) continue;
+        Node* node = source->node();
+        const float groupAlpha = CanvasGroup::EffectiveAlpha(node);
         if (groupAlpha <= 0.f) continue;
         const bool world = root->renderMode == RenderMode::WorldSpace;
         if (world && !worldCamera) continue;
-        const Mat4& m = g->node()->transform().localToWorldMatrix();
+        const Mat4& m = node->transform().localToWorldMatrix();
         bool behind = false;
-        auto toScreen = [&](Vec2 local) {
-            Vec3 w(m * Vec4(local, 0.f, 1.f));
-            if (!world) return Vec2(w);
-            Vec3 s = worldCamera->WorldToScreenPoint(w);
-            if (s.z <= 0.f) behind = true;
-            return Vec2(s);
-        };
+        const Camera* camera = world ? worldCamera : nullptr;
 
         // Masks above clip to the overlap of their rects on screen.
         bool clipped = false;
         Rect clip;
-        for (Node* n = g->node(); n; n = n->parent()) {
+        for (Node* n = node; n; n = n->parent()) {
             auto* mask = n->GetComponent<RectMask>();
-            auto* mrt = n->GetComponent<RectTransform>();
+            auto* mrt = mask ? n->GetComponent<RectTransform>() : nullptr;
             if (!mask || !mask->enabled() || !mrt) continue;
             Vec3 c[4];
             UiSystem::GetWorldCorners(mrt, c);
@@ -169,63 +327,41 @@ void UiBatcher::Build(const UiSystem& ui, const Camera* worldCamera, UiBatch& ou
         if (clipped && (clip.width <= 0.f || clip.height <= 0.f)) continue;
 
         std::shared_ptr<Texture> texture;
-        std::vector<Vec2> poly;  // in the rect's space; a fan around poly[0]
-        Rect uvRect(0.f, 0.f, 1.f, 1.f);
-        Rect area = rt->rect();
-        Color tint = g->color();
-        tint.a *= groupAlpha;
-
-        if (auto* img = dynamic_cast<Image*>(g)) {
-            if (const auto& sprite = img->sprite(); sprite && sprite->texture()) {
-                texture = sprite->texture();
-                const IntRect& sr = sprite->rect();
-                float tw = float(std::max(1, texture->width())), th = float(std::max(1, texture->height()));
-                uvRect = Rect(float(sr.x) / tw, 1.f - float(sr.y + sr.height) / th, float(sr.width) / tw,
-                              float(sr.height) / th);
-                if (img->preserveAspect && sr.width > 0 && sr.height > 0 && area.width > 0.f &&
-                    area.height > 0.f) {
-                    float want = float(sr.width) / float(sr.height);
-                    if (area.width / area.height > want) {
-                        float w = area.height * want;
-                        area = Rect(area.center().x - w * 0.5f, area.y, w, area.height);
-                    } else {
-                        float h = area.width / want;
-                        area = Rect(area.x, area.center().y - h * 0.5f, area.width, h);
-                    }
-                }
-            }
-            poly = FillPolygon(*img, area);
-        } else if (auto* raw = dynamic_cast<RawImage*>(g)) {
-            texture = raw->texture;
-            uvRect = raw->uvRect;
-            poly = {area.min(), Vec2(area.xMax(), area.y), area.max(), Vec2(area.x, area.yMax())};
-        } else if (auto* text = dynamic_cast<Text*>(g)) {
-            // Glyphs are drawn at the size they have on screen, so they stay sharp under the canvas scale.
-            float ppu = glm::length(Vec3(m[0]));
-            if (world) {
-                Vec2 a = toScreen(Vec2(0.f)), b = toScreen(Vec2(1.f, 0.f));
-                ppu = glm::length(b - a);
-            }
-            ppu = std::clamp(ppu, 0.05f, 16.f);
-            const RasterizedText& rt2 = text_.Rasterize(*text, ppu);
-            if (!rt2.texture) continue;
-            texture = rt2.texture;
-            area = rt2.box;
-            if (rt2.coloured) tint = Color(1.f, 1.f, 1.f, groupAlpha);
-            poly = {area.min(), Vec2(area.xMax(), area.y), area.max(), Vec2(area.x, area.yMax())};
-        } else {
+        bool repeat = false;
+        bool inScreen = false;  // the mesh is in screen pixels already, not in the rect's space
+        mesh.Clear();
+        if (ps) {
+            texture = ParticleTexture(*ps, textures);
+            AddParticles(*ps, m, groupAlpha, camera, behind, mesh);
+            inScreen = true;
+        } else if (!Shape(*g, *rt, m, camera, groupAlpha, texture, repeat, mesh)) {
             continue;
         }
-        if (poly.size() < 3 || tint.a <= 0.f) continue;
+        if (mesh.triangles.empty()) continue;
+
+        if (g) {
+            // Shadows and outlines on the node copy what is there so far, in their order.
+            for (const auto& c : node->components()) {
+                auto* fx = dynamic_cast<Shadow*>(c.get());
+                if (!fx || !fx->enabled()) continue;
+                const Vec2 d = fx->effectDistance;
+                if (dynamic_cast<Outline*>(fx))
+                    offsets = {Vec2(d.x, d.y), Vec2(d.x, -d.y), Vec2(-d.x, d.y), Vec2(-d.x, -d.y)};
+                else
+                    offsets = {d};
+                Color c2 = fx->effectColor;
+                c2.a *= groupAlpha;
+                AddEffectCopies(mesh, offsets, c2, fx->useGraphicAlpha);
+            }
+        }
 
         const uint32_t base = uint32_t(v.size());
-        for (Vec2 p : poly) {
-            Vec2 s = toScreen(p);
-            Vec2 f((area.width != 0.f ? (p.x - area.x) / area.width : 0.f),
-                   (area.height != 0.f ? (p.y - area.y) / area.height : 0.f));
+        for (const UiVertex& p : mesh.vertices) {
+            Vec2 s =
+                inScreen ? p.position : WorldToScreen(Vec3(m * Vec4(p.position, 0.f, 1.f)), camera, behind);
             v.emplace_back(s, 0.f);
-            col.push_back(tint);
-            uv.emplace_back(uvRect.x + f.x * uvRect.width, uvRect.y + f.y * uvRect.height);
+            col.push_back(p.color);
+            uv.push_back(p.uv);
         }
         if (behind) {
             v.resize(base);
@@ -234,11 +370,11 @@ void UiBatcher::Build(const UiSystem& ui, const Camera* worldCamera, UiBatch& ou
             continue;
         }
         const uint32_t first = uint32_t(idx.size());
-        for (uint32_t i = 1; i + 1 < uint32_t(poly.size()); ++i)
-            idx.insert(idx.end(), {base, base + i, base + i + 1});
+        for (uint32_t t : mesh.triangles)
+            idx.push_back(base + t);
         const uint32_t added = uint32_t(idx.size()) - first;
         if (!out.commands.empty() && out.commands.back().texture == texture &&
-            SameClip(out.commands.back(), clipped, clip)) {
+            out.commands.back().repeat == repeat && SameClip(out.commands.back(), clipped, clip)) {
             out.commands.back().indexCount += added;
         } else {
             UiCommand cmd;
@@ -247,6 +383,7 @@ void UiBatcher::Build(const UiSystem& ui, const Camera* worldCamera, UiBatch& ou
             cmd.indexCount = added;
             cmd.clipped = clipped;
             cmd.clip = clip;
+            cmd.repeat = repeat;
             out.commands.push_back(std::move(cmd));
         }
     }

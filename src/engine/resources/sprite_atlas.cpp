@@ -78,7 +78,17 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::FromJson(const nlohmann::json& doc, co
             LOG_ERROR("resources") << where << ": sprite '" << name << "' has a bad \"pivot\"; centre used";
             pivot = Vec2(0.5f);
         }
+        Vec4 border(0.f);
+        if (entry.contains("border") && (!json::ToVec4(entry["border"], border) ||
+                                         !(border.x >= 0 && border.y >= 0 && border.z >= 0 && border.w >= 0 &&
+                                           border.x + border.z <= r.z && border.y + border.w <= r.w))) {
+            LOG_ERROR("resources")
+                << where << ": sprite '" << name
+                << "' has a bad \"border\" (left, bottom, right, top within the sprite); none used";
+            border = Vec4(0.f);
+        }
         auto sprite = std::make_shared<Sprite>(name, texture, rect, pivot);
+        sprite->SetBorder(border);
         sprite->SetPath(path);
         atlas->AddSprite(std::move(sprite));
     }

@@ -1,7 +1,9 @@
 #pragma once
 // Named sprites cut from one texture. The .atlas file is JSON:
-//   {"texture": "UI/Atlas/game", "sprites": {"home_levelboss": {"rect": [x, y, w, h], "pivot": [0.5, 0.5]}}}
-// "texture" defaults to the atlas's own resource path; rects are in pixels from the top-left corner.
+//   {"texture": "UI/Atlas/game", "sprites": {"home_levelboss": {"rect": [x, y, w, h], "pivot": [0.5, 0.5],
+//                                                               "border": [left, bottom, right, top]}}}
+// "texture" defaults to the atlas's own resource path; rects are in pixels from the top-left corner;
+// borders (pixels, default none) are what sliced and tiled images keep unstretched.
 #include <map>
 #include <memory>
 #include <string>

@@ -69,12 +69,16 @@ public:
     const std::shared_ptr<Texture>& texture() const { return texture_; }
     const IntRect& rect() const { return rect_; }
     const Vec2& pivot() const { return pivot_; }
+    // Pixels at the left, bottom, right and top edges that a sliced or tiled image keeps unstretched.
+    const Vec4& border() const { return border_; }
+    void SetBorder(const Vec4& border) { border_ = border; }
 
 private:
     std::string name_;
     std::shared_ptr<Texture> texture_;
     IntRect rect_;
     Vec2 pivot_;
+    Vec4 border_{0.f};
 };
 
 }  // namespace engine

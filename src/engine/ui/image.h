@@ -1,6 +1,8 @@
 #pragma once
-// A sprite (from an atlas or a whole texture) tinted by a colour; a filled image shows only part of it,
-// by fill method, origin and amount, which the renderer cuts and the game animates (bars, timers).
+// A sprite (from an atlas or a whole texture) tinted by a colour. A sliced image keeps the sprite's
+// borders at their size and stretches its edges and centre; a tiled one repeats them. A filled image
+// shows only part of it, by fill method, origin and amount, which the renderer cuts and the game animates
+// (bars, timers); sliced and tiled images are cut the same way when their amount is below 1.
 #include <memory>
 #include <string>
 
@@ -27,6 +29,8 @@ public:
     int fillOrigin = 0;
     bool fillClockwise = true;
     bool preserveAspect = false;
+    // Sliced and tiled: off leaves the middle empty (a frame).
+    bool fillCenter = true;
     float fillAmount() const { return fillAmount_; }
     // Clamped to 0..1.
     void SetFillAmount(float amount);

@@ -1,7 +1,10 @@
 #pragma once
-// A whole texture (a render target, a downloaded picture) shown through a uv rect of it.
+// A whole texture (a render target, a downloaded picture) shown through a uv rect of it. The UI reads
+// textures clamped at their edges; a raw image that asks for repeat wraps its uv rect around the texture,
+// so moving the rect scrolls it endlessly.
 #include <memory>
 
+#include "engine/resources/texture.h"
 #include "engine/ui/graphic.h"
 
 namespace engine {
@@ -13,6 +16,7 @@ public:
     std::shared_ptr<Texture> texture;
     // In 0..1 of the texture, from its lower left.
     Rect uvRect{0.f, 0.f, 1.f, 1.f};
+    TextureWrapMode wrapMode = TextureWrapMode::Clamp;
 };
 
 }  // namespace engine

@@ -33,8 +33,14 @@ const TextLayout& Text::Measure(bool wrapAtRect) const {
         width = rt ? rt->rect().width : 0.f;
         wrap = width > 0.f;
     }
-    Key key{text_, font, fontSize_, fontStyle == FontStyle::Bold, richText, wrap, width, lineSpacing};
-    if (cached_[slot] && key_[slot] == key) return cache_[slot];
+    // Compared in place: texts ask for their layout every frame, and copying the strings to compare
+    // costs more than the rest.
+    const Key& k = key_[slot];
+    const bool bold = fontStyle == FontStyle::Bold;
+    if (cached_[slot] && k.text == text_ && k.font == font && k.size == fontSize_ && k.bold == bold &&
+        k.rich == richText && k.wrap == wrap && k.width == width && k.spacing == lineSpacing)
+        return cache_[slot];
+    Key key{text_, font, fontSize_, bold, richText, wrap, width, lineSpacing};
     TextLayoutSettings s;
     s.fontSize = fontSize_;
     s.color = color();

@@ -12,10 +12,12 @@
 #include "engine/ui/grid_layout_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/outline.h"
 #include "engine/ui/raw_image.h"
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
+#include "engine/ui/shadow.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 
@@ -92,6 +94,7 @@ void RegisterUiComponents(ComponentRegistry& reg) {
         if (r.Read("fillAmount", amount)) img.SetFillAmount(amount);
         r.Read("fillClockwise", img.fillClockwise);
         r.Read("preserveAspect", img.preserveAspect);
+        r.Read("fillCenter", img.fillCenter);
     });
     reg.Register<RawImage>("RawImage", [](RawImage& img, FieldReader& r) {
         ReadGraphic(img, r);
@@ -102,7 +105,16 @@ void RegisterUiComponents(ComponentRegistry& reg) {
         }
         Vec4 uv;
         if (r.Read("uvRect", uv)) img.uvRect = Rect(uv.x, uv.y, uv.z, uv.w);
+        r.ReadEnum("wrapMode", img.wrapMode,
+                   {{"Clamp", TextureWrapMode::Clamp}, {"Repeat", TextureWrapMode::Repeat}});
     });
+    auto readEffect = [](Shadow& s, FieldReader& r) {
+        r.Read("effectColor", s.effectColor);
+        r.Read("effectDistance", s.effectDistance);
+        r.Read("useGraphicAlpha", s.useGraphicAlpha);
+    };
+    reg.Register<Shadow>("Shadow", readEffect);
+    reg.Register<Outline>("Outline", [readEffect](Outline& o, FieldReader& r) { readEffect(o, r); });
     reg.Register<Text>("Text", [](Text& t, FieldReader& r) {
         ReadGraphic(t, r);
         std::string text;

@@ -6,6 +6,8 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/input/input.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/particles.h"
 #include "engine/resources/resources.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
@@ -88,6 +90,13 @@ void UiSystem::UpdateLayout() {
     std::erase_if(canvases_, [](const Weak<Canvas>& c) { return !c; });
     groups_.clear();
     drawList_.clear();
+    // Few nodes carry particle systems; knowing them up front keeps the walk from asking every node.
+    particleHosts_.clear();
+    if (auto* particles = engine_.GetSubsystem<Particles>())
+        for (ParticleSystem* ps : particles->systems())
+            particleHosts_.emplace_back(ps->node(), ps);
+    std::stable_sort(particleHosts_.begin(), particleHosts_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     auto canvases = canvases_;
     for (auto& w : canvases) {
         Canvas* c = w.get();
@@ -101,7 +110,7 @@ void UiSystem::UpdateLayout() {
     for (Group& g : groups_)
         for (DrawItem& item : g.items) {
             if (Graphic* gr = item.graphic.get()) gr->drawIndex_ = static_cast<int>(drawList_.size());
-            drawList_.push_back(item);
+            drawList_.push_back(std::move(item));
         }
 }
 
@@ -144,8 +153,9 @@ void UiSystem::LayoutRoot(Canvas* canvas) {
     node->GetComponents<Graphic>(graphics);
     for (Graphic* g : graphics)
         if (g->enabled())
-            groups_[group].items.push_back(
-                DrawItem{Weak<Graphic>(g), Weak<Canvas>(canvas), Weak<Canvas>(canvas), canvas->sortingOrder});
+            groups_[group].items.push_back(DrawItem{
+                Weak<Graphic>(g), {}, Weak<Canvas>(canvas), Weak<Canvas>(canvas), canvas->sortingOrder});
+    AddParticles(node, group, canvas);
     if (auto* grid = node->GetComponent<GridLayoutGroup>(); grid && grid->enabled()) grid->Arrange(rt->rect_);
     Visit(node, rt->rect_, group, canvas);
 }
@@ -191,12 +201,27 @@ void UiSystem::Visit(Node* node, const Rect& parentRect, size_t group, Canvas* n
         child->GetComponents<Graphic>(graphics);
         for (Graphic* gr : graphics)
             if (gr->enabled())
-                groups_[g].items.push_back(DrawItem{Weak<Graphic>(gr), Weak<Canvas>(near),
-                                                    Weak<Canvas>(layoutRoot_), groups_[g].sortingOrder});
+                groups_[g].items.push_back(DrawItem{Weak<Graphic>(gr),
+                                                    {},
+                                                    Weak<Canvas>(near),
+                                                    Weak<Canvas>(layoutRoot_),
+                                                    groups_[g].sortingOrder});
+        if (!particleHosts_.empty()) AddParticles(child, g, near);
         if (auto* grid = child->GetComponent<GridLayoutGroup>(); grid && grid->enabled() && rt)
             grid->Arrange(rect);
         Visit(child, rect, g, near);
     }
+}
+
+void UiSystem::AddParticles(Node* node, size_t group, Canvas* nearest) {
+    auto it = std::lower_bound(particleHosts_.begin(), particleHosts_.end(), node,
+                               [](const auto& host, const Node* n) { return host.first < n; });
+    for (; it != particleHosts_.end() && it->first == node; ++it)
+        groups_[group].items.push_back(DrawItem{{},
+                                                Weak<ParticleSystem>(it->second),
+                                                Weak<Canvas>(nearest),
+                                                Weak<Canvas>(layoutRoot_),
+                                                groups_[group].sortingOrder});
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,7 +5,7 @@
 //
 // Draw order: root canvases (and nested canvases that override sorting) by sorting order, overlays
 // above the others, ties in the order they were enabled; inside each, the tree depth-first, parents
-// before children. Hit tests go the other way, top first.
+// before children, a node's particle systems after its graphics. Hit tests go the other way, top first.
 #include <memory>
 #include <vector>
 
@@ -23,10 +23,14 @@ class EventSystem;
 class Graphic;
 class Input;
 class Node;
+class ParticleSystem;
 class RectTransform;
 
+// A graphic, or a particle system on a node under a canvas, which draws with that canvas in its place
+// in the tree (after the graphics of its node, before its children).
 struct DrawItem {
     Weak<Graphic> graphic;
+    Weak<ParticleSystem> particles;
     Weak<Canvas> canvas;  // the nearest canvas
     Weak<Canvas> root;
     int sortingOrder = 0;
@@ -74,6 +78,7 @@ private:
     void LayoutRoot(Canvas* canvas);
     void Visit(Node* node, const Rect& parentRect, size_t group, Canvas* nearest);
     void LayoutRect(RectTransform* rect, const Rect& parentRect);
+    void AddParticles(Node* node, size_t group, Canvas* nearest);
     bool RayFor(const Canvas* nearest, Vec2 screenPoint, Ray& ray, bool& ortho) const;
 
     Engine& engine_;
@@ -84,6 +89,7 @@ private:
     std::vector<DrawItem> drawList_;
     Canvas* layoutRoot_ = nullptr;
     std::vector<Graphic*> scratch_;
+    std::vector<std::pair<Node*, ParticleSystem*>> particleHosts_;
     EventToken inputToken_ = 0, renderToken_ = 0;
     mutable bool warnedNoCamera_ = false;
 };

@@ -1,5 +1,6 @@
-// The 2D skeletal stand-in: it plays a named animation for its length, once or looping, on unscaled
-// time, tells when each pass ends, and keeps its skin; unknown names are one line each.
+// The 2D skeletal animation's timing, with or without a skeleton to draw: it plays a named animation for
+// its length, once or looping, on unscaled time, tells when each pass ends, and keeps its skin; unknown
+// names are one line each.
 #include <gtest/gtest.h>
 
 #include <string>

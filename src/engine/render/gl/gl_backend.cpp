@@ -457,8 +457,9 @@ void GlBackend::DrawUi(const RenderFrame& frame) {
     ctx.proj = glm::ortho(0.f, frame.screenSize.x, 0.f, frame.screenSize.y, -1.f, 1.f);
     ctx.shader = shader;
     ctx.frame = &frame;
-    ctx.uiSampling = true;
     for (const UiCommand& cmd : ui.commands) {
+        // Clamped unless the command asks to wrap; a texture that is clamped itself stays so.
+        ctx.uiSampling = !cmd.repeat;
         if (cmd.clipped) {
             glEnable(GL_SCISSOR_TEST);
             int x0 = int(std::floor(cmd.clip.x)), y0 = int(std::floor(cmd.clip.y));
