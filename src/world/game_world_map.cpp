@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "core/resources_manager.h"
 #include "engine/core/engine.h"
@@ -9,7 +10,6 @@
 #include "engine/core/node.h"
 #include "engine/core/random.h"
 #include "engine/physics/physics_world.h"
-#include "engine/resources/json_values.h"
 #include "engine/resources/resources.h"
 #include "engine/resources/text_asset.h"
 #include "engine/resources/texture.h"
@@ -41,13 +41,33 @@ bool GameWorldMap::Serialize(const std::string& levelResPath, bool needShadowMap
         LOG_ERROR("world") << "track file '" << levelResPath << "' is not packaged; nothing was built";
         return false;
     }
+    const std::string& source = text->text();
     Json document;
     std::string error;
-    if (!engine::json::Parse(text->text(), document, error)) {
+    try {
+        document = Json::parse(source);
+    } catch (const Json::parse_error& e) {
+        const size_t upTo = std::min<size_t>(e.byte, source.size());
+        error =
+            "line " +
+            std::to_string(1 + std::count(source.begin(), source.begin() + static_cast<long>(upTo), '\n')) +
+            ": " + e.what();
+    } catch (const Json::exception& e) {
+        // A number past a double (1e999) is refused by the parser as out of range, with no place: find it.
+        error = e.what();
+        const JsonLineIndex index(source);
+        for (const auto& [path, entry] : index.entries())
+            if (!entry.number.empty() && !std::isfinite(std::strtod(entry.number.c_str(), nullptr))) {
+                error = "line " + std::to_string(entry.line) + ": " + path +
+                        ": a finite number is required, found " + entry.number;
+                break;
+            }
+    }
+    if (!error.empty()) {
         LOG_ERROR("world") << "track file '" << levelResPath << "': " << error << "; nothing was built";
         return false;
     }
-    JsonLineIndex lines(text->text());
+    JsonLineIndex lines(source);
     return Load(document, &lines, levelResPath, needShadowMap);
 }
 

@@ -4,7 +4,7 @@
 
 JsonLineIndex::JsonLineIndex(std::string_view text) : text_(text) {
     Skip();
-    if (at_ < text_.size()) Value("");
+    if (at_ < text_.size()) Value("", 0);
 }
 
 const JsonLineIndex::Entry* JsonLineIndex::Find(const std::string& path) const {
@@ -47,7 +47,36 @@ bool JsonLineIndex::String(std::string* out) {
     return true;
 }
 
-void JsonLineIndex::Value(const std::string& path) {
+void JsonLineIndex::SkipValue() {
+    int depth = 0;
+    while (at_ < text_.size()) {
+        const char c = text_[at_];
+        if (c == '"') {
+            String(nullptr);
+            if (depth == 0) return;
+            continue;
+        }
+        // A scalar ends at its delimiter, which the caller reads.
+        if (depth == 0 && (c == ',' || c == '}' || c == ']')) return;
+        ++at_;
+        if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (--depth == 0) return;
+        } else if (c == '\n') {
+            ++line_;
+        }
+    }
+}
+
+void JsonLineIndex::Value(const std::string& path, int depth) {
+    // Track files need their top three levels; deeper nesting is stepped over, so no text can run the
+    // stack out.
+    constexpr int kDeepest = 8;
+    if (depth > kDeepest) {
+        SkipValue();
+        return;
+    }
     Entry& entry = entries_[path];
     entry.line = line_;
     if (at_ >= text_.size()) return;
@@ -67,7 +96,7 @@ void JsonLineIndex::Value(const std::string& path) {
             if (at_ >= text_.size() || text_[at_] != ':') return;
             ++at_;
             Skip();
-            Value(path.empty() ? key : path + "." + key);
+            Value(path.empty() ? key : path + "." + key, depth + 1);
             Skip();
             if (at_ < text_.size() && text_[at_] == ',') ++at_;
         }
@@ -80,7 +109,7 @@ void JsonLineIndex::Value(const std::string& path) {
                 ++at_;
                 return;
             }
-            Value(path + "[" + std::to_string(i) + "]");
+            Value(path + "[" + std::to_string(i) + "]", depth + 1);
             Skip();
             if (at_ < text_.size() && text_[at_] == ',') ++at_;
         }

@@ -18,11 +18,15 @@ public:
 
     // None for a path the text does not hold.
     const Entry* Find(const std::string& path) const;
+    // Every indexed value by path, in path order.
+    const std::map<std::string, Entry>& entries() const { return entries_; }
     // The line of the value at path, else of its nearest enclosing value that is there; 0 when none is.
     int LineOf(std::string path) const;
 
 private:
-    void Value(const std::string& path);
+    void Value(const std::string& path, int depth);
+    // Steps over a value without indexing it (past the depth worth indexing), without recursion.
+    void SkipValue();
     void Skip();
     bool String(std::string* out);
 

@@ -1,6 +1,7 @@
 #include "world/track_file_format.h"
 
-#include <iterator>
+#include <cmath>
+#include <limits>
 
 const char* MapElementTypeName(MapElementType type) {
     switch (type) {
@@ -94,8 +95,13 @@ bool CheckKey(const Json& entry, const std::string& entryPath, const Key& key, c
             if (value.is_number_integer() && (!written || !LooksReal(written->number))) return true;
             return fail("an integer is required, found " + Written(value, written));
         case KeyKind::Real:
-            if (value.is_number_float() && (!written || LooksReal(written->number))) return true;
-            return fail("a real is required, found " + Written(value, written));
+            if (!value.is_number_float() || (written && !LooksReal(written->number)))
+                return fail("a real is required, found " + Written(value, written));
+            // 1e999 is written as a real but is no place on a track.
+            if (const double d = value.get<double>();
+                !std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+                return fail("a finite real is required, found " + Written(value, written));
+            return true;
     }
     return false;
 }
@@ -140,7 +146,10 @@ bool CheckDocument(const Json& document, const JsonLineIndex* lines, Fault& faul
 
 float Real(const Json& entry, std::string_view key) {
     auto it = entry.find(key);
-    return it != entry.end() && it->is_number() ? static_cast<float>(it->get<double>()) : 0.f;
+    if (it == entry.end() || !it->is_number()) return 0.f;
+    const double d = it->get<double>();
+    return std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max() ? static_cast<float>(d)
+                                                                                 : 0.f;
 }
 
 int32_t Integer(const Json& entry, std::string_view key) {
