@@ -1,4 +1,6 @@
 # Reruns the track generator into OUT and compares every track with the checked-in one in CONTENT, both ways.
+# A fresh folder, so a track dropped from the descriptions is not compared from an earlier run.
+file(REMOVE_RECURSE "${OUT}")
 execute_process(COMMAND "${TRACKGEN}" "${LEVELS}" "${OUT}" RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "trackgen failed (${rc})")
