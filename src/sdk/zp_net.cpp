@@ -1,5 +1,6 @@
 #include "sdk/zp_net.h"
 
+#include <cctype>
 #include <charconv>
 #include <vector>
 
@@ -289,6 +290,14 @@ int ZPNet::parseResponseCode(std::string_view statusLine) {
     return value;
 }
 
+bool ZPNet::IsContentType(std::string_view name) {
+    constexpr std::string_view kName = "content-type";
+    if (name.size() != kName.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(name[i])) != kName[i]) return false;
+    return true;
+}
+
 void ZPNet::LogAtChosenLevel(bool logError, const std::string& line) {
     if (logError)
         ZPDebug::LogError(line);
@@ -297,8 +306,10 @@ void ZPNet::LogAtChosenLevel(bool logError, const std::string& line) {
 }
 
 void ZPNet::LogExchange(const char* banner, const Exchange& request) {
-    if (banner) ZPDebug::LogWarning(banner);
-    ZPDebug::LogWarning(request.url);
+    if (banner) {
+        ZPDebug::LogWarning(banner);
+        ZPDebug::LogWarning(request.url);
+    }
     if (request.httpHeader) ZPDebug::LogWarning(ZPRedaction::Headers(*request.httpHeader));
     ZPDebug::LogWarning(ZPRedaction::Body(request.jsonParam));
 }

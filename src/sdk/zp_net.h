@@ -142,8 +142,10 @@ private:
     static Answer NoClient();
     void Start(engine::Coroutine sequence, const FailedCallback& onFailed);
 
-    // The warning lines of a failure branch: banner (when given), address, header map, body.
+    // The warning lines of a failure branch: banner and address (when a banner is given), header map
+    // (when there is one), body.
     static void LogExchange(const char* banner, const Exchange& request);
+    static bool IsContentType(std::string_view name);
     static void LogAtChosenLevel(bool logError, const std::string& line);
 
     // Runs a callback; its fault is logged at exception level and goes no further.
@@ -185,7 +187,7 @@ engine::Coroutine ZPNet::runWWW(std::string url, std::string /*method*/, std::st
     if (!httpHeader) httpHeader.emplace();
     bool typed = false;
     for (const auto& [name, value] : *httpHeader)
-        typed = typed || name == "Content-Type";
+        typed = typed || IsContentType(name);
     if (!typed) httpHeader->emplace_back("Content-Type", "application/json");
     const Exchange request{std::move(url), "POST", std::move(jsonParam), std::move(httpHeader), true};
     auto operation = Send(request, true, kWebTimeoutSeconds);

@@ -1,7 +1,11 @@
 #pragma once
 // An engine with its HTTP client, the SDK's web layer on it, and the loopback game API; every
 // outcome of a request is recorded with the number of times each callback ran.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <functional>
@@ -88,13 +92,24 @@ protected:
         return until();
     }
 
-    // An address on which nothing listens.
-    static std::string NoServer(const std::string& path) {
-        testsupport::LoopbackServer closed;
-        if (!closed.Start()) return {};
-        const std::string url = closed.Url(path);
-        closed.Stop();
-        return url;
+    // An address on which nothing listens: the port is bound but never listened on, so no other test
+    // can take it meanwhile and every connection is refused.
+    std::string NoServer(const std::string& path) {
+        if (closedFd_ < 0) {
+            closedFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in addr{};
+            addr.sin_family = AF_INET;
+            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t len = sizeof(addr);
+            if (closedFd_ < 0 || ::bind(closedFd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
+                ::getsockname(closedFd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+                return {};
+            closedPort_ = ntohs(addr.sin_port);
+        }
+        return "http://127.0.0.1:" + std::to_string(closedPort_) + path;
+    }
+    ~NetTest() override {
+        if (closedFd_ >= 0) ::close(closedFd_);
     }
 
     template <class T>
@@ -114,6 +129,10 @@ protected:
         EXPECT_TRUE(Pump([&] { return out.calls > 0; }));
         return out;
     }
+
+private:
+    int closedFd_ = -1;
+    int closedPort_ = 0;
 };
 
 }  // namespace sdktest
