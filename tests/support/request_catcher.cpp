@@ -99,9 +99,10 @@ void RequestCatcher::Serve() {
             std::lock_guard<std::mutex> lock(mutex_);
             request_ = std::move(c);
         }
+        // Before the reply: the client may be done with it before this thread runs again.
+        caught_ = true;
         SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: " + contentType_ + "\r\nContent-Length: " +
                         std::to_string(reply_.size()) + "\r\nConnection: close\r\n\r\n" + reply_);
-        caught_ = true;
     }
     ::close(fd);
 }
