@@ -54,6 +54,13 @@ void ZPReplyReader::Member(const nlohmann::json& object, std::string_view name, 
     if (const nlohmann::json* value = Find(object, name)) out = ReadInteger<int64_t>(name, *value, "64 bits");
 }
 
+void ZPReplyReader::Member(const nlohmann::json& object, std::string_view name, double& out) {
+    const nlohmann::json* value = Find(object, name);
+    if (!value) return;
+    if (!value->is_number()) WrongKind(name, *value, "a number");
+    out = value->get<double>();
+}
+
 void ZPReplyReader::Member(const nlohmann::json& object, std::string_view name, bool& out) {
     const nlohmann::json* value = Find(object, name);
     if (!value) return;

@@ -31,6 +31,8 @@ public:
     static void Member(const nlohmann::json& object, std::string_view name, std::optional<std::string>& out);
     static void Member(const nlohmann::json& object, std::string_view name, int32_t& out);
     static void Member(const nlohmann::json& object, std::string_view name, int64_t& out);
+    // Any number, whole or not.
+    static void Member(const nlohmann::json& object, std::string_view name, double& out);
     static void Member(const nlohmann::json& object, std::string_view name, bool& out);
     static void Member(const nlohmann::json& object, std::string_view name,
                        std::optional<nlohmann::json>& out);

@@ -20,12 +20,14 @@ struct Profile {
     std::optional<std::string> name;
     int32_t level = 0;
     bool adult = false;
+    double expire = 0;
     static Profile FromJson(const nlohmann::json& data) {
         const nlohmann::json& object = Quillarbor::ZPReplyReader::Object(data, "data");
         Profile p;
         Quillarbor::ZPReplyReader::Member(object, "name", p.name);
         Quillarbor::ZPReplyReader::Member(object, "level", p.level);
         Quillarbor::ZPReplyReader::Member(object, "adult", p.adult);
+        Quillarbor::ZPReplyReader::Member(object, "expire", p.expire);
         return p;
     }
 };
@@ -87,7 +89,9 @@ TEST_F(NetTest, DataIsReadByItsOwnTypeAndAWrongKindFails) {
         const char* reply;
         bool success;
     } cases[] = {
-        {"Members", R"({"data":{"name":"ann","level":3,"adult":true,"extra":[1]}})", true},
+        {"Members", R"({"data":{"name":"ann","level":3,"adult":true,"expire":7200.5,"extra":[1]}})", true},
+        {"WholeNumberAsFraction", R"({"data":{"expire":7200}})", true},
+        {"ExpireAsText", R"({"data":{"expire":"7200"}})", false},
         {"MissingMembersKeepDefaults", R"({"data":{}})", true},
         {"LevelAsText", R"({"data":{"level":"3"}})", false},
         {"AdultAsNumber", R"({"data":{"adult":1}})", false},
@@ -113,6 +117,7 @@ TEST_F(NetTest, DataIsReadByItsOwnTypeAndAWrongKindFails) {
     EXPECT_EQ(full.data->name, "ann");
     EXPECT_EQ(full.data->level, 3);
     EXPECT_TRUE(full.data->adult);
+    EXPECT_EQ(full.data->expire, 7200.5);
 
     // Text data must be text: the bind reply's data, for one.
     Outcome<std::string> bound, wrong;
