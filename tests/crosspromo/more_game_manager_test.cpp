@@ -11,6 +11,8 @@
 #include "crosspromo/manager_fixture.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/core/scene.h"
 #include "engine/services/files.h"
 
 namespace crosspromotest {
@@ -35,6 +37,17 @@ std::vector<std::string> Bodies(const CrossPromoServer& server, const std::strin
         bodies.push_back(r.body);
     std::sort(bodies.begin(), bodies.end());
     return bodies;
+}
+
+TEST_F(ManagerTest, WithoutABridgeInstanceMakesOneManagerOfItsOwnKeptAcrossScenes) {
+    EXPECT_EQ(manager->node()->name(), MoreGameManager::kNodeName);
+    EXPECT_EQ(MoreGameManager::Instance(), manager);
+    engine::Weak<MoreGameManager> kept = manager;
+    engine->scenes().RegisterScene("GameScene", [](engine::Scene&) { return true; });
+    engine->scenes().LoadScene("GameScene");
+    Frames(2);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(MoreGameManager::Instance(), manager);
 }
 
 TEST_F(ManagerTest, FromSetupToReadyGroupsAndTheReportsOfTheirViews) {
