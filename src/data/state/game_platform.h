@@ -21,4 +21,9 @@ public:
 
     // The single toast line, shown as Tips::Show(text, 500, 32, 2).
     virtual void ShowTip(const std::string& text);
+
+    // The distribution channel's name ("ios_appstore", "android_pure", ...); "none" without a bridge.
+    virtual std::string channel() const;
+    // A value the native side keeps for its own reports ("play_lev").
+    virtual void SetKeyValue2NativeCode(const std::string& key, const std::string& value);
 };
