@@ -7,6 +7,7 @@
 #include "data/state/game_platform.h"
 #include "data/state/game_reports.h"
 #include "data/state/local_clock.h"
+#include "data/state/theme_manager.h"
 #include "data/state/time_base.h"
 #include "data/tables/config_manager.h"
 #include "data/tables/main_template.h"
@@ -152,6 +153,9 @@ void GameManager::Init() {
 
     // The managers may be made from here on (the later steps create ThemeManager).
     S().initialized = true;
+
+    // The campaign exists once Init has run: every report's envelope reads its progress.
+    ThemeManager::Instance();
 }
 
 int64_t GameManager::nowTicks() {
