@@ -155,7 +155,7 @@ void GameManager::Init() {
     S().initialized = true;
 
     // The campaign exists once Init has run: every report's envelope reads its progress.
-    ThemeManager::Instance();
+    if (config) ThemeManager::Instance();
 }
 
 int64_t GameManager::nowTicks() {
