@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/ab_test_manager.h"
+#include "data/state/application_platform.h"
 #include "data/state/game_platform.h"
 #include "data/state/game_reports.h"
 #include "data/state/local_clock.h"
@@ -92,8 +93,8 @@ const LocalClock& GameManager::clock() {
 }
 
 GamePlatform& GameManager::platform() {
-    static GamePlatform none;
-    return S().services.platform ? *S().services.platform : none;
+    static ApplicationPlatform application;
+    return S().services.platform ? *S().services.platform : application;
 }
 
 GameReports& GameManager::reports() {

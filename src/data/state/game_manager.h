@@ -9,8 +9,10 @@
 //
 // The services it works with (store, local clock, engine, platform, reports, random source) are
 // injected with SetServices; what is left unset comes from the current engine (its KeyValueStore),
-// the device clock, the game's global generator and neutral stand-ins. Nothing of the player's state, nor any
-// manager, may be used before Init: such a use logs an error and answers a neutral value (0, false, none).
+// the device clock, the application object (GameApplication::Instance and DifferenceManager, through
+// ApplicationPlatform), the game's global generator and a report sink that drops everything. Nothing of the
+// player's state, nor any manager, may be used before Init: such a use logs an error and answers a neutral
+// value (0, false, none).
 #include <cstdint>
 #include <functional>
 #include <string>

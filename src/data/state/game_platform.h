@@ -1,7 +1,7 @@
 #pragma once
 // What the player state needs of the application frame: remote values, the edition's switches and the
-// toast line. The frame hands GameManager its own implementation; this base answers as a game without
-// a bridge would (every remote value its default, no switch on, the first main row).
+// toast line. In the game it is ApplicationPlatform; this base answers as a game without a bridge
+// would (every remote value its default, no switch on, the first main row), and tests replace it.
 #include <string>
 #include <string_view>
 
