@@ -1,7 +1,8 @@
 #pragma once
-// What the player state needs of the application frame: remote values, the edition's switches and the
-// toast line. In the game it is ApplicationPlatform; this base answers as a game without a bridge
-// would (every remote value its default, no switch on, the first main row), and tests replace it.
+// What the player state needs of the application frame: remote values, the edition's switches, the
+// channel, values for the native side and the toast line. In the game it is ApplicationPlatform; this
+// base answers as a game without a bridge would (every remote value its default, no switch on, the
+// first main row, channel none), and tests replace it.
 #include <string>
 #include <string_view>
 
