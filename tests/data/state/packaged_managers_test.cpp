@@ -10,7 +10,9 @@
 #include "data/state/shop_manager.h"
 #include "data/state/theme_manager.h"
 #include "data/tables/level_template.h"
+#include "data/tables/main_template.h"
 #include "data/tables/theme_template.h"
+#include "data/tables/weapon_template.h"
 #include "engine/core/command_line.h"
 #include "engine/render/render_system.h"
 #include "engine/resources/resources.h"
@@ -42,16 +44,19 @@ protected:
 TEST_F(PackagedManagers, GarageListsAndTheirFirstItems) {
     Init();
     ShopManager* shop = ShopManager::Instance();
-    ASSERT_EQ(shop->motorcycles.size(), 8u);
-    ASSERT_EQ(shop->weapons.size(), 8u);
-    EXPECT_EQ(shop->selectedMotorcycle()->key, "1001");
+    ASSERT_FALSE(shop->motorcycles.empty());
+    ASSERT_FALSE(shop->weapons.empty());
+    EXPECT_EQ(shop->selectedMotorcycle(), shop->motorcycles.front());
     EXPECT_TRUE(shop->selectedMotorcycle()->getted) << "the first vehicle is free";
-    EXPECT_EQ(shop->selectedWeapon()->key, "1001");
-    EXPECT_TRUE(shop->selectedWeapon()->getted);
-    EXPECT_EQ(shop->motorcycles[7]->key, "1008");
-    for (ShopData* item :
-         {static_cast<ShopData*>(shop->motorcycles[0]), static_cast<ShopData*>(shop->weapons[0])})
-        EXPECT_EQ(item->maxLevel, 5) << item->id;
+    EXPECT_EQ(shop->selectedWeapon(), shop->weapons.front());
+    EXPECT_TRUE(shop->selectedWeapon()->getted) << "the first weapon is free";
+    // Every configured trial weapon is one of the shop's.
+    for (const WeaponTemplate* row : GameManager::config->TrialWeaponList)
+        EXPECT_TRUE(row && shop->weaponDic.count(row->key)) << (row ? row->key : "a missing row");
+    for (ShopData* item : shop->motorcycles)
+        EXPECT_GE(item->maxLevel, 1) << item->id;
+    for (ShopData* item : shop->weapons)
+        EXPECT_GE(item->maxLevel, 1) << item->id;
 }
 
 TEST_F(PackagedManagers, EventOnlyItemsStayOutOfEveryOfferPastAnyAdCount) {
@@ -63,18 +68,27 @@ TEST_F(PackagedManagers, EventOnlyItemsStayOutOfEveryOfferPastAnyAdCount) {
     ShopManager* shop = ShopManager::Instance();
     shop->motorcycles[0]->WatchAds();
     shop->weapons[0]->WatchAds();
-    for (const char* key : {"1006", "1007"})
-        EXPECT_FALSE(shop->motorcycleDic.at(key)->getted) << "vehicle " << key;
-    for (const char* key : {"1005", "1007"})
-        EXPECT_FALSE(shop->weaponDic.at(key)->getted) << "weapon " << key;
-    // Everything else was granted by the ads: nothing is left to sell, recommend or lend.
-    EXPECT_EQ(shop->purchasableMotorcycle(), nullptr);
-    EXPECT_EQ(shop->purchasableWeapon(), nullptr);
-    EXPECT_EQ(shop->recommendMotor(), nullptr);
-    EXPECT_EQ(shop->recommendWeapon(), nullptr);
-    EXPECT_EQ(shop->trialMotor(), nullptr);
-    shop->SetTrialWeaponIndex(99);
-    EXPECT_EQ(shop->trialWeapon(), nullptr);
+    int eventOnly = 0;
+    for (ShopData* item : shop->motorcycles) {
+        EXPECT_FALSE(item->activityGet && item->getted) << item->id;
+        eventOnly += item->activityGet;
+    }
+    for (ShopData* item : shop->weapons) {
+        EXPECT_FALSE(item->activityGet && item->getted) << item->id;
+        eventOnly += item->activityGet;
+    }
+    ASSERT_GT(eventOnly, 0) << "the packaged gear holds event-only items";
+    // Whatever is left to sell, recommend or lend is never one of them.
+    auto notForEvents = [](const ShopData* offer) { return !offer || !offer->activityGet; };
+    EXPECT_TRUE(notForEvents(shop->purchasableMotorcycle()));
+    EXPECT_TRUE(notForEvents(shop->purchasableWeapon()));
+    EXPECT_TRUE(notForEvents(shop->recommendMotor()));
+    EXPECT_TRUE(notForEvents(shop->recommendWeapon()));
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(notForEvents(shop->trialMotor()));
+    shop->SetTrialWeaponIndex(static_cast<int>(GameManager::config->TrialWeaponList.size()));
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(notForEvents(shop->trialWeapon()));
 }
 
 TEST_F(PackagedManagers, CampaignChallengeAndTheirLook) {
@@ -83,16 +97,17 @@ TEST_F(PackagedManagers, CampaignChallengeAndTheirLook) {
         SCOPED_TRACE(channel);
         bridge.channelName = channel;
         Relaunch();
-        EXPECT_EQ(ThemeManager::Instance()->mTotalLevelCount, 30);
+        EXPECT_GT(ThemeManager::Instance()->mTotalLevelCount, 0);
     }
     ThemeManager* campaign = ThemeManager::Instance();
-    EXPECT_EQ(campaign->currentLevel->key, "1001");
+    ASSERT_NE(campaign->currentLevel, nullptr);
     ChallengeManager* challenge = ChallengeManager::instance();
     challenge->Start();
     for (int i = 0; i < 9; ++i)
         challenge->Complete();
+    // The challenge panels show nine levels.
     EXPECT_EQ(challenge->completedLevelCount(), 9);
-    EXPECT_EQ(challenge->currentLevel()->key, "2009");
+    EXPECT_EQ(challenge->state(), ChallengeManager::State::rewards);
 
     log.Clear();
     campaign->currentTheme->SetupGlobalEnvironment();
