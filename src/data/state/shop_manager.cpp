@@ -34,7 +34,7 @@ void Build(const std::vector<Row*>& rows, const char* listName, std::vector<std:
     if (items.empty()) LOG_ERROR("shop") << listName << " of the active configuration holds no item";
 }
 
-// The stored selection when it names an owned item, else the first item.
+// The stored selection when it names an owned item; none sends the caller to the first item.
 template <class Item>
 Item* StoredSelection(const std::map<std::string, Item*, std::less<>>& dic, const char* key) {
     const std::string stored = GameManager::store().GetString(key, "");
