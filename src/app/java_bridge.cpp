@@ -70,8 +70,8 @@ bool JavaBridge::Open() {
     const JNINativeMethod natives[] = {{const_cast<char*>(ubridge::kNativeCallbackName),
                                         const_cast<char*>(ubridge::kNativeCallbackSignature),
                                         reinterpret_cast<void*>(&NativeCallback)}};
-    if (env->RegisterNatives(class_, natives, 1) != JNI_OK ||
-        JavaVm::ClearException(env, "UBridge.NativeCallback"))
+    const bool registered = env->RegisterNatives(class_, natives, 1) == JNI_OK;
+    if (JavaVm::ClearException(env, "UBridge.NativeCallback") || !registered)
         LOG_ERROR("app") << "UBridge has no native " << ubridge::kNativeCallbackName
                          << "; no callback will reach the game";
     if (jobject activity = CallObject(UBridgeMethod::GetAppActivity)) {

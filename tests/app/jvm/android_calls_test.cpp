@@ -2,6 +2,7 @@
 // the answer the bridge makes of the scripted result; the activity's calls by name; Java exceptions.
 #include <functional>
 
+#include "app/java_vm.h"
 #include "engine/core/log.h"
 #include "jvm_fixture.h"
 
@@ -398,4 +399,23 @@ TEST_F(AndroidBridgeTest, WithoutAnActivityItsCallsAnswerNothing) {
     // The class itself still answers.
     app->HideBanner();
     EXPECT_EQ(UBridgeDouble::TakeCalls(), Calls{"HideBanner()"});
+}
+
+TEST_F(AndroidBridgeTest, WithoutAJavaVmEveryCallAnswersNothing) {
+    JavaVM* vm = JavaVm::Get();
+    JavaVm::Set(nullptr);
+    engine::LogCapture log;
+    JavaBridge bridge;
+    const bool opened = bridge.Open();
+    const bool debug = bridge.CallBool(UBridgeMethod::IsDebug);
+    const std::optional<std::string> tag = bridge.CallText(UBridgeMethod::GetTag);
+    bridge.CallVoid(UBridgeMethod::Login);
+    const nlohmann::json answer = bridge.CallActivity("Add", {1, 2});
+    JavaVm::Set(vm);
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(debug);
+    EXPECT_EQ(tag, std::nullopt);
+    EXPECT_TRUE(answer.is_null());
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "no Java VM"));
+    EXPECT_TRUE(UBridgeDouble::TakeCalls().empty());
 }
