@@ -7,6 +7,12 @@
 
 extern "C" jint JNI_OnLoad(JavaVM* vm, void* reserved);
 
+// Under the leak checker: the VM keeps what it allocates reachable only from its own heap, which the
+// checker does not scan, so whatever passes through the VM looks lost. Our own leaks still show.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libjvm.so\n";
+}
+
 namespace {
 
 class JavaVmEnvironment : public ::testing::Environment {
