@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bridge_options.h"
 #include "app/render_test_scene.h"
 #include "data/tables/config_manager.h"
 #include "engine/audio/audio_system.h"
@@ -25,6 +26,7 @@
 #include "engine/render/render_system.h"
 #include "engine/resources/resources.h"
 #include "engine/services/device.h"
+#include "engine/services/key_value_store.h"
 #include "engine/services/services.h"
 #include "engine/ui/ui_system.h"
 
@@ -46,6 +48,8 @@ int main(int argc, char** argv) {
     };
     for (const char* name : {"--screenshot", "--scene", "--content"})
         if (cli.MissingValue(name)) errors.push_back(std::string(name) + " needs a value");
+    for (const std::string& problem : BridgeOptions::Problems(cli))
+        errors.push_back(problem);
     const bool noDisplay = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
     const std::string screenshot = cli.Get("--screenshot", "");
     const bool headless = cli.Has("--headless") || (noDisplay && screenshot.empty());
@@ -87,6 +91,8 @@ int main(int argc, char** argv) {
         roots += (roots.empty() ? "" : ":") + r.string();
     LOG_INFO("app") << "content from " << (roots.empty() ? std::string("nowhere") : roots);
     engine::AddServices(engine, engine::ServiceSettings::FromCommandLine(cli));
+    // --channel and --app-tag reach the bridge through its stored preferences.
+    BridgeOptions::Apply(cli, *engine::KeyValueStore::Of(engine));
     engine.AddSubsystem<engine::AudioSystem>(engine, engine::AudioSystem::MakeBackend(!headless));
     ConfigManager::SetSystemLanguageProvider([&engine] {
         const engine::Device* device = engine::Device::Of(engine);
