@@ -1,6 +1,8 @@
 #include "engine/anim/animator_controller.h"
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/core/log.h"
@@ -167,7 +169,7 @@ private:
             }
             e = Entry(list[i], where_ + ": parameter '" + p.name + "'");
             p.hash = AnimatorHash(p.name);
-            if (c_.FindParameter(p.hash) >= 0) {
+            if (parameterByHash_.count(p.hash)) {
                 e.Error("is there twice; the second is left out");
                 continue;
             }
@@ -187,12 +189,14 @@ private:
                 else
                     e.Flag("default", p.defaultBool);
             }
+            parameterByHash_.emplace(p.hash, static_cast<int>(c_.parameters_.size()));
             c_.parameters_.push_back(std::move(p));
         }
     }
 
     void ReadLayer(const Json& j, size_t index) {
         AnimatorLayerDef layer;
+        states_ = {};
         layer.name = index == 0 ? "Base Layer" : "Layer " + std::to_string(index);
         Entry e(j, where_ + ": layer " + std::to_string(index));
         if (!j.is_object()) {
@@ -200,7 +204,9 @@ private:
             return;
         }
         e.Text("name", layer.name);
-        e = Entry(j, where_ + ": layer '" + layer.name + "'");
+        // Every state's and transition's messages start with this; a long name is cut short there.
+        e = Entry(j, where_ + ": layer '" +
+                         (layer.name.size() <= 64 ? layer.name : layer.name.substr(0, 64) + "…") + "'");
         e.Number("weight", layer.weight);
         layer.weight = index == 0 ? 1.f : math::Clamp01(layer.weight);
         e.Flag("ikPass", layer.ikPass);
@@ -214,7 +220,7 @@ private:
         if (layer.states.empty()) e.Error("has no states; it plays nothing");
         std::string def;
         if (e.Text("defaultState", def)) {
-            int found = layer.FindState(def);
+            int found = states_.Find(def);
             if (found < 0)
                 e.Error("default state '" + def + "' is not one of its states; the first plays");
             else
@@ -241,7 +247,7 @@ private:
             LOG_ERROR("animator") << at << ": a state without a name; left out";
             return;
         }
-        if (layer.FindState(s.name) >= 0) {
+        if (states_.Find(s.name) >= 0) {
             LOG_ERROR("animator") << at << ": state '" << s.name
                                   << "' is there twice; the second is left out";
             return;
@@ -262,6 +268,7 @@ private:
         s.fullPath = layer.name + "." + s.name;
         s.nameHash = AnimatorHash(s.name);
         s.fullPathHash = AnimatorHash(s.fullPath);
+        states_.Add(s, static_cast<int>(layer.states.size()));
         layer.states.push_back(std::move(s));
     }
 
@@ -275,9 +282,9 @@ private:
         e.Text("from", from);
         e.Text("to", to);
         const bool any = from == "*";
-        int fromIndex = any ? -1 : layer.FindState(from);
+        int fromIndex = any ? -1 : states_.Find(from);
         AnimatorTransition t;
-        t.to = layer.FindState(to);
+        t.to = states_.Find(to);
         e = Entry(j, at + ": transition " + (any ? std::string("any state") : "'" + from + "'") + " -> '" +
                          to + "'");
         if ((!any && fromIndex < 0) || t.to < 0) {
@@ -314,14 +321,14 @@ private:
             Entry ce(cj, e.where());
             std::string param, mode;
             ce.Text("parameter", param);
-            int p = c_.FindParameter(AnimatorHash(param));
-            if (p < 0) {
+            auto found = parameterByHash_.find(AnimatorHash(param));
+            if (found == parameterByHash_.end()) {
                 e.Error("condition on unknown parameter '" + param + "'; left out");
                 return false;
             }
             AnimatorCondition c;
-            c.parameter = p;
-            const AnimatorParameterType type = c_.parameters_[static_cast<size_t>(p)].type;
+            c.parameter = found->second;
+            const AnimatorParameterType type = c_.parameters_[static_cast<size_t>(found->second)].type;
             if (!ce.Text("mode", mode)) mode = "If";
             bool known = false;
             for (const auto& [n, m] : names.modes)
@@ -336,8 +343,25 @@ private:
         return true;
     }
 
+    // The layer's states by name and by full path, as AnimatorLayerDef::FindState finds them: its scan
+    // per state and per transition made a big file take the square of its size.
+    struct StateIndex {
+        std::unordered_map<std::string, int> names, fullPaths;
+        void Add(const AnimatorStateDef& s, int index) {
+            names.emplace(s.name, index);
+            fullPaths.emplace(s.fullPath, index);
+        }
+        int Find(const std::string& nameOrFullPath) const {
+            auto n = names.find(nameOrFullPath), f = fullPaths.find(nameOrFullPath);
+            int a = n == names.end() ? -1 : n->second, b = f == fullPaths.end() ? -1 : f->second;
+            return a < 0 ? b : b < 0 ? a : std::min(a, b);
+        }
+    };
+
     AnimatorController& c_;
     std::string where_;
+    std::unordered_map<int, int> parameterByHash_;
+    StateIndex states_;  // of the layer being read
 };
 
 std::shared_ptr<const AnimatorController> AnimatorController::FromJson(const Json& doc,

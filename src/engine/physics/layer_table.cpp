@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/resources/json_values.h"
 
 namespace engine {
 
@@ -57,9 +58,12 @@ const LayerTable& LayerTable::BuiltIn() {
 }
 
 LayerTable LayerTable::FromJson(std::string_view text, std::string_view where) {
-    auto doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("layers") || !doc["layers"].is_object()) {
-        LOG_ERROR("physics") << "layer table " << where << " is not a readable table; using the built-in one";
+    nlohmann::json doc;
+    std::string error;
+    if (!json::Parse(text, doc, error) || !doc.is_object() || !doc.contains("layers") ||
+        !doc["layers"].is_object()) {
+        LOG_ERROR("physics") << "layer table " << where << " is not a readable table"
+                             << (error.empty() ? "" : " (" + error + ")") << "; using the built-in one";
         // The built-in text cannot fall back on itself.
         return where == kBuiltInWhere ? LayerTable() : BuiltIn();
     }

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/resources/json_values.h"
 
 namespace engine {
 
@@ -46,9 +47,11 @@ void ReadCombine(const nlohmann::json& doc, const char* key, PhysicMaterial::Com
 }  // namespace
 
 std::optional<PhysicMaterial> PhysicMaterial::FromJson(std::string_view text, std::string_view where) {
-    auto doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        LOG_ERROR("physics") << "physics material " << where << " is not a JSON object";
+    nlohmann::json doc;
+    std::string error;
+    if (!json::Parse(text, doc, error) || !doc.is_object()) {
+        LOG_ERROR("physics") << "physics material " << where << " is not a JSON object"
+                             << (error.empty() ? "" : ": ") << error;
         return std::nullopt;
     }
     PhysicMaterial m;

@@ -1,8 +1,7 @@
 #include "engine/prefab/prefab.h"
 
-#include <functional>
-
 #include "engine/core/log.h"
+#include "engine/prefab/node_path.h"
 #include "engine/resources/json_values.h"
 
 namespace engine {
@@ -15,48 +14,51 @@ class Parser {
 public:
     explicit Parser(const std::string& file) : file_(file) {}
 
-    void Error(const std::string& path, const std::string& message) const {
-        LOG_ERROR("prefab") << file_ << ": " << (path.empty() ? "(root)" : path) << ": " << message;
+    void Error(const std::string& message) const {
+        LOG_ERROR("prefab") << file_ << ": " << path_.Text() << ": " << message;
     }
 
     // Depth guards against files nested deep enough to blow the stack.
-    bool Node(const Json& j, const std::string& parentPath, size_t index, PrefabNode& out, int depth) {
-        std::string fallbackName = "[" + std::to_string(index) + "]";
+    bool Node(const Json& j, size_t index, PrefabNode& out, int depth) {
+        std::string label = "[" + std::to_string(index) + "]";
+        if (auto it = j.is_object() ? j.find("name") : j.end(); it != j.end() && it->is_string()) {
+            out.name = it->get<std::string>();
+            label = *out.name;
+        }
+        path_.Push(std::move(label));
+        bool kept = Fields(j, out, depth);
+        path_.Pop();
+        return kept;
+    }
+
+private:
+    bool Fields(const Json& j, PrefabNode& out, int depth) {
         if (!j.is_object()) {
-            Error(parentPath.empty() ? fallbackName : parentPath + "/" + fallbackName,
-                  std::string("a node is an object, not ") + json::TypeName(j) + "; skipped");
+            Error(std::string("a node is an object, not ") + json::TypeName(j) + "; skipped");
             return false;
         }
-        std::string label = fallbackName;
-        if (auto it = j.find("name"); it != j.end()) {
-            if (it->is_string()) {
-                out.name = it->get<std::string>();
-                label = *out.name;
-            }
-        }
-        out.path = parentPath.empty() ? label : parentPath + "/" + label;
         if (depth > 64) {
-            Error(out.path, "nodes nested more than 64 deep; the rest is left out");
+            Error("nodes nested more than 64 deep; the rest is left out");
             return true;
         }
         for (const auto& [key, v] : j.items()) {
             if (key == "name") {
-                if (!v.is_string()) Bad(out.path, key, "a string", v);
+                if (!v.is_string()) Bad(key, "a string", v);
             } else if (key == "active") {
                 if (v.is_boolean())
                     out.active = v.get<bool>();
                 else
-                    Bad(out.path, key, "true or false", v);
+                    Bad(key, "true or false", v);
             } else if (key == "layer") {
                 if (v.is_number_integer() && v.get<long long>() >= 0 && v.get<long long>() <= 31)
                     out.layer = static_cast<int>(v.get<long long>());
                 else
-                    Bad(out.path, key, "a layer number 0..31", v);
+                    Bad(key, "a layer number 0..31", v);
             } else if (key == "tag") {
                 if (v.is_string())
                     out.tag = v.get<std::string>();
                 else
-                    Bad(out.path, key, "a string", v);
+                    Bad(key, "a string", v);
             } else if (key == "transform") {
                 Transform(v, out);
             } else if (key == "rect") {
@@ -65,46 +67,44 @@ public:
                 if (v.is_string() && !v.get<std::string>().empty())
                     out.prefab = v.get<std::string>();
                 else
-                    Bad(out.path, key, "a prefab resource path", v);
+                    Bad(key, "a prefab resource path", v);
             } else if (key == "components") {
                 Components(v, out);
             } else if (key == "children") {
                 if (!v.is_array()) {
-                    Bad(out.path, key, "a list of nodes", v);
+                    Bad(key, "a list of nodes", v);
                     continue;
                 }
                 for (size_t i = 0; i < v.size(); ++i) {
                     PrefabNode child;
-                    if (Node(v[i], out.path, i, child, depth + 1)) out.children.push_back(std::move(child));
+                    if (Node(v[i], i, child, depth + 1)) out.children.push_back(std::move(child));
                 }
             } else {
-                Error(out.path, "unknown key '" + key + "'; ignored");
+                Error("unknown key '" + key + "'; ignored");
             }
         }
         return true;
     }
 
-private:
-    void Bad(const std::string& path, const std::string& key, const char* expected, const Json& v) const {
-        Error(path, "'" + key + "' should be " + expected + ", not " + json::TypeName(v) + "; default kept");
+    void Bad(const std::string& key, const char* expected, const Json& v) const {
+        Error("'" + key + "' should be " + expected + ", not " + json::TypeName(v) + "; default kept");
     }
 
     void Transform(const Json& v, PrefabNode& out) {
-        if (!v.is_object()) return Bad(out.path, "transform", "an object", v);
+        if (!v.is_object()) return Bad("transform", "an object", v);
         for (const auto& [key, f] : v.items()) {
             if (key == "position") {
                 Vec3 p;
                 if (json::ToVec3(f, p))
                     out.position = p;
                 else
-                    Bad(out.path, "transform.position", "[x, y, z]", f);
+                    Bad("transform.position", "[x, y, z]", f);
             } else if (key == "rotation") {
                 Quat q;
                 if (json::ToRotation(f, q))
                     out.rotation = q;
                 else
-                    Bad(out.path, "transform.rotation", "Euler angles [x, y, z] or a quaternion [x, y, z, w]",
-                        f);
+                    Bad("transform.rotation", "Euler angles [x, y, z] or a quaternion [x, y, z, w]", f);
             } else if (key == "scale") {
                 Vec3 s;
                 float u;
@@ -113,15 +113,15 @@ private:
                 else if (json::ToFloat(f, u))
                     out.scale = Vec3(u);
                 else
-                    Bad(out.path, "transform.scale", "[x, y, z] or a number", f);
+                    Bad("transform.scale", "[x, y, z] or a number", f);
             } else {
-                Error(out.path, "unknown key 'transform." + key + "'; ignored");
+                Error("unknown key 'transform." + key + "'; ignored");
             }
         }
     }
 
     void Rect(const Json& v, PrefabNode& out) {
-        if (!v.is_object()) return Bad(out.path, "rect", "an object", v);
+        if (!v.is_object()) return Bad("rect", "an object", v);
         PrefabRect r;
         const std::pair<const char*, std::optional<Vec2>*> fields[] = {
             {"anchorMin", &r.anchorMin},
@@ -138,20 +138,20 @@ private:
                 if (json::ToVec2(f, value))
                     *slot = value;
                 else
-                    Bad(out.path, "rect." + key, "[x, y]", f);
+                    Bad("rect." + key, "[x, y]", f);
             }
-            if (!known) Error(out.path, "unknown key 'rect." + key + "'; ignored");
+            if (!known) Error("unknown key 'rect." + key + "'; ignored");
         }
         out.rect = r;
     }
 
     void Components(const Json& v, PrefabNode& out) {
-        if (!v.is_array()) return Bad(out.path, "components", "a list of components", v);
+        if (!v.is_array()) return Bad("components", "a list of components", v);
         for (size_t i = 0; i < v.size(); ++i) {
             const Json& c = v[i];
             auto type = c.is_object() ? c.find("type") : c.end();
             if (!c.is_object() || type == c.end() || !type->is_string() || type->get<std::string>().empty()) {
-                Error(out.path, "component " + std::to_string(i) + " needs a \"type\" name; skipped");
+                Error("component " + std::to_string(i) + " needs a \"type\" name; skipped");
                 continue;
             }
             PrefabComponent pc;
@@ -160,7 +160,7 @@ private:
                 if (en->is_boolean())
                     pc.enabled = en->get<bool>();
                 else
-                    Bad(out.path, pc.type + ".enabled", "true or false", *en);
+                    Bad(pc.type + ".enabled", "true or false", *en);
             }
             pc.fields = c;
             pc.fields.erase("type");
@@ -170,6 +170,7 @@ private:
     }
 
     const std::string& file_;
+    NodePath path_;
 };
 
 size_t Count(const PrefabNode& n) {
@@ -200,12 +201,12 @@ std::shared_ptr<Prefab> Prefab::FromJson(const nlohmann::json& doc, const std::s
         }
         for (size_t i = 0; i < roots->size(); ++i) {
             PrefabNode n;
-            if (parser.Node((*roots)[i], "", i, n, 0)) out->roots_.push_back(std::move(n));
+            if (parser.Node((*roots)[i], i, n, 0)) out->roots_.push_back(std::move(n));
         }
         return out;
     }
     PrefabNode root;
-    if (!parser.Node(doc, "", 0, root, 0)) return nullptr;
+    if (!parser.Node(doc, 0, root, 0)) return nullptr;
     out->roots_.push_back(std::move(root));
     return out;
 }

@@ -25,7 +25,6 @@ struct PrefabComponent {
 };
 
 struct PrefabNode {
-    std::string path;  // from the file's root, for messages
     std::optional<std::string> name;
     std::optional<bool> active;
     std::optional<int> layer;

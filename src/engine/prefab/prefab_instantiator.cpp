@@ -24,7 +24,7 @@ std::string LastSegment(const std::string& path) {
 
 Node* PrefabInstantiator::Build(const Prefab& prefab, const PrefabNode& entry, Node* parent) {
     nesting_.assign(1, prefab.path());
-    Node* n = BuildEntry(prefab, entry, parent, "", true, prefab.kind() == AssetKind::Prefab, std::nullopt);
+    Node* n = BuildEntry(prefab, entry, parent, true, prefab.kind() == AssetKind::Prefab, std::nullopt);
     nesting_.clear();
     return n;
 }
@@ -50,14 +50,13 @@ void PrefabInstantiator::SetActive(Node& node, bool active, bool top) {
     node.SetActive(false);
 }
 
-Node* PrefabInstantiator::BuildEntry(const Prefab& file, const PrefabNode& entry, Node* parent,
-                                     const std::string& parentPath, bool top, bool fileRoot,
-                                     const std::optional<std::string>& rename) {
+Node* PrefabInstantiator::BuildEntry(const Prefab& file, const PrefabNode& entry, Node* parent, bool top,
+                                     bool fileRoot, const std::optional<std::string>& rename) {
     Node* node = nullptr;
     if (!entry.prefab.empty()) {
-        std::string label = parentPath.empty()
-                                ? entry.name.value_or(LastSegment(entry.prefab))
-                                : parentPath + "/" + entry.name.value_or(LastSegment(entry.prefab));
+        path_.Push(entry.name.value_or(LastSegment(entry.prefab)));
+        const std::string label = path_.Text();
+        path_.Pop();
         std::shared_ptr<Prefab> nested;
         if (std::find(nesting_.begin(), nesting_.end(), entry.prefab) != nesting_.end() ||
             nesting_.size() >= kMaxNesting) {
@@ -79,7 +78,7 @@ Node* PrefabInstantiator::BuildEntry(const Prefab& file, const PrefabNode& entry
         if (nested && !nested->roots().empty()) {
             nesting_.push_back(entry.prefab);
             // Messages inside the nested file name it and the path from the outer root.
-            node = BuildEntry(*nested, nested->roots().front(), parent, parentPath, top, true, entry.name);
+            node = BuildEntry(*nested, nested->roots().front(), parent, top, true, entry.name);
             nesting_.pop_back();
         }
     }
@@ -95,10 +94,11 @@ Node* PrefabInstantiator::BuildEntry(const Prefab& file, const PrefabNode& entry
     ApplyFields(file, entry, *node, top);
     // The referencing entry's name counts already for the paths named inside the nested prefab.
     if (rename) node->SetName(*rename);
-    std::string path = parentPath.empty() ? node->name() : parentPath + "/" + node->name();
-    AddComponents(file, entry, *node, path);
+    path_.Push(node->name());
+    AddComponents(file, entry, *node);
     for (const auto& child : entry.children)
-        BuildEntry(file, child, node, path, false, false, std::nullopt);
+        BuildEntry(file, child, node, false, false, std::nullopt);
+    path_.Pop();
     return node;
 }
 
@@ -123,9 +123,10 @@ void PrefabInstantiator::ApplyFields(const Prefab&, const PrefabNode& entry, Nod
     if (entry.active) SetActive(node, *entry.active, top);
 }
 
-void PrefabInstantiator::AddComponents(const Prefab& file, const PrefabNode& entry, Node& node,
-                                       const std::string& path) {
+void PrefabInstantiator::AddComponents(const Prefab& file, const PrefabNode& entry, Node& node) {
+    if (entry.components.empty()) return;
     ComponentRegistry& registry = resources_.components();
+    const std::string path = path_.Text();
     for (const PrefabComponent& c : entry.components) {
         std::string where = file.file() + ": " + path + ": " + c.type;
         const ComponentRegistry::Entry* type = registry.Find(c.type);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/node.h"
+#include "engine/prefab/node_path.h"
 #include "engine/prefab/prefab.h"
 
 namespace engine {
@@ -28,16 +29,17 @@ private:
         Weak<Node> node;
         bool active;
     };
-    Node* BuildEntry(const Prefab& file, const PrefabNode& entry, Node* parent, const std::string& parentPath,
-                     bool top, bool fileRoot, const std::optional<std::string>& rename);
+    Node* BuildEntry(const Prefab& file, const PrefabNode& entry, Node* parent, bool top, bool fileRoot,
+                     const std::optional<std::string>& rename);
     void ApplyFields(const Prefab& file, const PrefabNode& entry, Node& node, bool top);
-    void AddComponents(const Prefab& file, const PrefabNode& entry, Node& node, const std::string& path);
+    void AddComponents(const Prefab& file, const PrefabNode& entry, Node& node);
     void SetActive(Node& node, bool active, bool top);
 
     Resources& resources_;
     Engine& engine_;
     std::vector<std::string> nesting_;  // prefab paths being built, to refuse a prefab inside itself
     std::vector<Top> tops_;
+    NodePath path_;  // of the entry being built, for messages
 };
 
 }  // namespace engine

@@ -91,16 +91,106 @@ bool ToRotation(const Json& j, Quat& out) {
     return true;
 }
 
-bool Parse(std::string_view text, Json& out, std::string& error) {
-    try {
-        out = Json::parse(text.begin(), text.end());
-        return true;
-    } catch (const Json::parse_error& e) {
-        size_t upTo = std::min<size_t>(e.byte, text.size());
-        long line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(upTo), '\n');
-        error = "line " + std::to_string(line) + ": " + e.what();
+namespace {
+
+// Builds the document as the library's own reader does, but keeps where a failure happened (a number
+// beyond the double range is reported without a position otherwise) and refuses nesting deeper than the
+// readers, which copy and walk documents recursively, can take.
+class BoundedReader : public nlohmann::detail::json_sax_dom_parser<Json> {
+public:
+    explicit BoundedReader(Json& out) : json_sax_dom_parser(out, false) {}
+
+    bool start_object(std::size_t n) { return Deeper() && json_sax_dom_parser::start_object(n); }
+    bool start_array(std::size_t n) { return Deeper() && json_sax_dom_parser::start_array(n); }
+    bool end_object() {
+        --depth_;
+        return json_sax_dom_parser::end_object();
+    }
+    bool end_array() {
+        --depth_;
+        return json_sax_dom_parser::end_array();
+    }
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string& token, const Exception& e) {
+        if (!failed_) {
+            failed_ = true;
+            at_ = position;
+            error_ = e.what();
+        }
+        return json_sax_dom_parser::parse_error(position, token, e);
+    }
+
+    bool tooDeep() const { return tooDeep_; }
+    bool failed() const { return failed_ || tooDeep_ || is_errored(); }
+    size_t at() const { return at_; }
+    const std::string& error() const { return error_; }
+
+private:
+    bool Deeper() {
+        if (++depth_ <= kMaxDepth) return true;
+        tooDeep_ = true;
         return false;
     }
+    int depth_ = 0;
+    bool tooDeep_ = false;
+    bool failed_ = false;
+    size_t at_ = 0;
+    std::string error_;
+};
+
+// "line L, column C" of the last of the first `read` bytes.
+std::string Position(std::string_view text, size_t read) {
+    read = std::clamp<size_t>(read, 1, std::max<size_t>(text.size(), 1));
+    std::string_view before = text.substr(0, read - 1);
+    size_t lineStart = before.rfind('\n');
+    lineStart = lineStart == std::string_view::npos ? 0 : lineStart + 1;
+    long line = 1 + std::count(before.begin(), before.end(), '\n');
+    return "line " + std::to_string(line) + ", column " + std::to_string(read - lineStart);
+}
+
+// The reader stops at the bracket past the limit without saying where; a plain scan finds it again.
+size_t DeepestOpening(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth) return i + 1;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return text.size();
+}
+
+}  // namespace
+
+bool Parse(std::string_view text, Json& out, std::string& error) {
+    Json doc;
+    BoundedReader reader(doc);
+    try {
+        Json::sax_parse(text.begin(), text.end(), &reader);
+    } catch (const Json::exception& e) {
+        error = std::string("unreadable: ") + e.what();
+        return false;
+    }
+    if (!reader.failed()) {
+        out = std::move(doc);
+        return true;
+    }
+    if (reader.tooDeep())
+        error = Position(text, DeepestOpening(text)) + ": nested more than " + std::to_string(kMaxDepth) +
+                " levels deep";
+    else
+        error = Position(text, reader.at()) + ": " + reader.error();
+    return false;
 }
 
 const char* TypeName(const Json& j) {

@@ -18,7 +18,11 @@ bool ToVec4(const Json& j, Vec4& out);
 bool ToColor(const Json& j, Color& out);
 bool ToRotation(const Json& j, Quat& out);
 
-// Parses a whole document; on a syntax error fills `error` with the line and the reason.
+// Deeper documents are refused: the readers copy and walk them recursively.
+constexpr int kMaxDepth = 256;
+
+// Parses a whole document; on a syntax error, a number beyond the double range or nesting deeper than
+// kMaxDepth fills `error` with the line, the column and the reason, and leaves `out` alone.
 bool Parse(std::string_view text, Json& out, std::string& error);
 
 // "a number", "a string", ... for messages about the wrong type.

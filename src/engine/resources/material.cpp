@@ -1,6 +1,7 @@
 #include "engine/resources/material.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/core/log.h"
 #include "engine/resources/json_values.h"
@@ -113,13 +114,15 @@ std::shared_ptr<Material> Material::FromJson(const nlohmann::json& doc, const st
         } else if (key == "keywords") {
             if (!value.is_array())
                 bad(key, "a list of names");
-            else
-
+            else {
+                // Each once, in file order; a lookup per keyword in the list made a long list quadratic.
+                std::unordered_set<std::string_view> seen;
                 for (const auto& k : value)
-                    if (k.is_string())
-                        m->EnableKeyword(k.get<std::string>());
-                    else
+                    if (!k.is_string())
                         bad("keywords", "a list of names");
+                    else if (seen.insert(k.get_ref<const std::string&>()).second)
+                        m->keywords_.push_back(k.get<std::string>());
+            }
         } else {
             LOG_WARN("resources") << where << ": unknown material field \"" << key << "\"";
         }

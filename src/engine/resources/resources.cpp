@@ -107,7 +107,16 @@ std::optional<fs::path> ResolveIn(const std::vector<fs::path>& roots, std::strin
         for (std::string_view ext : exts) {
             fs::path p = root / (std::string(path) + std::string(ext));
             std::error_code ec;
-            if (fs::is_regular_file(p, ec)) return p;
+            if (!fs::is_regular_file(p, ec)) continue;
+            // A link inside the root must not lead a read outside it.
+            fs::path real = fs::canonical(p, ec), base = ec ? fs::path() : fs::canonical(root, ec);
+            fs::path inside = ec ? fs::path() : real.lexically_relative(base);
+            if (inside.empty() || *inside.begin() == "..") {
+                LOG_ERROR("resources") << "'" << p.string() << "' leads outside its content root '"
+                                       << root.string() << "'; refused";
+                return std::nullopt;
+            }
+            return p;
         }
     }
     return std::nullopt;

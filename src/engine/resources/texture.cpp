@@ -4,8 +4,10 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "engine/core/log.h"
 
@@ -48,29 +50,116 @@ Color Texture::GetPixelBilinear(float u, float v) const {
     return mix(mix(a, b, tx), mix(c, d, tx), ty);
 }
 
+namespace {
+
+enum class ImageFormat { None, Png, Jpeg };
+
+ImageFormat FormatOfName(const std::string& name) {
+    size_t dot = name.find_last_of('.');
+    std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".png") return ImageFormat::Png;
+    if (ext == ".jpg" || ext == ".jpeg") return ImageFormat::Jpeg;
+    return ImageFormat::None;
+}
+
+uint32_t BigEndian(std::string_view b, size_t at, size_t bytes) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < bytes; ++i)
+        v = (v << 8) | static_cast<uint8_t>(b[at + i]);
+    return v;
+}
+
+struct ImageSize {
+    uint32_t width = 0, height = 0;
+};
+
+// The size a PNG states in its header, which comes first.
+std::optional<ImageSize> PngSize(std::string_view b) {
+    if (b.size() < 24 || b.substr(0, 8) != std::string_view("\x89PNG\r\n\x1a\n", 8) ||
+        b.substr(12, 4) != "IHDR")
+        return std::nullopt;
+    return ImageSize{BigEndian(b, 16, 4), BigEndian(b, 20, 4)};
+}
+
+// The size in a JPEG's frame header, found by walking the segments before it.
+std::optional<ImageSize> JpegSize(std::string_view b) {
+    if (b.size() < 4 || static_cast<uint8_t>(b[0]) != 0xFF || static_cast<uint8_t>(b[1]) != 0xD8)
+        return std::nullopt;
+    size_t i = 2;
+    while (i + 4 <= b.size()) {
+        if (static_cast<uint8_t>(b[i]) != 0xFF) return std::nullopt;
+        const uint8_t marker = static_cast<uint8_t>(b[i + 1]);
+        i += 2;
+        if (marker == 0xFF) {  // fill byte
+            --i;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
+        if (marker == 0xD9 || marker == 0xDA) return std::nullopt;           // pixels before any frame
+        const size_t length = BigEndian(b, i, 2);
+        if (length < 2) return std::nullopt;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (length < 7 || i + 7 > b.size()) return std::nullopt;
+            return ImageSize{BigEndian(b, i + 5, 2), BigEndian(b, i + 3, 2)};
+        }
+        i += length;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::shared_ptr<Texture> Texture::Decode(std::string_view bytes, const std::string& where) {
-    if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) {
-        LOG_ERROR("resources") << "cannot decode image '" << where << "': empty or too large";
+    auto refuse = [&](const std::string& why) -> std::shared_ptr<Texture> {
+        LOG_ERROR("resources") << "cannot decode image '" << where << "': " << why;
         return nullptr;
-    }
+    };
+    if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) return refuse("empty or too large");
+    // Only the formats we ship, and only under their own name: the library would sniff any of a dozen
+    // formats, and a few bytes posing as one can ask it for gigabytes.
+    const ImageFormat format = FormatOfName(where);
+    std::optional<ImageSize> size;
+    if (format == ImageFormat::Png)
+        size = PngSize(bytes);
+    else if (format == ImageFormat::Jpeg)
+        size = JpegSize(bytes);
+    else
+        return refuse("only .png, .jpg and .jpeg images are read");
+    if (!size) return refuse(format == ImageFormat::Png ? "not a PNG image" : "not a JPEG image");
+    if (size->width == 0 || size->height == 0) return refuse("the image has no pixels");
+    if (size->width > kMaxImageSide || size->height > kMaxImageSide)
+        return refuse(std::to_string(size->width) + "x" + std::to_string(size->height) + " is larger than " +
+                      std::to_string(kMaxImageSide) + " pixels a side");
+
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* loaded = rw ? IMG_Load_RW(rw, 1) : nullptr;
-    if (!loaded) {
-        LOG_ERROR("resources") << "cannot decode image '" << where << "': " << IMG_GetError();
-        return nullptr;
-    }
+    SDL_Surface* loaded = !rw                          ? nullptr
+                          : format == ImageFormat::Png ? IMG_LoadPNG_RW(rw)
+                                                       : IMG_LoadJPG_RW(rw);
+    if (rw) SDL_RWclose(rw);
+    if (!loaded) return refuse(IMG_GetError());
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
     if (!rgba) {
         LOG_ERROR("resources") << "cannot convert image '" << where << "': " << SDL_GetError();
         return nullptr;
     }
-    const size_t row = static_cast<size_t>(rgba->w) * 4u;
-    std::vector<uint8_t> pixels(row * static_cast<size_t>(rgba->h));
+    // The decoder may disagree with the header it was checked against.
+    if (rgba->w <= 0 || rgba->h <= 0 || static_cast<uint32_t>(rgba->w) > kMaxImageSide ||
+        static_cast<uint32_t>(rgba->h) > kMaxImageSide) {
+        SDL_FreeSurface(rgba);
+        return refuse("the decoded image has no pixels or is too large");
+    }
+    const size_t width = static_cast<size_t>(rgba->w), height = static_cast<size_t>(rgba->h);
+    const size_t row = width * 4u, pitch = static_cast<size_t>(rgba->pitch);
+    std::vector<uint8_t> pixels(row * height);
     SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(&pixels[row * static_cast<size_t>(y)],
-                    static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch, row);
+    const auto* source = static_cast<const uint8_t*>(rgba->pixels);
+    for (size_t y = 0; y < height; ++y)
+        std::memcpy(pixels.data() + row * y, source + pitch * y, row);
     SDL_UnlockSurface(rgba);
     auto texture = std::make_shared<Texture>(rgba->w, rgba->h, std::move(pixels));
     SDL_FreeSurface(rgba);

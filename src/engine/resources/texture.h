@@ -38,9 +38,11 @@ public:
     // Off: nearest texel when drawn (pixel art, lookup tables).
     bool bilinear = true;
 
-    // PNG or JPEG bytes (whatever SDL_image reads); none, with a log line naming `where`, when they do not
-    // decode.
+    // PNG or JPEG bytes from the file `where`, whose extension (.png, .jpg, .jpeg) must name what the
+    // bytes are; none, with a log line naming `where`, when they do not decode, are of another format or
+    // are more than kMaxImageSide pixels a side.
     static std::shared_ptr<Texture> Decode(std::string_view bytes, const std::string& where);
+    static constexpr uint32_t kMaxImageSide = 8192;
 
 protected:
     struct GpuOnly {};

@@ -89,3 +89,34 @@ TEST(AnimatorControllerFile, BrokenEntriesAreOneLineEachAndLeftOut) {
 }
 
 }  // namespace
+
+TEST(AnimatorControllerFile, ReadsInTimeLinearInItsSize) {
+    // 60,000 states and 20,000 parameters and transitions: looked up one by one, this took the square.
+    const int states = 60000, links = 20000;
+    using Json = nlohmann::json;
+    Json doc = {{"parameters", Json::array()}, {"states", Json::array()}, {"transitions", Json::array()}};
+    for (int i = 0; i < states; ++i)
+        doc["states"].push_back("s" + std::to_string(i));
+    doc["states"].push_back("s0");
+    for (int i = 0; i < links; ++i) {
+        const std::string id = std::to_string(i);
+        doc["parameters"].push_back({{"name", "p" + id}, {"type", "Bool"}});
+        doc["transitions"].push_back({{"from", "s" + std::to_string(states - 1 - i)},
+                                      {"to", "s" + id},
+                                      {"conditions", Json::array({{{"parameter", "p" + id}}})}});
+    }
+    doc["defaultState"] = "Base Layer.s" + std::to_string(states - 1);
+    LogCapture log;
+    auto c = AnimatorController::FromJson(doc, "Animators/big");
+    ASSERT_EQ(c->layers().size(), 1u);
+    const AnimatorLayerDef& base = c->layers()[0];
+    ASSERT_EQ(base.states.size(), size_t(states));
+    ASSERT_EQ(c->parameters().size(), size_t(links));
+    EXPECT_EQ(base.defaultState, states - 1);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "state 's0' is there twice"));
+    const AnimatorStateDef& last = base.states.back();
+    ASSERT_EQ(last.transitions.size(), 1u);
+    EXPECT_EQ(last.transitions[0].to, 0);
+    ASSERT_EQ(last.transitions[0].conditions.size(), 1u);
+    EXPECT_EQ(last.transitions[0].conditions[0].parameter, 0);
+}

@@ -284,3 +284,36 @@ TEST_F(Prefabs, ScenesLoadFromSceneFilesThroughTheSceneManager) {
 }
 
 }  // namespace
+
+TEST_F(Prefabs, AFileWithLongNamesDeepDownStaysTheSizeOfTheFile) {
+    // Forty levels of 5,000-character names, and under the deepest 20,000 leaves: a 260 KB prefab. Each
+    // leaf once kept the whole path above it, 4 GB in all, and building them copied it as often.
+    std::string prefab;
+    for (int level = 0; level < 40; ++level)
+        prefab += std::string(level ? "{" : "{\"name\": \"Deep\", \"children\": [{") + "\"name\": \"" +
+                  std::string(5000, char('a' + level % 26)) + "\", \"children\": [";
+    for (int leaf = 0; leaf < 20000; ++leaf)
+        prefab += leaf == 0 ? "{\"name\": \"first\", \"components\": [{\"type\": \"Nope\"}], \"colour\": 1},"
+                            : "{},";
+    prefab += "{\"name\": \"last\"}";
+    for (int level = 0; level < 40; ++level)
+        prefab += "]}";
+    prefab += "]}";
+    content.Write("UI/Prefabs/Deep.prefab", prefab);
+
+    LogCapture log;
+    auto asset = res->Load<Prefab>("UI/Prefabs/Deep");
+    ASSERT_NE(asset, nullptr);
+    EXPECT_EQ(asset->nodeCount(), 1u + 40u + 20001u);
+    Node* root = res->Instantiate("UI/Prefabs/Deep");
+    ASSERT_NE(root, nullptr);
+    // Messages name the end of the path, which says where the entry is.
+    for (const char* text : {"/first: unknown key 'colour'", "/first: unknown component type 'Nope'"}) {
+        ASSERT_TRUE(log.Contains(LogLevel::Error, text)) << text;
+        for (const LogRecord& r : log.records())
+            if (r.message.find(text) != std::string::npos) {
+                EXPECT_LT(r.message.size(), 400u) << r.message.substr(0, 400);
+                EXPECT_NE(r.message.find("Deep.prefab: …"), std::string::npos) << r.message.substr(0, 400);
+            }
+    }
+}

@@ -1,0 +1,40 @@
+#pragma once
+// A plain object that exists once: made on first use of Instance and kept to the end of the run.
+// T derives from Singleton<T> and makes it a friend when its constructor is not public.
+#include <memory>
+
+namespace Quillarbor {
+
+template <class T>
+class Singleton {
+public:
+    virtual ~Singleton() = default;
+    Singleton(const Singleton&) = delete;
+    Singleton& operator=(const Singleton&) = delete;
+
+    static T& Instance() {
+        if (!_instance) {
+            auto made = std::unique_ptr<T>(new T());
+            // Run here rather than in the base constructor, where T's overrides are not yet reachable;
+            // through the base, since T may hide them with statics of the same name.
+            Singleton& steps = *made;
+            steps.PreInit();
+            steps.Init();
+            _instance = std::move(made);
+        }
+        return *_instance;
+    }
+    static bool HasInstance() { return _instance != nullptr; }
+    // Drops the instance so that a test starts from nothing.
+    static void ResetInstanceForTests() { _instance.reset(); }
+
+    virtual void Init() {}
+    virtual void PreInit() {}
+
+protected:
+    Singleton() = default;
+
+    static inline std::unique_ptr<T> _instance;
+};
+
+}  // namespace Quillarbor

@@ -1,0 +1,26 @@
+#pragma once
+// What the service SDK needs of the platform bridge: whole text files in the data folder and the
+// native side's key/values. Injected, so the SDK runs in tests without an application object.
+#include <optional>
+#include <string>
+
+namespace Quillarbor {
+
+class ZPBridge {
+public:
+    virtual ~ZPBridge() = default;
+
+    // The text of the file in the data folder; none when it does not exist or cannot be read.
+    virtual std::optional<std::string> ReadAllText(const std::string& fileName) = 0;
+    // Replaces the file whole (a crash leaves the old text or the new); false, logged, on failure.
+    virtual bool WriteAllText(const std::string& fileName, const std::string& text) = 0;
+    // Renames a file that cannot be used out of the way, so nothing in it is destroyed; true when it
+    // is out of the way (also when there was none).
+    virtual bool MoveAside(const std::string& fileName) = 0;
+
+    virtual void SetKeyValue2NativeCode(const std::string& key, const std::string& value) = 0;
+    // None when the native side holds nothing under the key.
+    virtual std::optional<std::string> GetKeyValueFromNativeCode(const std::string& key) = 0;
+};
+
+}  // namespace Quillarbor
