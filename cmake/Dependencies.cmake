@@ -11,6 +11,8 @@ pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(LIBCRYPTO REQUIRED IMPORTED_TARGET libcrypto)
+# Arabic-script joining and bidi reordering for the Farsi texts.
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc)
 find_package(glm REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 

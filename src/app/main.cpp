@@ -12,6 +12,7 @@
 
 #include "app/bridge_options.h"
 #include "app/render_test_scene.h"
+#include "data/state/farsi_shaper.h"
 #include "data/tables/config_manager.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/command_line.h"
@@ -98,6 +99,8 @@ int main(int argc, char** argv) {
         const engine::Device* device = engine::Device::Of(engine);
         return device ? device->systemLanguage() : std::string("english");
     });
+    // The shaper the Farsi edition switches on at start-up; off, it leaves every text alone.
+    FarsiShaper::Install();
 
     // A window when there is a display (or a hidden offscreen one for a screenshot without one); the
     // null renderer otherwise, which the game cannot tell apart.

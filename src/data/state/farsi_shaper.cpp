@@ -1,0 +1,90 @@
+#include "data/state/farsi_shaper.h"
+
+#include <unicode/ubidi.h>
+#include <unicode/ushape.h>
+#include <unicode/ustring.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/ui/text_shaper.h"
+
+namespace {
+
+// Vowel marks and Quranic annotation signs: the fonts the game ships place them badly, and the
+// texts read fine without them.
+bool IsDiacritic(char16_t c) {
+    return (c >= 0x0610 && c <= 0x061A) || (c >= 0x064B && c <= 0x065F) || c == 0x0670 ||
+           (c >= 0x06D6 && c <= 0x06DC) || (c >= 0x06DF && c <= 0x06E4) || c == 0x06E7 || c == 0x06E8 ||
+           (c >= 0x06EA && c <= 0x06ED);
+}
+
+// Plain ASCII has nothing to join or turn around.
+bool IsAscii(std::string_view text) {
+    for (unsigned char c : text)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+struct BidiCloser {
+    void operator()(UBiDi* b) const { ubidi_close(b); }
+};
+
+std::string Unchanged(std::string_view text, const char* step, UErrorCode status) {
+    LOG_ERROR("text") << "right-to-left shaping failed at " << step << " (" << u_errorName(status)
+                      << "); text left as it was";
+    return std::string(text);
+}
+
+}  // namespace
+
+std::string FarsiShaper::Shape(std::string_view text) {
+    if (IsAscii(text)) return std::string(text);
+    UErrorCode status = U_ZERO_ERROR;
+
+    int32_t length = 0;
+    u_strFromUTF8(nullptr, 0, &length, text.data(), static_cast<int32_t>(text.size()), &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return Unchanged(text, "decoding", status);
+    status = U_ZERO_ERROR;
+    std::vector<UChar> logical(static_cast<size_t>(length) + 1);
+    u_strFromUTF8(logical.data(), length + 1, &length, text.data(), static_cast<int32_t>(text.size()),
+                  &status);
+    if (U_FAILURE(status)) return Unchanged(text, "decoding", status);
+    logical.resize(static_cast<size_t>(length));
+    std::erase_if(logical, [](UChar c) { return IsDiacritic(c); });
+
+    // Joining works on logical order; a lam-alef ligature makes the text shorter, never longer.
+    const uint32_t options =
+        U_SHAPE_LETTERS_SHAPE | U_SHAPE_TEXT_DIRECTION_LOGICAL | U_SHAPE_LENGTH_GROW_SHRINK;
+    std::vector<UChar> shaped(logical.size() * 2 + 1);
+    const int32_t shapedLength =
+        u_shapeArabic(logical.data(), static_cast<int32_t>(logical.size()), shaped.data(),
+                      static_cast<int32_t>(shaped.size()), options, &status);
+    if (U_FAILURE(status)) return Unchanged(text, "joining", status);
+
+    std::unique_ptr<UBiDi, BidiCloser> bidi(ubidi_open());
+    if (!bidi) return Unchanged(text, "bidi", U_MEMORY_ALLOCATION_ERROR);
+    // The paragraph takes the direction of its first strong letter, right to left when it has none.
+    ubidi_setPara(bidi.get(), shaped.data(), shapedLength, UBIDI_DEFAULT_RTL, nullptr, &status);
+    if (U_FAILURE(status)) return Unchanged(text, "bidi", status);
+    std::vector<UChar> visual(static_cast<size_t>(shapedLength) * 2 + 1);
+    const int32_t visualLength =
+        ubidi_writeReordered(bidi.get(), visual.data(), static_cast<int32_t>(visual.size()),
+                             UBIDI_DO_MIRRORING | UBIDI_REMOVE_BIDI_CONTROLS, &status);
+    if (U_FAILURE(status)) return Unchanged(text, "reordering", status);
+
+    int32_t outLength = 0;
+    u_strToUTF8(nullptr, 0, &outLength, visual.data(), visualLength, &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return Unchanged(text, "encoding", status);
+    status = U_ZERO_ERROR;
+    std::string out(static_cast<size_t>(outLength), '\0');
+    u_strToUTF8(out.data(), outLength + 1, &outLength, visual.data(), visualLength, &status);
+    if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
+        return Unchanged(text, "encoding", status);
+    return out;
+}
+
+void FarsiShaper::Install() {
+    engine::TextShaper::Install(&FarsiShaper::Shape);
+}

@@ -1,0 +1,275 @@
+#pragma once
+// The static facade of the player's state and the game's shared services: start-up (Init), the local
+// time base, currencies, sign-in, the New-Year attempts, guide flags and gift-pack counters (all saved
+// at once in the key-value store), the global time scale, texts, compact numbers, race rewards,
+// steering sensitivity and the remote tunables.
+//
+// Properties read with their name and write with Set + the name: GameManager::coin() reads the balance,
+// GameManager::SetCoin(120) stores it; a write-only one (guideFirstTrial) has only the Set form.
+//
+// The services it works with (store, local clock, engine, platform, reports, random source) are
+// injected with SetServices; what is left unset comes from the current engine (its KeyValueStore),
+// the device clock, the application object (GameApplication::Instance and DifferenceManager, through
+// ApplicationPlatform), the game's global generator and a report sink that drops everything. Nothing of the
+// player's state, nor any manager, may be used before Init: such a use logs an error and answers a neutral
+// value (0, false, none).
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/state/composite_format.h"
+#include "data/state/player_store.h"
+#include "engine/core/event.h"
+
+namespace engine {
+class Engine;
+class KeyValueStore;
+class Random;
+}  // namespace engine
+
+class GamePlatform;
+class GameReports;
+class LocalClock;
+struct MainTemplate;
+struct MotorcycleAttributeTemplate;
+struct MotorcycleTemplate;
+struct WeaponAttributeTemplate;
+struct WeaponTemplate;
+
+class GameManager {
+public:
+    GameManager() = delete;
+
+    // Each may stay null: see the file comment. None is owned.
+    struct Services {
+        engine::KeyValueStore* store = nullptr;
+        const LocalClock* clock = nullptr;
+        engine::Engine* engine = nullptr;
+        GamePlatform* platform = nullptr;
+        GameReports* reports = nullptr;
+        engine::Random* random = nullptr;
+    };
+    static void SetServices(const Services& services);
+    // Back to a process that never ran Init: no services, no config, no subscribers, the managers
+    // made since dropped (through AtResetForTests).
+    static void ResetForTests();
+    static void AtResetForTests(std::function<void()> reset);
+
+    enum class eTrackGuideType {
+        trialstick = 1,
+        getstick = 2,
+        buystick = 3,
+        usestick = 4,
+        upgradestick = 5,
+        clickchallenge = 6,
+        clicknewyear = 7
+    };
+    enum class eTrackClickButtonType {
+        signin = 1,
+        task = 2,
+        weapon = 3,
+        motor = 4,
+        rate_unlike = 5,
+        rate_like = 6,
+        redeemcode = 7,
+        ceremony = 8,
+        challenge = 9,
+        challengenow = 10,
+        newyear = 11,
+        airdrop = 12,
+        trackset = 13,
+        trackcollect = 14,
+        copyQQ = 15,
+        homefb = 16,
+        fbcollect = 17
+    };
+
+    // --- Start-up ---
+    // Once per process: the text rewrite of the edition, the first launch, the A/B group, config and
+    // the sign-in state. A second call is logged and does nothing.
+    static void Init();
+    // Init has run and config is set: the managers of the player's state may be made. Otherwise logs
+    // an error naming `who` and answers false.
+    static bool CheckInitialized(std::string_view who);
+    static bool initialized();
+
+    static inline MainTemplate* config = nullptr;
+    static inline int64_t firstLaunchTicks = 0;
+    static inline bool justClickFacebookFansUrl = false;
+    static inline int sSigninTimes = 0;
+    static inline int64_t sNextSigninTime = 0;
+    static inline bool sNeedRealNameVerified = false;
+
+    static inline engine::Event<int> onCoinChanged;
+    static inline engine::Event<int> onGemChanged;
+    static inline engine::Event<int> onFlagChanged;
+    static inline engine::Event<> onSensitivityChanged;
+    static inline engine::Event<> onSignin;
+    static inline engine::Event<> onRealNameVerifiedStateChanged;  // never raised
+
+    // --- Time base (local clock) ---
+    static int64_t nowTicks();
+    static int64_t nowTime();        // seconds
+    static int nowDay();             // day number
+    static int64_t nextDay00Time();  // next local midnight, seconds
+    static bool isPlayIn24hours();
+
+    // --- Currencies: each write saves, then raises its event with the new balance ---
+    static int coin();
+    static void SetCoin(int value);
+    static int gem();
+    static void SetGem(int value);
+    static int flag();
+    static void SetFlag(int value);
+    // type: the source label of the report.
+    static void AddCoin(int count, std::string_view type);
+    static void AddGem(int count, std::string_view type);
+    static void AddFlag(int count, std::string_view type);
+    // No floor: callers test the balance first.
+    static void ReduceCoin(int count, std::string_view type);
+    static void ReduceGem(int count, std::string_view type);
+    static void ReduceFlag(int count, std::string_view type);
+
+    // --- Sign-in ---
+    static int signinTimes();
+    static void SetSigninTimes(int value);
+    static int signinRemainingTimes();
+    static bool canSignin();
+
+    // --- New-Year attempts ---
+    static int64_t newyearChallengeTime();
+    static void SetNewyearChallengeTime(int64_t value);
+    static int64_t newyearRemainChallengeTimes();
+    static int64_t newyearRecoverCountdown();
+    static bool isFullChallengeTimes();
+    // Spends one attempt; with none left it changes nothing and logs.
+    static void UseChallenge();
+    static void ClearChallengeTime();
+    static int newyearLotteryTimes();
+    static void SetNewyearLotteryTimes(int value);
+    static int newyearBeastCurrentLevelfailedTimes();
+    static void SetNewyearBeastCurrentLevelfailedTimes(int value);
+
+    // --- Flags and counters ---
+    static bool needRevenge();
+    static void SetNeedRevenge(bool value);
+    static int qqGiftpackDisplayTimes();
+    static void SetQqGiftpackDisplayTimes(int value);
+    static bool qqGiftpackQQGroupNumberHasCopied();
+    // Every write reports copyQQ and shows "@30013", whatever the value.
+    static void SetQqGiftpackQQGroupNumberHasCopied(bool value);
+    static int attGiftpackDisplayTimes();
+    static void SetAttGiftpackDisplayTimes(int value);
+    static bool attGiftpackRewardsGetted();
+    static void SetAttGiftpackRewardsGetted(bool value);
+    static bool facebookFansRewardGetted();
+    static void SetFacebookFansRewardGetted(bool value);
+    // Today's keys: fresh again after local midnight.
+    static bool dailyAirdropQQGiftpackShowed();
+    static void SetDailyAirdropQQGiftpackShowed(bool value);
+    static bool dailyAirdropATTGiftpackShowed();
+    static void SetDailyAirdropATTGiftpackShowed(bool value);
+    static int RateInGameTimes();
+    static void SetRateInGameTimes(int value);
+    static int LastRateInGameDay();
+    static void SetLastRateInGameDay(int value);
+    static int playInterstitialAdTimes();
+    static void SetPlayInterstitialAdTimes(int value);
+    static int playRewardsVideoTimes();
+    static void SetPlayRewardsVideoTimes(int value);
+    static bool needRealNameVerified() { return sNeedRealNameVerified; }
+
+    // Guide flags: true while the step is pending; stored inverted (1 = done); every write reports.
+    static void SetGuideFirstTrial(bool value);
+    static bool guideFirstTrialGet();
+    static void SetGuideFirstTrialGet(bool value);
+    static bool guideFirstBuy();
+    static void SetGuideFirstBuy(bool value);
+    static bool guideFirstUse();
+    static void SetGuideFirstUse(bool value);
+    static bool guideFirstUpgrade();
+    static void SetGuideFirstUpgrade(bool value);
+    static bool guideFirstClickChallenge();
+    static void SetGuideFirstClickChallenge(bool value);
+    static bool guideFirstClickNewyearBeast();
+    static void SetGuideFirstClickNewyearBeast(bool value);
+
+    // --- Reports (to the injected GameReports) ---
+    static void TrackGetCoins(std::string_view coinType, std::string_view method, int count, int left);
+    static void TrackCostCoins(std::string_view coinType, std::string_view method, int count, int left);
+    static void TrackGuide(eTrackGuideType step);
+    static void TrackClickButton(eTrackClickButtonType button);
+
+    // --- Time scale (the tween "SetTimeScale", on unscaled time) ---
+    static void SetTimeScale(float timeScale, float duration, float delay);
+    static void KillTimeScale();
+
+    // --- Texts: the text table's row, formatted, then shaped for right-to-left editions ---
+    // A key the table lacks answers the key itself (logged once).
+    static std::string GetText(std::string_view key);
+    static std::string GetText(std::string_view key, const FormatArgs& args);
+    static std::string GetTextWithAppendText(std::string_view key, std::string_view appendText,
+                                             const FormatArgs& args);
+    // rank from 0.
+    static std::string GetRank(int rank);
+    static std::string GetTimeLimitDescription();
+    static std::string KM(int64_t n);
+
+    // --- Race rewards (coins) ---
+    static int GetDefeatPlayerRewards(int count);
+    static int GetRankRewards(int rank);
+    static int GetRewards(int count, int rank);
+    // The attribute's place in the template's list; 0 when it is not there.
+    static int GetAttributeIndex(const WeaponTemplate* weapon, const WeaponAttributeTemplate* attribute);
+    static int GetAttributeIndex(const MotorcycleTemplate* motorcycle,
+                                 const MotorcycleAttributeTemplate* attribute);
+
+    // --- Steering sensitivity ---
+    static float sensitivityFactor();
+    // Clamped to 0..1, saved, then onSensitivityChanged.
+    static void SetSensitivityFactor(float value);
+    static float sensitivityValue();
+
+    // --- National day (always on) ---
+    static bool isInNationalDay() { return true; }
+    static bool hasNationalDayActivity() { return true; }
+    static int64_t remainingNationalDayTime() { return 999999999; }
+    static std::string nationalDayCountdownString();
+
+    // --- Remote tunables (read at each access, with these defaults) ---
+    static bool ratingsGuide();
+    static bool qqGiftpackEnable();
+    static std::string qqGiftpackQQGroupNumber();
+    static int qqGiftpackRewardCount();
+    static int qqGiftpackMaxDisplayTimes();
+    static bool attGiftpackEnable();
+    static int attGiftpackRewardCount();
+    static int attGiftpackMaxDisplayTimes();
+    static bool attAppStoreReview();
+    static bool attInduce();
+    static int airdropRewardCount();
+    static bool facebookFansEnable();
+    static std::string facebookFansUrl();
+    static int facebookFansRewardCount();
+    static int gameRewardGetfreeMultiple();
+    static int getfreeGemRewardMultiple();
+    static int getfreeGemRewardCount();
+    static int signinGetfreeMultiple();
+
+    // The injected services, or their stand-ins.
+    static PlayerStore store();
+    static const LocalClock& clock();
+    static GamePlatform& platform();
+    static GameReports& reports();
+    static engine::Engine* engine();
+    static engine::Random& random();
+
+private:
+    static bool ConfigReady(std::string_view what);
+    static int Balance(std::string_view key, int (*fallback)(const MainTemplate&));
+    static void StoreBalance(std::string_view key, int value, const engine::Event<int>& changed);
+    static bool GuidePending(std::string_view key);
+    static void CompleteGuide(std::string_view key, bool pending, eTrackGuideType step);
+};

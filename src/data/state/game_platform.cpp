@@ -1,0 +1,23 @@
+#include "data/state/game_platform.h"
+
+#include "engine/core/log.h"
+
+bool GamePlatform::GetRemoteBool(std::string_view, bool defaultValue) const {
+    return defaultValue;
+}
+int GamePlatform::GetRemoteInt(std::string_view, int defaultValue) const {
+    return defaultValue;
+}
+std::string GamePlatform::GetRemoteString(std::string_view, std::string defaultValue) const {
+    return defaultValue;
+}
+bool GamePlatform::removeGameCharacters() const {
+    return false;
+}
+std::string GamePlatform::mainTemplateKey() const {
+    return {};
+}
+
+void GamePlatform::ShowTip(const std::string& text) {
+    LOG_INFO("state") << "tip: " << text;
+}
