@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/state/ads_tag.h"
 #include "data/state/composite_format.h"
 #include "data/state/player_store.h"
 #include "engine/core/event.h"
@@ -195,6 +196,12 @@ public:
     static void SetGuideFirstClickChallenge(bool value);
     static bool guideFirstClickNewyearBeast();
     static void SetGuideFirstClickNewyearBeast(bool value);
+
+    // --- Ads: the placements (ads_tag.h) and their reports ---
+    using eAdsTag = ::eAdsTag;
+    using eTrackAdBehavior = ::eTrackAdBehavior;
+    // One ad event (game_manager_track_ad.cpp: a stand-in that logs it until the analytics land).
+    static void TrackAd(eTrackAdBehavior behavior, eAdsTag adsTag, std::string_view result);
 
     // --- Reports (to the injected GameReports) ---
     static void TrackGetCoins(std::string_view coinType, std::string_view method, int count, int left);
