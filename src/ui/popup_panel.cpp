@@ -6,6 +6,7 @@
 #include "engine/core/mathx.h"
 #include "engine/tween/tween_shortcuts.h"
 #include "engine/ui/image.h"
+#include "engine/ui/ui_system.h"
 #include "engine/ui/ui_tweens.h"
 #include "ui/zp_utils.h"
 
@@ -23,6 +24,8 @@ void PopupPanel::PlayEntrance() {
     }
     if (engine::Node* frame = ZPUtils::FindSceneNodeByName(self, "frame")) {
         engine::Tweens::Of(engine()).Kill(frame);
+        // Laid out first, so that the layout takes the moved transform as the frame's new place.
+        if (auto* ui = engine::UiSystem::Of(engine())) ui->UpdateLayout();
         frame->transform().SetLocalPosition(engine::Vec3(0.f, 150.f, 0.f));
         frame->transform().SetLocalEulerAngles(engine::Vec3(30.f, 30.f, 0.f));
         engine::tween::LocalRotate(frame, engine::Vec3(0.f), 0.5f).SetEase(Ease::OutBounce).SetUnscaled();

@@ -1,6 +1,8 @@
 // The button's pointer scripts and ad display report, the popup entrance and Close, the pointer relay.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,39 @@ TEST_F(ButtonTest, PressFadesToAThirdOnUnscaledTime) {
     EXPECT_NEAR(custom->canvasGroup()->alpha(), 1.f, 1e-4f);
 }
 
+namespace {
+struct HapticRecorder : UiKitBridge {
+    std::vector<TapticImpactType> ticks;
+    void TapticImpact(TapticImpactType type) override { ticks.push_back(type); }
+};
+}  // namespace
+
+TEST_F(ButtonTest, ATapTicksLightThenMediumAndClicksWithTheSoundUnlessTheHandlerPlaysItsOwn) {
+    HapticRecorder haptics;
+    UiKitBridge::Install(&haptics);
+    std::vector<std::string> keys;
+    SampleSound2D::OnKey2Audio = [&](const std::string& key) -> std::optional<SampleSound2D::AudioInfo> {
+        keys.push_back(key);
+        return std::nullopt;
+    };
+    Vec2 on = Center(button);
+    Press(on);
+    EXPECT_EQ(haptics.ticks,
+              (std::vector<UiKitBridge::TapticImpactType>{UiKitBridge::TapticImpactType::Light}));
+    EXPECT_TRUE(keys.empty()) << "the sound comes with the release";
+    Release(on);
+    EXPECT_EQ(haptics.ticks,
+              (std::vector<UiKitBridge::TapticImpactType>{UiKitBridge::TapticImpactType::Light,
+                                                          UiKitBridge::TapticImpactType::Medium}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"1012"}));
+    custom->NeedClickUpSound = false;
+    Press(on);
+    Release(on);
+    EXPECT_EQ(keys.size(), 1u);
+    EXPECT_EQ(haptics.ticks.size(), 4u);
+    UiKitBridge::Install(nullptr);
+}
+
 TEST_F(ButtonTest, AdButtonReportsItsDisplayOnceAfterSixTenthsOfASecondShown) {
     custom->SetAdsTag(eAdsTag::reward_shop_motor);
     engine.time().SetTimeScale(0.f);  // unscaled time
@@ -145,21 +180,34 @@ TEST_F(UiKitTest, PopupItemsPopInTurnAndOnCloseIsRaisedOnce) {
     auto* panel = root->AddComponent<Panel>();
     panel->items = items;
     panel->PlayEntrance();
+    Node* frame = ZPUtils::FindSceneNodeByName(root, "frame");
+    ASSERT_NE(frame, nullptr);
+    Frames(1);
+    EXPECT_GT(frame->transform().localPosition().y, 100.f) << "the frame drops in from above";
     auto started = [](Node* n) { return n->transform().localScale().x > 0.f; };
-    Seconds(0.05);
+    float peak = 0.f;  // of the first item: it overshoots 1 a little before it settles
+    auto step = [&](double seconds) {
+        for (int i = 0; i < int(seconds * 60.0 + 0.5); ++i) {
+            Frames(1);
+            peak = std::max(peak, items[0]->transform().localScale().x);
+        }
+    };
+    step(0.05);
     EXPECT_TRUE(started(items[0]));
     EXPECT_FALSE(started(items[1]));
-    Seconds(0.3);
+    step(0.3);
     EXPECT_TRUE(started(items[1]));
     EXPECT_FALSE(started(items[2]));
-    Seconds(0.3);
+    step(0.3);
     EXPECT_TRUE(started(items[2]));
-    Seconds(0.4);
+    step(0.4);
     for (Node* n : items)
         EXPECT_NEAR(n->transform().localScale().x, 1.f, 1e-4f);
+    EXPECT_GT(peak, 1.02f);
+    EXPECT_LT(peak, 1.2f);
     // The dim background and the frame landed too.
     EXPECT_NEAR(ZPUtils::FindComponent<engine::Image>(root, "bg")->color().a, 0.7f, 1e-3f);
-    EXPECT_NEAR(ZPUtils::FindSceneNodeByName(root, "frame")->transform().localPosition().y, 0.f, 1e-3f);
+    EXPECT_NEAR(frame->transform().localPosition().y, 0.f, 1e-3f);
 
     int closed = 0;
     bool sawFields = false;

@@ -10,6 +10,7 @@
 #include "engine/services/device.h"
 #include "engine/services/service_settings.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "ui/custom_button.h"
 #include "ui/message_box.h"
@@ -50,13 +51,27 @@ TEST_F(UiKitTest, ThreeQuickToastsShowTheLastTextOnceAndGoTwoPointThreeSecondsAf
     ASSERT_NE(tips, nullptr);
     EXPECT_EQ(tips->ccText_Text->text(), "three");
     Seconds(0.4);
-    EXPECT_NEAR(tips->node()->transform().localPosition().x, 0.f, 1e-3f);  // slid in
+    EXPECT_NEAR(tips->node()->transform().localPosition().x, 0.f, 1e-3f);    // slid in
+    EXPECT_NEAR(tips->node()->transform().localPosition().y, 500.f, 1e-3f);  // at the first call's height
     EXPECT_NEAR(tips->ccTips_CanvasGroup->alpha(), 1.f, 1e-4f);
     Seconds(1.85);  // 2.25 s after the third
     EXPECT_NE(Tips::sLastTips.get(), nullptr);
     Seconds(0.1);
     EXPECT_EQ(Tips::sLastTips.get(), nullptr);
     EXPECT_EQ(CountNamed(canvas, "Tips"), 0);
+}
+
+TEST_F(UiKitTest, AToastIsAsWideAsItsTextAndALongerOneWrapsInsideTheScreen) {
+    Tips::Show("Saved", 500, 32, 2);
+    Tips* tips = Tips::sLastTips.get();
+    ASSERT_NE(tips, nullptr);
+    EXPECT_FLOAT_EQ(tips->ccTips_RectTransform->sizeDelta().x, tips->ccText_Text->preferredWidth() + 64.f);
+    EXPECT_FLOAT_EQ(tips->ccTips_RectTransform->sizeDelta().y, 64.f);
+    Tips::Show("No video is available right now. Please try again later, rider.", 500, 32, 2);
+    ui->UpdateLayout();
+    const float room = canvas->GetComponent<engine::RectTransform>()->rect().width - 32.f;
+    EXPECT_FLOAT_EQ(tips->ccTips_RectTransform->sizeDelta().x, room);
+    EXPECT_GT(tips->ccTips_RectTransform->sizeDelta().y, 64.f) << "two lines";
 }
 
 TEST_F(UiKitTest, CurrencyBarIsOneAndFollowsBalancesAlsoWhileHidden) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "data/state/game_manager.h"
@@ -20,14 +21,19 @@
 #include "engine/render/render_system.h"
 #include "engine/resources/resources.h"
 #include "engine/resources/texture.h"
+#include "engine/services/device.h"
+#include "engine/services/service_settings.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 #include "ui/message_box.h"
+#include "ui/tips.h"
 #include "ui/token_box.h"
 #include "ui/ui_kit_components.h"
 #include "ui/ui_kit_fixture.h"
+#include "ui/version_upgrade_dialog.h"
+#include "ui/zp_utils.h"
 #include "world/world_components.h"
 
 using namespace engine;
@@ -144,6 +150,8 @@ TEST_F(KitShot, AMessageBoxWithALongTextOverTheCurrencyBar) {
     ASSERT_TRUE(bar);
     MessageBox* box = MessageBox::Create(kLongText, 1.f);
     ASSERT_TRUE(box);
+    // A toast over it, as the ad facade shows one while a panel is up.
+    Tips::Show(GameManager::GetText("@15001"), 500, 32, 2);
     for (int frame = 0; frame < 40; ++frame)
         engine->Step(1.0 / 60.0);
     EXPECT_EQ(bar->cccoinCount_Text->text(), "12.8K");
@@ -178,10 +186,77 @@ TEST_F(KitShot, AMessageBoxWithALongTextOverTheCurrencyBar) {
     int spilled = Count(shot, below, [](Color c) { return c.r < 0.3f && c.g < 0.3f && c.b < 0.45f; });
     EXPECT_LT(spilled, 10) << "the text is cut at the bottom of its view";
     EXPECT_GT(box->ccContent_RectTransform->sizeDelta().y, view.height) << "longer than its view: it scrolls";
+    // The toast: a dark pill with light letters near the top, over the box.
+    Rect toast = ScreenRect(Tips::sLastTips->node());
+    EXPECT_GT(toast.center().y, kH * 0.6f);
+    int letters = Count(shot, toast, [](Color c) { return c.r > 0.8f && c.g > 0.8f && c.b > 0.8f; });
+    int pill = Count(shot, toast, [](Color c) { return c.r < 0.2f && c.g < 0.2f && c.b < 0.3f; });
+    EXPECT_GT(letters, 150);
+    EXPECT_GT(pill, 2000);
     // The confirm button: green with its label.
     Rect confirm = ScreenRect(box->ccconfirm_CustomButton->node());
     int green = Count(shot, confirm, [](Color c) { return c.g > 0.6f && c.r < 0.6f && c.b < 0.5f; });
     EXPECT_GT(green, int(confirm.width * confirm.height * 0.4f));
+}
+
+struct DocBridge : UiKitBridge {
+    nlohmann::json doc;
+    const nlohmann::json* remoteJsonData() const override { return &doc; }
+};
+
+TEST_F(KitShot, TheUpdatePromptWithItsReleaseNotes) {
+    engine::ServiceSettings settings;
+    settings.appVersion = "1.2.9";
+    engine->AddSubsystem<engine::Device>(*engine, settings);
+    DocBridge bridge;
+    bridge.doc = {{"lastVersion",
+                   {{"version", "1.2.10"},
+                    {"content",
+                     "Version 1.2.10\n\n- Two new tracks in the desert theme\n- The boss helicopter "
+                     "fires fewer rockets on the first levels\n- Faster loading of the garage"},
+                    {"url", "https://example.invalid/get"}}}};
+    UiKitBridge::Install(&bridge);
+    Node* canvas = res->Instantiate("UI/Prefabs/Common/ScreenCanvas");
+    ASSERT_TRUE(canvas);
+    Node* sky = canvas->CreateChild("sky");
+    auto* skyRect = sky->AddComponent<RectTransform>();
+    skyRect->SetAnchorMin(Vec2(0.f));
+    skyRect->SetAnchorMax(Vec2(1.f));
+    skyRect->SetSizeDelta(Vec2(0.f));
+    sky->AddComponent<Image>()->SetColor(Color(0.32f, 0.58f, 0.86f, 1.f));
+    VersionUpgradeDialog::Show();
+    ASSERT_TRUE(VersionUpgradeDialog::hasShowed);
+    for (int frame = 0; frame < 40; ++frame)
+        engine->Step(1.0 / 60.0);
+
+    auto shot = rs->ReadPixels();
+    ASSERT_TRUE(shot);
+    const char* out = std::getenv("MC_SCREENSHOT_PROMPT_OUT");
+    std::string error;
+    EXPECT_TRUE(SavePng(*shot, out && *out ? out : "ui_kit_prompt.png", error)) << error;
+    ASSERT_EQ(shot->width(), kW);
+
+    Node* dialog = engine->Find("VersionUpgradeDialog");
+    ASSERT_TRUE(dialog);
+    auto* prompt = dialog->GetComponent<VersionUpgradeDialog>();
+    // The title on its blue header: white letters on blue.
+    Rect title = ScreenRect(ZPUtils::FindSceneNodeByNameInAllChildren(dialog, "@50039"));
+    int white = Count(shot, title, [](Color c) { return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; });
+    int blue = Count(shot, title, [](Color c) { return c.b > 0.7f && c.r < 0.5f; });
+    EXPECT_GT(white, 150) << "the title's letters";
+    EXPECT_GT(blue, 1000) << "the header";
+    // The release notes: dark text on the light inset.
+    int ink = Count(shot, ScreenRect(prompt->ccViewport.get()),
+                    [](Color c) { return c.r < 0.45f && c.g < 0.45f && c.b < 0.6f; });
+    EXPECT_GT(ink, 500);
+    // The close button's red disc and the green update button.
+    int red = Count(shot, ScreenRect(prompt->ccclose_CustomButton->node()),
+                    [](Color c) { return c.r > 0.8f && c.g < 0.5f && c.b < 0.5f; });
+    EXPECT_GT(red, 800);
+    Rect upgrade = ScreenRect(prompt->ccupgrade_CustomButton->node());
+    int green = Count(shot, upgrade, [](Color c) { return c.g > 0.6f && c.r < 0.6f && c.b < 0.5f; });
+    EXPECT_GT(green, int(upgrade.width * upgrade.height * 0.4f));
+    UiKitBridge::Install(nullptr);
 }
 
 }  // namespace
