@@ -40,7 +40,8 @@ public:
     // there). None when nothing is there.
     static std::shared_ptr<engine::Asset> ResourcesLoad(std::string_view path);
     // A copy of the template at path under parent with the template's local pose, or at the top of the
-    // active scene when parent is none. None when path holds no node template.
+    // active scene when parent is none. None when path holds no node template (with the hook set, when the
+    // hook answers anything but a prefab; the copy itself is always made from the packaged prefab).
     static engine::Node* Instantiate(std::string_view path, engine::Node* parent = nullptr);
     static engine::Node* Instantiate(std::string_view path, engine::Node* parent,
                                      const engine::Vec3& localPos, const engine::Quat& localRotation,
