@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     auto& resources = engine.AddSubsystem<engine::Resources>(engine, contentRoots);
     engine::RegisterEngineComponents(resources);
     RegisterUiKitComponents(resources.components());
-    RegisterWorldComponents(resources.components());
+    RegisterWorldComponents(resources);
     // Buttons tick the haptics and the update prompt reads the remote document through the bridge.
     static UiKitBridgeApp uiKitBridge;
     UiKitBridge::Install(&uiKitBridge);

@@ -1,7 +1,8 @@
 #pragma once
-// The race world's component types that templates name: ParticleSystemTarget (flying reward effects).
+// Registers the world's component types (the track elements, and ParticleSystemTarget of the flying
+// reward effects) with the prefab registry, so that templates can name them and their fields.
 namespace engine {
-class ComponentRegistry;
+class Resources;
 }
 
-void RegisterWorldComponents(engine::ComponentRegistry& registry);
+void RegisterWorldComponents(engine::Resources& resources);

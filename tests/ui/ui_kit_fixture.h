@@ -88,7 +88,7 @@ protected:
         res = &engine.AddSubsystem<engine::Resources>(engine, engine::Resources::SplitRoots(roots));
         engine::RegisterEngineComponents(*res);
         RegisterUiKitComponents(res->components());
-        RegisterWorldComponents(res->components());
+        RegisterWorldComponents(*res);
         ui = &engine.AddSubsystem<engine::UiSystem>(engine);
         input = &ui->input();
         input->SetScreenSize(720, 1280);

@@ -91,7 +91,7 @@ protected:
         res = &engine->AddSubsystem<Resources>(*engine, Resources::SplitRoots(roots));
         RegisterEngineComponents(*res);
         RegisterUiKitComponents(res->components());
-        RegisterWorldComponents(res->components());
+        RegisterWorldComponents(*res);
         std::string error;
         auto backend =
             MakeGlBackend(error, [this](const std::string& path) { return res->Load<Texture>(path); });
