@@ -33,6 +33,7 @@
 #include "ui/ui_kit_components.h"
 #include "ui/ui_kit_fixture.h"
 #include "ui/version_upgrade_dialog.h"
+#include "ui/waitting_dialog.h"
 #include "ui/zp_utils.h"
 #include "world/world_components.h"
 
@@ -118,7 +119,13 @@ protected:
     static Rect ScreenRect(Node* n) {
         Vec3 c[4];
         UiSystem::GetWorldCorners(n->GetComponent<RectTransform>(), c);
-        return Rect::MinMax(Vec2(c[0]), Vec2(c[2]));
+        // Any corner may be the lowest of a turned rect.
+        Vec2 lo(c[0]), hi(c[0]);
+        for (const Vec3& p : c) {
+            lo = glm::min(lo, Vec2(p));
+            hi = glm::max(hi, Vec2(p));
+        }
+        return Rect::MinMax(lo, hi);
     }
     // Pixels inside r (screen pixels from the lower left) that pass.
     template <class Fn>
@@ -257,6 +264,33 @@ TEST_F(KitShot, TheUpdatePromptWithItsReleaseNotes) {
     int green = Count(shot, upgrade, [](Color c) { return c.g > 0.6f && c.r < 0.6f && c.b < 0.5f; });
     EXPECT_GT(green, int(upgrade.width * upgrade.height * 0.4f));
     UiKitBridge::Install(nullptr);
+}
+
+TEST_F(KitShot, TheWaitOverlayDimsTheScreenAndSpinsWhileTheGameIsFrozen) {
+    Node* canvas = res->Instantiate("UI/Prefabs/Common/ScreenCanvas");
+    ASSERT_TRUE(canvas);
+    TokenBox::Create(canvas);
+    engine->time().SetTimeScale(0.f);
+    WaittingDialog::Show();
+    for (int frame = 0; frame < 30; ++frame)
+        engine->Step(1.0 / 60.0);
+    auto shot = rs->ReadPixels();
+    ASSERT_TRUE(shot);
+    const char* out = std::getenv("MC_SCREENSHOT_WAIT_OUT");
+    std::string error;
+    EXPECT_TRUE(SavePng(*shot, out && *out ? out : "ui_kit_wait.png", error)) << error;
+    WaittingDialog* overlay = WaittingDialog::instance.get();
+    ASSERT_TRUE(overlay);
+    Node* spinner = ZPUtils::FindSceneNodeByNameInAllChildren(overlay->node(), "spinner");
+    ASSERT_TRUE(spinner);
+    // Half a second of unscaled time: half a turn, with the game frozen.
+    float z = std::fmod(std::fmod(spinner->transform().localEulerAngles().z, 360.f) + 360.f, 360.f);
+    EXPECT_NEAR(z, 180.f, 8.f);
+    Rect ring = ScreenRect(spinner);
+    int light = Count(shot, ring, [](Color c) { return c.r > 0.5f && c.g > 0.6f && c.b > 0.8f; });
+    EXPECT_GT(light, 1000) << "the spinner's arc";
+    Color corner = At(shot, 4, 4);
+    EXPECT_LT(corner.r + corner.g + corner.b, 0.6f) << "the screen is dimmed";
 }
 
 }  // namespace
