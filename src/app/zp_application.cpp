@@ -152,6 +152,12 @@ void ZPApplication::Share(const std::string& text, const engine::Texture& image)
     Share(text, path);
 }
 
+void ZPApplication::ShowInterstitialAdWithResult(InterstitialCompleted completed) {
+    ShowInterstitialAd([completed = std::move(completed)] {
+        if (completed) completed(true);
+    });
+}
+
 void ZPApplication::ReportScoreToLeaderboard(int64_t /*score*/, const std::string& /*boardId*/) {}
 
 bool ZPApplication::ShowLeaderboard() {

@@ -126,6 +126,11 @@ public:
     virtual bool IsBannerVisible() = 0;
     virtual int GetBannerHeight() = 0;
     virtual void ShowInterstitialAd(Completed completed) = 0;
+    // shown: whether an ad was on screen, false when there was none at show time and the completion
+    // ran at once. This base cannot tell: it goes through the plain form and says true, as the desktop
+    // (which always shows) needs; a bridge that knows overrides it.
+    using InterstitialCompleted = std::function<void(bool shown)>;
+    virtual void ShowInterstitialAdWithResult(InterstitialCompleted completed);
     virtual void ShowInterstitialAd() = 0;
     virtual void ShowInterstitialAdForTag(const std::string& tag, Completed completed) = 0;
     virtual void ShowInterstitialAdForTag(const std::string& tag) = 0;
