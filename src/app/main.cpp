@@ -30,6 +30,7 @@
 #include "engine/services/key_value_store.h"
 #include "engine/services/services.h"
 #include "engine/ui/ui_system.h"
+#include "world/world_components.h"
 
 namespace {
 // Until the game's own scenes exist, this is the scene the game starts.
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
     engine.time().SetTargetFrameRate(60);
     auto& resources = engine.AddSubsystem<engine::Resources>(engine, contentRoots);
     engine::RegisterEngineComponents(resources);
+    RegisterWorldComponents(resources);
     RenderTestScene::Register(resources.components());
     std::string roots;
     for (const auto& r : resources.contentRoots())

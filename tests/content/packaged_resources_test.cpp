@@ -33,7 +33,7 @@ struct Kind {
 // keeps them in step. `required` turns on when that issue packages the kind's files.
 #define FIND(...) [](const engine::Resources& r, const std::string& p) { return r.Resolve(p, {__VA_ARGS__}); }
 const Kind kKinds[] = {
-    {ResourceKind::Track, "tracks", false, FIND(".json")},
+    {ResourceKind::Track, "tracks", true, FIND(".json")},
     {ResourceKind::Model, "models", false, FIND(".prefab", ".json")},
     {ResourceKind::Effect, "effects", false, FIND(".prefab", ".json")},
     {ResourceKind::Texture, "textures", false, FIND(".png", ".jpg")},

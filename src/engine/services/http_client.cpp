@@ -99,7 +99,9 @@ struct HttpClient::Transfer {
     long timeoutMs = 0;
     Clock::time_point deadline;
     std::string response;
-    size_t maxBodyBytes = 0;
+    // Bytes of the reply taken so far, in memory or in the file.
+    size_t taken = 0;
+    size_t maxBytes = 0;
     bool tooLarge = false;
     // libcurl reports a connection closed inside the header block as a complete reply with an
     // empty body, which would rename an empty file over a good download.
@@ -126,11 +128,13 @@ struct HttpClient::Transfer {
     static size_t OnData(char* data, size_t size, size_t count, void* user) {
         auto* t = static_cast<Transfer*>(user);
         const size_t bytes = size * count;
-        if (t->fd >= 0) return WriteFully(t->fd, data, bytes) ? bytes : 0;
-        if (bytes > t->maxBodyBytes - t->response.size()) {
+        // A reply sent without a length is only found too long as it comes.
+        if (bytes > t->maxBytes - t->taken) {
             t->tooLarge = true;
             return 0;
         }
+        t->taken += bytes;
+        if (t->fd >= 0) return WriteFully(t->fd, data, bytes) ? bytes : 0;
         t->response.append(data, bytes);
         return bytes;
     }
@@ -150,6 +154,7 @@ struct HttpClient::Transfer {
     // What a redirect sent along with it is not the reply.
     bool DiscardReceived() {
         response.clear();
+        taken = 0;
         if (fd < 0) return true;
         return ::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0;
     }
@@ -260,7 +265,7 @@ std::string HttpClient::Prepare(Transfer& t, const HttpRequest& r) {
     t.sendBody = r.method == "POST" || !r.body.empty();
     if (t.sendBody) t.body = r.body;
     t.maxRedirects = std::max(0, r.maxRedirects);
-    t.maxBodyBytes = r.maxBodyBytes;
+    t.maxBytes = r.maxBytes;
     t.connectTimeoutMs = Milliseconds(r.connectTimeoutSeconds, HttpRequest::kDefaultConnectTimeout);
     t.timeoutMs = Milliseconds(r.timeoutSeconds, HttpRequest::kDefaultTimeout);
     t.deadline = Clock::now() + std::chrono::milliseconds(t.timeoutMs);
@@ -289,8 +294,8 @@ std::string HttpClient::Aim(Transfer& t) {
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
     // A length announced past the limit is refused before any of the body comes.
-    if (t.fd < 0 && t.maxBodyBytes < static_cast<size_t>(std::numeric_limits<curl_off_t>::max()))
-        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.maxBodyBytes));
+    if (t.maxBytes < static_cast<size_t>(std::numeric_limits<curl_off_t>::max()))
+        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.maxBytes));
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     // Redirects are followed here, where the headers can be kept to their origin.
@@ -419,7 +424,7 @@ std::string HttpClient::Finish(Transfer& t) {
 
     std::string error;
     if (t.tooLarge || t.result == CURLE_FILESIZE_EXCEEDED)
-        error = "the reply is longer than the limit of " + std::to_string(t.maxBodyBytes) + " bytes";
+        error = "the reply is longer than the limit of " + std::to_string(t.maxBytes) + " bytes";
     else if (!t.failure.empty())
         error = t.failure;
     else if (t.result != CURLE_OK)

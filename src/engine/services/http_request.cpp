@@ -30,6 +30,7 @@ HttpRequest HttpRequest::Download(std::string url, std::filesystem::path to, Htt
     HttpRequest r = Get(std::move(url), std::move(headers));
     r.downloadTo = std::move(to);
     r.timeoutSeconds = kDefaultDownloadTimeout;
+    r.maxBytes = kDefaultMaxDownloadBytes;
     return r;
 }
 

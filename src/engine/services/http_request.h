@@ -20,7 +20,8 @@ struct HttpRequest {
     static constexpr double kDefaultTimeout = 30;
     static constexpr double kDefaultDownloadTimeout = 600;
     static constexpr int kDefaultMaxRedirects = 5;
-    static constexpr size_t kDefaultMaxBodyBytes = 16 * 1024 * 1024;
+    static constexpr size_t kDefaultMaxBytes = 16 * 1024 * 1024;
+    static constexpr size_t kDefaultMaxDownloadBytes = size_t{1} << 30;
 
     std::string method = "GET";  // "GET" or "POST"; a GET may carry a body too
     std::string url;             // http or https only
@@ -35,9 +36,9 @@ struct HttpRequest {
     // 303 turns the request into a GET without body, 301 and 302 turn a POST into one; 307 and 308
     // keep method and body.
     int maxRedirects = kDefaultMaxRedirects;
-    // The most a reply kept in memory may hold; a longer one fails. A download goes to its file and is
-    // not held to it.
-    size_t maxBodyBytes = kDefaultMaxBodyBytes;
+    // The most a reply may hold, in memory or in its download file. A longer one fails as a transport
+    // failure does, and a download leaves no file behind, partial or whole.
+    size_t maxBytes = kDefaultMaxBytes;
 
     static HttpRequest Get(std::string url, HttpHeaders headers = {});
     static HttpRequest Post(std::string url, std::string body, HttpHeaders headers = {});

@@ -162,7 +162,7 @@ TEST_F(HttpHostile, ABodyPastTheRequestsLimitFails) {
                                  "\r\n";
         HostileServer server(Writes(head + std::string(c.size, 'b')));
         HttpRequest request = HttpRequest::Get(server.Url("/list"));
-        request.maxBodyBytes = kLimit;
+        request.maxBytes = kLimit;
         auto op = Run(request);
         EXPECT_EQ(op->succeeded(), c.ok) << c.name << ": " << op->error();
         if (c.ok) {
@@ -170,11 +170,18 @@ TEST_F(HttpHostile, ABodyPastTheRequestsLimitFails) {
         } else {
             EXPECT_NE(op->error().find("limit"), std::string::npos) << c.name << ": " << op->error();
         }
-        // A download is not held in memory, so the limit is not its.
-        request.downloadTo = dir / "list.bin";
+        // A download is held to the same limit, and one past it leaves nothing in its folder.
+        const fs::path folder = dir / ("list-" + std::to_string(&c - cases));
+        request.downloadTo = folder / "list.bin";
         auto download = Run(request);
-        ASSERT_TRUE(download->succeeded()) << c.name << ": " << download->error();
-        EXPECT_EQ(engine::Files::ReadAll(dir / "list.bin")->size(), c.size) << c.name;
+        EXPECT_EQ(download->succeeded(), c.ok) << c.name << ": " << download->error();
+        if (c.ok) {
+            EXPECT_EQ(engine::Files::ReadAll(request.downloadTo)->size(), c.size) << c.name;
+        } else {
+            EXPECT_NE(download->error().find("limit"), std::string::npos)
+                << c.name << ": " << download->error();
+            EXPECT_TRUE(fs::is_empty(folder)) << c.name << ": the partial file is left";
+        }
     }
 }
 
@@ -185,7 +192,7 @@ TEST_F(HttpHostile, EveryRequestHasABodyLimitByDefault) {
     HostileServer server([&](int fd) {
         if (!SendAll(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n")) return;
         const std::string chunk(64 * 1024, 'x');
-        for (size_t sent = 0; sent <= HttpRequest::kDefaultMaxBodyBytes && !server.stopping();
+        for (size_t sent = 0; sent <= HttpRequest::kDefaultMaxBytes && !server.stopping();
              sent += chunk.size())
             if (!SendAll(fd, chunk)) return;
     });
