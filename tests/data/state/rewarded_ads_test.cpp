@@ -2,6 +2,7 @@
 // value, show, then the bridge's verdict), the daily quota as remote values set it and every rebuild
 // refills it, the milestones of paid ads, and the desktop bridge's simulated ads.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "app/game_application.h"
 #include "data/state/ads_fixture.h"
@@ -125,6 +126,25 @@ TEST_F(RewardedAds, AQuotaOfTwoIsRefilledByEveryRemoteAnswerAndEveryStart) {
     EXPECT_TRUE(WatchShield());
     EXPECT_TRUE(WatchShield());
     EXPECT_FALSE(WatchShield());
+}
+
+// The game's own platform: remote values come from the bridge's parsed document.
+TEST_F(RewardedAds, ALateRemoteAnswerRebuildsTheTableFromTheBridgesDocument) {
+    GameManager::SetServices({kv.get(), &clock, &engine, nullptr, nullptr, &random});
+    GameManager::Init();
+    EXPECT_EQ(GameManager::AdsCI(Tag::reward_shield)->maxTimes, 99999);
+    EXPECT_EQ(GameManager::AdsCI(Tag::inter_end)->cdSeconds, 60);
+
+    app->mRemoteJsonData = nlohmann::json::parse(R"({"v1.4.2.2_reward_shield_maxTimes": 3,
+        "v1.4.2.2_inter_end_cdSeconds": 15, "v1.4.2.2_native_end_open": false,
+        "v1.4.2.1_reward_gem_getfree_maxTimes": 1})");
+    app->onGetRemoteParamsCompleted.Raise();
+    EXPECT_EQ(GameManager::AdsCI(Tag::reward_shield)->maxTimes, 3);
+    EXPECT_EQ(Quota("reward_shield"), 3);
+    EXPECT_EQ(GameManager::AdsCI(Tag::inter_end)->cdSeconds, 15);
+    EXPECT_FALSE(GameManager::AdsCI(Tag::native_end)->open);
+    // Keys of another A/B group are not the player's.
+    EXPECT_EQ(GameManager::AdsCI(Tag::reward_gem_getfree)->maxTimes, 99999);
 }
 
 TEST_F(RewardedAds, MaxTimesZeroClosesThePlacementForTheDayWithoutClosingIt) {
