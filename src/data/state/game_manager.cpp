@@ -11,6 +11,7 @@
 #include "data/state/game_platform.h"
 #include "data/state/game_reports.h"
 #include "data/state/local_clock.h"
+#include "data/state/theme_manager.h"
 #include "data/state/time_base.h"
 #include "data/tables/config_manager.h"
 #include "data/tables/main_template.h"
@@ -184,7 +185,9 @@ void GameManager::Init() {
         LOG_DEBUG("state") << "no application object: late remote values and ad clicks are not followed";
     }
 
-    // 9. Nothing of its own; the envelope reads the campaign's progress.
+    // 9. Nothing of its own. The envelope reads the campaign's progress: the campaign exists from here
+    // on, also where no report goes out.
+    if (config) ThemeManager::Instance();
     Track("gt_init_info");
 }
 
