@@ -215,7 +215,8 @@ public:
     // The pacing of one placement, from the remote keys under the player's A/B value (game_manager_ads.cpp).
     class AdsControlInformation {
     public:
-        // Built-in values, then the remote ones, then today's full quota stored: every build refills it.
+        // Built-in values, then the remote ones, then today's full quota stored (saved by
+        // InitAdsControlInformation): every build refills it.
         explicit AdsControlInformation(eAdsTag tag);
 
         eAdsTag tag = eAdsTag::none;

@@ -69,8 +69,9 @@ GameManager::AdsControlInformation::AdsControlInformation(eAdsTag adsTag) : tag(
     cdSeconds = remote.GetRemoteInt(id + "_cdSeconds", cdSeconds);
     openLevel = remote.GetRemoteInt(id + "_openLevel", openLevel);
     name = id;
-    // Every build restores today's full quota (each start, each remote answer).
-    SetDayRemainTimes(maxTimes);
+    // Every build restores today's full quota (each start, each remote answer). The table's build
+    // saves all of them at once.
+    store().PutInt(days(), maxTimes);
 }
 
 std::string GameManager::AdsControlInformation::days() const {
@@ -90,6 +91,7 @@ void GameManager::InitAdsControlInformation() {
     AdsCIs.reserve(kAdsTagCount);
     for (int i = 0; i < kAdsTagCount; ++i)
         AdsCIs.emplace_back(static_cast<eAdsTag>(i));
+    store().Save();
 }
 
 GameManager::AdsControlInformation* GameManager::AdsCI(eAdsTag tag) {
