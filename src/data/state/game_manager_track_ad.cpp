@@ -4,6 +4,7 @@
 
 #include "data/state/analytics_settings.h"
 #include "data/state/game_manager.h"
+#include "engine/core/log.h"
 
 namespace {
 
@@ -37,5 +38,7 @@ void GameManager::TrackAd(eTrackAdBehavior behavior, eAdsTag adsTag, std::string
     p["ad_position"] = AdsTagName(adsTag);
     p["ad_position_type"] = AdType2Description(AdsTag2AdType(adsTag));
     if (!result.empty()) p["result"] = result;
+    LOG_DEBUG("ads") << TrackAdBehaviorName(behavior) << " ad_position=" << AdsTagName(adsTag)
+                     << (result.empty() ? "" : " result=") << result;
     Track(TrackAdBehaviorName(behavior), std::move(p));
 }
