@@ -44,7 +44,7 @@ void GameManager::Track(std::string_view eventName, const TrackParams* parameter
         return;
     }
     TrackParams sent = parameters && parameters->is_object() ? *parameters : TrackParams::object();
-    const int level = report_sources::PlayTimes() + 1;
+    const int64_t level = int64_t{report_sources::PlayTimes()} + 1;  // also at the int limit
     sent["play_lev"] = level;
     sent["ectype_name"] = level;
     sent["ABT"] = ABTestManager::abtValue();
