@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <limits>
 #include <set>
 
 #include "data/state/ads_fixture.h"
 #include "data/state/analytics_settings.h"
+#include "data/state/theme_manager.h"
 
 using namespace statetest;
 using Tag = GameManager::eAdsTag;
@@ -49,6 +51,15 @@ TEST_F(Analytics, TheEnvelopeReplacesTheCallersCommonEntriesInPlace) {
                                           {"AppTag", "en_gp"}}));
     GameManager::Track("gt_redeemcode", "code", "ABC");
     EXPECT_EQ(Keys(*Last().parameters), (Strings{"code", "play_lev", "ectype_name", "ABT", "AppTag"}));
+}
+
+TEST_F(Analytics, TheLevelPlayedIsOneMoreThanTheLevelsFinishedEvenAtTheIntLimit) {
+    kv->SetInt("gamePlayTimes", std::numeric_limits<int>::max());
+    InitGame();
+    GameManager::Track("gt_start_play");
+    EXPECT_EQ((*Last().parameters)["play_lev"], int64_t{std::numeric_limits<int>::max()} + 1);
+    ThemeManager::Instance()->CompleteGame();  // nothing to send there, and nothing wraps
+    EXPECT_EQ(Last().event, "gt_start_play");
 }
 
 TEST_F(Analytics, ATokenEventCarriesNoParametersAtAll) {
