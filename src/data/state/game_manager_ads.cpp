@@ -168,7 +168,7 @@ void GameManager::PlayInterstitialAd(eAdsTag adsTag, std::function<void()> callb
     }
     StartAd(*record, *bridge, adsTag);
     auto answered = std::make_shared<bool>(false);
-    bridge->ShowInterstitialAdWithResult([adsTag, callback, answered](bool shown) {
+    bridge->ShowInterstitialAd([adsTag, callback, answered](bool shown) {
         if (*answered) return;
         *answered = true;
         // The bridge had none after all: no cooldown, no count, and said so.

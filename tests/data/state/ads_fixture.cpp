@@ -16,7 +16,7 @@ void RecordingBridge::ShowIncentivizedAdForTag(const std::string& tag, RewardCom
     pendingReward = std::move(completed);
 }
 
-void RecordingBridge::ShowInterstitialAdWithResult(InterstitialCompleted completed) {
+void RecordingBridge::ShowInterstitialAd(InterstitialCompleted completed) {
     Write("interstitial");
     pendingInterstitial = std::move(completed);
 }
@@ -43,6 +43,8 @@ void RecordingBridge::SetKeyValue2NativeCode(const std::string& key, const std::
 }
 
 void RecordingBridge::AnalyticsCustom(const std::string& eventName, const AnalyticsParams& parameters) {
+    // The bridge's own technical events (play time, device) do not come through the envelope.
+    if (eventName == "Event_GameRunTime" || eventName == "host_system_info") return;
     sent.push_back({eventName, parameters, {}});
     if (eventName.rfind("gt_ad_", 0) != 0) {
         Write(eventName);

@@ -23,6 +23,7 @@ public:
     };
 
     std::vector<std::string>* log = nullptr;
+    // The game's events (those through GameManager's envelope) and token events.
     std::vector<Sent> sent;
     bool rewardedAvailable = true;
     bool interstitialAvailable = true;
@@ -42,7 +43,8 @@ public:
     bool IsNativeAdReady() override { return nativeReady; }
     using GameApplication::ShowIncentivizedAdForTag;
     void ShowIncentivizedAdForTag(const std::string& tag, RewardCompleted completed) override;
-    void ShowInterstitialAdWithResult(InterstitialCompleted completed) override;
+    using GameApplication::ShowInterstitialAd;
+    void ShowInterstitialAd(InterstitialCompleted completed) override;
     void ShowBanner(bool isTop) override;
     void HideBanner() override;
     using GameApplication::ShowNativeAd;
