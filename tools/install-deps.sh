@@ -18,6 +18,8 @@ packages=(
   openjdk-17-jdk-headless
   # right-to-left text (Farsi shaping and bidi)
   libicu-dev
+  # the atlas packer and the art scripts
+  python3
   # fonts with Latin, Chinese and Arabic glyphs
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk
   # a display for rendering tests and screenshots on machines without one, and the software

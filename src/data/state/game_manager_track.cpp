@@ -36,7 +36,7 @@ void GameManager::Track(std::string_view eventName, const TrackParams* parameter
                         std::string_view eventToken) {
     ZPApplication* bridge = GameBridge();
     if (!bridge) {
-        LOG_DEBUG("analytics") << "no application object; " << eventName << " is not sent";
+        LOG_DEBUG("analytics") << "no application object: the event is dropped";
         return;
     }
     if (!eventToken.empty()) {
