@@ -13,6 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/ui/canvas.h"
+#include "ui/zp_utils.h"
 
 namespace {
 
@@ -41,9 +42,7 @@ bool CooledDown(double since, int cdSeconds) {
 }
 
 float RootCanvasScale() {
-    engine::Engine* e = GameManager::engine();
-    engine::Node* root = e ? e->Find("Canvas") : nullptr;
-    engine::Canvas* canvas = root ? root->GetComponent<engine::Canvas>() : nullptr;
+    engine::Canvas* canvas = ZPUtils::RootCanvas();
     if (!canvas) {
         LOG_WARN("ads") << "no root canvas: the native card sits at scale 1";
         return 1.f;
