@@ -56,6 +56,8 @@ bool MoreGameGroup::Load(const MoreGameJson& record) {
         return false;
     }
     data = record;
+    // A package belongs to the ad it was downloaded for.
+    apkDiskPath.reset();
     siteId = read->siteId;
     adFormat = read->adFormat;
     targetType = read->targetType;
@@ -105,19 +107,15 @@ void MoreGameGroup::RetryLater(const char* method) {
 
 engine::Coroutine MoreGameGroup::Fetch() {
     MoreGameManager* manager = Manager();
-    engine::HttpClient* http = engine::HttpClient::Of(engine());
-    if (!manager || !http) {
-        LOG_ERROR("moregame") << "site '" << mSiteName << "' cannot fetch: no manager or no web client";
+    if (!manager) {
+        LOG_ERROR("moregame") << "site '" << mSiteName << "' cannot fetch: no manager";
         co_return;
     }
     MoreGameJson body = MoreGameJson::object();
     body["site"] = mSiteName;
     body["deviceInfo"] = manager->deviceInfo;
-    engine::HttpRequest request =
-        engine::HttpRequest::Post(MoreGameManager::api__AdList, MoreGameJsonText(body), manager->httpHeader);
-    request.timeoutSeconds = manager->limits.requestTimeoutSeconds;
-    request.connectTimeoutSeconds = manager->limits.requestTimeoutSeconds;
-    std::shared_ptr<engine::HttpOperation> op = http->Send(std::move(request));
+    std::shared_ptr<engine::HttpOperation> op = manager->SendWebRequest(MoreGameManager::api__AdList, body);
+    if (!op) co_return;
     co_await op;
     if (!op->succeeded()) {
         RetryLater("OnFetchMoreGame");

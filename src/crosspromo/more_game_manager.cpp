@@ -1,12 +1,39 @@
 #include "crosspromo/more_game_manager.h"
 
+#include <cctype>
+#include <climits>
+#include <exception>
+#include <system_error>
+
 #include "crosspromo/file_res.h"
 #include "crosspromo/more_game_group.h"
+#include "crosspromo/more_game_view.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/services/device.h"
+#include "engine/services/http_client.h"
 #include "engine/services/key_value_store.h"
 #include "engine/services/service_settings.h"
+#include "engine/services/web_url.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kLaunchFailed = "failed to get moregame data : ";
+
+bool IsFullScreen(MoreGameFormat format) {
+    return format == MoreGameFormat::Splash || format == MoreGameFormat::RewardVideo ||
+           format == MoreGameFormat::Interstitial;
+}
+
+std::string AsText(const MoreGameJson& value) {
+    return value.is_string() ? value.get<std::string>() : MoreGameJsonText(value);
+}
+
+}  // namespace
 
 MoreGameManager* MoreGameManager::Instance() {
     engine::Engine* current = engine::Engine::Current();
@@ -23,32 +50,283 @@ MoreGameManager* MoreGameManager::Instance() {
 
 void MoreGameManager::Awake() {
     sInstance = this;
+    engine().DontDestroyOnLoad(node()->root());
     const engine::ServiceSettings* settings = engine::ServiceSettings::Of(engine());
     const std::string base = settings ? settings->crossPromoApi : std::string();
-    api__AdList = base.empty() ? std::string() : base + kAdListPath;
+    auto address = [&base](const char* path) { return base.empty() ? std::string() : base + path; };
+    api__AdList = address(kAdListPath);
+    api__Click = address(kClickPath);
+    api__Display = address(kDisplayPath);
+    api__Feedback = address(kFeedbackPath);
+    api__AppLaunch = address(kAppLaunchPath);
+    RegisterMethod("OnLaunch", &MoreGameManager::OnLaunch);
+    MoreGameView::onClick.Subscribe([this](MoreGameGroup* group) { OnTrackClick(group); }, this);
+    MoreGameView::onFeedback.Subscribe(
+        [this](MoreGameGroup* group, const std::string& text) { OnTrackFeedback(group, text); }, this);
+    MoreGameView::onDisplay.Subscribe([this](MoreGameGroup* group) { OnTrackDisplay(group); }, this);
+    MoreGameView::onClosed.Subscribe([this](MoreGameGroup* group) { OnTrackClosed(group); }, this);
     MoreGameGroup::onUpdateBuffer.Subscribe([this] { UpdateBuffer(); }, this);
 }
 
 void MoreGameManager::OnDestroy() {
+    MoreGameView::onClick.UnsubscribeOwner(this);
+    MoreGameView::onFeedback.UnsubscribeOwner(this);
+    MoreGameView::onDisplay.UnsubscribeOwner(this);
+    MoreGameView::onClosed.UnsubscribeOwner(this);
     MoreGameGroup::onUpdateBuffer.UnsubscribeOwner(this);
     if (sInstance.Is(this)) sInstance.reset();
 }
 
-void MoreGameManager::Setup(const std::string&, std::shared_ptr<engine::Texture>,
-                            std::function<void(const std::string&)>, std::function<void(const std::string&)>,
-                            std::function<void(bool)>) {
-    LOG_INFO("moregame") << "cross-promotion is not built yet: Setup does nothing";
+bool MoreGameManager::IsApiKey(std::string_view key) {
+    if (key.size() != kApiKeyLength) return false;
+    for (char c : key)
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+void MoreGameManager::Setup(const std::string& deviceInfoJson, std::shared_ptr<engine::Texture> icon,
+                            TextCallback presentStoreProductViewCallback, TextCallback installApkCallback,
+                            FullScreenCallback showFullScreenAdsCallback) {
+    const engine::ServiceSettings* settings = engine::ServiceSettings::Of(engine());
+    Setup(settings ? settings->crossPromoKey : std::string(), deviceInfoJson, std::move(icon),
+          std::move(presentStoreProductViewCallback), std::move(installApkCallback),
+          std::move(showFullScreenAdsCallback));
+}
+
+void MoreGameManager::Setup(const std::string& apiKey, const std::string& deviceInfoJson,
+                            std::shared_ptr<engine::Texture> icon,
+                            TextCallback presentStoreProductViewCallback, TextCallback installApkCallback,
+                            FullScreenCallback showFullScreenAdsCallback) {
+    if (mHasSetup) return;
+    appIcon = std::move(icon);
+    mHasSetup = true;
+    deviceInfo = MoreGameJson::parse(deviceInfoJson, nullptr, false);
+    if (deviceInfo.is_discarded() || !deviceInfo.is_object()) {
+        LOG_WARN("moregame") << "the device information is not a JSON object: the server gets {}";
+        deviceInfo = MoreGameJson::object();
+    }
+    onPresentStoreProductView = std::move(presentStoreProductViewCallback);
+    onInstallApk = std::move(installApkCallback);
+    onShowFullScreenAds = std::move(showFullScreenAdsCallback);
+
+    // The key itself never goes into a log line, not even a refused one.
+    if (api__AppLaunch.empty()) {
+        LOG_WARN("moregame") << "no cross-promotion server is set (--crosspromo-api): no ads this run";
+        return;
+    }
+    if (!IsApiKey(apiKey)) {
+        LOG_WARN("moregame") << "the cross-promotion key (--crosspromo-key) is "
+                             << (apiKey.empty() ? "not set" : "not 40 letters and digits")
+                             << ": no ads this run";
+        return;
+    }
+    const engine::Device* device = engine::Device::Of(engine());
+    const engine::ServiceSettings* settings = engine::ServiceSettings::Of(engine());
+    const std::string bundleId = device     ? device->bundleIdentifier()
+                                 : settings ? settings->bundleIdentifier
+                                            : std::string(engine::ServiceSettings::kDefaultBundleIdentifier);
+    httpHeader = {{"Content-Type", "application/json"},
+                  {"bundleId", bundleId},
+                  {"version", version},
+                  {"apiKey", apiKey}};
+    // Start-up goes on to the splash and the game scene whatever the cache holds.
+    try {
+        LoadBuffer();
+    } catch (const std::exception& e) {
+        LOG_ERROR("moregame") << "the cached ads could not be restored: " << e.what();
+    }
+    Launch();
+}
+
+MoreGameGroup* MoreGameManager::GetValidMoreGame(const std::string& site, MoreGameFormat format) const {
+    for (const auto& [name, weak] : mAdGroups) {
+        MoreGameGroup* group = weak.get();
+        if (!site.empty() && name != site) continue;
+        if (group && group->state() == MoreGameState::Completed && group->adFormat == format) return group;
+        if (!site.empty()) return nullptr;
+    }
+    return nullptr;
+}
+
+bool MoreGameManager::IsNativeReady(const std::string& site) const {
+    return GetValidMoreGame(site, MoreGameFormat::Native) != nullptr;
+}
+
+bool MoreGameManager::IsSplashReady(const std::string& site) const {
+    return GetValidMoreGame(site, MoreGameFormat::Splash) != nullptr;
+}
+
+bool MoreGameManager::IsRewardVideoReady(const std::string& site) const {
+    return GetValidMoreGame(site, MoreGameFormat::RewardVideo) != nullptr;
+}
+
+bool MoreGameManager::IsInterstitialReady(const std::string& site) const {
+    return GetValidMoreGame(site, MoreGameFormat::Interstitial) != nullptr;
 }
 
 void MoreGameManager::ShowSplash(const std::function<void()>& closeCallback) {
-    LOG_INFO("moregame") << "cross-promotion is not built yet: no splash";
+    LOG_INFO("moregame") << "no splash view yet: nothing shown";
     if (closeCallback) closeCallback();
 }
 
 MoreGameViewNative* MoreGameManager::ShowNativeWithSite(const std::string& site, const std::string&,
                                                         engine::Node*) {
-    LOG_INFO("moregame") << "cross-promotion is not built yet: no card for site '" << site << "'";
+    LOG_INFO("moregame") << "no card view yet: nothing shown for site '" << site << "'";
     return nullptr;
+}
+
+void MoreGameManager::SetFullScreen(MoreGameGroup* group, bool shown) {
+    if (!IsFullScreen(group->adFormat)) return;
+    engine::AudioSystem::Of(engine()).SetListenerVolume(shown ? 0.f : 1.f);
+    if (onShowFullScreenAds) onShowFullScreenAds(shown);
+}
+
+void MoreGameManager::OnTrackDisplay(MoreGameGroup* group) {
+    if (!group) return;
+    TrackMoreGame(group, api__Display);
+    SetFullScreen(group, true);
+}
+
+void MoreGameManager::OnTrackClosed(MoreGameGroup* group) {
+    if (!group) return;
+    SetFullScreen(group, false);
+}
+
+void MoreGameManager::OnTrackFeedback(MoreGameGroup* group, const std::string& text) {
+    if (!group) return;
+    TrackMoreGame(group, api__Feedback, text);
+}
+
+void MoreGameManager::OnTrackClick(MoreGameGroup* group) {
+    if (!group) return;
+    switch (group->targetType) {
+        case MoreGameTargetType::Url:
+            // Addresses come from the server: only the web ones are opened, and never through a shell.
+            if (!engine::IsWebUrl(group->url)) {
+                LOG_WARN("moregame") << "the ad of site '" << group->mSiteName
+                                     << "' links to an address that is not http or https: not opened";
+            } else if (engine::Device* device = engine::Device::Of(engine())) {
+                device->OpenUrl(group->url);
+            } else {
+                LOG_ERROR("moregame") << "no device to open the ad of site '" << group->mSiteName << "'";
+            }
+            break;
+        case MoreGameTargetType::App_Store_App:
+            if (onPresentStoreProductView) onPresentStoreProductView(group->appid);
+            break;
+        case MoreGameTargetType::Downloadable_App:
+            if (std::optional<std::string> package = PackageToInstall(*group); package && onInstallApk)
+                onInstallApk(*package);
+            break;
+    }
+    TrackMoreGame(group, api__Click);
+}
+
+fs::path MoreGameManager::PackageFolder() const {
+    const engine::ServiceSettings* settings = engine::ServiceSettings::Of(engine());
+    if (!settings || settings->dataDir.empty()) return {};
+    return (settings->dataDir / "temp_apk").lexically_normal();
+}
+
+std::optional<std::string> MoreGameManager::PackageToInstall(const MoreGameGroup& group) const {
+    // Only the video view downloads a package; a card or a splash of the same app has none to give.
+    const bool fromVideo =
+        group.adFormat == MoreGameFormat::RewardVideo || group.adFormat == MoreGameFormat::Interstitial;
+    std::error_code ec;
+    const fs::path folder = PackageFolder();
+    if (fromVideo && group.apkDiskPath && !group.apkDiskPath->empty() && !folder.empty()) {
+        const fs::path path = fs::path(*group.apkDiskPath).lexically_normal();
+        // The download is renamed into place only when whole, so a file there is a complete package.
+        if (path.parent_path() == folder && fs::is_regular_file(path, ec) && fs::file_size(path, ec) > 0 &&
+            !ec)
+            return path.string();
+    }
+    LOG_INFO("moregame") << "the ad of site '" << group.mSiteName
+                         << "' has no downloaded package: nothing to install";
+    return std::nullopt;
+}
+
+std::shared_ptr<engine::HttpOperation> MoreGameManager::SendWebRequest(const std::string& url,
+                                                                       const MoreGameJson& body) {
+    engine::HttpClient* http = engine::HttpClient::Of(engine());
+    if (!http) {
+        LOG_ERROR("moregame") << "no web client: nothing sent";
+        return nullptr;
+    }
+    engine::HttpRequest request = engine::HttpRequest::Post(url, MoreGameJsonText(body));
+    for (const auto& header : httpHeader)
+        request.headers.push_back(header);
+    // A stalled server ends as a failure, so the launch and the fetches retry instead of waiting.
+    request.timeoutSeconds = limits.requestTimeoutSeconds;
+    request.connectTimeoutSeconds = limits.requestTimeoutSeconds;
+    if (requestObserver) requestObserver(request);
+    return http->Send(std::move(request));
+}
+
+void MoreGameManager::Launch() {
+    StartCoroutine(LaunchRequest());
+}
+
+void MoreGameManager::OnLaunch() {
+    Launch();
+}
+
+engine::Coroutine MoreGameManager::LaunchRequest() {
+    MoreGameJson body = MoreGameJson::object();
+    body["deviceInfo"] = deviceInfo;
+    std::shared_ptr<engine::HttpOperation> op = SendWebRequest(api__AppLaunch, body);
+    if (!op) co_return;
+    co_await op;
+    if (!op->succeeded()) {
+        LOG_INFO("moregame") << kLaunchFailed << op->error();
+        Invoke("OnLaunch", static_cast<float>(mNextFetchDelay));
+        mNextFetchDelay = mNextFetchDelay > INT_MAX / 2 ? INT_MAX : mNextFetchDelay * 2;
+        co_return;
+    }
+    OnLaunchReply(op->body());
+}
+
+void MoreGameManager::OnLaunchReply(const std::string& body) {
+    const MoreGameJson reply = MoreGameJson::parse(body, nullptr, false);
+    auto unreadable = [](const char* why) { LOG_WARN("moregame") << kLaunchFailed << why; };
+    if (reply.is_discarded() || !reply.is_object()) return unreadable("the reply is not a JSON object");
+    if (!reply.contains("code") || !reply["code"].is_number_integer())
+        return unreadable("the reply's \"code\" is missing or not an integer");
+    if (reply["code"] != 0) {
+        if (!reply.contains("msg")) return unreadable("a non-zero \"code\" without \"msg\"");
+        LOG_WARN("moregame") << kLaunchFailed << AsText(reply["msg"]);
+        return;
+    }
+    if (!reply.contains("data") || !reply["data"].is_array())
+        return unreadable("the reply's \"data\" is not a list");
+    for (const MoreGameJson& entry : reply["data"]) {
+        if (!entry.is_object() || !entry.contains("site") || entry["site"].is_null())
+            return unreadable("a site of the reply has no \"site\"");
+        const std::string site = AsText(entry["site"]);
+        if (MoreGameGroup* group = AddGroup(site)) group->Init(site);
+    }
+    LOG_INFO("moregame") << "success to get moregame data.";
+}
+
+void MoreGameManager::TrackMoreGame(MoreGameGroup* group, const std::string& url,
+                                    const std::string& content) {
+    if (!group) return;
+    if (httpHeader.empty() || url.empty()) {
+        LOG_INFO("moregame") << "the cross-promotion client is idle: no report for site '" << group->mSiteName
+                             << "'";
+        return;
+    }
+    MoreGameJson body = MoreGameJson::object();
+    body["siteId"] = group->siteId;
+    body["adId"] = group->material.adId;
+    if (!content.empty()) body["content"] = content;
+    body["deviceInfo"] = deviceInfo;
+    if (std::shared_ptr<engine::HttpOperation> op = SendWebRequest(url, body)) StartCoroutine(Report(op));
+}
+
+engine::Coroutine MoreGameManager::Report(std::shared_ptr<engine::HttpOperation> request) {
+    // Nothing is read of the answer and nothing is retried.
+    co_await request;
 }
 
 MoreGameGroup* MoreGameManager::GetGroup(const std::string& site) const {
@@ -65,7 +343,7 @@ MoreGameGroup* MoreGameManager::AddGroup(const std::string& site) {
     return group;
 }
 
-std::filesystem::path MoreGameManager::MediaFolder() const {
+fs::path MoreGameManager::MediaFolder() const {
     const engine::ServiceSettings* settings = engine::ServiceSettings::Of(engine());
     if (!settings || settings->dataDir.empty()) return {};
     return FileRes::Folder(settings->dataDir);
@@ -106,6 +384,8 @@ void MoreGameManager::UpdateBuffer() {
 
 void MoreGameManager::ResetForTests() {
     sInstance.reset();
-    api__AdList.clear();
+    for (std::string* api : {&api__AdList, &api__Click, &api__Display, &api__Feedback, &api__AppLaunch})
+        api->clear();
+    MoreGameView::ResetForTests();
     MoreGameGroup::ResetForTests();
 }

@@ -1,23 +1,29 @@
 #pragma once
-// The cross-promotion client of a run, as far as its ad groups need it: the request headers, the
-// device information and the adList address they send, the groups by site, and the cache of the
-// groups that are ready to show ("moregame_buffer_v5.0.2" in the key-value store, saved at once).
-// Setup, ShowSplash and ShowNativeWithSite are stand-ins: they log and show nothing, so start-up
-// and the home page go on as they would with no ad ready.
+// The cross-promotion client of a run. Setup (once per run) builds the request headers, restores
+// the groups of the cache ("moregame_buffer_v5.0.2" in the key-value store) and announces the app
+// to the server (appLaunch), which names the sites to keep a group for. The views' static events
+// become display, click and feedback reports, a click's action and the full-screen switch of the
+// listener volume and the banner. Without a server address or with a key of the wrong form the
+// client stays idle: no request goes out.
+// ShowSplash and ShowNativeWithSite show nothing yet: the views come later.
 #include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "crosspromo/more_game_types.h"
 #include "engine/core/component.h"
+#include "engine/core/coroutine.h"
 #include "engine/core/object.h"
 #include "engine/services/http_request.h"
 
 namespace engine {
+class HttpOperation;
 class Node;
 class Texture;
 }  // namespace engine
@@ -29,9 +35,18 @@ class MoreGameManager : public engine::Component {
 public:
     static constexpr const char* kNodeName = "__moregamemanager__";
     static constexpr const char* kAdListPath = "/api/sdk/v5/adList";
+    static constexpr const char* kClickPath = "/api/sdk/v5/click";
+    static constexpr const char* kDisplayPath = "/api/sdk/v5/display";
+    static constexpr const char* kFeedbackPath = "/api/sdk/v5/feedback";
+    static constexpr const char* kAppLaunchPath = "/api/sdk/v5/appLaunch";
     static constexpr const char* version = "v5.0.2";
+    static constexpr int kFirstLaunchDelay = 2;
+    static constexpr size_t kApiKeyLength = 40;
 
-    // What the groups' requests may take: every request has a time-out, every media file a size cap.
+    using TextCallback = std::function<void(const std::string&)>;
+    using FullScreenCallback = std::function<void(bool)>;
+
+    // What the requests may take: every request has a time-out, every media file a size cap.
     struct Limits {
         double requestTimeoutSeconds = 15;
         double mediaTimeoutSeconds = 120;
@@ -39,34 +54,73 @@ public:
         size_t maxPictureBytes = 4u << 20;
     };
 
-    // The cross-promotion server (ServiceSettings::crossPromoApi) + kAdListPath, read when the
-    // manager is made; "" while the server is unset, which fails every fetch with a log line.
+    // The cross-promotion server (ServiceSettings::crossPromoApi) + the paths above, read when the
+    // manager is made; "" while the server is unset.
     static inline std::string api__AdList;
+    static inline std::string api__Click;
+    static inline std::string api__Display;
+    static inline std::string api__Feedback;
+    static inline std::string api__AppLaunch;
     static inline engine::Weak<MoreGameManager> sInstance;
 
     // In the order they go out on every request.
     engine::HttpHeaders httpHeader;
     // Sent as an object in every request body.
     MoreGameJson deviceInfo = MoreGameJson::object();
+    std::shared_ptr<engine::Texture> appIcon;
     bool mHasSetup = false;
+    // Seconds before the next launch attempt; doubles after each transport failure and stops at the
+    // largest int rather than overflowing.
+    int mNextFetchDelay = kFirstLaunchDelay;
     std::string mBufferLocalPrefsKey = std::string("moregame_buffer_") + version;
     // Site -> group, in the order the sites came; groups are never removed.
     std::vector<std::pair<std::string, engine::Weak<MoreGameGroup>>> mAdGroups;
+    TextCallback onPresentStoreProductView;
+    TextCallback onInstallApk;
+    FullScreenCallback onShowFullScreenAds;
     Limits limits;
+    // Sees every protocol request as it is handed to the web client; for tests.
+    std::function<void(const engine::HttpRequest&)> requestObserver;
 
     // The manager of the current engine, made on a kept node "__moregamemanager__" when there is
     // none; none without an engine.
     static MoreGameManager* Instance();
 
-    // Stand-ins until the protocol is built: they log, set nothing up and show nothing.
+    // Acts on its first call of the run only. The key must be 40 letters and digits. The device
+    // information should be a JSON object's text; anything else is sent as {}.
+    void Setup(const std::string& apiKey, const std::string& deviceInfoJson,
+               std::shared_ptr<engine::Texture> appIcon, TextCallback presentStoreProductViewCallback,
+               TextCallback installApkCallback, FullScreenCallback showFullScreenAdsCallback);
+    // The same with the key of the settings (--crosspromo-key); the form the bridge calls.
     void Setup(const std::string& deviceInfoJson, std::shared_ptr<engine::Texture> appIcon,
-               std::function<void(const std::string&)> presentStoreProductViewCallback,
-               std::function<void(const std::string&)> installApkCallback,
-               std::function<void(bool)> showFullScreenAdsCallback);
-    // Runs the callback at once, when one is given.
+               TextCallback presentStoreProductViewCallback, TextCallback installApkCallback,
+               FullScreenCallback showFullScreenAdsCallback);
+    static bool IsApiKey(std::string_view key);
+
+    // Site "": the first Completed group of the format in insertion order; else that site's group
+    // when it is Completed and of the format; else none.
+    MoreGameGroup* GetValidMoreGame(const std::string& site, MoreGameFormat format) const;
+    bool IsNativeReady(const std::string& site = "") const;
+    bool IsSplashReady(const std::string& site = "") const;
+    bool IsRewardVideoReady(const std::string& site = "") const;
+    bool IsInterstitialReady(const std::string& site = "") const;
+
+    // Until the views exist: the splash calls back at once (when given a callback), no card shows.
     void ShowSplash(const std::function<void()>& closeCallback = {});
     MoreGameViewNative* ShowNativeWithSite(const std::string& site, const std::string& templatePath,
                                            engine::Node* parent);
+
+    // The handlers of the views' events.
+    void OnTrackClick(MoreGameGroup* group);
+    void OnTrackDisplay(MoreGameGroup* group);
+    void OnTrackClosed(MoreGameGroup* group);
+    void OnTrackFeedback(MoreGameGroup* group, const std::string& text);
+
+    // The launch request, and what its retry calls by name.
+    void Launch();
+    void OnLaunch();
+    // A report: sent once, its answer never read, never retried. Empty content is left out.
+    void TrackMoreGame(MoreGameGroup* group, const std::string& url, const std::string& content = "");
 
     // The group of a site, or none.
     MoreGameGroup* GetGroup(const std::string& site) const;
@@ -80,11 +134,25 @@ public:
 
     // Where the media files live: the data folder's "MoreGame", made when missing; "" without one.
     std::filesystem::path MediaFolder() const;
+    // Where the video view keeps the package it downloads: the data folder's "temp_apk".
+    std::filesystem::path PackageFolder() const;
 
-    // No manager, no address, no listener on the groups' event.
+    // A protocol request to url with the headers of httpHeader in their order; none without a web
+    // client.
+    std::shared_ptr<engine::HttpOperation> SendWebRequest(const std::string& url, const MoreGameJson& body);
+
+    // No manager, no addresses, no listener on the groups' and views' events.
     static void ResetForTests();
 
 protected:
     void Awake() override;
     void OnDestroy() override;
+
+private:
+    engine::Coroutine LaunchRequest();
+    engine::Coroutine Report(std::shared_ptr<engine::HttpOperation> request);
+    void OnLaunchReply(const std::string& body);
+    void SetFullScreen(MoreGameGroup* group, bool shown);
+    // The package to install for a click, or none (logged) when there is no whole file of this ad.
+    std::optional<std::string> PackageToInstall(const MoreGameGroup& group) const;
 };

@@ -1,5 +1,7 @@
 #include "support/cross_promo_server.h"
 
+#include <algorithm>
+
 namespace testsupport {
 
 namespace {
@@ -29,12 +31,19 @@ CrossPromoServer::CrossPromoServer() {
     });
     server_.Post("/api/sdk/v5/appLaunch", [this](const httplib::Request&, httplib::Response& res) {
         nlohmann::ordered_json data = nlohmann::ordered_json::array();
+        Reply reply;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             for (const std::string& site : sites_)
                 data.push_back({{"site", site}});
+            if (appLaunch_.empty())
+                reply = Envelope(0, data);
+            else
+                reply = appLaunch_[std::min(appLaunchServed_++, appLaunch_.size() - 1)];
         }
-        res.set_content(Envelope(0, data).body, kJson);
+        if (reply.hold && !server_.WaitForRelease()) return;
+        res.status = reply.status;
+        res.set_content(reply.body, kJson);
     });
     for (const char* report : {"/api/sdk/v5/display", "/api/sdk/v5/click", "/api/sdk/v5/feedback"})
         server_.Reply("POST", report, 200, Envelope(0, nullptr).body, kJson);
@@ -86,6 +95,12 @@ void CrossPromoServer::ScriptAdList(const std::string& site, std::vector<Reply> 
 void CrossPromoServer::SetSites(std::vector<std::string> sites) {
     std::lock_guard<std::mutex> lock(mutex_);
     sites_ = std::move(sites);
+}
+
+void CrossPromoServer::ScriptAppLaunch(std::vector<Reply> replies) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    appLaunch_ = std::move(replies);
+    appLaunchServed_ = 0;
 }
 
 void CrossPromoServer::AddMedia(const std::string& name, std::string bytes, Media mode) {

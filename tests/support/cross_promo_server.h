@@ -1,7 +1,8 @@
 #pragma once
 // A cross-promotion server on the loopback server: the five protocol addresses under /api/sdk/v5/
 // and media files under /media/. adList answers each site from a script of replies taken in order
-// (the last one stays), appLaunch lists the sites it is given, the reports answer code 0. Media
+// (the last one stays), appLaunch lists the sites it is given or follows a script of its own, the
+// reports answer code 0. Media
 // files are served whole, held until released, or cut off halfway with the connection dropped.
 #include <map>
 #include <mutex>
@@ -39,6 +40,8 @@ public:
     // The replies of one site's adList requests, in order; before any, {"code": 0, "data": null}.
     void ScriptAdList(const std::string& site, std::vector<Reply> replies);
     void SetSites(std::vector<std::string> sites);
+    // The replies of the appLaunch requests, in order (the last one stays); before any, the sites.
+    void ScriptAppLaunch(std::vector<Reply> replies);
 
     void AddMedia(const std::string& name, std::string bytes, Media mode = Media::Whole);
 
@@ -60,6 +63,8 @@ private:
     std::map<std::string, size_t> adListServed_;
     std::map<std::string, MediaFile> media_;
     std::vector<std::string> sites_;
+    std::vector<Reply> appLaunch_;
+    size_t appLaunchServed_ = 0;
 };
 
 }  // namespace testsupport

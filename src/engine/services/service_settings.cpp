@@ -84,6 +84,9 @@ ServiceSettings ServiceSettings::FromCommandLine(const CommandLine& cli) {
     }
     if (!unset.empty())
         LOG_INFO("settings") << "no address set for the " << unset << "; their requests will fail";
+    s.crossPromoKey = cli.GetOrEnv("--crosspromo-key", "MC_CROSSPROMO_KEY", "");
+    if (s.crossPromoKey.empty())
+        LOG_INFO("settings") << "no cross-promotion key set (--crosspromo-key or MC_CROSSPROMO_KEY)";
     return s;
 }
 

@@ -11,6 +11,7 @@
 //   --cloud-api URL         MC_CLOUD_API          the service SDK's cloud object store
 //   --cloud-api-test URL    MC_CLOUD_API_TEST     the same, in debug mode
 //   --crosspromo-api URL    MC_CROSSPROMO_API     cross-promotion server
+//   --crosspromo-key KEY    MC_CROSSPROMO_KEY     the key the game shows the cross-promotion server
 #include <filesystem>
 #include <string>
 
@@ -35,6 +36,8 @@ public:
     std::string cloudApi;
     std::string cloudApiTest;
     std::string crossPromoApi;
+    // A secret: never built in and never written to the log.
+    std::string crossPromoKey;
 
     // Reads the options above; one log line names the server addresses left unset.
     static ServiceSettings FromCommandLine(const CommandLine& cli);

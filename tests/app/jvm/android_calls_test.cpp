@@ -239,13 +239,15 @@ TEST_F(AndroidBridgeTest, EveryStaticCallCarriesItsArgumentsAndAnswers) {
          },
          {"WritePasteboard(\"a\uFFFDb\")"},
          ""},
+        // The login ends by setting up the cross-promotion client with the device and the icon.
         {"login",
          none,
          [](auto& a) {
              a.Login();
              return std::string();
          },
-         {"Login()"},
+         {"Login()", "GetDeviceInformation()",
+          "SaveAppIcon2Png(\"" + (dir.path() / ZPApplication::kAppIconFile).string() + "\")"},
          ""},
         {"leaderboard",
          yes("IsLeaderboardSupported"),

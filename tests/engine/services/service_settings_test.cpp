@@ -29,6 +29,24 @@ TEST(ServiceSettings, CommandLineBeatsEnvironmentBeatsDefault) {
     EXPECT_FALSE(log.Contains("--game-api or MC_GAME_API)"));
 }
 
+TEST(ServiceSettings, CrossPromotionKeyFromOptionElseEnvironmentAndNeverLogged) {
+    const std::string fromEnv = "EnvEnvEnvEnvEnvEnvEnvEnvEnvEnvEnvEnv0000";
+    const std::string fromOption = "OptOptOptOptOptOptOptOptOptOptOptOpt1111";
+    ScopedEnv key("MC_CROSSPROMO_KEY", fromEnv.c_str());
+    engine::LogCapture log;
+    EXPECT_EQ(ServiceSettings::FromCommandLine(CommandLine()).crossPromoKey, fromEnv);
+    EXPECT_EQ(ServiceSettings::FromCommandLine(CommandLine({"--crosspromo-key", fromOption})).crossPromoKey,
+              fromOption);
+    for (const auto& record : log.records()) {
+        EXPECT_EQ(record.message.find(fromEnv), std::string::npos) << record.message;
+        EXPECT_EQ(record.message.find(fromOption), std::string::npos) << record.message;
+    }
+    ScopedEnv none("MC_CROSSPROMO_KEY", nullptr);
+    log.Clear();
+    EXPECT_TRUE(ServiceSettings::FromCommandLine(CommandLine()).crossPromoKey.empty()) << "none is built in";
+    EXPECT_TRUE(log.Contains("--crosspromo-key or MC_CROSSPROMO_KEY"));
+}
+
 TEST(ServiceSettings, AnAddressThatIsNotHttpIsReported) {
     engine::LogCapture log;
     ServiceSettings s = ServiceSettings::FromCommandLine(CommandLine({"--game-api", "ftp://127.0.0.1"}));
