@@ -88,7 +88,8 @@ void Motorcycle::Init(GameWorldMap* map) {
     gameWorldMap = map;
     isFever = false;
     if (map) map->AddPlayer(this);
-    if (!ConstantTemplate::Dic().empty()) bulletTimeDuration = (*ConstantTemplate::Dic().begin())->BulletTime_duration;
+    if (!ConstantTemplate::Dic().empty())
+        bulletTimeDuration = (*ConstantTemplate::Dic().begin())->BulletTime_duration;
 
     mBoundaryMask = WorldLayers::NameToLayer(engine(), {"Road", "Boundary", "AccelerationRibbon"});
     mWheelContactMask = WorldLayers::NameToLayer(engine(), {"Road", "AccelerationRibbon"});
@@ -128,9 +129,12 @@ void Motorcycle::Init(GameWorldMap* map) {
     if (template_ && !template_->trailEffect.empty() && !isHorse()) {
         engine::Resources* resources = engine::Resources::Of(engine());
         for (size_t i = 0; i < mRealRearWheels.size(); ++i) {
-            engine::Node* trail = resources ? resources->Instantiate(template_->trailEffect, nullptr) : nullptr;
-            engine::ParticleSystem* system = trail ? trail->GetComponentInChildren<engine::ParticleSystem>(true) : nullptr;
-            if (!system) LOG_ERROR("world") << "racer " << name() << ": no trail '" << template_->trailEffect << "'";
+            engine::Node* trail =
+                resources ? resources->Instantiate(template_->trailEffect, nullptr) : nullptr;
+            engine::ParticleSystem* system =
+                trail ? trail->GetComponentInChildren<engine::ParticleSystem>(true) : nullptr;
+            if (!system)
+                LOG_ERROR("world") << "racer " << name() << ": no trail '" << template_->trailEffect << "'";
             mTrails.push_back(system);
         }
     }
@@ -173,7 +177,8 @@ void Motorcycle::Init(GameWorldMap* map) {
 
     if (engine::Node* accelerate = self->FindDeep("accelerate"); accelerate && template_) {
         for (size_t i = 0; i < accelerate->childCount(); ++i) {
-            engine::Node* effect = WorldEffects::PlayITOEffect(template_->accelerateEffect, accelerate->child(i));
+            engine::Node* effect =
+                WorldEffects::PlayITOEffect(template_->accelerateEffect, accelerate->child(i));
             engine::ParticleSystem* system =
                 effect ? effect->GetComponentInChildren<engine::ParticleSystem>(true) : nullptr;
             if (!system) continue;
@@ -185,13 +190,17 @@ void Motorcycle::Init(GameWorldMap* map) {
 }
 
 void Motorcycle::BuildStates() {
-    mainFSM.Add("running", nullptr, [this](LiteFSMState& s) { OnRunningUpdate(s); }, nullptr);
-    mainFSM.Add("jumping", [this](LiteFSMState& s) { OnJumpingEnter(s); },
-                [this](LiteFSMState& s) { OnJumpingUpdate(s); }, nullptr);
-    mainFSM.Add("hangTime", [this](LiteFSMState& s) { OnHangTimeEnter(s); },
-                [this](LiteFSMState& s) { OnHangTimeUpdate(s); }, nullptr);
-    mainFSM.Add("outControl", [this](LiteFSMState& s) { OnOutControlEnter(s); },
-                [this](LiteFSMState& s) { OnOutControlUpdate(s); }, nullptr);
+    mainFSM.Add(
+        "running", nullptr, [this](LiteFSMState& s) { OnRunningUpdate(s); }, nullptr);
+    mainFSM.Add(
+        "jumping", [this](LiteFSMState& s) { OnJumpingEnter(s); },
+        [this](LiteFSMState& s) { OnJumpingUpdate(s); }, nullptr);
+    mainFSM.Add(
+        "hangTime", [this](LiteFSMState& s) { OnHangTimeEnter(s); },
+        [this](LiteFSMState& s) { OnHangTimeUpdate(s); }, nullptr);
+    mainFSM.Add(
+        "outControl", [this](LiteFSMState& s) { OnOutControlEnter(s); },
+        [this](LiteFSMState& s) { OnOutControlUpdate(s); }, nullptr);
 }
 
 std::string Motorcycle::currentStateName() const {
@@ -266,7 +275,8 @@ void Motorcycle::OnRunningUpdate(LiteFSMState& state) {
     mMinHorizontalOffsetFactor += ((drive ? 16.f : 0.f) - mMinHorizontalOffsetFactor) * math::Clamp01(dt);
     const float m = mMinHorizontalOffsetFactor;
     const float speed = (!drive || v.z > m) ? v.z : m;
-    if (speed > 0.01f && mainRigidbody) mainRigidbody->SetVelocity({speed * ClampTargetX(), std::min(v.y, 0.f), v.z});
+    if (speed > 0.01f && mainRigidbody)
+        mainRigidbody->SetVelocity({speed * ClampTargetX(), std::min(v.y, 0.f), v.z});
 
     if (mIsAccelerating) {
         mAccelerateLeft -= dt;
@@ -313,7 +323,8 @@ bool Motorcycle::TryLaunch() {
     t.SetRotation(math::FromToRotation(t.up(), n) * t.rotation());
     const Vec3 f = t.forward();
 
-    const float r = (rearWheelCollider ? rearWheelCollider->radius() : kReferenceWheelRadius) * t.lossyScale().x;
+    const float r =
+        (rearWheelCollider ? rearWheelCollider->radius() : kReferenceWheelRadius) * t.lossyScale().x;
     Vec3 p(0.f);
     engine::Quat unused;
     if (rearWheelCollider) rearWheelCollider->GetWorldPose(p, unused);
@@ -432,7 +443,8 @@ void Motorcycle::StartAccelerate(float duration) {
     }
     mLastAccelerateTime = now;
     if (mainRigidbody)
-        mainRigidbody->SetVelocity(mainRigidbody->velocity() + transform().forward() * mcf_accelerate_sprintForce);
+        mainRigidbody->SetVelocity(mainRigidbody->velocity() +
+                                   transform().forward() * mcf_accelerate_sprintForce);
     onAccelerate.Raise(true);
 }
 

@@ -65,7 +65,9 @@ public:
     void StartCapacity();
     // The steering factor in [-1, 1]; clamps targetX between the road's boundaries.
     float ClampTargetX();
-    float HPProgress() const { return mInitialHP != 0 ? static_cast<float>(HP) / static_cast<float>(mInitialHP) : 0.f; }
+    float HPProgress() const {
+        return mInitialHP != 0 ? static_cast<float>(HP) / static_cast<float>(mInitialHP) : 0.f;
+    }
 
     // Tuning; the row's values replace these in SetAttribute.
     float mcf_max_yaw_angle = 30.f;

@@ -45,17 +45,21 @@ void Motorcycle::Aligning(float dt) {
         const float t = static_cast<float>(GameTime());
         chassis.SetLocalPosition({0.f, (std::sin(12.f * t) + 1.f) * std::fabs(v.z) * 0.0015f, 0.f});
         if (mRearWheelR)
-            mRearWheelR->transform().SetLocalPosition(
-                mRearWheelRLocal + Vec3(std::max(turnValue * 0.15f, 0.f), 0.f, 0.f));
+            mRearWheelR->transform().SetLocalPosition(mRearWheelRLocal +
+                                                      Vec3(std::max(turnValue * 0.15f, 0.f), 0.f, 0.f));
         if (mRearWheel)
             mRearWheel->transform().SetLocalPosition(mRearWheelLocal +
                                                      Vec3(std::min(turnValue * 0.15f, 0.f), 0.f, 0.f));
     }
 
-    if (mFrontWheel && frontWheelCollider) mFrontWheel->transform().Rotate({frontWheelCollider->rpm() * dt, 0.f, 0.f});
-    if (mRearWheel && rearWheelCollider) mRearWheel->transform().Rotate({rearWheelCollider->rpm() * dt, 0.f, 0.f});
-    if (mFrontWheelR && mFrontWheel) mFrontWheelR->transform().SetLocalRotation(mFrontWheel->transform().localRotation());
-    if (mRearWheelR && mRearWheel) mRearWheelR->transform().SetLocalRotation(mRearWheel->transform().localRotation());
+    if (mFrontWheel && frontWheelCollider)
+        mFrontWheel->transform().Rotate({frontWheelCollider->rpm() * dt, 0.f, 0.f});
+    if (mRearWheel && rearWheelCollider)
+        mRearWheel->transform().Rotate({rearWheelCollider->rpm() * dt, 0.f, 0.f});
+    if (mFrontWheelR && mFrontWheel)
+        mFrontWheelR->transform().SetLocalRotation(mFrontWheel->transform().localRotation());
+    if (mRearWheelR && mRearWheel)
+        mRearWheelR->transform().SetLocalRotation(mRearWheel->transform().localRotation());
 }
 
 void Motorcycle::UpdateSurface(bool grounded, const engine::WheelHit& hit) {
@@ -89,7 +93,8 @@ void Motorcycle::UpdateMarks(bool grounded, const engine::WheelHit& hit, bool& f
         mContactValid.assign(mContactValid.size(), false);
         return;
     }
-    const bool stamps = !onStepGround.empty() && template_ && !template_->stampBrush.empty() && template_->stampSize > 0;
+    const bool stamps =
+        !onStepGround.empty() && template_ && !template_->stampBrush.empty() && template_->stampSize > 0;
     if (isHorse()) {
         if (mHorseAnimator) mHorseAnimator->SetBool("Jumping", false);
         if (!stamps) return;
@@ -124,7 +129,8 @@ void Motorcycle::UpdateMarks(bool grounded, const engine::WheelHit& hit, bool& f
 bool Motorcycle::CalcRearWheelContactPoint(engine::Node* wheel, Vec3& point) {
     engine::Node* parent = mRearWheelParent ? mRearWheelParent : node();
     const Vec3 d = -parent->transform().up();
-    auto hit = engine::PhysicsWorld::Of(engine()).Raycast(wheel->transform().position(), d, 2.f, mWheelContactMask);
+    auto hit =
+        engine::PhysicsWorld::Of(engine()).Raycast(wheel->transform().position(), d, 2.f, mWheelContactMask);
     if (!hit) return false;
     point = hit->point - d * 0.025f;
     return true;

@@ -24,5 +24,6 @@ public:
     static constexpr int kObstacle = 18;
     static constexpr int kSlowZone = 19;
 
-    static engine::LayerMask NameToLayer(engine::Engine& engine, std::initializer_list<std::string_view> names);
+    static engine::LayerMask NameToLayer(engine::Engine& engine,
+                                         std::initializer_list<std::string_view> names);
 };

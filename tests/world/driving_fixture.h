@@ -42,8 +42,8 @@ public:
         ConfigManager::ResetForTests();
         ConfigManager::SetSystemLanguageProvider([] { return std::string("english"); });
         std::vector<std::filesystem::path> roots{content.root()};
-        for (const auto& root : engine::Resources::FindContentRoots(engine::CommandLine{},
-                                                                   engine::Resources::SplitRoots(MC_CONTENT_DIR)))
+        for (const auto& root : engine::Resources::FindContentRoots(
+                 engine::CommandLine{}, engine::Resources::SplitRoots(MC_CONTENT_DIR)))
             roots.push_back(root);
         resources = &engine.AddSubsystem<engine::Resources>(engine, roots);
         engine::RegisterEngineComponents(*resources);
@@ -77,11 +77,13 @@ public:
         return racer;
     }
 
-    // Lets the racer settle on its wheels past the first 0.3 s of game time, then starts the race.
+    // Lets the racer settle on its wheels past the first 0.3 s of game time, then starts the race: one
+    // frame later the racer is running.
     void Start(Motorcycle* racer, double settle = 0.5) {
         StepSeconds(settle);
         map->Play();
-        (void)racer;
+        Steps(1);
+        EXPECT_EQ(racer->currentStateName(), "running");
     }
 
     static engine::Vec3 Velocity(Motorcycle* racer) { return racer->mainRigidbody->velocity(); }
