@@ -51,10 +51,10 @@ public:
         for (T* duplicate : live)
             engine->Destroy(duplicate->node());
         engine::Node* node = engine->CreateNode(std::string(TypeNameOf<T>));
-        // Its creation step registers it at once.
+        // Its creation step registers it at once, and may give the object a name of its own.
         T* made = node->AddComponent<T>();
         sInstance = made;
-        Keep(*engine, node);
+        engine->DontDestroyOnLoad(node);
     }
 
     static void ReleaseInstance() {

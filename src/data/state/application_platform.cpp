@@ -25,3 +25,12 @@ bool ApplicationPlatform::removeGameCharacters() const {
 std::string ApplicationPlatform::mainTemplateKey() const {
     return DifferenceManager::mainTemplateKey();
 }
+
+std::string ApplicationPlatform::channel() const {
+    const GameApplication* app = GameApplication::Instance();
+    return std::string(ZPApplication::ChannelName(app ? app->channel() : ZPApplication::Channel::none));
+}
+
+void ApplicationPlatform::SetKeyValue2NativeCode(const std::string& key, const std::string& value) {
+    if (GameApplication* app = GameApplication::Instance()) app->SetKeyValue2NativeCode(key, value);
+}

@@ -11,4 +11,6 @@ public:
     std::string GetRemoteString(std::string_view key, std::string defaultValue) const override;
     bool removeGameCharacters() const override;
     std::string mainTemplateKey() const override;
+    std::string channel() const override;
+    void SetKeyValue2NativeCode(const std::string& key, const std::string& value) override;
 };

@@ -8,6 +8,7 @@
 #include "data/state/game_platform.h"
 #include "data/state/game_reports.h"
 #include "data/state/local_clock.h"
+#include "data/state/theme_manager.h"
 #include "data/state/time_base.h"
 #include "data/tables/config_manager.h"
 #include "data/tables/main_template.h"
@@ -153,6 +154,9 @@ void GameManager::Init() {
 
     // The managers may be made from here on (the later steps create ThemeManager).
     S().initialized = true;
+
+    // The campaign exists once Init has run: every report's envelope reads its progress.
+    if (config) ThemeManager::Instance();
 }
 
 int64_t GameManager::nowTicks() {

@@ -21,3 +21,11 @@ std::string GamePlatform::mainTemplateKey() const {
 void GamePlatform::ShowTip(const std::string& text) {
     LOG_INFO("state") << "tip: " << text;
 }
+
+std::string GamePlatform::channel() const {
+    return "none";
+}
+
+void GamePlatform::SetKeyValue2NativeCode(const std::string& key, const std::string& value) {
+    LOG_INFO("state") << "native value " << key << " = " << value;
+}

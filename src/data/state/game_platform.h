@@ -1,7 +1,8 @@
 #pragma once
-// What the player state needs of the application frame: remote values, the edition's switches and the
-// toast line. In the game it is ApplicationPlatform; this base answers as a game without a bridge
-// would (every remote value its default, no switch on, the first main row), and tests replace it.
+// What the player state needs of the application frame: remote values, the edition's switches, the
+// channel, values for the native side and the toast line. In the game it is ApplicationPlatform; this
+// base answers as a game without a bridge would (every remote value its default, no switch on, the
+// first main row, channel none), and tests replace it.
 #include <string>
 #include <string_view>
 
@@ -21,4 +22,9 @@ public:
 
     // The single toast line, shown as Tips::Show(text, 500, 32, 2).
     virtual void ShowTip(const std::string& text);
+
+    // The distribution channel's name ("ios_appstore", "android_pure", ...); "none" without a bridge.
+    virtual std::string channel() const;
+    // A value the native side keeps for its own reports ("play_lev").
+    virtual void SetKeyValue2NativeCode(const std::string& key, const std::string& value);
 };

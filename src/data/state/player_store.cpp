@@ -71,3 +71,13 @@ void PlayerStore::SetTime(std::string_view key, int64_t value) {
     PutTime(key, value);
     Save();
 }
+
+std::string PlayerStore::GetString(std::string_view key, std::string_view fallback) const {
+    return Usable(key) ? store_->GetString(key, fallback) : std::string(fallback);
+}
+
+void PlayerStore::SetString(std::string_view key, std::string_view value) {
+    if (!Usable(key)) return;
+    store_->SetString(key, value);
+    Save();
+}

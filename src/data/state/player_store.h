@@ -24,11 +24,13 @@ public:
     float GetFloat(std::string_view key, float fallback = 0.f) const;
     bool GetFlag(std::string_view key) const;
     int64_t GetTime(std::string_view key, int64_t fallback = 0) const;
+    std::string GetString(std::string_view key, std::string_view fallback = {}) const;
 
     void SetInt(std::string_view key, int value);
     void SetFloat(std::string_view key, float value);
     void SetFlag(std::string_view key, bool value);
     void SetTime(std::string_view key, int64_t value);
+    void SetString(std::string_view key, std::string_view value);
 
     void PutInt(std::string_view key, int value);
     void PutTime(std::string_view key, int64_t value);

@@ -19,6 +19,7 @@
 #include "engine/core/random.h"
 #include "engine/services/key_value_store.h"
 #include "support/engine_fixture.h"
+#include "support/table_text.h"
 
 namespace statetest {
 
@@ -103,9 +104,8 @@ protected:
     void Restart();
 };
 
-std::string Cells(const std::vector<std::string>& cells);
-std::string Rows(const std::vector<std::string>& rows);
-// A row of `columns` cells after the key, empty but for the given ones (numbered from 1).
-std::string Row(const std::string& key, size_t columns, const std::map<size_t, std::string>& cells);
+using testsupport::Cells;
+using testsupport::Row;
+using testsupport::Rows;
 
 }  // namespace statetest

@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/resources/resources.h"
 #include "support/engine_fixture.h"
+#include "support/table_text.h"
 
 namespace tablestest {
 
@@ -27,10 +28,8 @@ protected:
     void Restart() { ConfigManager::ResetForTests(); }
 };
 
-// Rows joined by "%-%" + LF; a row's cells by "%^%".
-std::string Rows(const std::vector<std::string>& rows);
-std::string Cells(const std::vector<std::string>& cells);
-// A row of `columns` cells after the key, empty but for the given ones (numbered from 1, as cells are).
-std::string Row(const std::string& key, size_t columns, const std::map<size_t, std::string>& cells);
+using testsupport::Cells;
+using testsupport::Row;
+using testsupport::Rows;
 
 }  // namespace tablestest
