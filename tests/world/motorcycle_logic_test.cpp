@@ -1,7 +1,7 @@
 // The racer's rules on small roads of the test's own, stepped frame by frame: the torque and brake
 // table, clamping the target between boundaries that may be missing, the smoothed sideways factor,
-// level clamping, ground marks, hoof marks, the leader's crown, the boost's 0.3 s rule and launches
-// from a level platform.
+// level clamping, ground marks, hoof marks, the leader's crown, the boost's 0.3 s rule, launches
+// from a level platform, surfaces, tyre traces, the start capacity and the kart's and horse's extras.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/tables/motorcycle_attribute_template.h"
+#include "engine/anim/animator.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_renderer.h"
 #include "world/driving_fixture.h"
@@ -341,4 +342,149 @@ TEST_F(RacerLogic, ALaunchFromALevelPlatformStaysFiniteAndReturnsToRunning) {
     EXPECT_EQ(states[0], "running");
     EXPECT_EQ(states[1], "jumping");
     EXPECT_EQ(states[2], "running");
+}
+
+namespace {
+
+// A floor on the slow-zone layer, with or without the slow-zone element that gives it its drag.
+std::string SlowFloor(bool withZone) {
+    const std::string zone = withZone ? R"({"type": "MapElementSlowZone", "drag": 0.7}, )" : "";
+    return R"({"children": [{"name": "mud", "layer": 19, "transform": {"position": [0, -0.1, 20], "scale": [10, 0.2, 40]},
+        "components": [)" +
+           zone +
+           R"({"type": "MeshFilter", "mesh": "Cube"}, {"type": "MeshRenderer"}, {"type": "BoxCollider", "size": [1, 1, 1]}]}]})";
+}
+
+}  // namespace
+
+// Reading the surface, a slow zone adds its drag to the base 0.1 and a bare slow-zone floor adds none;
+// a stopped racer keeps the drag it was stopped with.
+TEST_F(RacerLogic, ASlowZoneDragsTheRearWheelAndAStoppedRacerKeepsItsDrag) {
+    struct Row {
+        const char* name;
+        bool zone, stopped;
+        float drag;
+    };
+    const Row rows[] = {{"slow zone", true, false, 0.8f},
+                        {"bare slow-zone floor", false, false, 0.1f},
+                        {"stopped on a slow zone", true, true, 1.f}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(Road(SlowFloor(row.zone)));
+        Motorcycle* racer = AddRacer("1001", 1, 0.f, 5.f);
+        racer->enableEffectZone = true;
+        Start(racer);
+        racer->drive = true;
+        StepSeconds(0.5);
+        if (row.stopped) {
+            racer->Stop();
+            racer->mainRigidbody->SetDrag(1.f);
+            StepSeconds(0.2);
+        }
+        EXPECT_NEAR(racer->mainRigidbody->drag(), row.drag, 1e-5f);
+    }
+}
+
+// Skidding, each real rear wheel draws a trace one point a frame at its contact point and its trail
+// follows; off the ground the trace is let go, to vanish 5 s later, and the trail stops.
+TEST_F(RacerLogic, TyreTracesGrowWhileSkiddingAndVanish5sAfterTheSkidEnds) {
+    content.Write("Effect/TireTrace/tyre_trace.prefab", R"({"components": [{"type": "LineRenderer"}]})");
+    content.Write("Effect/Trail/trail_sparks.prefab",
+                  R"({"components": [{"type": "ParticleSystem", "playOnAwake": false}]})");
+    ASSERT_TRUE(Road(SegmentPrefab(10, -5.f, 5.f)));
+    Motorcycle* racer = AddRacer("1001", 1, -3.f, 5.f);
+    racer->enableTireTrace = true;
+    Start(racer);
+    racer->drive = true;
+    StepSeconds(1.0);
+    racer->targetX = 3.f;
+    engine::Weak<engine::LineRenderer> trace;
+    int grown = 0;
+    for (int i = 0; i < 30; ++i) {
+        Steps(1);
+        engine::LineRenderer* line = racer->tireTraces()[0].get();
+        if (!line) continue;
+        if (trace.get() == line) {
+            ++grown;
+        } else {
+            trace = line;
+        }
+        EXPECT_EQ(line->positions().back(), racer->contactPoints()[0]);
+    }
+    ASSERT_NE(trace.get(), nullptr) << "the swerve made no skid";
+    const int points = trace->positionCount();
+    EXPECT_EQ(points, grown + 1);
+
+    racer->transform().SetPosition(racer->transform().position() + engine::Vec3(0.f, 3.f, 0.f));
+    Steps(2);
+    EXPECT_EQ(racer->tireTraces()[0].get(), nullptr);
+    ASSERT_NE(trace.get(), nullptr);
+    EXPECT_EQ(trace->positionCount(), points);
+    StepSeconds(4.8);
+    EXPECT_NE(trace.get(), nullptr);
+    StepSeconds(0.3);
+    EXPECT_EQ(trace.get(), nullptr);
+}
+
+// The vehicle's gift at the start: fever makes it invincible and boosts, a boost boosts, none does
+// nothing; fever ends after its time.
+TEST_F(RacerLogic, TheStartCapacityGivesFeverOrBoostAndFeverEnds) {
+    struct Row {
+        const char* vehicle;
+        bool fever, boost;
+    };
+    const Row rows[] = {{"1001", false, false}, {"1002", false, true}, {"1003", true, true}};
+    ASSERT_TRUE(Road(SegmentPrefab(10, -5.f, 5.f)));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.vehicle);
+        Motorcycle* racer = AddRacer(row.vehicle, 1, 0.f, 5.f);
+        Start(racer);
+        racer->drive = true;
+        racer->StartCapacity();
+        EXPECT_EQ(racer->isFever, row.fever);
+        EXPECT_EQ(racer->isAccelerating(), row.boost);
+        if (row.boost) {
+            EXPECT_FLOAT_EQ(racer->accelerateSecondsLeft(), racer->template_->capacityDuration);
+        }
+        StepSeconds(racer->template_->capacityDuration + 0.1);
+        EXPECT_FALSE(racer->isFever);
+        EXPECT_FALSE(racer->isAccelerating());
+        engine.DestroyImmediate(racer->node());
+    }
+}
+
+// A kart steering right spreads its right rear wheel out and keeps the left one in place, and its body
+// bobs with speed; a horse gallops while it runs and lands with "Jumping" off.
+TEST_F(RacerLogic, TheKartsWheelsSpreadInTurnsAndTheHorseGallops) {
+    ASSERT_TRUE(Road(SegmentPrefab(10, -5.f, 5.f)));
+    Motorcycle* kart = AddRacer("1002", 1, -3.f, 5.f);
+    engine::Node* right = kart->node()->FindDeep("rearwheel_R");
+    engine::Node* left = kart->node()->FindDeep("rearwheel");
+    ASSERT_TRUE(right && left);
+    ASSERT_EQ(right->parent(), kart->node());
+    const float rightX = right->transform().localPosition().x;
+    const float leftX = left->transform().localPosition().x;
+    Start(kart);
+    kart->drive = true;
+    StepSeconds(1.0);
+    kart->targetX = 4.f;
+    float spread = 0.f, bob = 0.f;
+    for (int i = 0; i < 20; ++i) {
+        Steps(1);
+        spread = std::fmax(spread, right->transform().localPosition().x - rightX);
+        EXPECT_LE(left->transform().localPosition().x, leftX + 1e-5f);
+        bob = std::fmax(bob, kart->chassis()->transform().localPosition().y);
+    }
+    EXPECT_GT(spread, 0.01f);
+    EXPECT_GT(bob, 0.f);
+    engine.DestroyImmediate(kart->node());
+
+    Motorcycle* horse = AddRacer("1003", 1, 0.f, 5.f);
+    auto* animator = horse->node()->GetComponent<engine::Animator>();
+    ASSERT_NE(animator, nullptr);
+    Start(horse);
+    horse->drive = true;
+    StepSeconds(0.5);
+    EXPECT_TRUE(animator->GetBool("Running"));
+    EXPECT_FALSE(animator->GetBool("Jumping"));
 }
