@@ -40,6 +40,8 @@ void Player::Setup(const std::string& skin) {
     else
         LOG_ERROR("world") << "the rider has no skin '" << skin << "'";
 
+    // Where attack detection measures from; combat places it.
+    mAttackRefPoint = self->CreateChild("__AttackRefPoint");
     animator = self->GetComponentInChildren<engine::Animator>(true);
     if (!animator) animator = self->AddComponent<engine::Animator>();
 

@@ -42,6 +42,7 @@ public:
     engine::Node* skinMesh = nullptr;
     engine::Node* crownNode = nullptr;
     engine::MeshRenderer* crown = nullptr;
+    engine::Node* attackRefPoint() const { return mAttackRefPoint; }
 
 protected:
     void LateUpdate() override;
@@ -49,4 +50,5 @@ protected:
 private:
     void Setup(const std::string& skin);
     bool mCrownSpinning = false;
+    engine::Node* mAttackRefPoint = nullptr;
 };
