@@ -1,5 +1,7 @@
 #include "data/state/theme_manager.h"
 
+#include <climits>
+#include <cstdint>
 #include <string>
 
 #include "data/state/game_platform.h"
@@ -53,7 +55,7 @@ ThemeManager::ThemeManager() {
                               << " is negative; playing from 0";
         playTimes = 0;
     }
-    bridge.SetKeyValue2NativeCode(kNativeLevelKey, std::to_string(playTimes + 1));
+    bridge.SetKeyValue2NativeCode(kNativeLevelKey, std::to_string(int64_t{playTimes} + 1));
     RefreshData();
 }
 
@@ -86,8 +88,10 @@ void ThemeManager::RefreshData() {
 
 void ThemeManager::CompleteGame() {
     const int finished = playTimes;
-    GameManager::platform().SetKeyValue2NativeCode(kNativeLevelKey, std::to_string(finished + 2));
-    playTimes = finished + 1;
+    GameManager::platform().SetKeyValue2NativeCode(kNativeLevelKey, std::to_string(int64_t{finished} + 2));
+    // A count at the int limit (a damaged store) stays there instead of wrapping to negative levels.
+    if (finished == INT_MAX) LOG_WARN("campaign") << "gamePlayTimes is at its limit; it stays there";
+    playTimes = finished < INT_MAX ? finished + 1 : finished;
     GameManager::store().SetInt(kPlayTimesKey, playTimes);
     RefreshData();
 }

@@ -1,6 +1,7 @@
 // The campaign: the level to play from the levels finished, across themes and around the ring, the
 // native level value and the stored count as levels are finished and stepped back, the failure
 // counter per level, the theme list by channel, a campaign without levels, and a theme's look.
+#include <climits>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -77,6 +78,15 @@ TEST_F(ThemeManagerTest, CompleteGameMovesTheNativeLevelAndTheStoredCount) {
     EXPECT_EQ(bridge.native.at("play_lev"), "21");
     Relaunch();
     EXPECT_EQ(campaign()->playTimes, 20);
+}
+
+TEST_F(ThemeManagerTest, ACountAtTheIntLimitStaysThereInsteadOfWrapping) {
+    kv->SetInt("gamePlayTimes", INT_MAX);
+    Init();
+    campaign()->CompleteGame();
+    EXPECT_EQ(kv->GetInt("gamePlayTimes"), INT_MAX);
+    EXPECT_EQ(bridge.native.at("play_lev"), "2147483649");
+    EXPECT_GE(campaign()->cycleIndex(), 0);
 }
 
 TEST_F(ThemeManagerTest, JumpToPreLevelStepsBackButNotBelowZero) {
