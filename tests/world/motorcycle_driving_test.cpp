@@ -190,14 +190,15 @@ TEST_F(Driving, SteeringReachesTargetXShortOfTheWalls) {
     }
 }
 
-// Every ramp of the Gauntlet, approached in its lane: the racer leaves the ground, lands, and stays
-// upright (no roll or yaw, pitch within a ramp's) and on the road through the whole flight.
+// Every vehicle over every ramp of the Gauntlet, approached in its lane: the racer leaves the ground,
+// lands and runs on for a second, and stays upright (no roll or yaw, pitch within a ramp's) and on the road
+// through the whole flight.
 TEST_F(Driving, OverTheJumpsTheRacerStaysUprightAndOnTheRoad) {
     const RampCase ramps[] = {{"495", 2.f, 495.f, false},
                               {"756", 0.f, 756.f, true},
                               {"1002", 2.f, 1002.f, false},
                               {"1143", 0.f, 1143.f, false}};
-    for (const char* vehicle : {"1001", "1002", "1003"}) {
+    for (const char* vehicle : {"1001", "1002", "1003", "1004", "1005", "1006", "1007", "1008"}) {
         for (const RampCase& c : ramps) {
             SCOPED_TRACE(std::string(vehicle) + " ramp at " + c.name);
             ASSERT_TRUE(LoadTrack("Tracks/gauntlet_01"));
@@ -205,7 +206,8 @@ TEST_F(Driving, OverTheJumpsTheRacerStaysUprightAndOnTheRoad) {
             Start(racer);
             racer->drive = true;
             bool flew = false;
-            for (int i = 0; i < 300; ++i) {
+            int landed = 0;  // steps running on the ground since the flight
+            for (int i = 0; i < 300 && landed < 50; ++i) {
                 Steps(1);
                 const engine::Vec3 p = racer->transform().position();
                 const engine::Vec3 e = racer->transform().eulerAngles();
@@ -216,10 +218,12 @@ TEST_F(Driving, OverTheJumpsTheRacerStaysUprightAndOnTheRoad) {
                 ASSERT_LT(std::fabs(wrap(e.x)), 40.f) << "step " << i;
                 ASSERT_GT(p.y, -0.3f) << "step " << i;
                 ASSERT_LT(std::fabs(p.x), 5.f) << "step " << i;
+                const bool down =
+                    racer->currentStateName() == "running" && racer->rearWheelCollider->isGrounded();
+                landed = flew && down ? landed + 1 : 0;
             }
             EXPECT_TRUE(flew);
-            EXPECT_EQ(racer->currentStateName(), "running");
-            EXPECT_TRUE(racer->rearWheelCollider->isGrounded());
+            EXPECT_GE(landed, 50) << "the racer did not land and run on";
         }
     }
 }
