@@ -23,10 +23,14 @@ function(mc_library name dir)
 endfunction()
 
 # One test executable per test folder, its cases registered with CTest under a label.
-# Usage: mc_test_folder(<folder under tests/> LABEL <label> LIBS <libs...>)
+# Usage: mc_test_folder(<folder under tests/> LABEL <label> LIBS <libs...> [EXCLUDE <regex>])
+# EXCLUDE leaves out the sources whose path matches (a subfolder with an executable of its own).
 function(mc_test_folder folder)
-  cmake_parse_arguments(T "" "LABEL" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "LABEL;EXCLUDE" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp")
+  if(T_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${T_EXCLUDE}")
+  endif()
   if(NOT sources)
     return()
   endif()

@@ -14,8 +14,12 @@ packages=(
   libepoxy-dev libbullet-dev libglm-dev nlohmann-json3-dev
   # network, storage, digests
   libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev libssl-dev
+  # the Android bridge's JNI headers, and the Java VM and compiler its tests run on
+  openjdk-17-jdk-headless
   # right-to-left text (Farsi shaping and bidi)
   libicu-dev
+  # the atlas packer and the art scripts
+  python3
   # fonts with Latin, Chinese and Arabic glyphs
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk
   # a display for rendering tests and screenshots on machines without one, and the software

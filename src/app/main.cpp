@@ -12,6 +12,7 @@
 
 #include "app/bridge_options.h"
 #include "app/render_test_scene.h"
+#include "app/ui_kit_bridge_app.h"
 #include "data/state/farsi_shaper.h"
 #include "data/tables/config_manager.h"
 #include "engine/audio/audio_system.h"
@@ -30,6 +31,7 @@
 #include "engine/services/key_value_store.h"
 #include "engine/services/services.h"
 #include "engine/ui/ui_system.h"
+#include "ui/ui_kit_components.h"
 #include "world/world_components.h"
 
 namespace {
@@ -87,7 +89,11 @@ int main(int argc, char** argv) {
     engine.time().SetTargetFrameRate(60);
     auto& resources = engine.AddSubsystem<engine::Resources>(engine, contentRoots);
     engine::RegisterEngineComponents(resources);
+    RegisterUiKitComponents(resources.components());
     RegisterWorldComponents(resources);
+    // Buttons tick the haptics and the update prompt reads the remote document through the bridge.
+    static UiKitBridgeApp uiKitBridge;
+    UiKitBridge::Install(&uiKitBridge);
     RenderTestScene::Register(resources.components());
     std::string roots;
     for (const auto& r : resources.contentRoots())

@@ -3,10 +3,12 @@
 #include <array>
 #include <utility>
 
+#include "app/online_time.h"
 #include "core/archive.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/random.h"
 #include "engine/platform/screenshot.h"
 #include "engine/resources/texture.h"
 #include "engine/services/device.h"
@@ -62,6 +64,19 @@ std::optional<ZPApplication::Channel> ZPApplication::ParseChannel(std::string_vi
     return std::nullopt;
 }
 
+std::optional<ZPApplication::Channel> ZPApplication::ParseChannelIgnoringCase(std::string_view name) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (size_t i = 0; i < kChannelNames.size(); ++i) {
+        const std::string_view known = kChannelNames[i];
+        if (known.size() != name.size()) continue;
+        bool same = true;
+        for (size_t k = 0; k < known.size() && same; ++k)
+            same = lower(name[k]) == known[k];
+        if (same) return static_cast<Channel>(i);
+    }
+    return std::nullopt;
+}
+
 std::string_view ZPApplication::TapticImpactTypeName(TapticImpactType type) {
     return NameAt(kTapticNames, static_cast<int>(type));
 }
@@ -70,7 +85,7 @@ std::string_view ZPApplication::AdsTypeName(AdsType type) {
     return NameAt(kAdsTypeNames, static_cast<int>(type));
 }
 
-ZPApplication::ZPApplication() {
+ZPApplication::ZPApplication() : notificationRandom_(&engine::GlobalRandom()) {
     RegisterMethod("RequestRemoteParams", &ZPApplication::RequestRemoteParams);
 }
 
@@ -80,8 +95,9 @@ void ZPApplication::Awake() {
     // The native side addresses its callbacks to this name.
     node()->SetName(kObjectName);
     mIsTapticImpactOpened = Archive::GetBool(kTapticKey, true);
-    // The cross-promotion manager joins before the audio player and the play-time reporter after it.
+    // The cross-promotion manager joins before the audio player.
     node()->AddComponent<Sound2D>();
+    node()->AddComponent<OnlineTime>();
     CanAdsByRemote = true;
     DoRequestRemoteParams();
     engine::Node* root = node()->root();

@@ -5,11 +5,16 @@
 // events through which native news reaches the game. Implementations: the desktop one here, the
 // Android one where a build picks it (zp_application_imp.h). Callers reach it through
 // GameApplication::Instance.
+#include <concepts>
+#include <cstddef>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -20,8 +25,9 @@
 #include "engine/services/http_request.h"
 
 namespace engine {
+class Random;
 class Texture;
-}
+}  // namespace engine
 
 class ZPApplication : public engine::Component {
 public:
@@ -65,16 +71,47 @@ public:
     using Completed = std::function<void()>;
     using RewardCompleted = std::function<void(bool)>;
     using ResultCallback = std::function<void(bool, const std::string&)>;
+    // An interstitial's completion, told whether an ad was shown; a callable that takes nothing is
+    // accepted too and simply not told.
+    class InterstitialCompleted {
+    public:
+        InterstitialCompleted() = default;
+        InterstitialCompleted(std::nullptr_t) {}
+        template <class F>
+        requires std::invocable<F&, bool> InterstitialCompleted(F f) : fn_(std::move(f)) {}
+        template <class F>
+        requires(std::invocable<F&> && !std::invocable<F&, bool>) InterstitialCompleted(F f) {
+            if constexpr (IsFunction<F>::value)
+                if (!f) return;
+            fn_ = [f = std::move(f)](bool) mutable { f(); };
+        }
+        explicit operator bool() const { return static_cast<bool>(fn_); }
+        void operator()(bool shown) const { fn_(shown); }
+
+    private:
+        template <class>
+        struct IsFunction : std::false_type {};
+        template <class R, class... A>
+        struct IsFunction<std::function<R(A...)>> : std::true_type {};
+
+        std::function<void(bool)> fn_;
+    };
+    // The local wall clock the return reminders count from.
+    using LocalNow = std::function<std::time_t()>;
 
     static constexpr const char* kObjectName = "__zpapplication__";
     static constexpr const char* kTapticKey = "IsTapticImpactOpened";
     static constexpr const char* kRemotePath = "/api/game/v1/config/cloudconfig/";
     static constexpr const char* kAppIconFile = "appicon.png";
     static constexpr const char* kShareImageFile = "temp_share_image.png";
+    // Alternatives inside one reminder text.
+    static constexpr const char* kRandomStringSeparator = "|||";
 
     static std::string_view ChannelName(Channel channel);
     // Exact value names only ("ios_appstore"); numbers and other spellings are none.
     static std::optional<Channel> ParseChannel(std::string_view name);
+    // Value names in any letter case ("ANDROID_GOOGLEPLAY"); numbers are still none.
+    static std::optional<Channel> ParseChannelIgnoringCase(std::string_view name);
     static std::string_view TapticImpactTypeName(TapticImpactType type);
     static std::string_view AdsTypeName(AdsType type);
 
@@ -125,9 +162,9 @@ public:
     virtual void SetBannerVisible(bool visible) = 0;
     virtual bool IsBannerVisible() = 0;
     virtual int GetBannerHeight() = 0;
-    virtual void ShowInterstitialAd(Completed completed) = 0;
+    virtual void ShowInterstitialAd(InterstitialCompleted completed) = 0;
     virtual void ShowInterstitialAd() = 0;
-    virtual void ShowInterstitialAdForTag(const std::string& tag, Completed completed) = 0;
+    virtual void ShowInterstitialAdForTag(const std::string& tag, InterstitialCompleted completed) = 0;
     virtual void ShowInterstitialAdForTag(const std::string& tag) = 0;
     virtual bool IsInterstitialAdAvailable() = 0;
     virtual bool IsInterstitialAdAvailableForTag(const std::string& tag) = 0;
@@ -230,6 +267,34 @@ public:
     // is missing) until one loads. None while there is no file.
     std::shared_ptr<engine::Texture> appIcon();
 
+    // --- Return reminders ---
+    // The seven reminders of a focus loss, each handed to AddLocalNotification with its wait in
+    // seconds, counted on the local calendar (daylight-saving changes included).
+    void AddCommonLocalNotifications(const std::string& morrowMsg, const std::string& day357Msg,
+                                     const std::string& day468Msg);
+    // One of the alternatives separated by "|||", picked uniformly; empty ones count too.
+    std::string getRandomString(const std::string& text);
+    void SetNotificationRandom(engine::Random& random) { notificationRandom_ = &random; }
+    // The device's clock unless a test fixes one.
+    void SetNotificationClock(LocalNow now) { notificationClock_ = std::move(now); }
+
+    // --- Native callbacks: news from the native side, delivered on the main thread ---
+    void callback_loginSucceed(const std::string& msg);
+    void callback_loginFailed(const std::string& msg);
+    void callback_bannerWasShowed();
+    void callback_bannerWasClicked();
+    void callback_didCompleteAdWithTag();
+    void callback_didFailToCompleteAdWithTag();
+    void callback_didShowAdWithTag();
+    void callback_didHideAdWithTag();
+    void callback_didClickAdWithTag();
+    void callback_request_att();
+    void callback_withdrawSucceed();
+    void callback_withdrawFailed(const std::string& msg);
+    // Runs the callback of that name with the message's text (ignored by those that take none);
+    // false, logged, for a name that is no callback.
+    bool DeliverNativeCallback(const std::string& method, const std::string& text);
+
     // --- Remote configuration ---
     // A new attempt, with the ads switch on again; what the retry calls by name.
     void RequestRemoteParams();
@@ -264,6 +329,8 @@ private:
     void OnRemoteAnswer(const std::string& body);
     void SendHostSystemInfo();
 
+    engine::Random* notificationRandom_ = nullptr;
+    LocalNow notificationClock_;
     engine::CoroutineHandle requestRoutine_;
     engine::EventToken loginSucceedToken_ = 0;
     engine::EventToken loginFailedToken_ = 0;

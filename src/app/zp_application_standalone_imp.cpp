@@ -61,22 +61,23 @@ void ZPApplicationStandaloneImp::SetBannerVisible(bool visible) {
     LOG_DEBUG("app") << "SetBannerVisible =>" << (visible ? "True" : "False");
 }
 
-void ZPApplicationStandaloneImp::ShowInterstitialAd(Completed completed) {
-    if (completed) completed();
+void ZPApplicationStandaloneImp::ShowInterstitialAd(InterstitialCompleted completed) {
+    if (completed) completed(true);
     LOG_DEBUG("app") << "ShowInterstitialAd";
 }
 
 void ZPApplicationStandaloneImp::ShowInterstitialAd() {
-    if (IsInterstitialAdAvailable()) ShowInterstitialAd(Completed());
+    if (IsInterstitialAdAvailable()) ShowInterstitialAd(InterstitialCompleted());
 }
 
-void ZPApplicationStandaloneImp::ShowInterstitialAdForTag(const std::string& tag, Completed completed) {
-    if (completed) completed();
+void ZPApplicationStandaloneImp::ShowInterstitialAdForTag(const std::string& tag,
+                                                          InterstitialCompleted completed) {
+    if (completed) completed(true);
     LOG_DEBUG("app") << "ShowInterstitialAd:" << tag;
 }
 
 void ZPApplicationStandaloneImp::ShowInterstitialAdForTag(const std::string& tag) {
-    if (IsInterstitialAdAvailableForTag(tag)) ShowInterstitialAdForTag(tag, Completed());
+    if (IsInterstitialAdAvailableForTag(tag)) ShowInterstitialAdForTag(tag, InterstitialCompleted());
 }
 
 void ZPApplicationStandaloneImp::ShowIncentivizedAd(RewardCompleted completed,
@@ -137,6 +138,10 @@ void ZPApplicationStandaloneImp::TapticImpact(TapticImpactType type) {
 
 void ZPApplicationStandaloneImp::Share(const std::string& text, const std::string& imagePath) {
     LOG_DEBUG("app") << text << " -  " << imagePath;
+}
+
+void ZPApplicationStandaloneImp::AddLocalNotification(const std::string& notifiText, float waitSecond) {
+    LOG_INFO("app") << "AddLocalNotification: " << notifiText << " in " << waitSecond << " s";
 }
 
 void ZPApplicationStandaloneImp::WriteText2Pasteboard(const std::string& text) {

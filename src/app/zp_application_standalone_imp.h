@@ -1,7 +1,8 @@
 #pragma once
 // The bridge on the desktop, where no native side exists: ads are there by coin toss and always pay
 // at once, analytics and notifications are dropped, channel and edition come from the stored
-// preferences "channel" and "app_tag" (--channel, --app-tag), and most of the rest writes a line.
+// preferences "channel" and "app_tag" (--channel, --app-tag), and most of the rest writes a line
+// (each return reminder among them).
 #include <map>
 #include <string>
 
@@ -38,9 +39,10 @@ public:
     void SetBannerVisible(bool visible) override;
     bool IsBannerVisible() override { return true; }
     int GetBannerHeight() override { return 100; }
-    void ShowInterstitialAd(Completed completed) override;
+    // Counts as shown: the completion hears true.
+    void ShowInterstitialAd(InterstitialCompleted completed) override;
     void ShowInterstitialAd() override;
-    void ShowInterstitialAdForTag(const std::string& tag, Completed completed) override;
+    void ShowInterstitialAdForTag(const std::string& tag, InterstitialCompleted completed) override;
     void ShowInterstitialAdForTag(const std::string& tag) override;
     bool IsInterstitialAdAvailable() override { return CoinToss(); }
     bool IsInterstitialAdAvailableForTag(const std::string&) override { return CoinToss(); }
@@ -72,7 +74,8 @@ public:
     void AnalyticsCustom(const std::string&, const std::string&, const AnalyticsValue&) override {}
     void AnalyticsCustom(const std::string&) override {}
     void RegisterLocalNotification() override {}
-    void AddLocalNotification(const std::string&, float) override {}
+    // Nothing is delivered here; each reminder is logged with its wait.
+    void AddLocalNotification(const std::string& notifiText, float waitSecond) override;
     void ClearAllLocalNotifications() override {}
     std::string appTag() const override;
     std::string udid() override;

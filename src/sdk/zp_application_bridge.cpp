@@ -52,4 +52,9 @@ std::optional<std::string> ZPApplicationBridge::GetKeyValueFromNativeCode(const 
     return application->GetKeyValueFromNativeCode(key);
 }
 
+bool ZPApplicationBridge::debug() {
+    ZPApplication* application = Application("debug");
+    return application && application->debug();
+}
+
 }  // namespace Quillarbor

@@ -20,6 +20,8 @@ public:
     bool MoveAside(const std::string& fileName) override;
     void SetKeyValue2NativeCode(const std::string& key, const std::string& value) override;
     std::optional<std::string> GetKeyValueFromNativeCode(const std::string& key) override;
+    // False when the application object is gone.
+    bool debug() override;
 
 private:
     // None, logged, when the given application is gone or no application object can be had.

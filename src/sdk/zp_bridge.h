@@ -1,6 +1,7 @@
 #pragma once
-// What the service SDK needs of the platform bridge: whole text files in the data folder and the
-// native side's key/values. Injected, so the SDK runs in tests without an application object.
+// What the service SDK needs of the platform bridge: whole text files in the data folder, the
+// native side's key/values and its debug flag. Injected, so the SDK runs in tests without an application
+// object.
 #include <optional>
 #include <string>
 
@@ -21,6 +22,9 @@ public:
     virtual void SetKeyValue2NativeCode(const std::string& key, const std::string& value) = 0;
     // None when the native side holds nothing under the key.
     virtual std::optional<std::string> GetKeyValueFromNativeCode(const std::string& key) = 0;
+
+    // The native side's debug flag: the SDK then talks to the test servers.
+    virtual bool debug() = 0;
 };
 
 }  // namespace Quillarbor

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/state/game_manager.h"
 #include "data/tables/constant_template.h"
 #include "engine/anim/animator.h"
 #include "engine/core/engine.h"
@@ -13,11 +14,11 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/particle_system.h"
 #include "engine/resources/resources.h"
+#include "ui/zp_utils.h"
 #include "world/game_world_map.h"
 #include "world/map_element_jumping_platform.h"
 #include "world/player.h"
 #include "world/rocket.h"
-#include "world/world_effects.h"
 #include "world/world_layers.h"
 
 using engine::Vec3;
@@ -91,9 +92,10 @@ void Motorcycle::Init(GameWorldMap* map) {
     if (!ConstantTemplate::Dic().empty())
         bulletTimeDuration = (*ConstantTemplate::Dic().begin())->BulletTime_duration;
 
-    mBoundaryMask = WorldLayers::NameToLayer(engine(), {"Road", "Boundary", "AccelerationRibbon"});
-    mWheelContactMask = WorldLayers::NameToLayer(engine(), {"Road", "AccelerationRibbon"});
-    mRacerMask = WorldLayers::NameToLayer(engine(), {"Motor"});
+    mBoundaryMask =
+        static_cast<engine::LayerMask>(ZPUtils::NameToLayer({"Road", "Boundary", "AccelerationRibbon"}));
+    mWheelContactMask = static_cast<engine::LayerMask>(ZPUtils::NameToLayer({"Road", "AccelerationRibbon"}));
+    mRacerMask = static_cast<engine::LayerMask>(ZPUtils::NameToLayer({"Motor"}));
     engine::Node* self = node();
     mainRigidbody = self->GetComponent<engine::Rigidbody>();
     if (mainRigidbody) {
@@ -178,7 +180,7 @@ void Motorcycle::Init(GameWorldMap* map) {
     if (engine::Node* accelerate = self->FindDeep("accelerate"); accelerate && template_) {
         for (size_t i = 0; i < accelerate->childCount(); ++i) {
             engine::Node* effect =
-                WorldEffects::PlayITOEffect(template_->accelerateEffect, accelerate->child(i));
+                GameManager::PlayITOEffect(template_->accelerateEffect, accelerate->child(i), 0.f);
             engine::ParticleSystem* system =
                 effect ? effect->GetComponentInChildren<engine::ParticleSystem>(true) : nullptr;
             if (!system) continue;
@@ -461,7 +463,7 @@ void Motorcycle::StartFever(float duration) {
     StartAccelerate(duration);
     if (isFever) return;
     isFever = true;
-    mFeverEffect = WorldEffects::PlayITOEffect("wudi", mChassis);
+    mFeverEffect = GameManager::PlayITOEffect("wudi", mChassis, 0.f);
 }
 
 void Motorcycle::StartFever() {

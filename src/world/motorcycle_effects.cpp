@@ -1,6 +1,7 @@
 // The racer's looks: lean, wheel spin, kart bob, ground marks, tyre traces, trails and tyre effects.
 #include <cmath>
 
+#include "data/state/game_manager.h"
 #include "engine/anim/animator.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -15,7 +16,6 @@
 #include "world/map_element_slow_zone.h"
 #include "world/motorcycle.h"
 #include "world/player.h"
-#include "world/world_effects.h"
 #include "world/world_layers.h"
 
 using engine::Vec3;
@@ -177,7 +177,7 @@ void Motorcycle::PlayTireEffect(const std::string& effectName, const std::string
     if (cached != mTireEffects.end()) {
         system = cached->second.get();
     } else {
-        engine::Node* effect = WorldEffects::PlayITOEffect(effectName, node());
+        engine::Node* effect = GameManager::PlayITOEffect(effectName, node(), 0.f);
         system = effect ? effect->GetComponentInChildren<engine::ParticleSystem>(true) : nullptr;
         mTireEffects[effectName] = system;
     }

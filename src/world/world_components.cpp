@@ -12,6 +12,7 @@
 #include "world/map_element_terminal.h"
 #include "world/map_element_vehicle.h"
 #include "world/map_element_walker.h"
+#include "world/particle_system_target.h"
 
 void RegisterWorldComponents(engine::Resources& resources) {
     engine::ComponentRegistry& registry = resources.components();
@@ -42,4 +43,9 @@ void RegisterWorldComponents(engine::Resources& resources) {
                    {{"immediate", Mode::immediate}, {"offscreen", Mode::offscreen}, {"none", Mode::none}});
         r.Read("initialVisible", e.initialVisible);
     });
+    registry.Register<ParticleSystemTarget>("ParticleSystemTarget",
+                                            [](ParticleSystemTarget& t, engine::FieldReader& r) {
+                                                r.Read("Speed", t.Speed);
+                                                r.Read("SpeedSmoothness", t.SpeedSmoothness);
+                                            });
 }

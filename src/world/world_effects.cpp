@@ -18,13 +18,3 @@ engine::Node* WorldEffects::PlayEffect(std::string_view name, engine::Node* pare
     if (!effect) LOG_ERROR("world") << "the effect '" << path << "' is not packaged";
     return effect;
 }
-
-engine::Node* WorldEffects::PlayITOEffect(std::string_view name, engine::Node* parent) {
-    if (name.empty()) return nullptr;
-    engine::Engine* current = engine::Engine::Current();
-    engine::Resources* resources = current ? engine::Resources::Of(*current) : nullptr;
-    const std::string path = "Effect/ITO/" + std::string(name);
-    engine::Node* effect = resources ? resources->Instantiate(path, parent) : nullptr;
-    if (!effect) LOG_ERROR("world") << "the effect '" << path << "' is not packaged";
-    return effect;
-}

@@ -11,6 +11,4 @@ class WorldEffects {
 public:
     // The new instance, or none (logged) when the effect is not packaged or there is no engine.
     static engine::Node* PlayEffect(std::string_view name, engine::Node* parent);
-    // "Effect/ITO/<name>" under parent; none for an empty name, none (logged) when not packaged.
-    static engine::Node* PlayITOEffect(std::string_view name, engine::Node* parent);
 };

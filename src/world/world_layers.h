@@ -1,14 +1,5 @@
 #pragma once
-// Masks of named layers for the world code, from the engine's layer table: an unknown name adds no
-// bit and is logged. Stands where the UI kit's name lookup will, with the same rule.
-#include <initializer_list>
-#include <string_view>
-
-#include "engine/physics/physics_types.h"
-
-namespace engine {
-class Engine;
-}
+// The collision layers the world code uses by number; masks by name come from ZPUtils::NameToLayer.
 
 class WorldLayers {
 public:
@@ -23,7 +14,4 @@ public:
     static constexpr int kGrenade = 17;
     static constexpr int kObstacle = 18;
     static constexpr int kSlowZone = 19;
-
-    static engine::LayerMask NameToLayer(engine::Engine& engine,
-                                         std::initializer_list<std::string_view> names);
 };

@@ -19,6 +19,7 @@ public:
     bool failWrites = false;
     bool failMoves = false;
     std::map<std::string, std::string> native;
+    bool debugFlag = false;
 
     std::optional<std::string> ReadAllText(const std::string& fileName) override {
         calls.push_back("read " + fileName);
@@ -49,6 +50,8 @@ public:
         if (it == native.end()) return std::nullopt;
         return it->second;
     }
+
+    bool debug() override { return debugFlag; }
 
     int Count(const std::string& call) const {
         int n = 0;

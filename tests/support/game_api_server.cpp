@@ -2,9 +2,13 @@
 
 #include <algorithm>
 
+#include "engine/services/digest.h"
+
 namespace testsupport {
 namespace {
 constexpr const char* kCloudPrefix = "/api/velmstore/v2/";
+const std::set<std::string> kSignedRoutes = {"/api/game/v1/account/create", "/api/game/v1/token/validate",
+                                             "/api/game/v1/account/bindLoginOpenId"};
 
 std::string Text(const nlohmann::json& body, const char* name) {
     auto it = body.find(name);
@@ -40,9 +44,60 @@ void GameApiServer::Script(const std::string& path, int status, std::string body
     scripted_[path] = Scripted{status, std::move(body), std::move(contentType)};
 }
 
+void GameApiServer::Unscript(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    scripted_.erase(path);
+}
+
 void GameApiServer::Hold(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
     held_.insert(path);
+}
+
+std::vector<LoopbackServer::Request> GameApiServer::requests(const std::string& path) const {
+    std::vector<LoopbackServer::Request> found;
+    for (auto& r : server_.requests())
+        if (r.path == path) found.push_back(std::move(r));
+    return found;
+}
+
+void GameApiServer::ExpectApp(std::string appId, std::string appKey) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    appId_ = std::move(appId);
+    appKey_ = std::move(appKey);
+}
+
+void GameApiServer::AcceptToken(std::string token) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    tokens_.insert(std::move(token));
+}
+
+std::string GameApiServer::Sign(const nlohmann::json& body, const std::string& appKey) {
+    // nlohmann::json keeps its members in std::map order, which is bytewise on the names.
+    std::string text;
+    for (const auto& [name, value] : body.items()) {
+        if (name == "sign" || value.is_null() || value.is_boolean()) continue;
+        text += value.is_string() ? value.get<std::string>() : value.dump();
+    }
+    return engine::Digest::Sha1Hex(text + appKey);
+}
+
+nlohmann::json GameApiServer::Check(const httplib::Request& req, const nlohmann::json& body) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (appKey_.empty()) return nullptr;
+    auto refuse = [](int code, const char* msg) {
+        return nlohmann::json::parse(Envelope(code, msg, nullptr));
+    };
+    if (kSignedRoutes.count(req.path)) {
+        const bool ours = Text(body, "app") == appId_;
+        if (!ours || Text(body, "sign") != Sign(body, appKey_)) return refuse(kBadSign, "sign error");
+    }
+    const bool carries = req.has_header("token");
+    if (carries && !tokens_.count(req.get_header_value("token"))) return refuse(kBadToken, "token invalid");
+    if (req.path == "/api/game/v1/account/bindLoginOpenId" && !carries) return refuse(kBadToken, "no token");
+    if (req.path == "/api/game/v1/token/validate" && !tokens_.count(Text(body, "token")))
+        return refuse(kBadToken, "token invalid");
+    return nullptr;
 }
 
 std::string GameApiServer::Envelope(int code, const std::string& msg, const nlohmann::json& data) {
@@ -78,6 +133,10 @@ void GameApiServer::Answer(const httplib::Request& req, httplib::Response& res) 
                         "application/json");
         return;
     }
+    if (nlohmann::json refused = Check(req, body); !refused.is_null()) {
+        res.set_content(refused.dump(), "application/json");
+        return;
+    }
     const nlohmann::json reply = GameApi(req.path, body);
     if (reply.is_null()) {
         res.status = 404;
@@ -100,9 +159,20 @@ nlohmann::json GameApiServer::GameApi(const std::string& path, const nlohmann::j
                                   {"phone", ""},
                                   {"sid", kSessionId}};
     if (path == "/api/game/v1/heartbeat/getinterval") return ok({{"interval", "60"}});
-    if (path == "/api/game/v1/account/create" || path == "/api/game/v1/token/validate") return ok(login);
+    if (path == "/api/game/v1/account/create" || path == "/api/game/v1/token/validate") {
+        std::lock_guard<std::mutex> lock(mutex_);
+        tokens_.insert(kLoginToken);
+        return ok(login);
+    }
     if (path == "/api/game/v1/account/bindLoginOpenId") return ok("bound");
-    if (path == "/api/sdk/v1/event") return ok({{"user_id", Text(body, "user_id")}});
+    if (path == "/api/sdk/v1/event") {
+        std::string trackId = Text(body, "user_id");
+        if (trackId.empty()) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            trackId = "trk-" + std::to_string(++trackIds_);
+        }
+        return ok({{"user_id", trackId}});
+    }
     if (path == "/api/game/v1/thirdparty/tarnwick/getopenid") return ok(nlohmann::json::object());
     if (path == "/api/game/v1/thirdparty/tarnwick/task_complete")
         return ok({{"coin", "10"}, {"total_coin", "110"}});

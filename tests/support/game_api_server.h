@@ -4,6 +4,12 @@
 // and "/api/sdk/v1/event", and the cloud store's {code, msg} under "/api/velmstore/v2/" with 505
 // for a key it does not hold. Tests may script the answer of any path or hold it for time-outs.
 // Nothing asks for a Content-Type: the heartbeat-interval request comes without any header.
+// A tracking report without a tracking id is given a new one ("trk-1", "trk-2", ...).
+//
+// Once told the app with ExpectApp, the server checks as the real one does: the signed routes
+// (account/create, token/validate, account/bindLoginOpenId) must carry that app and the "sign" it
+// recomputes, and a call that carries a "token" header must carry a token the server handed out
+// (or was told to accept); binding needs one, and a token login must name one.
 #include <map>
 #include <mutex>
 #include <set>
@@ -21,6 +27,9 @@ public:
     // What the login routes hand out; a test looks for it in the log.
     static constexpr const char* kLoginToken = "tok-3f9a1c";
     static constexpr const char* kSessionId = "sid-77e2";
+    // The envelope codes of the refusals.
+    static constexpr int kBadSign = 1001;
+    static constexpr int kBadToken = 4010;
 
     GameApiServer();
     ~GameApiServer();
@@ -37,12 +46,26 @@ public:
     // Every later request to the path, whatever its method, gets this answer.
     void Script(const std::string& path, int status, std::string body,
                 std::string contentType = "application/json");
+    // Back to the server's own answer.
+    void Unscript(const std::string& path);
     // Every later request to the path waits until Release or Stop, then gets no useful answer.
     void Hold(const std::string& path);
     void Release() { server_.Release(); }
     int holding() const { return server_.holding(); }
 
     std::vector<LoopbackServer::Request> requests() const { return server_.requests(); }
+    // The requests to one path, in order.
+    std::vector<LoopbackServer::Request> requests(const std::string& path) const;
+
+    // Turns the checks on for this app and its key.
+    void ExpectApp(std::string appId, std::string appKey);
+    // A token handed out elsewhere (the native side's) that the checks take as valid.
+    void AcceptToken(std::string token);
+
+    // The signature rule as the server applies it: the text forms of every member but "sign" in
+    // ordinal order of the names (nulls and booleans left out, texts unquoted, nothing between
+    // them), then the app key; lower-case hex SHA-1.
+    static std::string Sign(const nlohmann::json& body, const std::string& appKey);
 
     static std::string Envelope(int code, const std::string& msg, const nlohmann::json& data);
 
@@ -55,6 +78,8 @@ private:
 
     void Answer(const httplib::Request& req, httplib::Response& res);
     nlohmann::json GameApi(const std::string& path, const nlohmann::json& body);
+    // The refusal of a request that fails the checks; null when it passes them.
+    nlohmann::json Check(const httplib::Request& req, const nlohmann::json& body);
     nlohmann::json Cloud(const std::string& operation, const nlohmann::json& body);
 
     LoopbackServer server_;
@@ -63,6 +88,10 @@ private:
     std::set<std::string> held_;
     // The cloud store: (app id, namespace, user id) to path to value.
     std::map<std::string, std::map<std::string, nlohmann::json>> store_;
+    std::string appId_;
+    std::string appKey_;
+    std::set<std::string> tokens_;
+    int trackIds_ = 0;
 };
 
 }  // namespace testsupport

@@ -19,12 +19,14 @@
 #include <string_view>
 #include <vector>
 
+#include "data/state/ads_tag.h"
 #include "data/state/composite_format.h"
 #include "data/state/player_store.h"
 #include "engine/core/event.h"
 
 namespace engine {
 class Engine;
+class Node;
 class KeyValueStore;
 class Random;
 }  // namespace engine
@@ -195,6 +197,32 @@ public:
     static void SetGuideFirstClickChallenge(bool value);
     static bool guideFirstClickNewyearBeast();
     static void SetGuideFirstClickNewyearBeast(bool value);
+
+    // --- Ads: the placements (ads_tag.h) and their reports ---
+    using eAdsTag = ::eAdsTag;
+    using eTrackAdBehavior = ::eTrackAdBehavior;
+    // One ad event (game_manager_track_ad.cpp: a stand-in that logs it until the analytics land).
+    static void TrackAd(eTrackAdBehavior behavior, eAdsTag adsTag, std::string_view result);
+
+    // --- Effects by resource name (game_manager_effects.cpp) ---
+    // "Effect/" + name + "/" + name under parent (the top of the scene without one).
+    static engine::Node* PlayEffect(std::string_view name, engine::Node* parent);
+    // Destroyed after delayDestroy seconds of game time when that is above 0.
+    static engine::Node* PlayITOEffectByPath(std::string_view path, engine::Node* parent, float delayDestroy);
+    static engine::Node* PlayITOEffect(std::string_view name, engine::Node* parent, float delayDestroy);
+    static engine::Node* PlayWeaponEffect(std::string_view name, engine::Node* parent, float delayDestroy);
+    // Sound "1010" and the effect at path flying from begin to end; gone after 2 s.
+    static engine::Node* PlayFlyEffect(std::string_view path, engine::Node* begin, engine::Node* end);
+    // To the currency bar's icon; nothing without a bar.
+    static void FlyCoinFrom(engine::Node* begin);
+    static void FlyGemFrom(engine::Node* begin);
+    static void FlyFlagFrom(engine::Node* begin);
+    // "Effect/flash/flash" under parent, emitting from the surface of parent's mesh.
+    static engine::Node* PlayFlash(engine::Node* parent);
+    // Particle systems at or below node that simulate in world space simulate in customSimulationSpace.
+    static void TranslateEffectSimulationWorldToCustom(engine::Node* node, engine::Node* customSimulationSpace);
+    // The pointing finger "Spine/finger" under parent, drawn above the rest of the UI; the caller destroys it.
+    static engine::Node* ShowFingerHint(engine::Node* parent);
 
     // --- Reports (to the injected GameReports) ---
     static void TrackGetCoins(std::string_view coinType, std::string_view method, int count, int left);

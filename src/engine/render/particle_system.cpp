@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/render/mesh.h"
 #include "engine/render/particles.h"
 
 namespace engine {
@@ -184,12 +185,50 @@ void ParticleSystem::EmitFromShape(Vec3& position, Vec3& direction) {
             }
             break;
         }
+        case ParticleSystemShapeType::Mesh:
+            EmitFromMesh(position, direction);
+            break;
         case ParticleSystemShapeType::Box:
             position =
                 Vec3(random_.Range(-0.5f, 0.5f), random_.Range(-0.5f, 0.5f), random_.Range(-0.5f, 0.5f)) *
                 shape.boxSize;
             break;
     }
+}
+
+void ParticleSystem::EmitFromMesh(Vec3& position, Vec3& direction) {
+    const Mesh* mesh = shape.mesh.get();
+    if (!mesh) return;
+    const auto& v = mesh->vertices();
+    const auto& t = mesh->triangles();
+    if (mesh->id() != meshId_ || mesh->version() != meshVersion_) {
+        meshAreas_.clear();
+        float total = 0.f;
+        for (size_t i = 0; i + 2 < t.size(); i += 3) {
+            if (t[i] >= v.size() || t[i + 1] >= v.size() || t[i + 2] >= v.size()) {
+                meshAreas_.push_back(total);  // a bad index: never picked
+                continue;
+            }
+            total += 0.5f * glm::length(glm::cross(v[t[i + 1]] - v[t[i]], v[t[i + 2]] - v[t[i]]));
+            meshAreas_.push_back(total);
+        }
+        meshId_ = mesh->id();
+        meshVersion_ = mesh->version();
+    }
+    if (meshAreas_.empty() || meshAreas_.back() <= 0.f) return;
+    float pick = random_.Range(0.f, meshAreas_.back());
+    size_t tri = size_t(std::upper_bound(meshAreas_.begin(), meshAreas_.end(), pick) - meshAreas_.begin());
+    tri = std::min(tri, meshAreas_.size() - 1);
+    // Zero-area and badly indexed triangles hold no share of the running total, so upper_bound skips them.
+    const Vec3 &a = v[t[tri * 3]], &b = v[t[tri * 3 + 1]], &c = v[t[tri * 3 + 2]];
+    float u = random_.Value(), w = random_.Value();
+    if (u + w > 1.f) {
+        u = 1.f - u;
+        w = 1.f - w;
+    }
+    position = a + (b - a) * u + (c - a) * w;
+    Vec3 n = math::Normalized(glm::cross(b - a, c - a));
+    direction = n == Vec3(0.f) ? Vec3(0.f, 0.f, 1.f) : n;
 }
 
 void ParticleSystem::EmitOne() {

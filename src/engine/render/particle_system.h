@@ -17,11 +17,14 @@
 namespace engine {
 
 class Material;
+class Mesh;
 class Node;
 
 enum class ParticleSystemSimulationSpace { Local, World, Custom };
 enum class ParticleSystemStopBehavior { StopEmittingAndClear, StopEmitting };
-enum class ParticleSystemShapeType { Sphere, Hemisphere, Cone, Box, Circle };
+// Mesh: from the surface of a mesh (in the system's own space), each triangle by its area, outwards
+// along its normal.
+enum class ParticleSystemShapeType { Sphere, Hemisphere, Cone, Box, Circle, Mesh };
 
 class ParticleSystem : public Component {
 public:
@@ -60,6 +63,8 @@ public:
         // Cone opening in degrees.
         float angle = 25.f;
         Vec3 boxSize{1.f};
+        // The Mesh shape's surface; with none (or no triangles) particles start at the origin.
+        std::shared_ptr<const Mesh> mesh;
     };
     struct ColorOverLifetimeModule {
         bool enabled = false;
@@ -123,6 +128,7 @@ private:
     void ForSystems(bool withChildren, Fn fn);
     void EmitOne();
     void EmitFromShape(Vec3& position, Vec3& direction);
+    void EmitFromMesh(Vec3& position, Vec3& direction);
     Mat4 worldToSimulation() const { return glm::inverse(simulationToWorld()); }
 
     std::vector<Particle> particles_;
@@ -135,6 +141,9 @@ private:
     double emitDebt_ = 0.0;
     // Bursts due at the very start of a cycle fire in its first step.
     bool cycleStart_ = true;
+    // Running triangle areas of the shape's mesh, remade when the mesh or its version changes.
+    std::vector<float> meshAreas_;
+    uint64_t meshId_ = 0, meshVersion_ = 0;
 };
 
 }  // namespace engine

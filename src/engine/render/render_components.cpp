@@ -127,7 +127,8 @@ void ReadParticles(ParticleSystem& p, FieldReader& f) {
                 {"Hemisphere", ParticleSystemShapeType::Hemisphere},
                 {"Cone", ParticleSystemShapeType::Cone},
                 {"Box", ParticleSystemShapeType::Box},
-                {"Circle", ParticleSystemShapeType::Circle}};
+                {"Circle", ParticleSystemShapeType::Circle},
+                {"Mesh", ParticleSystemShapeType::Mesh}};
             bool known = false;
             for (const auto& [n, t] : kTypes)
                 if (type == n) {
@@ -138,6 +139,14 @@ void ReadParticles(ParticleSystem& p, FieldReader& f) {
             if (auto it = shape->find("radius"); it != shape->end()) json::ToFloat(*it, p.shape.radius);
             if (auto it = shape->find("angle"); it != shape->end()) json::ToFloat(*it, p.shape.angle);
             if (auto it = shape->find("boxSize"); it != shape->end()) json::ToVec3(*it, p.shape.boxSize);
+            // A built-in shape by name; game code sets any other mesh.
+            if (auto it = shape->find("mesh"); it != shape->end()) {
+                auto prim = it->is_string() ? PrimitiveByName(it->get<std::string>()) : std::nullopt;
+                if (prim)
+                    p.shape.mesh = PrimitiveMesh(*prim);
+                else
+                    f.Error("shape", "mesh should name a built-in mesh (Cube, Sphere, ...); none used");
+            }
         } else {
             f.Error("shape", "should be \"None\" or an object with a type");
         }

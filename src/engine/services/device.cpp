@@ -169,15 +169,19 @@ std::string Device::operatingSystem() const {
     return text;
 }
 
+std::string Device::model() const {
+    std::string name = FirstLine("/sys/devices/virtual/dmi/id/product_name");
+    return name.empty() ? "PC" : name;
+}
+
 std::vector<std::pair<std::string, std::string>> Device::properties() const {
-    std::string model = FirstLine("/sys/devices/virtual/dmi/id/product_name");
     char host[256] = {};
     if (::gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
     long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
     long long memoryMb =
         pages > 0 && pageSize > 0 ? static_cast<long long>(pages) * pageSize / (1024 * 1024) : 0;
     return {
-        {"deviceModel", model.empty() ? "PC" : model},
+        {"deviceModel", model()},
         {"deviceName", host},
         {"deviceType", "Desktop"},
         {"operatingSystem", operatingSystem()},

@@ -34,6 +34,8 @@ public:
     std::string platformName() const;
     // Kernel and distribution, e.g. "Linux 6.1.0-18-amd64 (Debian GNU/Linux 12 (bookworm))".
     std::string operatingSystem() const;
+    // The machine's product name from the firmware, "PC" when it gives none.
+    std::string model() const;
     // Name and text of each device property, in a fixed order, for reports. The device id is not
     // among them.
     std::vector<std::pair<std::string, std::string>> properties() const;

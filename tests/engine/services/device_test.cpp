@@ -84,6 +84,8 @@ TEST_F(DeviceTest, IdentityComesFromTheSettings) {
     auto props = device.properties();
     ASSERT_FALSE(props.empty());
     EXPECT_EQ(props.front().first, "deviceModel");
+    // The model the SDK reports is the one in the device report, never empty.
+    EXPECT_EQ(props.front().second, device.model());
     for (const auto& [name, value] : props)
         EXPECT_FALSE(value.empty()) << name;
 }

@@ -1,0 +1,13 @@
+#include "app/ui_kit_bridge_app.h"
+
+#include "app/game_application.h"
+
+void UiKitBridgeApp::TapticImpact(TapticImpactType type) {
+    if (GameApplication* app = GameApplication::Instance())
+        app->TapticImpact(static_cast<ZPApplication::TapticImpactType>(static_cast<int>(type)));
+}
+
+const nlohmann::json* UiKitBridgeApp::remoteJsonData() const {
+    const GameApplication* app = GameApplication::Instance();
+    return app ? app->GetRemoteOriginalJsonData() : nullptr;
+}

@@ -1,0 +1,113 @@
+// GameManager's effects by resource name: instances of the packaged effect templates, the flying
+// currency that lands on the currency bar, the flash that outlines a model and the pointing finger.
+#include <string>
+#include <vector>
+
+#include "data/state/game_manager.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/tween/tween_shortcuts.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic_raycaster.h"
+#include "ui/sample_sound2d.h"
+#include "ui/token_box.h"
+#include "ui/zp_utils.h"
+#include "world/particle_system_target.h"
+
+engine::Node* GameManager::PlayEffect(std::string_view name, engine::Node* parent) {
+    std::string n(name);
+    return ZPUtils::Instantiate("Effect/" + n + "/" + n, parent);
+}
+
+engine::Node* GameManager::PlayITOEffectByPath(std::string_view path, engine::Node* parent,
+                                               float delayDestroy) {
+    engine::Node* n = ZPUtils::Instantiate(path, parent);
+    if (n && delayDestroy > 0.f) n->engine().Destroy(n, delayDestroy);
+    return n;
+}
+
+engine::Node* GameManager::PlayITOEffect(std::string_view name, engine::Node* parent, float delayDestroy) {
+    return PlayITOEffectByPath("Effect/ITO/" + std::string(name), parent, delayDestroy);
+}
+
+engine::Node* GameManager::PlayWeaponEffect(std::string_view name, engine::Node* parent, float delayDestroy) {
+    return PlayITOEffectByPath("Effect/Weapon/" + std::string(name), parent, delayDestroy);
+}
+
+engine::Node* GameManager::PlayFlyEffect(std::string_view path, engine::Node* begin, engine::Node* end) {
+    SampleSound2D::PlayEffect("1010");
+    engine::Node* n = ZPUtils::Instantiate(path);
+    if (!n) return nullptr;
+    // Under the root canvas (world pose kept) the particles draw with the UI, between its icons; at the
+    // top of the scene the world's cameras would draw them at canvas coordinates.
+    if (engine::Canvas* canvas = ZPUtils::RootCanvas()) n->SetParent(canvas->node(), true);
+    if (begin) n->transform().SetPosition(begin->transform().position());
+    if (auto* target = n->GetComponent<ParticleSystemTarget>())
+        target->Target = engine::Weak<engine::Node>(end);
+    else
+        LOG_ERROR("effects") << "\"" << path << "\" has no ParticleSystemTarget; its particles fly nowhere";
+    // Unscaled: reward panels fly currency while the race is frozen.
+    engine::tween::DelayedCall(n->engine(), 2.f,
+                               [weak = engine::Weak<engine::Node>(n)] {
+                                   if (engine::Node* alive = weak.get()) alive->engine().Destroy(alive);
+                               })
+        .SetUnscaled()
+        .SetLink(n);
+    return n;
+}
+
+void GameManager::FlyCoinFrom(engine::Node* begin) {
+    if (TokenBox* bar = TokenBox::instance.get())
+        PlayFlyEffect("Effect/gold/gold", begin, bar->cccoinIconTransform());
+}
+
+void GameManager::FlyGemFrom(engine::Node* begin) {
+    if (TokenBox* bar = TokenBox::instance.get())
+        PlayFlyEffect("Effect/gold/gem", begin, bar->ccgemIconTransform());
+}
+
+void GameManager::FlyFlagFrom(engine::Node* begin) {
+    if (TokenBox* bar = TokenBox::instance.get())
+        PlayFlyEffect("Effect/gold/flag", begin, bar->ccflagIconTransform());
+}
+
+engine::Node* GameManager::PlayFlash(engine::Node* parent) {
+    engine::Node* n = ZPUtils::Instantiate("Effect/flash/flash", parent);
+    if (!n) return nullptr;
+    auto* filter = parent ? parent->GetComponent<engine::MeshFilter>() : nullptr;
+    if (!filter || !filter->sharedMesh())
+        LOG_WARN("effects") << "PlayFlash: '" << (parent ? parent->name() : std::string("(none)"))
+                            << "' has no mesh; the flash starts at its centre";
+    std::vector<engine::ParticleSystem*> systems;
+    n->GetComponentsInChildren<engine::ParticleSystem>(systems, true);
+    for (engine::ParticleSystem* s : systems) {
+        s->shape.enabled = true;
+        s->shape.shapeType = engine::ParticleSystemShapeType::Mesh;
+        s->shape.mesh = filter ? filter->sharedMesh() : nullptr;
+    }
+    return n;
+}
+
+void GameManager::TranslateEffectSimulationWorldToCustom(engine::Node* node,
+                                                         engine::Node* customSimulationSpace) {
+    if (!node) return;
+    std::vector<engine::ParticleSystem*> systems;
+    node->GetComponentsInChildren<engine::ParticleSystem>(systems, true);
+    for (engine::ParticleSystem* s : systems) {
+        if (s->main.simulationSpace != engine::ParticleSystemSimulationSpace::World) continue;
+        s->main.simulationSpace = engine::ParticleSystemSimulationSpace::Custom;
+        s->main.customSimulationSpace = engine::Weak<engine::Node>(customSimulationSpace);
+    }
+}
+
+engine::Node* GameManager::ShowFingerHint(engine::Node* parent) {
+    if (!parent) return nullptr;
+    auto* canvas = parent->GetComponent<engine::Canvas>();
+    if (!canvas) canvas = parent->AddComponent<engine::Canvas>();
+    canvas->overrideSorting = true;
+    canvas->sortingOrder = 100;
+    if (!parent->GetComponent<engine::GraphicRaycaster>()) parent->AddComponent<engine::GraphicRaycaster>();
+    return ZPUtils::Instantiate("Spine/finger", parent);
+}

@@ -1,0 +1,89 @@
+#include "ui/tips.h"
+
+#include <algorithm>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/tween/tween_shortcuts.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
+#include "engine/ui/ui_tweens.h"
+#include "ui/zp_utils.h"
+
+namespace {
+// The width of the toast's parent canvas, less a margin each side.
+float MaxWidth(engine::Node* toast) {
+    engine::Node* parent = toast->parent();
+    auto* rect = parent ? parent->GetComponent<engine::RectTransform>() : nullptr;
+    float width = rect ? rect->rect().width : 0.f;
+    return width > 96.f ? width - 32.f : 1e9f;
+}
+}  // namespace
+
+void Tips::Show(const std::string& text, float posY, int fontSize, float duration) {
+    Tips* tips = sLastTips.get();
+    if (tips && tips->isBeingDestroyed()) tips = nullptr;
+    const bool fresh = !tips;
+    if (fresh) {
+        engine::Canvas* canvas = ZPUtils::RootCanvas();
+        if (!canvas) {
+            LOG_ERROR("ui") << "Tips: no root canvas to show \"" << text << "\" under";
+            return;
+        }
+        engine::Node* n = ZPUtils::Instantiate("UI/Prefabs/Tips", canvas->node());
+        if (!n) return;
+        tips = n->AddComponent<Tips>();
+        sLastTips = engine::Weak<Tips>(tips);
+        if (auto* g = tips->ccTips_CanvasGroup.get()) g->SetAlpha(0.f);
+    }
+    engine::CanvasGroup* group = tips->ccTips_CanvasGroup.get();
+    engine::Engine& e = tips->engine();
+    if (group) {
+        engine::Tweens::Of(e).Kill(group);
+        engine::tween::Fade(group, 1.f, 0.15f).SetUnscaled().SetId(group);
+    }
+    if (engine::Text* label = tips->ccText_Text.get()) {
+        label->SetFontSize(fontSize);
+        label->SetText(text);
+        if (auto* rect = tips->ccTips_RectTransform.get()) {
+            // One line of the text's width; a text wider than the screen wraps inside it instead of
+            // running off both edges.
+            float width = label->preferredWidth() + 64.f;
+            const float room = MaxWidth(tips->node());
+            label->horizontalOverflow =
+                width > room ? engine::HorizontalWrapMode::Wrap : engine::HorizontalWrapMode::Overflow;
+            if (width <= room) {
+                rect->SetSizeDelta(engine::Vec2(width, 64.f));
+            } else {
+                rect->SetSizeDelta(engine::Vec2(room, 64.f));
+                if (auto* ui = engine::UiSystem::Of(e)) ui->UpdateLayout();
+                rect->SetSizeDelta(engine::Vec2(room, std::max(64.f, label->preferredHeight() + 24.f)));
+            }
+        }
+    }
+    if (fresh) {
+        // Placed after the size is set and laid out, or the layout pass would put the rect's own anchored
+        // position back over the new place.
+        engine::Node* n = tips->node();
+        if (auto* ui = engine::UiSystem::Of(e)) ui->UpdateLayout();
+        n->transform().SetLocalPosition(engine::Vec3(128.f, posY, 0.f));
+        engine::tween::LocalMoveX(n, 0.f, 0.3f).SetEase(engine::Ease::OutBack).SetUnscaled();
+    }
+    if (group) {
+        engine::Weak<Tips> weak(tips);
+        engine::tween::Fade(group, 0.f, 0.3f)
+            .SetDelay(duration)
+            .SetUnscaled()
+            .SetId(group)
+            .OnComplete([weak] {
+                if (Tips* t = weak.get()) t->engine().Destroy(t->node());
+            });
+    }
+}
+
+void Tips::OnDestroy() {
+    if (sLastTips.Is(this)) sLastTips.reset();
+}

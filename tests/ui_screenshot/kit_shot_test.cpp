@@ -1,0 +1,296 @@
+// The UI kit as a player meets it, drawn by OpenGL and read back: the currency bar with real balances
+// along the top of a portrait screen and a message box with a long, scrolling text over it. A few pixels
+// are checked; the picture is written to $MC_SCREENSHOT_OUT (default ui_kit.png in the working folder)
+// to be looked at. On the display when there is one (ctest runs it once more under Xvfb), else SDL's
+// offscreen driver.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "data/state/game_manager.h"
+#include "engine/core/node.h"
+#include "engine/engine_components.h"
+#include "engine/input/input.h"
+#include "engine/platform/screenshot.h"
+#include "engine/platform/window.h"
+#include "engine/render/gl/gl_backend.h"
+#include "engine/render/render_system.h"
+#include "engine/resources/resources.h"
+#include "engine/resources/texture.h"
+#include "engine/services/device.h"
+#include "engine/services/service_settings.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
+#include "ui/message_box.h"
+#include "ui/tips.h"
+#include "ui/token_box.h"
+#include "ui/ui_kit_components.h"
+#include "ui/ui_kit_fixture.h"
+#include "ui/version_upgrade_dialog.h"
+#include "ui/waitting_dialog.h"
+#include "ui/zp_utils.h"
+#include "world/world_components.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kW = 540, kH = 960;
+
+const char* kLongText =
+    "Welcome, rider!\n\n"
+    "Race down the track, knock your rivals off their bikes and reach the finish first. Every takedown pays "
+    "coins; gems buy new motorcycles and weapons in the garage.\n\n"
+    "Daily tasks and the sign-in calendar give extra rewards every day, and the flag challenge opens nine "
+    "levels of its own. Drag anywhere on the screen to steer; your weapon strikes by itself when a rival "
+    "comes close.\n\n"
+    "Good luck out there, and see you at the finish line!";
+
+class KitShot : public ::testing::Test {
+protected:
+    static inline Window* window = nullptr;
+    static inline std::string why;
+
+    static void SetUpTestSuite() {
+        if (window) return;
+        WindowSettings s;
+        s.width = kW;
+        s.height = kH;
+        s.resizable = false;
+        s.vsync = false;
+        s.visible = false;
+        s.offscreen = std::getenv("DISPLAY") == nullptr;
+        std::unique_ptr<Window> w = Window::Open(s, why);
+        if (!w && !s.offscreen) {
+            s.offscreen = true;
+            std::string second;
+            w = Window::Open(s, second);
+            why += "; " + second;
+        }
+        // Never closed, as in the other OpenGL tests: the software driver strands memory on close.
+        window = w.release();
+    }
+
+    std::unique_ptr<Engine> engine;
+    RenderSystem* rs = nullptr;
+    Resources* res = nullptr;
+    uikittest::MemoryArchive archive;
+    GamePlatform platform;
+
+    void SetUp() override {
+        if (!window) GTEST_SKIP() << "no OpenGL 3.3 context can be made here (" << why << ")";
+        uikittest::ResetKit();
+        engine = std::make_unique<Engine>();
+        const char* roots = std::getenv("MC_CONTENT_DIR");
+        if (!roots || !*roots) roots = MC_CONTENT_DIR;
+        res = &engine->AddSubsystem<Resources>(*engine, Resources::SplitRoots(roots));
+        RegisterEngineComponents(*res);
+        RegisterUiKitComponents(res->components());
+        RegisterWorldComponents(*res);
+        std::string error;
+        auto backend =
+            MakeGlBackend(error, [this](const std::string& path) { return res->Load<Texture>(path); });
+        if (!backend) GTEST_SKIP() << "the context is not usable: " << error;
+        rs = &engine->AddSubsystem<RenderSystem>(*engine, std::move(backend));
+        engine->AddSubsystem<UiSystem>(*engine);
+        Vec2 size = window->drawableSize();
+        Input::Of(*engine)->SetScreenSize(int(size.x), int(size.y));
+        // Real balances: the player state on the packaged tables and an in-memory store.
+        Archive::archiveInterface = &archive;
+        ABTestManager::SetVersionSource([] { return std::string("1.0.0"); });
+        GameManager::SetServices({&archive.kv, nullptr, engine.get(), &platform, nullptr, nullptr});
+        GameManager::Init();
+    }
+    void TearDown() override {
+        if (engine) engine->Shutdown();
+        engine.reset();
+        uikittest::ResetKit();
+    }
+
+    static Color At(const std::shared_ptr<Texture>& t, int x, int y) {
+        return t->GetPixel(x, t->height() - 1 - y);
+    }
+    static Rect ScreenRect(Node* n) {
+        Vec3 c[4];
+        UiSystem::GetWorldCorners(n->GetComponent<RectTransform>(), c);
+        // Any corner may be the lowest of a turned rect.
+        Vec2 lo(c[0]), hi(c[0]);
+        for (const Vec3& p : c) {
+            lo = glm::min(lo, Vec2(p));
+            hi = glm::max(hi, Vec2(p));
+        }
+        return Rect::MinMax(lo, hi);
+    }
+    // Pixels inside r (screen pixels from the lower left) that pass.
+    template <class Fn>
+    static int Count(const std::shared_ptr<Texture>& t, const Rect& r, Fn fn) {
+        int n = 0;
+        for (int y = std::max(0, int(r.y)); y < std::min(t->height(), int(r.yMax())); ++y)
+            for (int x = std::max(0, int(r.x)); x < std::min(t->width(), int(r.xMax())); ++x)
+                n += fn(At(t, x, y)) ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(KitShot, AMessageBoxWithALongTextOverTheCurrencyBar) {
+    ASSERT_TRUE(GameManager::initialized());
+    GameManager::SetCoin(12840);
+    GameManager::SetGem(356);
+    GameManager::SetFlag(24);
+
+    Node* canvas = res->Instantiate("UI/Prefabs/Common/ScreenCanvas");
+    ASSERT_TRUE(canvas);
+    // The home page's sky behind the overlays.
+    Node* sky = canvas->CreateChild("sky");
+    auto* skyRect = sky->AddComponent<RectTransform>();
+    skyRect->SetAnchorMin(Vec2(0.f));
+    skyRect->SetAnchorMax(Vec2(1.f));
+    skyRect->SetSizeDelta(Vec2(0.f));
+    sky->AddComponent<Image>()->SetColor(Color(0.32f, 0.58f, 0.86f, 1.f));
+    TokenBox* bar = TokenBox::Create(canvas);
+    ASSERT_TRUE(bar);
+    MessageBox* box = MessageBox::Create(kLongText, 1.f);
+    ASSERT_TRUE(box);
+    // A toast over it, as the ad facade shows one while a panel is up.
+    Tips::Show(GameManager::GetText("@15001"), 500, 32, 2);
+    for (int frame = 0; frame < 40; ++frame)
+        engine->Step(1.0 / 60.0);
+    EXPECT_EQ(bar->cccoinCount_Text->text(), "12.8K");
+
+    auto shot = rs->ReadPixels();
+    ASSERT_TRUE(shot);
+    const char* out = std::getenv("MC_SCREENSHOT_OUT");
+    std::string error;
+    EXPECT_TRUE(SavePng(*shot, out && *out ? out : "ui_kit.png", error)) << error;
+    ASSERT_EQ(shot->width(), kW);
+
+    // The coin icon: gold, dimmed by the box's background but plainly there.
+    int gold = Count(shot, ScreenRect(bar->cccoinIcon.get()),
+                     [](Color c) { return c.r > c.b + 0.12f && c.g > c.b + 0.06f; });
+    EXPECT_GT(gold, 100) << "the coin icon";
+    // The balance: white digits (dimmed) on the dark pill.
+    int digits = Count(shot, ScreenRect(bar->cccoinCount_Text->node()),
+                       [](Color c) { return c.r > 0.25f && c.g > 0.25f && c.b > 0.25f; });
+    EXPECT_GT(digits, 40) << "the coin count";
+    // The frame: a light panel in the middle of the screen, the dim background around it.
+    Rect frame = ScreenRect(box->ccframe.get());
+    EXPECT_GT(frame.width, kW * 0.8f);
+    Color middle = At(shot, int(frame.center().x), int(frame.center().y));
+    EXPECT_GT(middle.r + middle.g + middle.b, 2.2f) << "the text area is light";
+    Color outside = At(shot, 4, int(frame.center().y));
+    EXPECT_LT(outside.r + outside.g + outside.b, 1.2f) << "the screen around the box is dimmed";
+    // The long text: dark glyphs in the text area, clipped to its scroll view.
+    Rect view = ScreenRect(box->ccViewport.get());
+    int ink = Count(shot, view, [](Color c) { return c.r < 0.45f && c.g < 0.45f && c.b < 0.6f; });
+    EXPECT_GT(ink, 800) << "the text";
+    Rect below(view.x, view.y - 30.f, view.width, 24.f);
+    int spilled = Count(shot, below, [](Color c) { return c.r < 0.3f && c.g < 0.3f && c.b < 0.45f; });
+    EXPECT_LT(spilled, 10) << "the text is cut at the bottom of its view";
+    EXPECT_GT(box->ccContent_RectTransform->sizeDelta().y, view.height) << "longer than its view: it scrolls";
+    // The toast: a dark pill with light letters near the top, over the box.
+    Rect toast = ScreenRect(Tips::sLastTips->node());
+    EXPECT_GT(toast.center().y, kH * 0.6f);
+    int letters = Count(shot, toast, [](Color c) { return c.r > 0.8f && c.g > 0.8f && c.b > 0.8f; });
+    int pill = Count(shot, toast, [](Color c) { return c.r < 0.2f && c.g < 0.2f && c.b < 0.3f; });
+    EXPECT_GT(letters, 150);
+    EXPECT_GT(pill, 2000);
+    // The confirm button: green with its label.
+    Rect confirm = ScreenRect(box->ccconfirm_CustomButton->node());
+    int green = Count(shot, confirm, [](Color c) { return c.g > 0.6f && c.r < 0.6f && c.b < 0.5f; });
+    EXPECT_GT(green, int(confirm.width * confirm.height * 0.4f));
+}
+
+struct DocBridge : UiKitBridge {
+    nlohmann::json doc;
+    const nlohmann::json* remoteJsonData() const override { return &doc; }
+};
+
+TEST_F(KitShot, TheUpdatePromptWithItsReleaseNotes) {
+    engine::ServiceSettings settings;
+    settings.appVersion = "1.2.9";
+    engine->AddSubsystem<engine::Device>(*engine, settings);
+    DocBridge bridge;
+    bridge.doc = {{"lastVersion",
+                   {{"version", "1.2.10"},
+                    {"content",
+                     "Version 1.2.10\n\n- Two new tracks in the desert theme\n- The boss helicopter "
+                     "fires fewer rockets on the first levels\n- Faster loading of the garage"},
+                    {"url", "https://example.invalid/get"}}}};
+    UiKitBridge::Install(&bridge);
+    Node* canvas = res->Instantiate("UI/Prefabs/Common/ScreenCanvas");
+    ASSERT_TRUE(canvas);
+    Node* sky = canvas->CreateChild("sky");
+    auto* skyRect = sky->AddComponent<RectTransform>();
+    skyRect->SetAnchorMin(Vec2(0.f));
+    skyRect->SetAnchorMax(Vec2(1.f));
+    skyRect->SetSizeDelta(Vec2(0.f));
+    sky->AddComponent<Image>()->SetColor(Color(0.32f, 0.58f, 0.86f, 1.f));
+    VersionUpgradeDialog::Show();
+    ASSERT_TRUE(VersionUpgradeDialog::hasShowed);
+    for (int frame = 0; frame < 40; ++frame)
+        engine->Step(1.0 / 60.0);
+
+    auto shot = rs->ReadPixels();
+    ASSERT_TRUE(shot);
+    const char* out = std::getenv("MC_SCREENSHOT_PROMPT_OUT");
+    std::string error;
+    EXPECT_TRUE(SavePng(*shot, out && *out ? out : "ui_kit_prompt.png", error)) << error;
+    ASSERT_EQ(shot->width(), kW);
+
+    Node* dialog = engine->Find("VersionUpgradeDialog");
+    ASSERT_TRUE(dialog);
+    auto* prompt = dialog->GetComponent<VersionUpgradeDialog>();
+    // The title on its blue header: white letters on blue.
+    Rect title = ScreenRect(ZPUtils::FindSceneNodeByNameInAllChildren(dialog, "@50039"));
+    int white = Count(shot, title, [](Color c) { return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; });
+    int blue = Count(shot, title, [](Color c) { return c.b > 0.7f && c.r < 0.5f; });
+    EXPECT_GT(white, 150) << "the title's letters";
+    EXPECT_GT(blue, 1000) << "the header";
+    // The release notes: dark text on the light inset.
+    int ink = Count(shot, ScreenRect(prompt->ccViewport.get()),
+                    [](Color c) { return c.r < 0.45f && c.g < 0.45f && c.b < 0.6f; });
+    EXPECT_GT(ink, 500);
+    // The close button's red disc and the green update button.
+    int red = Count(shot, ScreenRect(prompt->ccclose_CustomButton->node()),
+                    [](Color c) { return c.r > 0.8f && c.g < 0.5f && c.b < 0.5f; });
+    EXPECT_GT(red, 800);
+    Rect upgrade = ScreenRect(prompt->ccupgrade_CustomButton->node());
+    int green = Count(shot, upgrade, [](Color c) { return c.g > 0.6f && c.r < 0.6f && c.b < 0.5f; });
+    EXPECT_GT(green, int(upgrade.width * upgrade.height * 0.4f));
+    UiKitBridge::Install(nullptr);
+}
+
+TEST_F(KitShot, TheWaitOverlayDimsTheScreenAndSpinsWhileTheGameIsFrozen) {
+    Node* canvas = res->Instantiate("UI/Prefabs/Common/ScreenCanvas");
+    ASSERT_TRUE(canvas);
+    TokenBox::Create(canvas);
+    engine->time().SetTimeScale(0.f);
+    WaittingDialog::Show();
+    for (int frame = 0; frame < 30; ++frame)
+        engine->Step(1.0 / 60.0);
+    auto shot = rs->ReadPixels();
+    ASSERT_TRUE(shot);
+    const char* out = std::getenv("MC_SCREENSHOT_WAIT_OUT");
+    std::string error;
+    EXPECT_TRUE(SavePng(*shot, out && *out ? out : "ui_kit_wait.png", error)) << error;
+    WaittingDialog* overlay = WaittingDialog::instance.get();
+    ASSERT_TRUE(overlay);
+    Node* spinner = ZPUtils::FindSceneNodeByNameInAllChildren(overlay->node(), "spinner");
+    ASSERT_TRUE(spinner);
+    // Half a second of unscaled time: half a turn, with the game frozen.
+    float z = std::fmod(std::fmod(spinner->transform().localEulerAngles().z, 360.f) + 360.f, 360.f);
+    EXPECT_NEAR(z, 180.f, 8.f);
+    Rect ring = ScreenRect(spinner);
+    int light = Count(shot, ring, [](Color c) { return c.r > 0.5f && c.g > 0.6f && c.b > 0.8f; });
+    EXPECT_GT(light, 1000) << "the spinner's arc";
+    Color corner = At(shot, 4, 4);
+    EXPECT_LT(corner.r + corner.g + corner.b, 0.6f) << "the screen is dimmed";
+}
+
+}  // namespace
