@@ -2,6 +2,7 @@
 
 #include "app/difference_manager.h"
 #include "app/game_application.h"
+#include "ui/tips.h"
 
 bool ApplicationPlatform::GetRemoteBool(std::string_view key, bool defaultValue) const {
     const GameApplication* app = GameApplication::Instance();
@@ -33,4 +34,8 @@ std::string ApplicationPlatform::channel() const {
 
 void ApplicationPlatform::SetKeyValue2NativeCode(const std::string& key, const std::string& value) {
     if (GameApplication* app = GameApplication::Instance()) app->SetKeyValue2NativeCode(key, value);
+}
+
+void ApplicationPlatform::ShowTip(const std::string& text) {
+    Tips::Show(text, 500, 32, 2);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The player state's platform in the game: remote values through GameApplication::Instance, the
-// edition's switches through DifferenceManager. Without an application object every remote value
-// is its default.
+// edition's switches through DifferenceManager, toasts through Tips. Without an application object
+// every remote value is its default.
 #include "data/state/game_platform.h"
 
 class ApplicationPlatform : public GamePlatform {
@@ -13,4 +13,6 @@ public:
     std::string mainTemplateKey() const override;
     std::string channel() const override;
     void SetKeyValue2NativeCode(const std::string& key, const std::string& value) override;
+    // The UI kit's toast line.
+    void ShowTip(const std::string& text) override;
 };

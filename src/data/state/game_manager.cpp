@@ -3,8 +3,11 @@
 
 #include <algorithm>
 
+#include "app/zp_application.h"
 #include "core/ab_test_manager.h"
+#include "data/state/analytics_reports.h"
 #include "data/state/application_platform.h"
+#include "data/state/game_bridge.h"
 #include "data/state/game_platform.h"
 #include "data/state/game_reports.h"
 #include "data/state/local_clock.h"
@@ -25,6 +28,10 @@ struct State {
     GameManager::Services services;
     bool initialized = false;
     std::vector<std::function<void()>> resets;
+    // The bridge Init subscribed to, and its two handlers.
+    engine::Weak<ZPApplication> bridge;
+    engine::EventToken remoteAnswerToken = 0;
+    engine::EventToken adClickToken = 0;
 };
 
 State& S() {
@@ -66,6 +73,10 @@ void GameManager::ResetForTests() {
     resets.swap(S().resets);
     for (auto& reset : resets)
         reset();
+    if (ZPApplication* bridge = S().bridge.get()) {
+        bridge->onGetRemoteParamsCompleted.Unsubscribe(S().remoteAnswerToken);
+        bridge->onADWasClicked.Unsubscribe(S().adClickToken);
+    }
     S() = State{};
     config = nullptr;
     firstLaunchTicks = 0;
@@ -79,6 +90,11 @@ void GameManager::ResetForTests() {
     onSensitivityChanged.Clear();
     onSignin.Clear();
     onRealNameVerifiedStateChanged.Clear();
+    AdsCIs.clear();
+    sLastPlayAdsTag = eAdsTag::none;
+    sLastInterstitialAdTime = 0;
+    sLastNativeAdTime = 0;
+    sNativeAdShowed = false;
 }
 
 PlayerStore GameManager::store() {
@@ -98,8 +114,8 @@ GamePlatform& GameManager::platform() {
 }
 
 GameReports& GameManager::reports() {
-    static GameReports none;
-    return S().services.reports ? *S().services.reports : none;
+    static AnalyticsReports analytics;
+    return S().services.reports ? *S().services.reports : analytics;
 }
 
 engine::Engine* GameManager::engine() {
@@ -155,8 +171,24 @@ void GameManager::Init() {
     // The managers may be made from here on (the later steps create ThemeManager).
     S().initialized = true;
 
-    // The campaign exists once Init has run: every report's envelope reads its progress.
+    // 6. The ad pacing table.
+    InitAdsControlInformation();
+
+    // 7, 8. Remote values that arrive later apply from then on; a click on an ad is credited to the
+    // placement that started the last one.
+    if (ZPApplication* bridge = GameBridge()) {
+        S().bridge = bridge;
+        S().remoteAnswerToken =
+            bridge->onGetRemoteParamsCompleted.Subscribe([] { InitAdsControlInformation(); });
+        S().adClickToken = bridge->onADWasClicked.Subscribe([] { OnADWasClicked(); });
+    } else {
+        LOG_DEBUG("state") << "no application object: late remote values and ad clicks are not followed";
+    }
+
+    // 9. Nothing of its own. The envelope reads the campaign's progress: the campaign exists from here
+    // on, also where no report goes out.
     if (config) ThemeManager::Instance();
+    Track("gt_init_info");
 }
 
 int64_t GameManager::nowTicks() {

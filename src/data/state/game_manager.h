@@ -10,7 +10,7 @@
 // The services it works with (store, local clock, engine, platform, reports, random source) are
 // injected with SetServices; what is left unset comes from the current engine (its KeyValueStore),
 // the device clock, the application object (GameApplication::Instance and DifferenceManager, through
-// ApplicationPlatform), the game's global generator and a report sink that drops everything. Nothing of the
+// ApplicationPlatform), the game's global generator and the analytics (AnalyticsReports). Nothing of the
 // player's state, nor any manager, may be used before Init: such a use logs an error and answers a neutral
 // value (0, false, none).
 #include <cstdint>
@@ -19,6 +19,9 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "data/state/ads_placement.h"
 #include "data/state/ads_tag.h"
 #include "data/state/composite_format.h"
 #include "data/state/player_store.h"
@@ -37,6 +40,7 @@ class LocalClock;
 struct MainTemplate;
 struct MotorcycleAttributeTemplate;
 struct MotorcycleTemplate;
+struct QualityTemplate;
 struct WeaponAttributeTemplate;
 struct WeaponTemplate;
 
@@ -201,8 +205,104 @@ public:
     // --- Ads: the placements (ads_tag.h) and their reports ---
     using eAdsTag = ::eAdsTag;
     using eTrackAdBehavior = ::eTrackAdBehavior;
-    // One ad event (game_manager_track_ad.cpp: a stand-in that logs it until the analytics land).
+    using eTrack_ad_position_type = ::eTrack_ad_position_type;
+    // One ad event through Track: "ad_type", "rit_id", "ad_position", "ad_position_type" and, when not
+    // empty, "result".
     static void TrackAd(eTrackAdBehavior behavior, eAdsTag adsTag, std::string_view result);
+    static eTrack_ad_position_type AdsTag2AdType(eAdsTag tag);
+    static std::string AdType2Description(eTrack_ad_position_type type);
+
+    // The pacing of one placement, from the remote keys under the player's A/B value (game_manager_ads.cpp).
+    class AdsControlInformation {
+    public:
+        // Built-in values, then the remote ones, then today's full quota stored (saved by
+        // InitAdsControlInformation): every build refills it.
+        explicit AdsControlInformation(eAdsTag tag);
+
+        eAdsTag tag = eAdsTag::none;
+        bool open = true;
+        int maxTimes = 99999;
+        int cdSeconds = 60;
+        int openLevel = 5;
+        std::string name;  // A/B value + "_" + placement name
+
+        // The store key of today's quota: name + day number.
+        std::string days() const;
+        int dayRemainTimes() const;
+        void SetDayRemainTimes(int value);
+    };
+    // One record per placement in value order, rebuilt by InitAdsControlInformation.
+    static inline std::vector<AdsControlInformation> AdsCIs;
+    static inline eAdsTag sLastPlayAdsTag = eAdsTag::none;
+    // Unscaled seconds since launch; both clocks start at 0.
+    static inline double sLastInterstitialAdTime = 0;
+    static inline double sLastNativeAdTime = 0;
+    static inline bool sNativeAdShowed = false;
+
+    static void InitAdsControlInformation();
+    // The placement's record; none (logged) before the table is built or for a tag outside it.
+    static AdsControlInformation* AdsCI(eAdsTag tag);
+    static bool CanPlayRewardsVideoAds(eAdsTag adsTag);
+    // callback(reward earned), once; may be empty.
+    static void PlayRewardsVideoAds(eAdsTag adsTag, std::function<void(bool)> callback);
+    // callback runs once, at once when no ad is shown; may be empty.
+    static void PlayInterstitialAd(eAdsTag adsTag, std::function<void()> callback);
+    // Always at the bottom.
+    static void ShowBanner();
+    // window: the panel's root node, may be none.
+    static void ShowNativeAd(engine::Node* window, eAdsTag adTag);
+    static void HideNativeAd();
+    static void OnADWasClicked();
+    static void ResetInterstitialAdTime();
+    // Unscaled seconds since the engine started.
+    static double unscaledTime();
+
+    // --- Analytics (game_manager_track.cpp) ---
+    enum class eTrackActivityType { signin = 1, task = 2 };
+    enum class EndPlayType { incomplete = 0, success = 1, fail = 2 };
+    // Insertion-ordered; a key written again keeps its place.
+    using TrackParams = nlohmann::ordered_json;
+
+    // With a token: only the token event, no parameters at all. Without: "play_lev", "ectype_name",
+    // "ABT" and "AppTag" join the caller's map (replacing entries of those names).
+    // parameters may be none; with a token they are ignored either way.
+    static void Track(std::string_view eventName, const TrackParams* parameters, std::string_view eventToken);
+    static void Track(std::string_view eventName, TrackParams parameters);
+    static void Track(std::string_view eventName, std::string_view key, TrackParams value);
+    static void Track(std::string_view eventName);
+    // The token of the bridge's channel (android_glimt: by main row, "1001" .. "1004").
+    static void TrackWithEventToken(std::string_view eventName, std::string_view iOS_appstore_eventToken,
+                                    std::string_view android_gp_eventToken,
+                                    std::string_view glimt1001_eventToken,
+                                    std::string_view glimt1003_eventToken,
+                                    std::string_view glimt1004_eventToken,
+                                    std::string_view glimt1002_eventToken,
+                                    std::string_view iOS_inland_eventToken,
+                                    std::string_view android_middleeast_eventToken);
+    static void TrackActivity(eTrackActivityType type, std::string_view reward_name, int reward_num,
+                              std::string_view ext);
+    // duration in seconds, percentage 0..1, rank from 0.
+    static void TrackEndPlay(EndPlayType endPlayType, float duration, int kill_num, float percentage,
+                             int rank, std::string_view deathType, int continueTimes,
+                             std::string_view behavior, int leveldiamond, int multipleCoin, int levelEndCoin);
+    static void TrackEndPlay_Incomplete(float duration, int kill_num, float percentage, int rank,
+                                        int continueTimes);
+    static void TrackChallengeEndPlay(bool success, float duration, int kill_num, float percentage, int rank,
+                                      std::string_view deathType, int continueTimes,
+                                      std::string_view behavior);
+    static void TrackNewyearEndPlay(bool success, float duration, float percentage, int continueTimes,
+                                    std::string_view behavior);
+    // type: the item type's name ("weapon", "motor").
+    static void TrackGetEqu(std::string_view type, std::string_view key, const QualityTemplate* quality,
+                            std::string_view method);
+    // The milestones of the first 24 hours, for the counts after their increments (nothing for other
+    // counts or later): completed interstitials, paid rewarded ads, and the level now to be played.
+    static void TrackInterstitialMilestone(int count);
+    static void TrackRewardMilestone(int count);
+    static void TrackLevelMilestone(int nextLevel);
+    // "duration": seconds rounded half up; "percentage": "{0}%" of the truncated hundredths.
+    static int DurationOf(float duration);
+    static std::string PercentageOf(float percentage);
 
     // --- Effects by resource name (game_manager_effects.cpp) ---
     // "Effect/" + name + "/" + name under parent (the top of the scene without one).

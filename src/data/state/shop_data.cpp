@@ -4,6 +4,7 @@
 #include "data/state/game_manager.h"
 #include "data/state/game_platform.h"
 #include "data/state/theme_manager.h"
+#include "data/tables/quality_template.h"
 #include "engine/core/log.h"
 
 std::string_view ShopData::ItemTypeName(ItemType type) {
@@ -58,6 +59,7 @@ void ShopData::MarkGetted() {
 
 void ShopData::AnnounceGetted(std::string_view method) {
     onGetted.Raise(this, method);
+    GameManager::TrackGetEqu(ItemTypeName(kind_), key, quality, method);
 }
 
 void ShopData::Get(std::string_view method) {
@@ -66,13 +68,21 @@ void ShopData::Get(std::string_view method) {
     AnnounceGetted(method);
 }
 
-void ShopData::Upgrade(std::string_view) {
+void ShopData::Upgrade(std::string_view site) {
     // At or past the top (an item without attribute rows has maxLevel 0) there is nothing to reach.
     if (level >= maxLevel) return;
     ++level;
     GameManager::store().SetInt(id + "level", level);
     OnLevelUpdate();
     onUpgraded.Raise(this);
+    GameManager::TrackParams p = GameManager::TrackParams::object();
+    p["type"] = "upgrade";
+    p["equ_id"] = key;
+    p["equ_position"] = ItemTypeName(kind_);
+    p["equ_qua"] = quality ? quality->level : 0;
+    p["equ_lev"] = level;
+    p["site"] = site;
+    GameManager::Track("gt_equ_growup", std::move(p));
 }
 
 void ShopData::WatchAds() {

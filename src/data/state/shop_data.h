@@ -61,9 +61,11 @@ public:
     bool unlock() const;
     bool isMaxLevel() const;
 
-    // Owned from now on (saved), then onGetted. Granting an owned item again repeats both.
+    // Owned from now on (saved), then onGetted and "gt_get_equ". Granting an owned item again repeats all
+    // three.
     void Get(std::string_view method);
-    // One level up (saved), then onUpgraded; nothing at the highest level. site: "shop", "homepage".
+    // One level up (saved), then onUpgraded and "gt_equ_growup"; nothing at the highest level. site: "shop",
+    // "homepage".
     void Upgrade(std::string_view site);
     // One more watched ad for the item's kind (saved), then onWatchAds.
     void WatchAds();

@@ -1,5 +1,6 @@
 #include "data/state/theme_manager.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -88,6 +89,7 @@ void ThemeManager::RefreshData() {
 
 void ThemeManager::CompleteGame() {
     const int finished = playTimes;
+    GameManager::TrackLevelMilestone(static_cast<int>(std::min<int64_t>(int64_t{finished} + 2, INT_MAX)));
     GameManager::platform().SetKeyValue2NativeCode(kNativeLevelKey, std::to_string(int64_t{finished} + 2));
     // A count at the int limit (a damaged store) stays there instead of wrapping to negative levels.
     if (finished == INT_MAX) LOG_WARN("campaign") << "gamePlayTimes is at its limit; it stays there";
