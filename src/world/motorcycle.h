@@ -1,19 +1,45 @@
 #pragma once
 // A racer: one vehicle of any kind with its rider, registered with the world map that ranks it. The
-// player's racer is a MotorcycleHost, a rival a MotorcycleAI. Driving, the rider and combat grow here.
+// player's racer is a MotorcycleHost, a rival a MotorcycleAI. It drives on a rigid body with two ray
+// wheels: the rear wheel pushes below an rpm limit (a speed cap, since the wheels roll with the
+// ground), the front wheel brakes; steering writes the sideways speed straight into the body.
+#include <map>
 #include <string>
+#include <vector>
 
+#include "core/lite_fsm.h"
 #include "data/tables/motorcycle_attribute_template.h"
 #include "data/tables/motorcycle_template.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "engine/core/mathx.h"
 #include "engine/core/node.h"
 #include "engine/core/object.h"
+#include "engine/physics/physics_types.h"
+#include "engine/physics/wheel_collider.h"
 
+namespace engine {
+class Animator;
+class LineRenderer;
+class ParticleSystem;
+class Rigidbody;
+}  // namespace engine
 class GameWorldMap;
+class MapElementJumpingPlatform;
+class Player;
 
 class Motorcycle : public engine::Component {
 public:
+    // The rpm limits are tuned for this wheel radius.
+    static constexpr float kReferenceWheelRadius = 0.26f;
+    // Boost impulses come at most this often, in game seconds.
+    static constexpr float kBoostImpulseInterval = 0.3f;
+    // A launch that keeps a wheel on the ground this long after it goes back to running.
+    static constexpr float kJumpingTimeout = 1.f;
+    static constexpr float kOutControlDuration = 0.3f;
+    static constexpr float kHoofInterval = 0.3f;
+    static constexpr float kTireTraceLinger = 5.f;
+
     // Instantiates the row's model under the map's node and makes it a racer of kind T; none (logged)
     // when the model is not packaged.
     template <class T>
@@ -23,11 +49,25 @@ public:
     void SetAttribute(int level);
     void SetAttribute(MotorcycleAttributeTemplate* row);
 
-    // Registers with the map.
+    // Registers with the map and takes the model's nodes, wheels and rider.
     virtual void Init(GameWorldMap* map);
     virtual void Play();
     virtual void Stop();
+    virtual void ShowEmoji(bool /*happy*/) {}
+    virtual void MarkRevenged() {}
+    virtual void UnmarkRevenged() {}
     virtual void OnRankChanged() {}
+
+    void StartAccelerate(float duration);
+    void StopAccelerate();
+    void StartFever(float duration);
+    void StartFever();
+    void StartCapacity();
+    // The steering factor in [-1, 1]; clamps targetX between the road's boundaries.
+    float ClampTargetX();
+    float HPProgress() const {
+        return mInitialHP != 0 ? static_cast<float>(HP) / static_cast<float>(mInitialHP) : 0.f;
+    }
 
     // Tuning; the row's values replace these in SetAttribute.
     float mcf_max_yaw_angle = 30.f;
@@ -47,7 +87,13 @@ public:
     float targetX = 0.f;
     bool drive = false;
     bool idlingDrive = false;
+    bool enableTireTrace = false;
+    bool enableEffectZone = false;
+    std::string defaultTireEffectName;
+    // Air time after a rocket ramp; the constant table's value when it has one.
+    float bulletTimeDuration = 1.5f;
 
+    Player* player = nullptr;
     // The row (the design calls it `template`, which C++ keeps for itself).
     MotorcycleTemplate* template_ = nullptr;
     MotorcycleAttributeTemplate* attribute = nullptr;
@@ -60,16 +106,105 @@ public:
     int rank = 99;
     int HP = 0;
 
+    LiteFSM mainFSM;
+    engine::Rigidbody* mainRigidbody = nullptr;
+    engine::WheelCollider* rearWheelCollider = nullptr;
+    engine::WheelCollider* frontWheelCollider = nullptr;
+
     // Every hit: victim, aggressor (none for grenades and strafes), combo.
     engine::Event<Motorcycle*, Motorcycle*, int> onBeAttacked;
+    engine::Event<MapElementJumpingPlatform*> onHangTimeEnter;
+    engine::Event<> onHangTimeExit;
+    engine::Event<> onTriggerAttack;
+    engine::Event<> onHitWalker;
+    engine::Event<bool> onAccelerate;
+    engine::Event<> onStartJump;
+    // A wheel or hoof mark: from, to, size, brush. Shared by every racer.
+    static inline engine::Event<engine::Vec3, engine::Vec3, int, std::string> onStepGround;
 
     bool isPlaying() const { return mIsPlaying; }
+    bool isAccelerating() const { return mIsAccelerating; }
+    float accelerateSecondsLeft() const { return mAccelerateLeft; }
+    float minHorizontalOffsetFactor() const { return mMinHorizontalOffsetFactor; }
+    const std::vector<engine::Vec3>& contactPoints() const { return mContactPoints; }
+    const std::vector<engine::Weak<engine::LineRenderer>>& tireTraces() const { return mTireTraces; }
+    engine::Node* chassis() const { return mChassis; }
+    std::string currentStateName() const;
 
 protected:
+    void FixedUpdate() override;
+    void LateUpdate() override;
     void OnDestroy() override;
     static engine::Node* InstantiateModel(MotorcycleTemplate* row, GameWorldMap* map);
 
+    bool isHorse() const;
+    bool isKart() const;
+    void BuildStates();
+    void Aligning(float dt);
+    void UpdateRank();
+
+    void OnRunningUpdate(LiteFSMState& state);
+    bool TryLaunch();
+    void UpdateSurface(bool grounded, const engine::WheelHit& hit);
+    void UpdateTorques(bool grounded, const engine::WheelHit& hit);
+    void UpdateMarks(bool grounded, const engine::WheelHit& hit, bool& friction);
+    void OnJumpingEnter(LiteFSMState& state);
+    void OnJumpingUpdate(LiteFSMState& state);
+    void OnHangTimeEnter(LiteFSMState& state);
+    void OnHangTimeUpdate(LiteFSMState& state);
+    void OnOutControlEnter(LiteFSMState& state);
+    void OnOutControlUpdate(LiteFSMState& state);
+
+    float CalcBoundaryPoint(const engine::Vec3& dir);
+    // Where the wheel's mark goes; none when the ray under it finds no road.
+    bool CalcRearWheelContactPoint(engine::Node* wheel, engine::Vec3& point);
+    void PlayTireTrace(bool friction, const engine::Vec3& point, size_t i);
+    void PlayTrailEffect(bool friction, const engine::Vec3& point, size_t i);
+    void PlayTireEffect(const std::string& effectName, const std::string& soundKey);
+    void StopTireEffect();
+    void SetBrakes(float rearTorque, float frontBrake);
+    double GameTime() const;
+
     bool mIsPlaying = false;
+    bool mCanAttack = true;
+    engine::Node* mChassis = nullptr;
+    engine::Node* mBodyCollider = nullptr;
+    engine::Node* mRearWheel = nullptr;
+    engine::Node* mRearWheelR = nullptr;
+    engine::Node* mFrontWheel = nullptr;
+    engine::Node* mFrontWheelR = nullptr;
+    engine::Node* mFrontWheelParent = nullptr;
+    engine::Node* mRearWheelParent = nullptr;
+    float mRpmFactor = 1.f;
+    engine::LayerMask mBoundaryMask = 0;
+    engine::LayerMask mWheelContactMask = 0;
+    engine::LayerMask mRacerMask = 0;
+    float mMinHorizontalOffsetFactor = 0.f;
+    engine::Weak<engine::Node> mFeverEffect;
+    float mFeverLeft = 0.f;
+    float mAccelerateLeft = 0.f;
+    bool mIsAccelerating = false;
+    double mLastAccelerateTime = 0.0;
+    std::vector<engine::ParticleSystem*> mAccelerateParticles;
+    bool mNeedAirTime = false;
+    engine::Weak<MapElementJumpingPlatform> mLastPlatform;
+    int mLastRank = -1;
+    int mInitialHP = 1;
+    std::map<std::string, engine::Weak<engine::ParticleSystem>> mTireEffects;
+    std::string mTireEffectPlaying;
+    std::vector<engine::Weak<engine::ParticleSystem>> mTrails;
+    std::vector<engine::Weak<engine::LineRenderer>> mTireTraces;
+    std::vector<engine::Vec3> mContactPoints;
+    // Whether the contact point of wheel i was found this frame.
+    std::vector<bool> mContactValid;
+    std::vector<engine::Node*> mRealRearWheels;
+    engine::Vec3 mRearWheelLocal{0.f};
+    engine::Vec3 mRearWheelRLocal{0.f};
+    std::vector<bool> mOnGroundLastFrame;
+    engine::Animator* mHorseAnimator = nullptr;
+    float mHorseYaw = 0.f;
+    engine::Node* mFeet[4] = {nullptr, nullptr, nullptr, nullptr};
+    double mFeetLastHit[4] = {0.0, 0.0, 0.0, 0.0};
 };
 
 template <class T>

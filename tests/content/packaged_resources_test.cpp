@@ -38,7 +38,7 @@ const Kind kKinds[] = {
     {ResourceKind::Effect, "effects", false, FIND(".prefab", ".json")},
     {ResourceKind::Texture, "textures", false, FIND(".png", ".jpg")},
     {ResourceKind::Material, "materials", false, FIND(".mat", ".json")},
-    {ResourceKind::Animator, "animator controllers", false, FIND(".controller", ".json")},
+    {ResourceKind::Animator, "animator controllers", true, FIND(".controller", ".json")},
     {ResourceKind::Sound, "sounds", false, FIND(".ogg", ".wav")},
     // Sprites are names in the UI atlas; until the atlas format lands, one image each in the atlas folder.
     {ResourceKind::Sprite, "sprites", false,
