@@ -2,11 +2,11 @@
 
 #include "engine/core/node.h"
 #include "engine/tween/tween_shortcuts.h"
-#include "world/world_effects.h"
+#include "data/state/game_manager.h"
 
 void Rocket::Awake() {
     warHead = node()->Find("warhead");
-    mLightBeam = WorldEffects::PlayEffect(kEffectName, node());
+    mLightBeam = GameManager::PlayEffect(kEffectName, node());
     engine::tween::LocalRotate(node(), {0.f, 360.f, 0.f}, 3.f, engine::RotateMode::Beyond360)
         .SetRelative()
         .SetEase(engine::Ease::Linear)
