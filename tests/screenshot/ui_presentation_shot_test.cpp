@@ -23,6 +23,7 @@
 #include "engine/ui/raw_image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
+#include "support/gl_window.h"
 #include "support/temp_content.h"
 
 using namespace engine;
@@ -86,23 +87,7 @@ protected:
     static inline std::string why;
 
     static void SetUpTestSuite() {
-        if (window) return;
-        WindowSettings s;
-        s.width = kW;
-        s.height = kH;
-        s.resizable = false;
-        s.vsync = false;
-        s.visible = false;
-        s.offscreen = std::getenv("DISPLAY") == nullptr;
-        std::unique_ptr<Window> w = Window::Open(s, why);
-        if (!w && !s.offscreen) {
-            s.offscreen = true;
-            std::string second;
-            w = Window::Open(s, second);
-            why += "; " + second;
-        }
-        // Never closed, as in the other OpenGL tests: the software driver strands memory on close.
-        window = w.release();
+        window = testsupport::SharedGlWindow(kW, kH, testsupport::GlSurface::DisplayFirst, why);
     }
 
     testsupport::TempContent content;

@@ -28,6 +28,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 #include "support/engine_fixture.h"
+#include "support/gl_window.h"
 #include "support/temp_content.h"
 #include "support/temp_dir.h"
 
@@ -39,27 +40,11 @@ constexpr int kW = 160, kH = 120;
 
 class GlRender : public ::testing::Test {
 protected:
-    // One window for the whole run, never closed: closing a window the software driver drew in strands
-    // two small blocks inside the driver, which the leak checker of sanitizer builds would report.
     static inline Window* window = nullptr;
     static inline std::string why;
 
     static void SetUpTestSuite() {
-        if (window) return;
-        WindowSettings s;
-        s.width = kW;
-        s.height = kH;
-        s.offscreen = true;
-        s.vsync = false;
-        std::unique_ptr<Window> w = Window::Open(s, why);
-        if (!w) {
-            s.offscreen = false;
-            s.visible = false;
-            std::string second;
-            w = Window::Open(s, second);
-            why += "; " + second;
-        }
-        window = w.release();
+        window = testsupport::SharedGlWindow(kW, kH, testsupport::GlSurface::Offscreen, why);
     }
 
     testsupport::TempContent content;
