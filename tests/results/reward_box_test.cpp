@@ -88,4 +88,13 @@ TEST_F(RewardBoxTest, TwoQuickTapsGrantOnceAndTheBoxClosesASecondLater) {
     }
 }
 
+TEST_F(RewardBoxTest, WithoutARootCanvasNothingOpensAndNothingIsGranted) {
+    engine.Destroy(canvas);
+    Frames(1);
+    const int gems = GameManager::gem();
+    EXPECT_EQ(RewardBox::Create(RewardBox::RewardType::gem, 50, "@3013", "", "redeem"), nullptr);
+    EXPECT_EQ(LogCount("RewardBox: no root canvas"), 1u);
+    EXPECT_EQ(GameManager::gem(), gems);
+}
+
 }  // namespace

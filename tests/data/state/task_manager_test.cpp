@@ -241,6 +241,18 @@ TEST_F(TaskManagerTest, AStoredCountOutsideZeroToTheTargetIsClampedOnLoad) {
     EXPECT_TRUE(Tasks().hasCompletedTask());
 }
 
+TEST_F(TaskManagerTest, ATableOfFewerThanThreeRowsGivesWhatItHas) {
+    Put("TaskTemplate", Rows({Named<TaskTemplate>("only", {{"type", "win"}, {"value", "2"}})}));
+    Init();
+    EXPECT_EQ(Keys(), (std::vector<std::string>{"only"}));
+    EXPECT_EQ(Errors("task"), 1u);
+    Tasks().Win();
+    Tasks().Win();
+    EXPECT_TRUE(Tasks().hasCompletedTask());
+    Tasks().ResetTask();
+    EXPECT_EQ(Keys(), (std::vector<std::string>{"only"}));
+}
+
 TEST_F(TaskManagerTest, NoManagerBeforeInitAndOneOnTheApplicationObjectAfter) {
     EXPECT_EQ(TaskManager::Instance(), nullptr);
     Init();
