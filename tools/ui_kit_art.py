@@ -141,6 +141,28 @@ def sprites():
                                (rrect(17, 9, 23, 31, 2), solid(255, 255, 255))], None)
     s["spinner"] = (96, 96, [(lambda x, y: max(ring(48, 48, 30, 42)(x, y), -(math.atan2(y - 48, x - 48) + math.pi - 0.6)), vgrad((255, 255, 255), (140, 190, 255), 6, 90))], None)
     s["fx_dot"] = (32, 32, [(circle(16, 16, 15), lambda x, y: (1, 1, 1, max(0.0, 1 - math.hypot(x - 16, y - 16) / 15) ** 1.5))], None)
+    # The reward box and the rating question.
+    s["remind_coin"] = (128, 128, [(circle(64, 67, 58), solid(178, 110, 16)),
+                                   (circle(64, 62, 58), vgrad((255, 232, 110), (238, 164, 28), 4, 120)),
+                                   (ring(64, 62, 38, 46), solid(214, 138, 20)),
+                                   (rrect(54, 34, 74, 90, 8), solid(214, 138, 20)),
+                                   (rrect(30, 20, 62, 30, 5), solid(255, 255, 255, 0.45))], None)
+    s["remind_dom"] = (128, 128, [(poly([(64, 6), (122, 46), (64, 122), (6, 46)]), solid(28, 110, 190)),
+                                  (poly([(64, 14), (112, 46), (64, 110), (16, 46)]), vgrad((150, 240, 255), (46, 150, 236), 14, 110)),
+                                  (poly([(64, 14), (88, 46), (64, 56), (40, 46)]), solid(255, 255, 255, 0.55)),
+                                  (poly([(16, 46), (40, 46), (64, 110)]), solid(20, 90, 180, 0.35))], None)
+    s["reward_light"] = (256, 256, [(lambda x, y: -1 if math.hypot(x - 128, y - 128) < 127 and abs((math.atan2(y - 128, x - 128) % (math.pi / 6)) - math.pi / 12) < 0.11 + 4 / (1 + math.hypot(x - 128, y - 128)) else 1,
+                                     lambda x, y: (1.0, 0.93, 0.6, 0.85 * max(0.0, 1 - math.hypot(x - 128, y - 128) / 128) ** 1.2)),
+                                    (circle(128, 128, 90), lambda x, y: (1.0, 0.97, 0.8, 0.55 * max(0.0, 1 - math.hypot(x - 128, y - 128) / 90) ** 2))], None)
+    s["rate_face"] = (160, 160, [(circle(80, 84, 72), solid(206, 120, 20)),
+                                 (circle(80, 80, 72), vgrad((255, 228, 96), (250, 176, 40), 8, 152)),
+                                 (circle(54, 66, 10), solid(90, 50, 20)),
+                                 (circle(106, 66, 10), solid(90, 50, 20)),
+                                 (circle(50, 62, 3.5), solid(255, 255, 255)),
+                                 (circle(102, 62, 3.5), solid(255, 255, 255)),
+                                 (lambda x, y: max(ring(80, 82, 34, 44)(x, y), 92 - y), solid(150, 60, 30)),
+                                 (circle(38, 98, 11), solid(255, 120, 110, 0.45)),
+                                 (circle(122, 98, 11), solid(255, 120, 110, 0.45))], None)
     return s
 
 

@@ -177,6 +177,8 @@ public:
     static void SetDailyAirdropQQGiftpackShowed(bool value);
     static bool dailyAirdropATTGiftpackShowed();
     static void SetDailyAirdropATTGiftpackShowed(bool value);
+    // The rating question when its rule allows, then callback once (at once when it does not ask).
+    static void RateInGame(std::function<void()> callback);
     static int RateInGameTimes();
     static void SetRateInGameTimes(int value);
     static int LastRateInGameDay();
