@@ -57,4 +57,9 @@ bool ZPApplicationBridge::debug() {
     return application && application->debug();
 }
 
+std::string ZPApplicationBridge::hostPlatform() {
+    ZPApplication* application = Application("hostPlatform");
+    return application ? application->hostPlatform() : std::string();
+}
+
 }  // namespace Quillarbor

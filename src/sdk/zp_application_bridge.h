@@ -22,6 +22,8 @@ public:
     std::optional<std::string> GetKeyValueFromNativeCode(const std::string& key) override;
     // False when the application object is gone.
     bool debug() override;
+    // Empty when the application object is gone.
+    std::string hostPlatform() override;
 
 private:
     // None, logged, when the given application is gone or no application object can be had.

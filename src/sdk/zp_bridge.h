@@ -1,7 +1,7 @@
 #pragma once
 // What the service SDK needs of the platform bridge: whole text files in the data folder, the
-// native side's key/values and its debug flag. Injected, so the SDK runs in tests without an application
-// object.
+// native side's key/values, its debug flag and the host platform. Injected, so the SDK runs in tests without
+// an application object.
 #include <optional>
 #include <string>
 
@@ -25,6 +25,8 @@ public:
 
     // The native side's debug flag: the SDK then talks to the test servers.
     virtual bool debug() = 0;
+    // The platform the application runs inside ("app" as a phone player); empty when none is known.
+    virtual std::string hostPlatform() = 0;
 };
 
 }  // namespace Quillarbor

@@ -25,6 +25,7 @@
 #include "sdk/zp_init_config.h"
 #include "sdk/zp_login_response.h"
 #include "sdk/zp_net.h"
+#include "sdk/zp_open_id_response.h"
 
 class ZPApplication;
 
@@ -59,6 +60,13 @@ public:
     using TextSuccess = std::function<void(const std::string&)>;
     using Failure = ZPNet::FailedCallback;
     using TrackCallback = std::function<void(bool sent)>;
+    using OpenIdSuccess = std::function<void(const ZPOpenIdResponse&)>;
+    using CoinTaskSuccess = std::function<void(int64_t coin, int64_t total)>;
+    using TotalCoinsSuccess = std::function<void(int64_t total)>;
+    // The failure codes of the host-platform calls, besides those of the web layer.
+    static constexpr int64_t kNoHostPlatform = -2;
+    static constexpr int64_t kCoinNotFound = -3;
+    static constexpr int64_t kCoinRequestFailed = -4;
 
     // Once per run; later calls change nothing, whatever they carry. The bridge is the application
     // object, or any bridge (tests bring their own).
@@ -91,6 +99,18 @@ public:
     void BindOpenId(const std::string& openId, TextSuccess onSuccess, Failure onFailure);
     // Posts a signed body and keeps the reply's login state; the reply completing last wins.
     void DoLogin(const std::string& address, std::string body, LoginSuccess onSuccess, Failure onFailure);
+
+    // The host platform's services, relayed by the game API. appId is the host platform's id of the
+    // application. A coin reply that lacks its amounts or holds one that is not a whole number fails
+    // with kCoinNotFound; a success without data fails with kCoinRequestFailed and code -1.
+    void GetOpenID(const std::string& appId, const std::string& code, const std::string& anonymousCode,
+                   OpenIdSuccess onSuccess, Failure onFailure);
+    void CompleteCoinTask(const std::string& appId, const std::string& openId, const std::string& taskId,
+                          CoinTaskSuccess onSuccess, Failure onFailure);
+    void GetTotalCoins(const std::string& appId, TotalCoinsSuccess onSuccess, Failure onFailure);
+    // The body of a coin-task report as it would be sent now.
+    nlohmann::ordered_json BuildCoinTaskBody(const std::string& appId, const std::string& openId,
+                                             const std::string& taskId, const std::string& hostPlatform);
 
     // The test or the production address by the bridge's debug flag; empty, logged, before Init.
     std::string GetBaseUrl() const;

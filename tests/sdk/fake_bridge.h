@@ -20,6 +20,7 @@ public:
     bool failMoves = false;
     std::map<std::string, std::string> native;
     bool debugFlag = false;
+    std::string host = "app";
 
     std::optional<std::string> ReadAllText(const std::string& fileName) override {
         calls.push_back("read " + fileName);
@@ -52,6 +53,7 @@ public:
     }
 
     bool debug() override { return debugFlag; }
+    std::string hostPlatform() override { return host; }
 
     int Count(const std::string& call) const {
         int n = 0;

@@ -39,6 +39,8 @@ TEST(ZPApplicationBridge, FilesAndNativeValuesGoToTheApplicationObject) {
         EXPECT_EQ(bridge.GetKeyValueFromNativeCode("zp_app_id"), c.name);
         EXPECT_EQ(bridge.GetKeyValueFromNativeCode("zp_user_id"), std::nullopt);
         EXPECT_EQ(bridge.debug(), run.app()->debug());
+        EXPECT_EQ(bridge.hostPlatform(), run.app()->hostPlatform());
+        EXPECT_FALSE(bridge.hostPlatform().empty());
     }
     // Names that leave the data folder are refused by the application object.
     ZPApplicationBridge bridge(run.app());
@@ -59,6 +61,7 @@ TEST(ZPApplicationBridge, AGivenApplicationObjectThatIsGoneGivesNothing) {
     EXPECT_FALSE(bridge.MoveAside("note.txt"));
     EXPECT_EQ(bridge.GetKeyValueFromNativeCode("zp_app_id"), std::nullopt);
     EXPECT_FALSE(bridge.debug());
+    EXPECT_EQ(bridge.hostPlatform(), "");
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "the application object is gone"));
     EXPECT_FALSE(engine::Files::Exists(dir / "note.txt"));
 }

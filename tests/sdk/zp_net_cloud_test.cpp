@@ -71,6 +71,7 @@ TEST_F(NetTest, CloudReplyTable) {
 }
 
 TEST_F(NetTest, CloudStoreAnswersAMissingKeyWith505WhichIsSuccessWithoutValue) {
+    server.GrantCloudUser("cloud-token", "u");
     const std::string body = R"({"namespace":"n","app_id":"a","id":"u","path":"best"})";
     CloudOutcome missing, saved, found, deleted, gone;
     engine::LogCapture log;

@@ -72,6 +72,11 @@ void GameApiServer::AcceptToken(std::string token) {
     tokens_.insert(std::move(token));
 }
 
+void GameApiServer::GrantCloudUser(std::string token, std::string userId) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    cloudUsers_[std::move(token)] = std::move(userId);
+}
+
 std::string GameApiServer::Sign(const nlohmann::json& body, const std::string& appKey) {
     // nlohmann::json keeps its members in std::map order, which is bytewise on the names.
     std::string text;
@@ -129,8 +134,9 @@ void GameApiServer::Answer(const httplib::Request& req, httplib::Response& res) 
         return;
     }
     if (req.path.rfind(kCloudPrefix, 0) == 0) {
-        res.set_content(Cloud(req.path.substr(std::char_traits<char>::length(kCloudPrefix)), body).dump(),
-                        "application/json");
+        const std::string operation = req.path.substr(std::char_traits<char>::length(kCloudPrefix));
+        const std::string token = req.has_header("token") ? req.get_header_value("token") : std::string();
+        res.set_content(Cloud(operation, token, body).dump(), "application/json");
         return;
     }
     if (nlohmann::json refused = Check(req, body); !refused.is_null()) {
@@ -180,8 +186,13 @@ nlohmann::json GameApiServer::GameApi(const std::string& path, const nlohmann::j
     return nullptr;
 }
 
-nlohmann::json GameApiServer::Cloud(const std::string& operation, const nlohmann::json& body) {
+nlohmann::json GameApiServer::Cloud(const std::string& operation, const std::string& token,
+                                    const nlohmann::json& body) {
     std::lock_guard<std::mutex> lock(mutex_);
+    const auto owner = cloudUsers_.find(token);
+    if (token.empty() || owner == cloudUsers_.end() || !body.contains("id") || !body["id"].is_string() ||
+        owner->second != body["id"].get<std::string>())
+        return CloudReply(kCloudNotOwner, "the token does not belong to the id");
     const std::string space = Text(body, "app_id") + "\n" + Text(body, "namespace");
     auto& paths = store_[space + "\n" + Text(body, "id")];
     const std::string path = Text(body, "path");

@@ -10,6 +10,10 @@
 // (account/create, token/validate, account/bindLoginOpenId) must carry that app and the "sign" it
 // recomputes, and a call that carries a "token" header must carry a token the server handed out
 // (or was told to accept); binding needs one, and a token login must name one.
+//
+// The cloud store keeps values per app id, namespace, user id and path, and answers a request only
+// when its "token" header belongs to the body's "id" (GrantCloudUser); anything else gets
+// kCloudNotOwner, as the real store must refuse what a client could ask for any id.
 #include <map>
 #include <mutex>
 #include <set>
@@ -30,6 +34,7 @@ public:
     // The envelope codes of the refusals.
     static constexpr int kBadSign = 1001;
     static constexpr int kBadToken = 4010;
+    static constexpr int kCloudNotOwner = 401;
 
     GameApiServer();
     ~GameApiServer();
@@ -61,6 +66,8 @@ public:
     void ExpectApp(std::string appId, std::string appKey);
     // A token handed out elsewhere (the native side's) that the checks take as valid.
     void AcceptToken(std::string token);
+    // The cloud store takes the token as the user's.
+    void GrantCloudUser(std::string token, std::string userId);
 
     // The signature rule as the server applies it: the text forms of every member but "sign" in
     // ordinal order of the names (nulls and booleans left out, texts unquoted, nothing between
@@ -80,7 +87,7 @@ private:
     nlohmann::json GameApi(const std::string& path, const nlohmann::json& body);
     // The refusal of a request that fails the checks; null when it passes them.
     nlohmann::json Check(const httplib::Request& req, const nlohmann::json& body);
-    nlohmann::json Cloud(const std::string& operation, const nlohmann::json& body);
+    nlohmann::json Cloud(const std::string& operation, const std::string& token, const nlohmann::json& body);
 
     LoopbackServer server_;
     mutable std::mutex mutex_;
@@ -91,6 +98,8 @@ private:
     std::string appId_;
     std::string appKey_;
     std::set<std::string> tokens_;
+    // Cloud token to the user id it belongs to.
+    std::map<std::string, std::string> cloudUsers_;
     int trackIds_ = 0;
 };
 
