@@ -30,6 +30,10 @@ void OnlineTime::OnApplicationFocus(bool focused) {
     mLastRecordTime = Now();
 }
 
+void OnlineTime::OnApplicationPause(bool paused) {
+    OnApplicationFocus(!paused);
+}
+
 void OnlineTime::OnApplicationQuit() {
     // Out of focus, the loss already reported the time in front.
     if (focused_) ReportOnlineTime();

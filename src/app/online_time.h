@@ -15,6 +15,9 @@ public:
     double mLastRecordTime = 0;
 
     void OnApplicationFocus(bool focused) override;
+    // Minimised counts as out of focus: the desktop loop keeps running, and not every platform sends a
+    // focus loss with it.
+    void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
 
 protected:

@@ -209,6 +209,22 @@ TEST_F(ReturnRemindersTest, PlayTimeIsReportedEveryThirtySecondsAndAtFocusLoss) 
     EXPECT_LT(times[4], 30.05);
 }
 
+TEST_F(ReturnRemindersTest, TimeMinimisedIsNotCountedEvenWithoutAFocusLoss) {
+    StartReminders();
+    Seconds(10);
+    engine->SendPause(true);
+    auto times = ReportedTimes();
+    ASSERT_EQ(times.size(), 1u);
+    EXPECT_NEAR(times[0], 10, 0.05);
+    Seconds(300);
+    EXPECT_EQ(ReportedTimes().size(), 1u) << "no report while minimised";
+    engine->SendPause(false);
+    Seconds(31);
+    times = ReportedTimes();
+    ASSERT_EQ(times.size(), 2u);
+    EXPECT_LE(times[1], 30.05) << "the minimised time is not in the next report";
+}
+
 TEST_F(ReturnRemindersTest, AFrozenWorldHoldsTheTimerButTheNextReportCoversTheWholeTime) {
     StartReminders();
     engine->time().SetTimeScale(0.f);
