@@ -24,6 +24,7 @@
 #include "engine/ui/ui_system.h"
 #include "results/rate_panel.h"
 #include "results/reward_box.h"
+#include "support/gl_window.h"
 #include "ui/token_box.h"
 #include "ui/ui_kit_components.h"
 #include "ui/ui_kit_fixture.h"
@@ -42,23 +43,7 @@ protected:
     static inline std::string why;
 
     static void SetUpTestSuite() {
-        if (window) return;
-        WindowSettings s;
-        s.width = kW;
-        s.height = kH;
-        s.resizable = false;
-        s.vsync = false;
-        s.visible = false;
-        s.offscreen = std::getenv("DISPLAY") == nullptr;
-        std::unique_ptr<Window> w = Window::Open(s, why);
-        if (!w && !s.offscreen) {
-            s.offscreen = true;
-            std::string second;
-            w = Window::Open(s, second);
-            why += "; " + second;
-        }
-        // Never closed, as in the other OpenGL tests: the software driver strands memory on close.
-        window = w.release();
+        window = testsupport::SharedGlWindow(kW, kH, testsupport::GlSurface::DisplayFirst, why);
     }
 
     std::unique_ptr<Engine> engine;
