@@ -36,6 +36,26 @@ bool IsIdeographic(char32_t c) {
            (c >= 0x20000 && c <= 0x2FFFF);
 }
 
+// Arabic letters, plain or in their presentation forms.
+bool IsRightToLeft(char32_t c) {
+    return (c >= 0x0600 && c <= 0x06FF) || (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
+}
+
+bool IsStrongLeftToRight(char32_t c) {
+    return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= 0x00C0 && c < 0x0600) ||
+           IsIdeographic(c);
+}
+
+// A shaped right-to-left paragraph comes in display order, so its first letter is its rightmost strong one.
+template <typename Glyphs>
+bool RightToLeftParagraph(const Glyphs& glyphs, size_t begin, size_t end) {
+    for (size_t i = end; i-- > begin;) {
+        if (IsRightToLeft(glyphs[i].cp)) return true;
+        if (IsStrongLeftToRight(glyphs[i].cp)) return false;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::vector<TextSpan> ParseRichText(std::string_view text, int size, Color color, bool bold, bool richText) {
@@ -126,35 +146,72 @@ TextLayout LayoutText(std::string_view text, Font& font, const TextLayoutSetting
 
     const bool wrap = s.wrap && s.wrapWidth > 0.f;
     std::vector<std::pair<size_t, size_t>> ranges;  // [begin, end) of each line
-    size_t lineStart = 0;
-    float width = 0.f;
-    size_t lastBreak = SIZE_MAX;  // where the next line may start
-    for (size_t i = 0; i < glyphs.size(); ++i) {
-        const Glyph& g = glyphs[i];
-        if (g.cp == U'\n') {
-            ranges.emplace_back(lineStart, i);
-            lineStart = i + 1;
-            width = 0.f;
-            lastBreak = SIZE_MAX;
-            continue;
+    auto advances = [&](size_t from, size_t to) {
+        float w = 0.f;
+        for (size_t k = from; k < to; ++k)
+            w += glyphs[k].advance;
+        return w;
+    };
+    // Left to right: lines fill from the paragraph's start.
+    auto breakForward = [&](size_t begin, size_t end) {
+        size_t lineStart = begin;
+        float width = 0.f;
+        size_t lastBreak = SIZE_MAX;  // where the next line may start
+        for (size_t i = begin; i < end; ++i) {
+            const Glyph& g = glyphs[i];
+            if (wrap && i > lineStart && g.cp != U' ' && width + g.advance > s.wrapWidth) {
+                // Back to the last space or ideograph; a word longer than the line breaks where it overflows.
+                size_t at =
+                    (IsIdeographic(g.cp) || lastBreak == SIZE_MAX || lastBreak <= lineStart) ? i : lastBreak;
+                ranges.emplace_back(lineStart, at);
+                lineStart = at;
+                while (lineStart < i && glyphs[lineStart].cp == U' ')
+                    ++lineStart;
+                width = advances(lineStart, i);
+                lastBreak = SIZE_MAX;
+            }
+            width += g.advance;
+            if (g.cp == U' ' || IsIdeographic(g.cp)) lastBreak = i + 1;
         }
-        if (wrap && i > lineStart && g.cp != U' ' && width + g.advance > s.wrapWidth) {
-            // Back to the last space or ideograph; a word longer than the line breaks where it overflows.
-            size_t at =
-                (IsIdeographic(g.cp) || lastBreak == SIZE_MAX || lastBreak <= lineStart) ? i : lastBreak;
-            ranges.emplace_back(lineStart, at);
-            lineStart = at;
-            while (lineStart < i && glyphs[lineStart].cp == U' ')
-                ++lineStart;
-            width = 0.f;
-            for (size_t k = lineStart; k < i; ++k)
-                width += glyphs[k].advance;
-            lastBreak = SIZE_MAX;
+        ranges.emplace_back(lineStart, end);
+    };
+    // Right to left, the text already in display order: the paragraph reads from its right end, so its
+    // first line is the rightmost stretch that fits and later lines take what lies to the left of it.
+    auto breakBackward = [&](size_t begin, size_t end) {
+        size_t lineEnd = end;
+        float width = 0.f;
+        size_t lastBreak = SIZE_MAX;  // where the current line may begin
+        for (size_t i = end; i-- > begin;) {
+            const Glyph& g = glyphs[i];
+            if (wrap && i + 1 < lineEnd && g.cp != U' ' && width + g.advance > s.wrapWidth) {
+                size_t at = (IsIdeographic(g.cp) || lastBreak == SIZE_MAX || lastBreak >= lineEnd)
+                                ? i + 1
+                                : lastBreak;
+                ranges.emplace_back(at, lineEnd);
+                lineEnd = at;
+                while (lineEnd > i + 1 && glyphs[lineEnd - 1].cp == U' ')
+                    --lineEnd;
+                width = advances(i + 1, lineEnd);
+                lastBreak = SIZE_MAX;
+            }
+            width += g.advance;
+            if (g.cp == U' ')
+                lastBreak = i + 1;
+            else if (IsIdeographic(g.cp))
+                lastBreak = i;
         }
-        width += g.advance;
-        if (g.cp == U' ' || IsIdeographic(g.cp)) lastBreak = i + 1;
+        ranges.emplace_back(begin, lineEnd);
+    };
+    for (size_t begin = 0; begin <= glyphs.size();) {
+        size_t end = begin;
+        while (end < glyphs.size() && glyphs[end].cp != U'\n')
+            ++end;
+        if (RightToLeftParagraph(glyphs, begin, end))
+            breakBackward(begin, end);
+        else
+            breakForward(begin, end);
+        begin = end + 1;
     }
-    ranges.emplace_back(lineStart, glyphs.size());
 
     const float spacing = std::isfinite(s.lineSpacing) && s.lineSpacing > 0.f ? s.lineSpacing : 1.f;
     for (auto [begin, end] : ranges) {

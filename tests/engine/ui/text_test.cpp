@@ -4,7 +4,9 @@
 #include <SDL2/SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/ui/font.h"
@@ -135,6 +137,31 @@ TEST_F(Texts, WrappedTextStacksLinesAtTheRectWidth) {
     Text* word = Make("Supercalifragilisticexpialidocious", 32, 120.f);
     for (const auto& l : word->Layout().lines)
         EXPECT_LE(l.width, 120.f);
+}
+
+// Shaped right-to-left text comes in display order: its first words are at the right, so they must
+// open the first line; wrapping from the left put the end of the sentence on top.
+TEST_F(Texts, ARightToLeftParagraphWrapsFromItsRightEnd) {
+    const std::string a = "\uFE8D\uFE8D\uFE8D", b = "\uFE8F\uFE8F\uFE8F", c = "\uFE95\uFE95\uFE95";
+    auto lineTexts = [](const Text* t) {
+        std::vector<std::string> out;
+        for (const auto& l : t->Layout().lines) {
+            std::string text;
+            for (const auto& run : l.runs)
+                text += run.span.text;
+            while (!text.empty() && text.back() == ' ')
+                text.pop_back();
+            out.push_back(text);
+        }
+        return out;
+    };
+    // Read right to left: a, b, c. Two words fit on a line.
+    const float two = Width(b + " " + a) + 2.f;
+    EXPECT_EQ(lineTexts(Make(c + " " + b + " " + a, 32, two)), (std::vector<std::string>{b + " " + a, c}));
+    // Each paragraph decides for itself; Latin text still fills lines from the left.
+    const float latin = Width("one two") + 2.f;
+    EXPECT_EQ(lineTexts(Make("one two three\n" + c + " " + b + " " + a, 32, std::max(latin, two))),
+              (std::vector<std::string>{"one two", "three", b + " " + a, c}));
 }
 
 TEST_F(Texts, HeightOfATextMadeThisFrameWrapsAtItsRect) {
