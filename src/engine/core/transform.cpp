@@ -11,6 +11,7 @@ Transform* Transform::parent() const {
 
 void Transform::MarkDirty() {
     ++version_;
+    ++sSceneVersion;
     if (dirty_) return;  // children of a dirty transform are dirty already
     dirty_ = true;
     for (size_t i = 0; i < node_->childCount(); ++i)

@@ -58,6 +58,10 @@ public:
     void MarkDirty();
     // Bumps whenever the world matrix may have changed; lets caches of derived values compare.
     uint64_t version() const { return version_; }
+    // Bumps whenever any transform anywhere may have changed, or a node's layer: a cache of the whole
+    // scene (the physics world's copy of it) is current while this stays the same.
+    static uint64_t sceneVersion() { return sSceneVersion; }
+    static void NoteSceneChange() { ++sSceneVersion; }
 
 private:
     Node* node_;
@@ -68,6 +72,7 @@ private:
     mutable Quat worldRotation_{1.f, 0.f, 0.f, 0.f};
     mutable bool dirty_ = true;
     uint64_t version_ = 0;
+    static inline uint64_t sSceneVersion = 0;
 
     void Recompute() const;
 };

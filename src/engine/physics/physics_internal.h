@@ -164,6 +164,11 @@ struct PhysicsImpl {
     bool ownersDirty = true;
     std::map<std::pair<uint64_t, uint64_t>, ContactPair> pairs;
     std::unordered_map<std::string, std::optional<PhysicMaterial>> materials;
+    // The scene was brought in at this scene version and nothing of the physics' own changed since:
+    // a query or step may skip the walk over every collider.
+    bool synced = false;
+    uint64_t syncedVersion = 0;
+    void Unsync() { synced = false; }
 
     // --- Membership (physics_world.cpp) ---
     void AddBody(Rigidbody* body);

@@ -391,18 +391,34 @@ std::optional<PhysicsImpl::RayResult> PhysicsImpl::CastShape(const btConvexShape
                                                              const Quat& rot, const Vec3& dir, float distance,
                                                              const QueryFilter& f) {
     const float length = std::min(distance, kMaxQueryDistance);
+    if (!(length > 0.f)) return std::nullopt;
     const btTransform from(ToBt(rot), ToBt(origin));
     const btTransform to(ToBt(rot), ToBt(origin + dir * length));
-    // Whatever the shape overlaps where it starts is not a hit (its own racer, the road under it).
-    std::vector<ColliderSlot*> atStart = Overlapping(shape, from, f);
-    if (!(length > 0.f)) return std::nullopt;
     SweepCollect cb(f);
     dynamics.convexSweepTest(&shape, from, to, cb, 0.f);
+    if (cb.hits.empty()) return std::nullopt;
     SortByFraction(cb.hits);
+    // Whatever the shape overlaps where it starts is not a hit (its own racer, the road under it). Only
+    // what the sweep met can be that, so only those objects are tested, each once: an overlap test of
+    // the whole start against the world cost more than the sweep itself.
+    btCollisionObject probe;
+    probe.setCollisionShape(const_cast<btConvexShape*>(&shape));
+    probe.setWorldTransform(from);
+    std::vector<std::pair<const btCollisionObject*, std::vector<ColliderSlot*>>> atStart;
+    auto overlapsAtStart = [&](const btCollisionObject* object, const ColliderSlot* cs) {
+        auto it = std::find_if(atStart.begin(), atStart.end(),
+                               [object](const auto& e) { return e.first == object; });
+        if (it == atStart.end()) {
+            OverlapCollect overlap(f);
+            dynamics.contactPairTest(&probe, const_cast<btCollisionObject*>(object), overlap);
+            atStart.emplace_back(object, std::move(overlap.found));
+            it = std::prev(atStart.end());
+        }
+        return std::find(it->second.begin(), it->second.end(), cs) != it->second.end();
+    };
     for (const Candidate& c : cb.hits) {
         ColliderSlot* cs = ColliderAt(c.object, c.child);
-        if (!cs || !f.Accepts(*cs) || std::find(atStart.begin(), atStart.end(), cs) != atStart.end())
-            continue;
+        if (!cs || !f.Accepts(*cs) || overlapsAtStart(c.object, cs)) continue;
         RayResult r;
         r.collider = cs;
         r.distance = c.fraction * length;

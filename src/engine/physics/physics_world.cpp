@@ -119,6 +119,7 @@ BodySlot* PhysicsImpl::OwnerOf(const Node* node) const {
 }
 
 void PhysicsImpl::AddBody(Rigidbody* body) {
+    Unsync();
     if (bodyByNode.count(body->node())) {
         LOG_WARN("physics") << "'" << body->node()->name()
                             << "' already has a rigid body; the second one stays idle";
@@ -136,6 +137,7 @@ void PhysicsImpl::AddBody(Rigidbody* body) {
 }
 
 void PhysicsImpl::RemoveBody(Rigidbody* body) {
+    Unsync();
     BodySlot* bs = body->slot_;
     if (!bs) return;
     if (bs->rb) {
@@ -160,6 +162,7 @@ void PhysicsImpl::RemoveBody(Rigidbody* body) {
 }
 
 void PhysicsImpl::AddCollider(Collider* collider) {
+    Unsync();
     auto cs = std::make_unique<ColliderSlot>();
     cs->collider = collider;
     cs->impl = this;
@@ -170,6 +173,7 @@ void PhysicsImpl::AddCollider(Collider* collider) {
 }
 
 void PhysicsImpl::RemoveCollider(Collider* collider) {
+    Unsync();
     ColliderSlot* cs = collider->slot_;
     if (!cs) return;
     Unplace(*cs, true);
@@ -228,6 +232,9 @@ btTransform PhysicsImpl::BodyTransform(const BodySlot& bs) const {
 }
 
 void PhysicsImpl::Flush() {
+    // Ten racers ask a dozen queries each per frame; most find the scene as the last one left it.
+    const uint64_t scene = Transform::sceneVersion();
+    if (synced && scene == syncedVersion) return;
     for (size_t i = 0; i < colliders.size(); ++i)
         FlushCollider(*colliders[i]);
     ownersDirty = false;
@@ -237,6 +244,8 @@ void PhysicsImpl::Flush() {
         else if (bs->rb && bs->body->node()->transform().version() != bs->version)
             TeleportBody(*bs);
     }
+    synced = true;
+    syncedVersion = scene;
 }
 
 void PhysicsImpl::FlushCollider(ColliderSlot& cs) {
@@ -348,6 +357,7 @@ void PhysicsImpl::Refilter(ColliderSlot& cs) {
 }
 
 void PhysicsImpl::RefilterAll() {
+    Unsync();
     for (auto& cs : colliders)
         Refilter(*cs);
     for (auto& bs : bodies)

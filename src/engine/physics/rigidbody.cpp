@@ -40,7 +40,10 @@ void Rigidbody::SetMass(float mass) {
         return;
     }
     mass_ = mass;
-    if (slot_) slot_->dirty = true;
+    if (slot_) {
+        slot_->dirty = true;
+        slot_->impl->Unsync();
+    }
 }
 
 void Rigidbody::SetDrag(float drag) {
@@ -64,6 +67,7 @@ void Rigidbody::SetKinematic(bool kinematic) {
     if (slot_) {
         slot_->dirty = true;
         world_->impl_->ownersDirty = true;  // mesh colliders may need another shape
+        world_->impl_->Unsync();
     }
 }
 
@@ -90,12 +94,18 @@ void Rigidbody::SetCenterOfMass(const Vec3& local) {
     }
     autoCenterOfMass_ = false;
     centerOfMass_ = local;
-    if (slot_) slot_->dirty = true;
+    if (slot_) {
+        slot_->dirty = true;
+        slot_->impl->Unsync();
+    }
 }
 
 void Rigidbody::ResetCenterOfMass() {
     autoCenterOfMass_ = true;
-    if (slot_) slot_->dirty = true;
+    if (slot_) {
+        slot_->dirty = true;
+        slot_->impl->Unsync();
+    }
 }
 
 Vec3 Rigidbody::worldCenterOfMass() const {
