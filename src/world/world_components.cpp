@@ -1,5 +1,6 @@
 #include "world/world_components.h"
 
+#include "engine/core/node.h"
 #include "engine/prefab/component_registry.h"
 #include "engine/resources/resources.h"
 #include "world/map_element_accelerator.h"
@@ -12,6 +13,7 @@
 #include "world/map_element_terminal.h"
 #include "world/map_element_vehicle.h"
 #include "world/map_element_walker.h"
+#include "world/melee_weapon_trail.h"
 #include "world/particle_system_target.h"
 
 void RegisterWorldComponents(engine::Resources& resources) {
@@ -42,6 +44,16 @@ void RegisterWorldComponents(engine::Resources& resources) {
         r.ReadEnum("launchMode", e.launchMode,
                    {{"immediate", Mode::immediate}, {"offscreen", Mode::offscreen}, {"none", Mode::none}});
         r.Read("initialVisible", e.initialVisible);
+    });
+    registry.Register<MeleeWeaponTrail>("MeleeWeaponTrail", [](MeleeWeaponTrail& t, engine::FieldReader& r) {
+        r.Read("_lifeTime", t._lifeTime);
+        for (auto [key, field] : {std::pair{"_base", &t._base}, std::pair{"_tip", &t._tip}}) {
+            std::string name;
+            if (!r.Read(key, name)) continue;
+            engine::Node* found = t.node()->FindDeep(name);
+            if (!found) r.Error(key, "names no node '" + name + "' below the trail");
+            *field = found;
+        }
     });
     registry.Register<ParticleSystemTarget>("ParticleSystemTarget",
                                             [](ParticleSystemTarget& t, engine::FieldReader& r) {
