@@ -114,6 +114,29 @@ void BM_RaceWorldFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RaceWorldFrame)->Unit(benchmark::kMicrosecond)->Iterations(1500)->UseRealTime();
 
+// The casts a rival steers by, ahead and to both sides, 200 frames into the race.
+void BM_RivalBoxCast(benchmark::State& state) {
+    RaceWorld world;
+    if (!world.ok) {
+        state.SkipWithError("the race world could not be built from the packaged content");
+        return;
+    }
+    for (int i = 0; i < 200; ++i)
+        world.Frame();
+    std::vector<MotorcycleAI*> rivals;
+    for (Motorcycle* racer : world.map->players())
+        if (auto* rival = dynamic_cast<MotorcycleAI*>(racer)) rivals.push_back(rival);
+    float sum = 0.f;
+    for (auto _ : state)
+        for (MotorcycleAI* rival : rivals)
+            sum += rival->forwardHitDistance() + rival->leftHitDistance() + rival->rightHitDistance();
+    benchmark::DoNotOptimize(sum);
+    state.counters["s_per_cast"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * rivals.size() * 3),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RivalBoxCast)->Unit(benchmark::kMicrosecond)->Iterations(500);
+
 void BM_WholeRace(benchmark::State& state) {
     double frames = 0;
     std::unique_ptr<RaceWorld> last;

@@ -82,11 +82,15 @@ void MotorcycleAI::InitAI(AITemplate* row) {
     mBoxHalfSize = {0.5f, 10.f, 0.8f};
 
     engine::Random& random = engine::GlobalRandom();
-    if (WeaponTemplate* const* pick = random.Pick(row->weaponList)) weapon = *pick;
-    if (template_ && template_->needHat)
-        if (HatTemplate* const* pick = random.Pick(row->hatList)) hat = *pick;
-    if (template_)
-        if (SuitTemplate* const* pick = random.Pick(template_->playerSkinTextureList)) suit = *pick;
+    if (player) {
+        if (WeaponTemplate* const* weapon = random.Pick(row->weaponList))
+            player->SetWeapon(*weapon, row->weaponLevel);
+        if (template_ && template_->needHat)
+            if (HatTemplate* const* hat = random.Pick(row->hatList)) player->hat(*hat);
+        if (template_)
+            if (SuitTemplate* const* suit = random.Pick(template_->playerSkinTextureList))
+                player->suit(*suit);
+    }
 
     const int roll = random.Range(0, 100);
     mCanBeatBack = roll < row->attackPossibility;
@@ -216,6 +220,19 @@ void MotorcycleAI::OnSteerAligning(LiteFSMState& state) {
         return;
     }
     steeringFSM.SetNextState("running");
+}
+
+void MotorcycleAI::BeAttacked(Motorcycle* aggressor, const Vec3& hitPoint, int combo) {
+    // A wreck takes nothing, so it counts nothing either.
+    if (isDead() || HP <= 0) return;
+    Motorcycle::BeAttacked(aggressor, hitPoint, combo);
+    if (mCanBeatBack && aiTemplate) {
+        ++mHurtTimes;
+        if (mHurtTimes >= aiTemplate->hurtToBeatBack) mCanAttack = true;
+    }
+    if (HP > 0) return;
+    if (mRankBadge) mRankBadge->SetEnabled(false);
+    engine().Destroy(node(), kDeathLinger);
 }
 
 // --- Badge, emoji and revenge mark ---

@@ -43,6 +43,9 @@ public:
     void MarkRevenged() override;
     void UnmarkRevenged() override;
     void OnRankChanged() override;
+    // The hit of Motorcycle, then the beat-back count; a rival killed by it goes 8 s later.
+    void BeAttacked(Motorcycle* aggressor, const engine::Vec3& hitPoint, int combo) override;
+    using Motorcycle::BeAttacked;
 
     // Distances to what the box casts find: ahead along +z, and to either side.
     float forwardHitDistance();
@@ -52,11 +55,6 @@ public:
     // The player's racer, set by the map (none until it registers).
     engine::Weak<Motorcycle> host;
     AITemplate* aiTemplate = nullptr;
-    // The rival's picks from its row: the weapon, and the hat when its vehicle wears one (none else).
-    WeaponTemplate* weapon = nullptr;
-    HatTemplate* hat = nullptr;
-    SuitTemplate* suit = nullptr;
-
     LiteFSM steeringFSM;
     bool canBeatBack() const { return mCanBeatBack; }
     bool canAttack() const { return mCanAttack; }

@@ -116,11 +116,15 @@ TEST_F(Driving, ARampLeadsToHangTimeWithTheRocketEventsOnlyFromARocketRamp) {
         Motorcycle* racer = AddRacer("1001", 1, c.x, c.z - 22.f);
         ASSERT_NE(racer, nullptr);
         std::vector<std::string> seen;
+        // The platform's z when the air time begins: the map removes the platform behind the racer before
+        // the air time ends.
         MapElementJumpingPlatform* entered = nullptr;
+        float enteredZ = 0.f;
         double enterTime = 0.0, exitTime = 0.0;
         racer->onStartJump.Subscribe([&] { seen.push_back("jump"); });
         racer->onHangTimeEnter.Subscribe([&](MapElementJumpingPlatform* p) {
             entered = p;
+            if (p) enteredZ = p->transform().position().z;
             enterTime = engine.time().time();
             seen.push_back("enter");
         });
@@ -141,7 +145,7 @@ TEST_F(Driving, ARampLeadsToHangTimeWithTheRocketEventsOnlyFromARocketRamp) {
         if (c.rocket) {
             EXPECT_EQ(seen, (std::vector<std::string>{"jump", "enter", "exit"}));
             ASSERT_NE(entered, nullptr);
-            EXPECT_NEAR(entered->transform().position().z, c.z, 0.01f);
+            EXPECT_NEAR(enteredZ, c.z, 0.01f);
             EXPECT_NEAR(exitTime - enterTime, racer->bulletTimeDuration, 2 * kStep + 1e-3);
         } else {
             EXPECT_EQ(seen, (std::vector<std::string>{"jump"}));

@@ -85,11 +85,18 @@ struct RayCollect : btCollisionWorld::RayResultCallback {
 };
 
 struct SweepCollect : btCollisionWorld::ConvexResultCallback {
-    explicit SweepCollect(const PhysicsImpl::QueryFilter& f) : filter(f) {}
+    SweepCollect(const PhysicsImpl::QueryFilter& f, const std::vector<const btCollisionObject*>& skip)
+        : filter(f), left(skip) {}
     const PhysicsImpl::QueryFilter& filter;
+    // Objects whose every hit would be left out.
+    const std::vector<const btCollisionObject*>& left;
     std::vector<Candidate> hits;
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return ObjectPasses(proxy, filter); }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (!ObjectPasses(proxy, filter)) return false;
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return std::find(left.begin(), left.end(), object) == left.end();
+    }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         Candidate c;
         c.object = r.m_hitCollisionObject;
@@ -118,6 +125,18 @@ struct OverlapCollect : btCollisionWorld::ContactResultCallback {
         if (s && filter.Accepts(*s) && std::find(found.begin(), found.end(), s) == found.end())
             found.push_back(s);
         return 0;
+    }
+};
+
+// Objects whose broadphase box meets a box, as an overlap query finds them before its exact test.
+struct NearCollect : btBroadphaseAabbCallback {
+    explicit NearCollect(const PhysicsImpl::QueryFilter& f) : filter(f) {}
+    const PhysicsImpl::QueryFilter& filter;
+    std::vector<const btCollisionObject*> objects;
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (ObjectPasses(proxy, filter))
+            objects.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return true;
     }
 };
 
@@ -394,28 +413,43 @@ std::optional<PhysicsImpl::RayResult> PhysicsImpl::CastShape(const btConvexShape
     if (!(length > 0.f)) return std::nullopt;
     const btTransform from(ToBt(rot), ToBt(origin));
     const btTransform to(ToBt(rot), ToBt(origin + dir * length));
-    SweepCollect cb(f);
-    dynamics.convexSweepTest(&shape, from, to, cb, 0.f);
-    if (cb.hits.empty()) return std::nullopt;
-    SortByFraction(cb.hits);
-    // Whatever the shape overlaps where it starts is not a hit (its own racer, the road under it). Only
-    // what the sweep met can be that, so only those objects are tested, each once: an overlap test of
-    // the whole start against the world cost more than the sweep itself.
+
+    // Whatever the shape overlaps where it starts is not a hit (its own racer, the road under it): the
+    // objects near the start are tested once, as an overlap query would, and one that is overlapped
+    // whole is left out of the sweep, which is costly exactly for shapes that start inside each other.
     btCollisionObject probe;
     probe.setCollisionShape(const_cast<btConvexShape*>(&shape));
     probe.setWorldTransform(from);
+    btVector3 lo, hi;
+    shape.getAabb(from, lo, hi);
+    NearCollect near(f);
+    broadphase.aabbTest(lo, hi, near);
     std::vector<std::pair<const btCollisionObject*, std::vector<ColliderSlot*>>> atStart;
-    auto overlapsAtStart = [&](const btCollisionObject* object, const ColliderSlot* cs) {
-        auto it = std::find_if(atStart.begin(), atStart.end(),
-                               [object](const auto& e) { return e.first == object; });
-        if (it == atStart.end()) {
-            OverlapCollect overlap(f);
-            dynamics.contactPairTest(&probe, const_cast<btCollisionObject*>(object), overlap);
-            atStart.emplace_back(object, std::move(overlap.found));
-            it = std::prev(atStart.end());
+    std::vector<const btCollisionObject*> covered;
+    for (const btCollisionObject* object : near.objects) {
+        OverlapCollect overlap(f);
+        dynamics.contactPairTest(&probe, const_cast<btCollisionObject*>(object), overlap);
+        if (overlap.found.empty()) continue;
+        const ObjectTag* tag = TagOf(object);
+        bool whole = true;
+        if (tag->body) {
+            for (const ColliderSlot* cs : tag->body->children)
+                if (f.Accepts(*cs) &&
+                    std::find(overlap.found.begin(), overlap.found.end(), cs) == overlap.found.end())
+                    whole = false;
         }
-        return std::find(it->second.begin(), it->second.end(), cs) != it->second.end();
+        if (whole) covered.push_back(object);
+        atStart.emplace_back(object, std::move(overlap.found));
+    }
+    auto overlapsAtStart = [&](const btCollisionObject* object, const ColliderSlot* cs) {
+        for (const auto& [o, slots] : atStart)
+            if (o == object) return std::find(slots.begin(), slots.end(), cs) != slots.end();
+        return false;
     };
+
+    SweepCollect cb(f, covered);
+    dynamics.convexSweepTest(&shape, from, to, cb, 0.f);
+    SortByFraction(cb.hits);
     for (const Candidate& c : cb.hits) {
         ColliderSlot* cs = ColliderAt(c.object, c.child);
         if (!cs || !f.Accepts(*cs) || overlapsAtStart(c.object, cs)) continue;
