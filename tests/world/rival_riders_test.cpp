@@ -9,12 +9,14 @@
 
 #include "data/tables/ai_template.h"
 #include "data/tables/motorcycle_attribute_template.h"
+#include "data/tables/weapon_template.h"
 #include "engine/core/node.h"
 #include "engine/physics/box_collider.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/resources/material.h"
 #include "world/driving_fixture.h"
 #include "world/motorcycle_ai.h"
+#include "world/player.h"
 
 using namespace drivingtest;
 
@@ -180,6 +182,75 @@ TEST_F(Rivals, TheBeatBackRollDecidesWhetherARivalAttacksFromTheStart) {
             engine.DestroyImmediate(rival->node());
         }
     }
+}
+
+// Hits taken from the player's racer: a rival that won its roll strikes back once it has taken enough.
+TEST_F(Rivals, ARivalThatWonTheRollStrikesBackAfterItsHitsAndOneThatLostNever) {
+    struct Case {
+        int possibility, hurtToBeatBack;
+        std::vector<bool> afterEachHit;
+    };
+    const Case cases[] = {{100, 2, {false, true, true}}, {100, 1, {true}}, {0, 1, {false, false, false}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("possibility " + std::to_string(c.possibility) + ", hurt " +
+                     std::to_string(c.hurtToBeatBack));
+        ASSERT_TRUE(LoadTrack("Tracks/harbor_01"));
+        MotorcycleHost* host = AddRacer("1001", 1, -1.f, 10.f);
+        row.attackPossibility = c.possibility;
+        row.hurtToBeatBack = c.hurtToBeatBack;
+        MotorcycleAI* rival = AddRival(1.f, 10.f);
+        ASSERT_TRUE(host && rival);
+        host->player->SetWeapon(WeaponTemplate::Tem("1001"), 1);
+        rival->HP = 100000;
+        Start(host);
+        for (bool expected : c.afterEachHit) {
+            rival->BeAttacked(host, rival->transform().position(), 0);
+            EXPECT_EQ(rival->canAttack(), expected) << "after " << rival->hurtTimes() << " hits";
+        }
+    }
+}
+
+TEST_F(Rivals, ARivalThatNeedsNoHitsStrikesThePlayerBesideItAndOneThatLostTheRollNever) {
+    for (int possibility : {100, 0}) {
+        SCOPED_TRACE("possibility " + std::to_string(possibility));
+        ASSERT_TRUE(LoadTrack("Tracks/harbor_01"));
+        row.attackPossibility = possibility;
+        row.hurtToBeatBack = 0;
+        row.weaponList = {WeaponTemplate::Tem("1001")};
+        row.weaponLevel = 1;
+        MotorcycleHost* host = AddRacer("1001", 1, -0.8f, 10.f);
+        MotorcycleAI* rival = AddRival(0.8f, 10.f);
+        ASSERT_TRUE(host && rival);
+        ASSERT_NE(rival->player->weapon, nullptr);
+        int attacks = 0;
+        rival->onTriggerAttack.Subscribe([&] { ++attacks; });
+        Start(host);
+        host->drive = true;
+        StepSeconds(4.0);
+        EXPECT_EQ(attacks > 0, possibility == 100);
+    }
+}
+
+TEST_F(Rivals, AKilledRivalHidesItsBadgeAndIsGoneEightSecondsLater) {
+    ASSERT_TRUE(LoadTrack("Tracks/harbor_01"));
+    MotorcycleHost* host = AddRacer("1001", 1, -1.f, 10.f);
+    MotorcycleAI* rival = AddRival(1.f, 10.f);
+    ASSERT_TRUE(host && rival);
+    host->player->SetWeapon(WeaponTemplate::Tem("1001"), 1);
+    engine::Node* wreck = rival->node();
+    engine::MeshRenderer* badge = rival->rankBadge();
+    Start(host);
+    rival->HP = 1;
+    rival->BeAttacked(host, rival->transform().position(), 0);
+    EXPECT_EQ(rival->HP, 0);
+    EXPECT_FALSE(badge->enabled());
+    Steps(1);
+    EXPECT_FALSE(Alive(rival)) << "the racer left the map when it was wrecked";
+    engine::Weak<engine::Node> left(wreck);
+    StepSeconds(7.8);
+    EXPECT_TRUE(left) << "the wreck stays a while";
+    StepSeconds(0.4);
+    EXPECT_FALSE(left);
 }
 
 TEST_F(Rivals, TheRankBadgeShowsTheCellOfTheRankAndHidesForTheLeader) {
