@@ -6,12 +6,16 @@
 #include <vector>
 
 #include "data/tables/hat_template.h"
+#include "data/tables/suit_template.h"
 #include "data/tables/weapon_motion_template.h"
 #include "engine/anim/animator.h"
 #include "engine/core/transform.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/resources/material.h"
+#include "engine/resources/texture.h"
 #include "world/combat_fixture.h"
 #include "world/melee_weapon_trail.h"
 
@@ -155,4 +159,22 @@ TEST_F(Rider, AWreckedRiderThrowsItsWeaponAndHat) {
     // The trail went with the weapon's rider.
     Steps(1);
     EXPECT_EQ(weapon->FindDeep("trail"), nullptr);
+}
+
+// A suit puts its texture on the active skin; no suit, or a suit whose texture is not packaged, leaves
+// the skin as it was.
+TEST_F(Rider, ASuitRetexturesTheSkinAndAMissingOneChangesNothing) {
+    content.WriteImage("Textures/Suit/street_red.png", 2, 2, [](int, int) { return 0xCC2222FFu; });
+    Pair("", -1.f, 5.f, 1.f, 5.f);
+    Player* rider = victim->player;
+    auto* renderer = rider->skinMesh->GetComponent<engine::MeshRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    rider->suit(SuitTemplate::Tem("1001"));
+    EXPECT_EQ(rider->suit(), SuitTemplate::Tem("1001"));
+    auto texture = renderer->material().GetTexture("_MainTex");
+    ASSERT_NE(texture, nullptr);
+    for (SuitTemplate* other : {static_cast<SuitTemplate*>(nullptr), SuitTemplate::Tem("1002")}) {
+        rider->suit(other);
+        EXPECT_EQ(renderer->material().GetTexture("_MainTex"), texture);
+    }
 }
