@@ -1,6 +1,8 @@
 #pragma once
 // The ribbon behind a swinging melee weapon, kept in the rider's own space. For now it holds what the
 // rider switches for each stroke and the blade's base and tip; the ribbon itself is not drawn yet.
+#include <string>
+
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 
@@ -23,4 +25,10 @@ public:
     engine::Weak<engine::Node> _tip;
     // The node whose local space holds the ribbon; the rider sets it to itself.
     engine::Node* root = nullptr;
+    // Names of the base and tip nodes below the trail, as the model gives them; found once it is built.
+    std::string baseName;
+    std::string tipName;
+
+protected:
+    void Awake() override;
 };

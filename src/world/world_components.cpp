@@ -1,6 +1,5 @@
 #include "world/world_components.h"
 
-#include "engine/core/node.h"
 #include "engine/prefab/component_registry.h"
 #include "engine/resources/resources.h"
 #include "world/map_element_accelerator.h"
@@ -47,13 +46,8 @@ void RegisterWorldComponents(engine::Resources& resources) {
     });
     registry.Register<MeleeWeaponTrail>("MeleeWeaponTrail", [](MeleeWeaponTrail& t, engine::FieldReader& r) {
         r.Read("_lifeTime", t._lifeTime);
-        for (auto [key, field] : {std::pair{"_base", &t._base}, std::pair{"_tip", &t._tip}}) {
-            std::string name;
-            if (!r.Read(key, name)) continue;
-            engine::Node* found = t.node()->FindDeep(name);
-            if (!found) r.Error(key, "names no node '" + name + "' below the trail");
-            *field = found;
-        }
+        r.Read("_base", t.baseName);
+        r.Read("_tip", t.tipName);
     });
     registry.Register<ParticleSystemTarget>("ParticleSystemTarget",
                                             [](ParticleSystemTarget& t, engine::FieldReader& r) {

@@ -360,3 +360,28 @@ TEST_F(Combat, DamagedKartsAndMotorsSmokeOnceBelowTheShareOfTheirHitPoints) {
         Steps(1);
     }
 }
+
+// Racing side by side at full speed: while its rider attacks the racer is held to its idle limit with
+// the front brake, the stroke still lands on the rival it passed, and the racer picks up speed again.
+TEST_F(Combat, ARacerThatAttacksWhileRacingIsHeldBackAndStillLandsItsStroke) {
+    Pair("1001", -1.f, 5.f, 1.f, 5.f);
+    StartBoth();
+    attacker->drive = true;
+    victim->drive = true;
+    bool braked = false;
+    double brakedAt = -1.0;
+    while (hits.empty() && engine.time().time() < 10.0) {
+        Steps(1);
+        if (attacker->player->attacking && attacker->frontWheelCollider->brakeTorque() > 0.f && !braked) {
+            braked = true;
+            brakedAt = engine.time().time();
+        }
+    }
+    ASSERT_EQ(hits.size(), 1u);
+    ASSERT_FALSE(attacks.empty());
+    EXPECT_TRUE(braked);
+    EXPECT_GE(brakedAt, attacks[0]);
+    EXPECT_GT(victim->mainRigidbody->velocity().z, 7.f);
+    StepSeconds(2.0);
+    EXPECT_NEAR(attacker->mainRigidbody->velocity().z, drivingtest::SpeedAtRpm(attacker->mcf_max_rpm), 1.5f);
+}
