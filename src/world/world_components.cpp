@@ -14,6 +14,7 @@
 #include "world/map_element_walker.h"
 #include "world/melee_weapon_trail.h"
 #include "world/particle_system_target.h"
+#include "world/path_animation.h"
 
 void RegisterWorldComponents(engine::Resources& resources) {
     engine::ComponentRegistry& registry = resources.components();
@@ -43,6 +44,24 @@ void RegisterWorldComponents(engine::Resources& resources) {
         r.ReadEnum("launchMode", e.launchMode,
                    {{"immediate", Mode::immediate}, {"offscreen", Mode::offscreen}, {"none", Mode::none}});
         r.Read("initialVisible", e.initialVisible);
+    });
+    registry.Register<PathAnimation>("PathAnimation", [](PathAnimation& p, engine::FieldReader& r) {
+        using E = engine::Ease;
+        r.Read("waypoints", p.waypoints);
+        r.Read("duration", p.duration);
+        r.Read("delay", p.delay);
+        r.ReadEnum("ease", p.ease,
+                   {{"Linear", E::Linear},
+                    {"InSine", E::InSine},
+                    {"OutSine", E::OutSine},
+                    {"InOutSine", E::InOutSine},
+                    {"InQuad", E::InQuad},
+                    {"OutQuad", E::OutQuad},
+                    {"InOutQuad", E::InOutQuad}});
+        r.Read("loops", p.loops);
+        r.ReadEnum("loopType", p.loopType,
+                   {{"Restart", engine::LoopType::Restart}, {"Yoyo", engine::LoopType::Yoyo}});
+        r.Read("orientToPath", p.orientToPath);
     });
     registry.Register<MeleeWeaponTrail>("MeleeWeaponTrail", [](MeleeWeaponTrail& t, engine::FieldReader& r) {
         r.Read("_lifeTime", t._lifeTime);
