@@ -17,6 +17,7 @@
 #include "data/tables/level_template.h"
 #include "data/tables/main_template.h"
 #include "data/tables/motorcycle_template.h"
+#include "data/tables/weapon_template.h"
 #include "engine/core/command_line.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -28,6 +29,7 @@
 #include "world/game_world_map.h"
 #include "world/motorcycle_ai.h"
 #include "world/motorcycle_host.h"
+#include "world/player.h"
 #include "world/world_components.h"
 
 namespace {
@@ -61,6 +63,8 @@ public:
         host = MotorcycleHost::Create(MotorcycleTemplate::Tem(kVehicle), 1, map, "", false);
         if (!ok || !host) return;
         host->transform().SetPosition({0.f, 0.f, 0.f});
+        // Armed as the race scene arms it, so the player's racer looks for rivals too.
+        if (host->player) host->player->SetWeapon(WeaponTemplate::Tem("1001"), 1);
         std::vector<AITemplate*> rivals;
         for (AITemplate* row : AITemplate::Lis())
             if (rivals.size() < 9) rivals.push_back(row);

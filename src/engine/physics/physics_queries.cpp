@@ -1,6 +1,7 @@
 // Rays, shape casts and overlaps.
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -274,15 +275,17 @@ bool Analytic(const ColliderSlot* cs) {
 
 bool RayCollect::AnswerDirectly(const btCollisionObject* object) const {
     const ObjectTag* tag = TagOf(object);
-    std::vector<ColliderSlot*> single;
-    const std::vector<ColliderSlot*>* colliders = &single;
-    if (tag->collider)
-        single.push_back(tag->collider);
-    else
-        colliders = &tag->body->children;
-    for (const ColliderSlot* cs : *colliders)
+    // Scenery has one collider to an object, a body its compound's; no list is built for the first.
+    ColliderSlot* const* first = &tag->collider;
+    size_t count = 1;
+    if (!tag->collider) {
+        first = tag->body->children.data();
+        count = tag->body->children.size();
+    }
+    const std::span<ColliderSlot* const> colliders(first, count);
+    for (const ColliderSlot* cs : colliders)
         if (!Analytic(cs)) return false;
-    for (ColliderSlot* cs : *colliders) {
+    for (ColliderSlot* cs : colliders) {
         if (!filter.Accepts(*cs)) continue;
         Exact exact;
         ExactRay(*cs->shape->shape, impl->ShapePose(*cs), from, dir, length, exact);

@@ -132,6 +132,7 @@ void PhysicsImpl::AddBody(Rigidbody* body) {
     bs->tag.body = bs.get();
     body->slot_ = bs.get();
     bodyByNode[body->node()] = bs.get();
+    WatchBody(*bs, true);
     bodies.push_back(std::move(bs));
     ownersDirty = true;
 }
@@ -155,6 +156,7 @@ void PhysicsImpl::RemoveBody(Rigidbody* body) {
             cs->owner = nullptr;
         }
     if (bs->inWorld) dynamics.removeRigidBody(bs->rb.get());
+    WatchBody(*bs, false);
     bodyByNode.erase(body->node());
     body->slot_ = nullptr;
     std::erase_if(bodies, [bs](const auto& p) { return p.get() == bs; });
@@ -169,6 +171,7 @@ void PhysicsImpl::AddCollider(Collider* collider) {
     cs->serial = nextSerial++;
     cs->tag.collider = cs.get();
     collider->slot_ = cs.get();
+    WatchCollider(*cs, true);
     colliders.push_back(std::move(cs));
 }
 
@@ -178,6 +181,7 @@ void PhysicsImpl::RemoveCollider(Collider* collider) {
     if (!cs) return;
     Unplace(*cs, true);
     DropPairs(cs->serial);
+    WatchCollider(*cs, false);
     collider->slot_ = nullptr;
     std::erase_if(colliders, [cs](const auto& p) { return p.get() == cs; });
 }
@@ -232,12 +236,30 @@ btTransform PhysicsImpl::BodyTransform(const BodySlot& bs) const {
 }
 
 void PhysicsImpl::Flush() {
-    // Ten racers ask a dozen queries each per frame; most find the scene as the last one left it.
-    const uint64_t scene = Transform::sceneVersion();
-    if (synced && scene == syncedVersion) return;
-    for (size_t i = 0; i < colliders.size(); ++i)
-        FlushCollider(*colliders[i]);
-    ownersDirty = false;
+    if (synced) {
+        // Ten racers ask a dozen queries each per frame; most find the scene as the last one left it,
+        // and the rest see a few racers moved. Colliders go in the order of the full walk.
+        if (moved.empty()) return;
+        std::vector<ColliderSlot*> touched;
+        for (Transform* t : moved) {
+            t->Unqueue();
+            if (auto it = watchers.find(t); it != watchers.end())
+                touched.insert(touched.end(), it->second.colliders.begin(), it->second.colliders.end());
+        }
+        moved.clear();
+        std::sort(touched.begin(), touched.end(),
+                  [](const ColliderSlot* a, const ColliderSlot* b) { return a->serial < b->serial; });
+        touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+        for (ColliderSlot* cs : touched)
+            FlushCollider(*cs);
+    } else {
+        for (Transform* t : moved)
+            t->Unqueue();
+        moved.clear();
+        for (size_t i = 0; i < colliders.size(); ++i)
+            FlushCollider(*colliders[i]);
+        ownersDirty = false;
+    }
     for (auto& bs : bodies) {
         if (bs->dirty)
             RebuildBody(*bs);
@@ -245,7 +267,34 @@ void PhysicsImpl::Flush() {
             TeleportBody(*bs);
     }
     synced = true;
-    syncedVersion = scene;
+}
+
+void PhysicsImpl::WatchCollider(ColliderSlot& cs, bool watch) {
+    Transform& t = cs.collider->node()->transform();
+    if (watch) {
+        t.Watch(&moved);
+        watchers[&t].colliders.push_back(&cs);
+        return;
+    }
+    if (auto it = watchers.find(&t); it != watchers.end()) {
+        std::erase(it->second.colliders, &cs);
+        if (it->second.colliders.empty() && !it->second.body) watchers.erase(it);
+    }
+    t.Unwatch();
+}
+
+void PhysicsImpl::WatchBody(BodySlot& bs, bool watch) {
+    Transform& t = bs.body->node()->transform();
+    if (watch) {
+        t.Watch(&moved);
+        watchers[&t].body = &bs;
+        return;
+    }
+    if (auto it = watchers.find(&t); it != watchers.end()) {
+        it->second.body = nullptr;
+        if (it->second.colliders.empty()) watchers.erase(it);
+    }
+    t.Unwatch();
 }
 
 void PhysicsImpl::FlushCollider(ColliderSlot& cs) {
@@ -627,6 +676,10 @@ PhysicsWorld::~PhysicsWorld() {
     engine_.RemovePhaseHandler(stepToken_);
     engine_.RemovePhaseHandler(drawToken_);
     engine_.RemovePhaseHandler(undrawToken_);
+    for (auto& cs : impl_->colliders)
+        impl_->WatchCollider(*cs, false);
+    for (auto& bs : impl_->bodies)
+        impl_->WatchBody(*bs, false);
     for (auto& cs : impl_->colliders) {
         cs->collider->world_ = nullptr;
         cs->collider->slot_ = nullptr;
