@@ -329,6 +329,28 @@ TEST_F(Walkers, AWalkerStruckHeadOnFliesAndOneBrushedSideOnLives) {
     }
 }
 
+TEST_F(Walkers, ThePlayersRacerRunningAWalkerDownThrowsIt) {
+    // It walks down the racer's lane toward it.
+    ASSERT_TRUE(LoadElements({Walker(0.f, 40.f, 180)}));
+    MotorcycleHost* host = AddRacer("1001", 1, 0.f, 5.f);
+    ASSERT_TRUE(host);
+    Start(host);
+    host->drive = true;
+    auto* walker = ElementAt<MapElementWalker>(0);
+    ASSERT_TRUE(walker);
+    float speedBefore = 0.f;
+    for (int i = 0; i < 400 && walkerStrikes == 0; ++i) {
+        speedBefore = glm::length(Velocity(host));
+        Steps(1);
+    }
+    ASSERT_EQ(walkerStrikes, 1);
+    EXPECT_FALSE(walker->isRunning);
+    EXPECT_LT(glm::length(Velocity(host)), speedBefore) << "the racer loses what it gave";
+    StepSeconds(0.5);
+    EXPECT_GT(walker->refz(), walker->transform().position().z + 1.f) << "thrown ahead of the racer";
+    EXPECT_EQ(walkerStrikes, 1);
+}
+
 TEST_F(Walkers, TheWarningMarkerBobsOverItsWalkerAndIsNotShownWhenTurnedOff) {
     const std::string W = "Entities/MapElement/Walker/";
     WriteVariant(W + "walker", W + "walker_quiet", {{"hasWarning", false}});
