@@ -124,7 +124,8 @@ protected:
         return requests_;
     }
 
-    // The run as main starts it: services, the application object, then the first scene.
+    // The run as main starts it: services, the application object, then the first scene. An empty
+    // first scene makes a bare application object and opens the boot scene for the test to drive.
     void StartGame(const std::string& appTag, bool withServer, const std::string& firstScene = "Startup") {
         engine = std::make_unique<engine::Engine>();
         const char* roots = std::getenv("MC_CONTENT_DIR");
@@ -155,7 +156,7 @@ protected:
         });
         GameApplication::firstScene = firstScene;
         app = engine->CreateNode()->AddComponent<RoadApp>();
-        engine->scenes().LoadScene(firstScene);
+        engine->scenes().LoadScene(firstScene.empty() ? GameApplication::kBootScene : firstScene);
     }
 
     double Now() const { return engine->time().time(); }
