@@ -134,6 +134,48 @@ TEST_F(SplashTest, TheBadgeOpensTheAgeNoticeOfItsOwnAgeAndTheSplashGoesOn) {
     }
 }
 
+TEST_F(SplashTest, WhereThePlatformAsksForTrackingTheConsentEndsTheSplashOnce) {
+    struct Case {
+        const char* name;
+        bool induce;  // the remote switch that shows the prompt page
+        bool tap;
+        double seconds;  // from the start to the continuation
+    };
+    const std::vector<Case> cases = {
+        {"the prompt page tapped", true, true, 5.5},
+        {"the prompt page left alone", true, false, 8.0},
+        {"no prompt page", false, false, 8.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetRun();
+        OpenSplash("plindo");
+        app->asksTracking = true;
+        app->mRemoteJsonData = nlohmann::json{{"attInduce", c.induce}};
+        int calls = 0;
+        double doneAt = -1;
+        const double start = Now();
+        splash->Show([&] {
+            ++calls;
+            doneAt = Now();
+        });
+        ASSERT_TRUE(Seconds(5.5));
+        EXPECT_EQ(Active("ATT"), c.induce);
+        if (c.induce) {
+            EXPECT_FLOAT_EQ(splash->ccATT_CanvasGroup->alpha(), 1.f);
+        }
+        if (c.tap) Tap(splash->ccATT.get());
+        ASSERT_TRUE(Seconds(4));
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(app->trackingRequests, 1) << "the tap and the timer ask once between them";
+        EXPECT_NEAR(doneAt - start, c.seconds, 0.1);
+        EXPECT_EQ(engine->Find("MessageAgree"), nullptr) << "no agreement after the tracking prompt";
+        app = nullptr;
+        engine->Shutdown();
+        engine.reset();
+    }
+}
+
 TEST_F(SplashTest, ThePrivacyAgreementRemembersAnAgreementAndQuitsOnADecline) {
     struct Case {
         const char* name;

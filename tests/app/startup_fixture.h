@@ -49,6 +49,9 @@ public:
     int logins = 0;
     int notificationClears = 0;
     std::vector<std::string> reminders;
+    // A platform that asks for tracking consent, as the desktop and Android never do.
+    bool asksTracking = false;
+    int trackingRequests = 0;
 
     using GameApplication::Login;
     void Login() override {
@@ -62,6 +65,11 @@ public:
     void ClearAllLocalNotifications() override { ++notificationClears; }
     void AddLocalNotification(const std::string& text, float) override { reminders.push_back(text); }
     void Focus(bool focused) { OnApplicationFocus(focused); }
+    bool NeedRequestAppTrackingTransparencyAuthorization(bool) override { return asksTracking; }
+    void RequestAppTrackingTransparencyAuthorization(Completed callback) override {
+        ++trackingRequests;
+        GameApplication::RequestAppTrackingTransparencyAuthorization(std::move(callback));
+    }
 };
 
 struct Answer {
