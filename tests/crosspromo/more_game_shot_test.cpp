@@ -44,8 +44,8 @@ Texture Scenery(int w, int h, float hue) {
                 r = 0.95f - 0.4f * (1 - fy / 0.55f) * hue;
                 g = 0.45f + 0.25f * fy;
                 b = 0.35f + 0.5f * (1 - fy / 0.55f);
-                const float sun = std::hypot(fx - 0.7f, fy - 0.42f);
-                if (sun < 0.09f) r = 1.f, g = 0.85f, b = 0.4f;
+                const float sun = std::hypot((fx - 0.7f) * float(w), (fy - 0.42f) * float(h));
+                if (sun < 0.12f * float(std::min(w, h))) r = 1.f, g = 0.85f, b = 0.4f;
             } else {  // sand, and the road narrowing to the horizon
                 r = 0.85f, g = 0.62f, b = 0.35f;
                 const float half = 0.04f + 0.5f * (fy - 0.55f);
@@ -99,6 +99,9 @@ protected:
         std::string e;
         ASSERT_TRUE(SavePng(Scenery(320, 200, 1.f), (manager->MediaFolder() / "dunes.png").string(), e)) << e;
         ASSERT_TRUE(SavePng(Scenery(320, 200, 0.2f), (manager->MediaFolder() / "dusk.png").string(), e)) << e;
+        // Portrait pictures for the full-screen splash, as such an ad would bring.
+        ASSERT_TRUE(SavePng(Scenery(360, 640, 1.f), (manager->MediaFolder() / "tall_dunes.png").string(), e)) << e;
+        ASSERT_TRUE(SavePng(Scenery(360, 640, 0.2f), (manager->MediaFolder() / "tall_dusk.png").string(), e)) << e;
     }
     void TearDown() override {
         if (engine) engine->Shutdown();
@@ -161,8 +164,8 @@ TEST_F(MoreGameShot, TheHomeCardOverTheSky) {
 TEST_F(MoreGameShot, TheFullScreenSplashCountingDown) {
     Ready("Moregame_splash", Record(21, 210)
                                  .Format("Splash")
-                                 .Image("dunes")
-                                 .Image("dusk")
+                                 .Image("tall_dunes")
+                                 .Image("tall_dusk")
                                  .Set({"adFormatInfo", "creativeType"}, 1)
                                  .Set({"adFormatInfo", "aspectRatio"}, "FitOutside")
                                  .Set({"adFormatInfo", "autoCloseDelay"}, 5)
