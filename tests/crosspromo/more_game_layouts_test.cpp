@@ -2,7 +2,10 @@
 // and the splashes come as screens of their own over the game and the loading cover.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "crosspromo/more_game_view_native.h"
 #include "crosspromo/more_game_view_splash_full_screen.h"
@@ -27,6 +30,16 @@ View* Made(const char* path, engine::Node* parent) {
 }
 
 TEST_F(Layouts, EveryTemplateHoldsWhatItsViewNeeds) {
+    // The loading scene's cover, which the splash shows over while the game scene loads behind it.
+    const auto loading = res->Resolve("Scenes/LoadingScene", {".scene"});
+    ASSERT_TRUE(loading);
+    std::ifstream in(*loading);
+    const auto scene = nlohmann::json::parse(in);
+    int loadingCover = 0;
+    for (const auto& c : scene["roots"][0]["components"])
+        if (c["type"] == "Canvas") loadingCover = c.value("sortingOrder", 0);
+    EXPECT_GT(loadingCover, 0);
+
     engine::LogCapture log;
     for (const char* card : {"UI/Prefabs/MoreGame", MoreGameViewNative::kDefaultTemplate}) {
         SCOPED_TRACE(card);
@@ -49,7 +62,7 @@ TEST_F(Layouts, EveryTemplateHoldsWhatItsViewNeeds) {
         EXPECT_TRUE(view->CheckLayout());
         auto* own = view->GetComponent<engine::Canvas>();
         ASSERT_NE(own, nullptr);
-        EXPECT_GT(own->sortingOrder, 100) << "over the game's popups and the loading cover";
+        EXPECT_GT(own->sortingOrder, loadingCover) << "over the game's popups and the loading cover";
         EXPECT_NE(view->GetComponent<engine::CanvasScaler>(), nullptr);
         EXPECT_NE(view->GetComponent<engine::GraphicRaycaster>(), nullptr);
         view->Discard();

@@ -100,8 +100,10 @@ protected:
         ASSERT_TRUE(SavePng(Scenery(320, 200, 1.f), (manager->MediaFolder() / "dunes.png").string(), e)) << e;
         ASSERT_TRUE(SavePng(Scenery(320, 200, 0.2f), (manager->MediaFolder() / "dusk.png").string(), e)) << e;
         // Portrait pictures for the full-screen splash, as such an ad would bring.
-        ASSERT_TRUE(SavePng(Scenery(360, 640, 1.f), (manager->MediaFolder() / "tall_dunes.png").string(), e)) << e;
-        ASSERT_TRUE(SavePng(Scenery(360, 640, 0.2f), (manager->MediaFolder() / "tall_dusk.png").string(), e)) << e;
+        ASSERT_TRUE(SavePng(Scenery(360, 640, 1.f), (manager->MediaFolder() / "tall_dunes.png").string(), e))
+            << e;
+        ASSERT_TRUE(SavePng(Scenery(360, 640, 0.2f), (manager->MediaFolder() / "tall_dusk.png").string(), e))
+            << e;
     }
     void TearDown() override {
         if (engine) engine->Shutdown();
