@@ -49,6 +49,9 @@ public:
     int logins = 0;
     int notificationClears = 0;
     std::vector<std::string> reminders;
+    // A platform that asks for tracking consent, as the desktop and Android never do.
+    bool asksTracking = false;
+    int trackingRequests = 0;
 
     using GameApplication::Login;
     void Login() override {
@@ -62,6 +65,11 @@ public:
     void ClearAllLocalNotifications() override { ++notificationClears; }
     void AddLocalNotification(const std::string& text, float) override { reminders.push_back(text); }
     void Focus(bool focused) { OnApplicationFocus(focused); }
+    bool NeedRequestAppTrackingTransparencyAuthorization(bool) override { return asksTracking; }
+    void RequestAppTrackingTransparencyAuthorization(Completed callback) override {
+        ++trackingRequests;
+        GameApplication::RequestAppTrackingTransparencyAuthorization(std::move(callback));
+    }
 };
 
 struct Answer {
@@ -126,7 +134,8 @@ protected:
         return requests_;
     }
 
-    // The run as main starts it: services, the application object, then the first scene.
+    // The run as main starts it: services, the application object, then the first scene. An empty
+    // first scene makes a bare application object and opens the boot scene for the test to drive.
     void StartGame(const std::string& appTag, bool withServer, const std::string& firstScene = "Startup") {
         engine = std::make_unique<engine::Engine>();
         const char* roots = std::getenv("MC_CONTENT_DIR");
@@ -158,7 +167,7 @@ protected:
         });
         GameApplication::firstScene = firstScene;
         app = engine->CreateNode()->AddComponent<RoadApp>();
-        engine->scenes().LoadScene(firstScene);
+        engine->scenes().LoadScene(firstScene.empty() ? GameApplication::kBootScene : firstScene);
     }
 
     double Now() const { return engine->time().time(); }
