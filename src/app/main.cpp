@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_components.h"
 #include "app/bridge_options.h"
 #include "app/render_test_scene.h"
 #include "app/ui_kit_bridge_app.h"
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
     engine::RegisterEngineComponents(resources);
     RegisterUiKitComponents(resources.components());
     RegisterWorldComponents(resources);
+    RegisterAppComponents(resources.components());
     // Buttons tick the haptics and the update prompt reads the remote document through the bridge.
     static UiKitBridgeApp uiKitBridge;
     UiKitBridge::Install(&uiKitBridge);
