@@ -41,14 +41,16 @@ int Length(const engine::Weak<engine::Node>& segment) {
 }
 }  // namespace
 
-void EditorScene::Start() {
-    // The page sets its own start instead of the scenes' common one: no music, no default shadow.
+void EditorScene::Awake() {
     engine().time().SetTimeScale(1.f);
     if (engine::RenderSystem* render = engine::RenderSystem::Of(engine())) {
         render->globals().SetFloat("_Global_WorldCurved_X", 0.f);
         render->globals().SetFloat("_Global_WorldCurved_Z", 0.f);
     }
+}
 
+// The rest waits for the layout's widgets to have woken.
+void EditorScene::Start() {
     mThemes = ListThemes();
     if (mThemes.empty())
         LOG_ERROR("world") << "EditorScene: no theme folders under \"" << filePathRoot

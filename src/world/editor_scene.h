@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/component.h"
+#include "app/scene_base.h"
 #include "engine/core/object.h"
 #include "engine/ui/pointer_event_data.h"
 #include "ui/bound.h"
@@ -29,8 +29,10 @@ class EditorSceneMapItem;
 class GameWorldMap;
 class WidgetEvent;
 
-class EditorScene : public engine::Component {
+class EditorScene : public SceneBase {
 public:
+    Page page() const override { return Page::EditorScene; }
+
     // Under each content root, one folder per theme holding that theme's segment templates.
     static constexpr const char* filePathRoot = "Entities/Map/Segments/";
     static constexpr const char* kShadowLayer = "CustomShadowMap";
@@ -84,6 +86,8 @@ public:
     Bound<engine::Camera> ccPreviewCamera_Camera{this, "PreviewCamera"};
 
 protected:
+    // The page's own start values in place of the scenes' common start (no music, no default shadow).
+    void Awake() override;
     void Start() override;
     void LateUpdate() override;
     void OnDestroy() override;
