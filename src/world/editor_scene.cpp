@@ -84,10 +84,12 @@ void EditorScene::LateUpdate() {
 }
 
 void EditorScene::OnDestroy() {
-    // The bake's texture is a pooled one: give it back, and leave no global pointing at it.
-    ReleaseShadowTexture();
-    if (engine::RenderSystem* render = engine::RenderSystem::Of(engine()))
+    // The bake's texture is a pooled one: give it back, and leave no global pointing at it (the next
+    // scene's start would unload it as an asset). A shadow the next scene already set stays.
+    engine::RenderSystem* render = engine::RenderSystem::Of(engine());
+    if (render && shadowTexture_ && render->globals().GetTexture("_Global_ShadowMap") == shadowTexture_)
         render->globals().SetTexture("_Global_ShadowMap", nullptr);
+    ReleaseShadowTexture();
 }
 
 std::vector<std::string> EditorScene::ListThemes() const {

@@ -397,6 +397,23 @@ TEST_F(EditorTest, ClosingThePageGivesBackTheBakedTextureAndClearsTheGlobal) {
     EXPECT_EQ(render->temporaryInUse(), 0u);
     EXPECT_EQ(ShadowGlobal(), nullptr);
     Frames(2);
+
+    // Left for another scene, the same; a shadow set after the bake is not the page's to clear.
+    content.Write("Scenes/Other.scene", R"({"roots": [{"name": "Other"}]})");
+    Open();
+    Append("cast20");
+    ASSERT_EQ(render->temporaryInUse(), 1u);
+    engine.scenes().LoadScene("Other");
+    Frames(2);
+    EXPECT_EQ(render->temporaryInUse(), 0u);
+    EXPECT_EQ(ShadowGlobal(), nullptr);
+    Open();
+    Append("cast20");
+    render->globals().SetTexture("_Global_ShadowMap", render->whiteTexture());
+    engine.scenes().LoadScene("Other");
+    Frames(2);
+    EXPECT_EQ(render->temporaryInUse(), 0u);
+    EXPECT_EQ(ShadowGlobal(), render->whiteTexture());
 }
 
 TEST_F(EditorTest, WithoutSegmentFoldersThePageOpensWithAnEmptyList) {
