@@ -7,6 +7,7 @@
 #include "app/loading_blank_scene.h"
 #include "app/loading_scene_fade.h"
 #include "app/screen_adapter.h"
+#include "app/splash_node.h"
 #include "engine/prefab/component_registry.h"
 #include "engine/prefab/field_reader.h"
 
@@ -26,4 +27,5 @@ void RegisterAppComponents(engine::ComponentRegistry& registry) {
     registry.Register<ScreenAdapter>("ScreenAdapter");
     registry.Register<LoadingBlankScene>("LoadingBlankScene");
     registry.Register<GameScene>("GameScene");
+    registry.Register<SplashNode>("SplashNode");
 }

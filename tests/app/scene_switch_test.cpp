@@ -6,7 +6,9 @@
 
 #include "app/game_scene.h"
 #include "app/scene_fixture.h"
+#include "core/resources_manager.h"
 #include "data/state/game_manager.h"
+#include "data/state/theme_manager.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/image.h"
 
@@ -114,6 +116,15 @@ TEST_F(SceneTest, EveryGameSceneStartsAtNormalTimeWithItsPagesBend) {
         EXPECT_FLOAT_EQ(Curve("Z"), 0.f);
         EXPECT_NE(render->globals().GetTexture("_Global_ShadowMap"), nullptr);
     }
+}
+
+TEST_F(SceneTest, ASwitchRecordsItsTargetAndTheCampaignLevelForTheResourceRecord) {
+    InitPlayerState();
+    ThemeManager::Instance()->playTimes = 12;
+    LoadingScene::GotoScene("Garage", "LoadingScene");
+    EXPECT_EQ(ResourcesManager::Record().curScene, "Garage");
+    EXPECT_EQ(ResourcesManager::Record().curLevel, "12");
+    ASSERT_TRUE(FinishSwitch());
 }
 
 TEST_F(SceneTest, SwitchingToTheSceneShownBuildsItAfresh) {
