@@ -10,8 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # window, input, text, images, sound
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
-  # rendering, physics, maths, data
-  libepoxy-dev libbullet-dev libglm-dev nlohmann-json3-dev
+  # rendering, physics, maths, data, glTF models
+  libepoxy-dev libbullet-dev libglm-dev nlohmann-json3-dev libtinygltf-dev
   # network, storage, digests
   libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev libssl-dev
   # the Android bridge's JNI headers, and the Java VM and compiler its tests run on
