@@ -18,8 +18,10 @@ packages=(
   openjdk-17-jdk-headless
   # right-to-left text (Farsi shaping and bidi)
   libicu-dev
-  # the atlas packer and the art scripts
-  python3
+  # the atlas packer and the art scripts; the sound script's Ogg Vorbis encoder; SVG sprites
+  python3 vorbis-tools librsvg2-bin
+  # the sound test decodes the packaged music
+  libvorbis-dev
   # fonts with Latin, Chinese and Arabic glyphs
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk
   # a display for rendering tests and screenshots on machines without one, and the software

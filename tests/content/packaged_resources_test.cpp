@@ -39,7 +39,7 @@ const Kind kKinds[] = {
     {ResourceKind::Texture, "textures", false, FIND(".png", ".jpg")},
     {ResourceKind::Material, "materials", false, FIND(".mat", ".json")},
     {ResourceKind::Animator, "animator controllers", true, FIND(".controller", ".json")},
-    {ResourceKind::Sound, "sounds", false, FIND(".ogg", ".wav")},
+    {ResourceKind::Sound, "sounds", true, FIND(".ogg", ".wav")},
     // Sprites are names in the UI atlas; until the atlas format lands, one image each in the atlas folder.
     {ResourceKind::Sprite, "sprites", false,
      [](const engine::Resources& r, const std::string& p) {
