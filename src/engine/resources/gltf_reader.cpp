@@ -1,5 +1,9 @@
 // glTF 2.0 through tinygltf, which parses the document and loads the buffers; every index and byte
 // range is checked here before anything is read from a buffer, since the parser leaves that to us.
+//
+// glTF is right-handed and our world left-handed (x right, y up, z forward), so x is mirrored on the
+// way in: positions, normals and translations negate x, rotations (x, y, z, w) become (x, -y, -z, w),
+// and every triangle turns round to stay front-facing.
 #include <tiny_gltf.h>
 
 #include <algorithm>
@@ -104,6 +108,9 @@ bool WriteWholeFile(std::string* err, const std::string&, const std::vector<unsi
     if (err) *err += "models are never written";
     return false;
 }
+
+// A right-handed rotation as the same turn seen in the x-mirrored, left-handed world.
+Quat Mirrored(const Quat& q) { return Quat(q.w, q.x, -q.y, -q.z); }
 
 size_t ComponentSize(int type) {
     switch (type) {
@@ -344,7 +351,7 @@ private:
             auto mesh = std::make_shared<Mesh>(src.name.empty() ? what : src.name);
             std::vector<Vec3> v(count);
             for (size_t i = 0; i < count; ++i)
-                v[i] = Vec3(pos[i * 3], pos[i * 3 + 1], pos[i * 3 + 2]);
+                v[i] = Vec3(-pos[i * 3], pos[i * 3 + 1], pos[i * 3 + 2]);
             mesh->SetVertices(std::move(v));
             auto sameCount = [&](const std::vector<float>& values, size_t comps, const char* name) {
                 if (values.size() / comps != count)
@@ -355,7 +362,7 @@ private:
                 sameCount(nr, 3, "NORMAL");
                 std::vector<Vec3> out(count);
                 for (size_t i = 0; i < count; ++i)
-                    out[i] = Vec3(nr[i * 3], nr[i * 3 + 1], nr[i * 3 + 2]);
+                    out[i] = Vec3(-nr[i * 3], nr[i * 3 + 1], nr[i * 3 + 2]);
                 mesh->SetNormals(std::move(out));
             }
             if (int a = attr("TEXCOORD_0"); a >= 0) {
@@ -388,6 +395,8 @@ private:
                     tris[i] = static_cast<uint32_t>(i);
             }
             if (tris.size() % 3 != 0) Refuse(what + ": the triangles' indices are not a multiple of 3");
+            for (size_t t = 0; t < tris.size(); t += 3)
+                std::swap(tris[t + 1], tris[t + 2]);
             mesh->SetTriangles(std::move(tris));
             if (mesh->normals().empty()) mesh->RecalculateNormals();
             parts.push_back({mesh, ReadMaterial(prim.material, colorAttr >= 0)});
@@ -456,6 +465,8 @@ private:
                     def.scale = Vec3(static_cast<float>(n.scale[0]), static_cast<float>(n.scale[1]),
                                      static_cast<float>(n.scale[2]));
             }
+            def.position.x = -def.position.x;
+            def.rotation = Mirrored(def.rotation);
             if (n.mesh >= 0 || n.mesh < -1) def.parts = ReadMesh(n.mesh);
             const int out = static_cast<int>(model.nodes_.size());
             map_[src] = out;
@@ -512,8 +523,10 @@ private:
                 for (size_t k = 0; k < curve.times.size(); ++k)
                     curve.values.push_back(
                         rotation
-                            ? Vec4(values[k * 4], values[k * 4 + 1], values[k * 4 + 2], values[k * 4 + 3])
-                            : Vec4(values[k * 3], values[k * 3 + 1], values[k * 3 + 2], 0.f));
+                            ? Vec4(values[k * 4], -values[k * 4 + 1], -values[k * 4 + 2], values[k * 4 + 3])
+                            : curve.property == ClipProperty::Translation
+                                  ? Vec4(-values[k * 3], values[k * 3 + 1], values[k * 3 + 2], 0.f)
+                                  : Vec4(values[k * 3], values[k * 3 + 1], values[k * 3 + 2], 0.f));
                 curve.node = model.nodes_[map_[ch.target_node] >= 0 ? map_[ch.target_node] : 0].name;
                 if (map_[ch.target_node] < 0) Refuse(what + " targets a node outside the scene");
                 clip.length = std::max(clip.length, curve.times.back());

@@ -22,7 +22,8 @@ using testsupport::GltfBuilder;
 namespace {
 
 // A rider's bones: "spine" with "arm"; clips lean the spine 30 degrees about z either way, hold it
-// straight, and swing the arm a quarter round about x over 0.5 s.
+// straight, and swing the arm a quarter round about x over 0.5 s. Written right-handed as glTF is, so
+// in our left-handed world "lean_left" (+30 about z in the file) leans -30.
 std::string RiderClips() {
     GltfBuilder b;
     b.Node({{"name", "pelvis"}, {"children", {1}}});
@@ -99,8 +100,8 @@ protected:
 };
 
 TEST_F(AnimatorClips, TurnValueLeansTheSpineBetweenItsClips) {
-    const std::pair<float, float> cases[] = {{0.f, 0.f},     {1.f, -30.f}, {0.5f, -15.f}, {-1.f, 30.f},
-                                             {-0.25f, 7.5f}, {3.f, -30.f}, {-3.f, 30.f}};
+    const std::pair<float, float> cases[] = {{0.f, 0.f},      {1.f, 30.f}, {0.5f, 15.f}, {-1.f, -30.f},
+                                             {-0.25f, -7.5f}, {3.f, 30.f}, {-3.f, -30.f}};
     for (auto [turn, lean] : cases) {
         anim->SetFloat("TurnValue", turn);
         Frames(1);

@@ -101,7 +101,9 @@ TEST_F(Models, NamedHierarchyKeepsPosesAndMeshes) {
         ASSERT_EQ(body.parts.size(), 1u);
         const Mesh& mesh = *body.parts[0].mesh;
         EXPECT_EQ(mesh.vertices().size(), 4u);
-        EXPECT_EQ(mesh.triangles(), (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
+        // Mirrored into our left-handed world: x turns round, and so does every triangle.
+        EXPECT_EQ(mesh.vertices()[1], Vec3(-1, 0, 0));
+        EXPECT_EQ(mesh.triangles(), (std::vector<uint32_t>{0, 2, 1, 0, 3, 2}));
         EXPECT_EQ(mesh.normals()[2], Vec3(0, 0, -1));
         // glTF's v runs down the image; ours runs up.
         EXPECT_EQ(mesh.uv()[0], Vec2(0, 0));
