@@ -259,12 +259,12 @@ def crown():
     m = Model()
     mesh = Mesh()
     gold, jewel = "#f0c020", "#e02050"
-    # In the template's cylinder space: radius 0.5, from y -1 to 1.
-    mesh.cylinder((0, -0.5, 0), 0.5, 1.0, "y", gold, segments=10, caps=False)
+    # In metres, resting on the rider's "Hat" node.
+    mesh.cylinder((0, 0.035, 0), 0.13, 0.07, "y", gold, segments=10, caps=False)
     for k in range(5):
         a = 2 * math.pi * k / 5
-        mesh.cylinder((0.42 * math.cos(a), 0.5, 0.42 * math.sin(a)), 0.12, 1.0, "y", gold, segments=4, radius2=0.0)
-        mesh.box((0.5 * math.cos(a), -0.5, 0.5 * math.sin(a)), (0.12, 0.4, 0.12), jewel)
+        mesh.cylinder((0.11 * math.cos(a), 0.11, 0.11 * math.sin(a)), 0.035, 0.08, "y", gold, segments=4, radius2=0.0)
+        mesh.box((0.13 * math.cos(a), 0.035, 0.13 * math.sin(a)), (0.03, 0.03, 0.03), jewel)
     m.node("crown", mesh=mesh)
     return m
 
