@@ -237,6 +237,7 @@ void Motorcycle::SetBrakes(float rearTorque, float frontBrake) {
 }
 
 void Motorcycle::FixedUpdate() {
+    if (mDead) return;
     engine::Transform& t = transform();
     float pitch = t.eulerAngles().x;
     if (mainRigidbody && mainRigidbody->constraints() == engine::RigidbodyConstraints::FreezeRotation) {
@@ -247,6 +248,8 @@ void Motorcycle::FixedUpdate() {
 }
 
 void Motorcycle::LateUpdate() {
+    // A wreck keeps its component until the end of the frame, and does nothing more with it.
+    if (mDead) return;
     const float dt = engine().time().deltaTime();
     mainFSM.Update(dt);
     Aligning(dt);
@@ -311,6 +314,7 @@ void Motorcycle::OnRunningUpdate(LiteFSMState& state) {
         if (enableTireTrace) PlayTireTrace(contact, mContactPoints[i], i);
         if (!mTrails.empty()) PlayTrailEffect(contact, mContactPoints[i], i);
     }
+    AutomaticAttack(dt);
 }
 
 bool Motorcycle::TryLaunch() {
@@ -367,7 +371,7 @@ void Motorcycle::UpdateTorques(bool grounded, const engine::WheelHit& hit) {
     if (mIsAccelerating) {
         torque = rearRpm > mcf_accelerate_max_rpm ? 0.f : mcf_accelerate_max_motorTorque;
     } else {
-        const bool holding = idlingDrive || (player && player->isAttacking());
+        const bool holding = idlingDrive || (player && player->attacking);
         const float limit = holding ? mcf_idle_drive_rpm : mcf_max_rpm;
         const bool over = rearRpm > limit;
         torque = over ? 0.f : mcf_max_motorTorque;

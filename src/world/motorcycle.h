@@ -69,6 +69,27 @@ public:
         return mInitialHP != 0 ? static_cast<float>(HP) / static_cast<float>(mInitialHP) : 0.f;
     }
 
+    // --- Combat ---
+    // The first enemy racer the rider's detection lines find, or none.
+    Motorcycle* DetectAttackTarget();
+    // The racer of another group whose body the line meets first, or none; hit gets the contact.
+    Motorcycle* Linecast(const engine::Vec3& origin, const engine::Vec3& destination,
+                         engine::RaycastHit* hit = nullptr);
+    void Attack(Motorcycle* target);
+    // Hit by another racer's weapon. A racer already wrecked takes nothing and raises nothing.
+    virtual void BeAttacked(Motorcycle* aggressor, const engine::Vec3& hitPoint, int combo);
+    // Damage without an aggressor (grenades, strafes).
+    void BeAttacked(int ATK);
+    void AppendShield();
+    void ExpendShield();
+    bool hasShield() const { return mHasShield; }
+    // Wrecks the racer: the chassis and the rider fly apart, offsetX sideways; the racer's colliders,
+    // wheels, body and this component go at the end of the frame.
+    void Death(float offsetX);
+    bool isDead() const { return mDead; }
+    float attackBuffer() const { return mAttackBuffer; }
+    bool hasBrokenEffect() const { return mHasBrokenEffect; }
+
     // Tuning; the row's values replace these in SetAttribute.
     float mcf_max_yaw_angle = 30.f;
     float mcf_yaw_sensitivity = 8.f;
@@ -164,6 +185,10 @@ protected:
     void StopTireEffect();
     void SetBrakes(float rearTorque, float frontBrake);
     double GameTime() const;
+    void AutomaticAttack(float dt);
+    // The rider's stroke or shot lands.
+    void OnAttackHit(int combo);
+    void PlayBrokenEffect();
 
     bool mIsPlaying = false;
     bool mCanAttack = true;
@@ -205,6 +230,16 @@ protected:
     float mHorseYaw = 0.f;
     engine::Node* mFeet[4] = {nullptr, nullptr, nullptr, nullptr};
     double mFeetLastHit[4] = {0.0, 0.0, 0.0, 0.0};
+
+    float mAttackBuffer = 0.f;
+    engine::Weak<Motorcycle> mAttackTarget;
+    bool mAttackRight = false;
+    // The shield and the smoke are states of their own: their effects only show them.
+    bool mHasShield = false;
+    engine::Weak<engine::Node> mShieldEffect;
+    bool mHasBrokenEffect = false;
+    engine::Weak<engine::Node> mBrokenEffect;
+    bool mDead = false;
 };
 
 template <class T>

@@ -12,6 +12,7 @@
 #include "world/map_element_terminal.h"
 #include "world/map_element_vehicle.h"
 #include "world/map_element_walker.h"
+#include "world/melee_weapon_trail.h"
 #include "world/particle_system_target.h"
 
 void RegisterWorldComponents(engine::Resources& resources) {
@@ -42,6 +43,11 @@ void RegisterWorldComponents(engine::Resources& resources) {
         r.ReadEnum("launchMode", e.launchMode,
                    {{"immediate", Mode::immediate}, {"offscreen", Mode::offscreen}, {"none", Mode::none}});
         r.Read("initialVisible", e.initialVisible);
+    });
+    registry.Register<MeleeWeaponTrail>("MeleeWeaponTrail", [](MeleeWeaponTrail& t, engine::FieldReader& r) {
+        r.Read("_lifeTime", t._lifeTime);
+        r.Read("_base", t.baseName);
+        r.Read("_tip", t.tipName);
     });
     registry.Register<ParticleSystemTarget>("ParticleSystemTarget",
                                             [](ParticleSystemTarget& t, engine::FieldReader& r) {

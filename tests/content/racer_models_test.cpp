@@ -10,7 +10,9 @@
 
 #include "content/content_fixture.h"
 #include "data/tables/motorcycle_template.h"
+#include "data/tables/weapon_attribute_template.h"
 #include "data/tables/weapon_motion_template.h"
+#include "data/tables/weapon_template.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/animator_controller.h"
 #include "engine/core/node.h"
@@ -161,6 +163,74 @@ TEST_F(RacerModels, EveryRiderControllerHasItsParametersAndStatesThatLeadBackToD
             for (const engine::AnimatorTransition& t : base.states[static_cast<size_t>(index)].transitions)
                 back = back || (t.to == drive && t.hasExitTime && t.conditions.empty());
             if (!back) faults.At(path) << "state '" << name << "' never goes back to 'drive'";
+        }
+    }
+    EXPECT_TRUE(faults.empty()) << faults;
+}
+
+namespace {
+
+// Seconds from the cross-fade into the state until the rider rests in "drive" again, stepped like a
+// race frame; negative when it never does within 5 s. inStateAt: whether the state still plays then.
+double SecondsBackToDrive(engine::Animator& animator, const std::string& state, double at, bool& inStateAt) {
+    constexpr double kStep = 0.02;
+    animator.Play("drive", 0);
+    animator.Step(0.5f);
+    animator.CrossFade(state, 0.15f, 0);
+    inStateAt = false;
+    for (int i = 1; i <= 250; ++i) {
+        animator.Step(static_cast<float>(kStep));
+        const double t = i * kStep;
+        const auto current = animator.GetCurrentAnimatorStateInfo(0);
+        const auto next = animator.GetNextAnimatorStateInfo(0);
+        if (t <= at + 1e-9) inStateAt = current.IsName(state) || next.IsName(state);
+        if (current.IsName("drive") && !animator.IsInTransition(0)) return t;
+    }
+    return -1.0;
+}
+
+}  // namespace
+
+// The cadence the weapons were tuned for: each attack motion is still playing at its trigger moment
+// (the delay and one fixed step), and the rider rests in "drive" again by the time the weapon's interval
+// after that moment (after a gun's whole burst) has passed, at every level; "hurt" and the rocket states
+// come back too.
+TEST_F(RacerModels, RiderMotionsHoldTheirTriggerMomentAndReturnInTimeForTheNextAttack) {
+    ASSERT_FALSE(WeaponTemplate::Dic().empty());
+    Faults faults;
+    std::set<std::string> paths;
+    for (MotorcycleTemplate* row : MotorcycleTemplate::Dic())
+        paths.insert(row->animatorPath);
+    engine::Node* holder = engine.CreateNode("rider");
+    auto* animator = holder->AddComponent<engine::Animator>();
+    for (const std::string& path : paths) {
+        auto data = resources->Load<engine::AnimatorControllerData>(path);
+        if (!data) {
+            faults.At(path) << "does not load";
+            continue;
+        }
+        animator->SetController(data);
+        bool unused = false;
+        for (const char* state : {"hurt", "rocket_attack_start", "rocket_attack"})
+            if (SecondsBackToDrive(*animator, state, 0.0, unused) < 0.0)
+                faults.At(path) << "'" << state << "' never comes back to 'drive'";
+        for (WeaponTemplate* weapon : WeaponTemplate::Dic()) {
+            for (WeaponMotionTemplate* motion : weapon->motionList) {
+                const double trigger = motion->attackTriggerDelay + 0.02;
+                bool playing = false;
+                const double back = SecondsBackToDrive(*animator, motion->key, trigger, playing);
+                if (!playing)
+                    faults.At(path) << "'" << motion->key << "' of weapon " << weapon->key
+                                    << " is over before its trigger moment " << trigger << " s";
+                for (WeaponAttributeTemplate* level : weapon->attributeList) {
+                    const double shots = weapon->type == WeaponType::gun ? level->attackTimes : 1;
+                    const double ready = shots * trigger + level->attackInterval;
+                    if (back < 0.0 || back > ready)
+                        faults.At(path) << "'" << motion->key << "' is back in 'drive' after " << back
+                                        << " s, later than the next attack of weapon " << weapon->key
+                                        << " level " << level->key << " at " << ready << " s";
+                }
+            }
         }
     }
     EXPECT_TRUE(faults.empty()) << faults;

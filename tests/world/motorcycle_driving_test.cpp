@@ -116,11 +116,12 @@ TEST_F(Driving, ARampLeadsToHangTimeWithTheRocketEventsOnlyFromARocketRamp) {
         Motorcycle* racer = AddRacer("1001", 1, c.x, c.z - 22.f);
         ASSERT_NE(racer, nullptr);
         std::vector<std::string> seen;
-        MapElementJumpingPlatform* entered = nullptr;
+        // Where the platform was: the map may have removed it behind the racer by the end.
+        float enteredZ = -1.f;
         double enterTime = 0.0, exitTime = 0.0;
         racer->onStartJump.Subscribe([&] { seen.push_back("jump"); });
         racer->onHangTimeEnter.Subscribe([&](MapElementJumpingPlatform* p) {
-            entered = p;
+            enteredZ = p ? p->transform().position().z : -1.f;
             enterTime = engine.time().time();
             seen.push_back("enter");
         });
@@ -140,8 +141,7 @@ TEST_F(Driving, ARampLeadsToHangTimeWithTheRocketEventsOnlyFromARocketRamp) {
         EXPECT_EQ(states, (std::vector<std::string>{"running", "jumping", "hangTime", "running"}));
         if (c.rocket) {
             EXPECT_EQ(seen, (std::vector<std::string>{"jump", "enter", "exit"}));
-            ASSERT_NE(entered, nullptr);
-            EXPECT_NEAR(entered->transform().position().z, c.z, 0.01f);
+            EXPECT_NEAR(enteredZ, c.z, 0.01f);
             EXPECT_NEAR(exitTime - enterTime, racer->bulletTimeDuration, 2 * kStep + 1e-3);
         } else {
             EXPECT_EQ(seen, (std::vector<std::string>{"jump"}));

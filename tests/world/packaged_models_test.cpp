@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/animator.h"
+#include "engine/anim/animator_controller.h"
 #include "engine/core/command_line.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -153,6 +154,27 @@ TEST_F(PackagedRider, TheSpineLeansWithTurnValueOnEveryRiderController) {
         EXPECT_GT(left, 10.f);
         EXPECT_NEAR(half, right / 2, 2.f);
         EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0u) << "every clip the controller names is there";
+    }
+}
+
+TEST_F(PackagedRider, EveryClipLastsAsLongAsTheStateThatPlaysIt) {
+    for (const char* path : {"Animators/Rider/rider_motor", "Animators/Rider/rider_kart", "Animators/Rider/rider_horse",
+                             "Animators/Rider/rider_slide", "Animators/Vehicle/horse"}) {
+        auto data = resources->Load<engine::AnimatorControllerData>(path);
+        ASSERT_TRUE(data) << path;
+        auto controller = engine::AnimatorController::FromData(*data);
+        for (const engine::AnimatorStateDef& state : controller->layers()[0].states) {
+            ASSERT_FALSE(state.motions.empty()) << path << " " << state.name << " plays no clip";
+            for (const engine::AnimatorMotion& motion : state.motions) {
+                if (!state.blendParameter.empty() && motion.threshold != 0.f) continue;  // the leans hold
+                const size_t colon = motion.clip.rfind(':');
+                auto model = resources->Load<engine::Model>(motion.clip.substr(0, colon));
+                ASSERT_TRUE(model) << motion.clip;
+                const engine::AnimationClip* clip = model->FindClip(motion.clip.substr(colon + 1));
+                ASSERT_TRUE(clip) << motion.clip;
+                EXPECT_NEAR(clip->length, state.length, 1e-4f) << path << " " << state.name << ": " << motion.clip;
+            }
+        }
     }
 }
 

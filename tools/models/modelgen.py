@@ -234,6 +234,17 @@ def rider():
     # Leaning into a turn: TurnValue -1 is left, 1 right; the spine rolls about the forward axis.
     m.clip("turn_left", [rot(spine, "z", [(0, 22), (1.0, 22)]), rot(arms["L"], "x", [(0, 10), (1.0, 10)])])
     m.clip("turn_right", [rot(spine, "z", [(0, -22), (1.0, -22)]), rot(arms["R"], "x", [(0, 10), (1.0, 10)])])
+    # The attack clips below are keyed over 0.5 s and stretched to the state lengths the combat timing
+    # was tuned with (the rider controllers' lengths), so a clip ends as its state does.
+    lengths = {"attack_swing": 0.55, "attack_backhand": 0.55, "attack_overhead": 0.7, "attack_whip_spin": 0.6,
+               "attack_thrust": 0.45, "attack_punch": 0.4, "attack_shoot_onehand": 0.3, "attack_shoot_twohand": 0.4}
+    keyed = m.clip
+
+    def clip(name, channels):
+        k = lengths.get(name, 0.5) / 0.5
+        keyed(name, [(n, path, [(t * k, v) for t, v in keys], step) for n, path, keys, step in channels])
+
+    m.clip = clip
     m.clip("hurt", [rot(spine, "x", [(0, 8), (0.1, -30), (0.5, 8)])])
     m.clip("rocket_attack_start", [rot(arms["R"], "x", [(0, 0), (0.4, -120)])])
     m.clip("rocket_attack", [rot(arms["R"], "x", [(0, -120), (0.2, -60), (0.6, 0)])])
@@ -252,6 +263,7 @@ def rider():
     m.clip("attack_shoot_twohand", [rot(arms["R"], "x", [(0, 0), (0.1, -10), (0.2, -18), (0.5, 0)]),
                                     rot(arms["L"], "x", [(0, 0), (0.1, -10), (0.2, -18), (0.5, 0)]),
                                     rot(spine, "y", [(0, 0), (0.1, 15), (0.5, 0)])])
+    m.clip = keyed
     return m
 
 
