@@ -36,7 +36,7 @@ struct Kind {
 const Kind kKinds[] = {
     {ResourceKind::Track, "tracks", true, FIND(".json")},
     {ResourceKind::Model, "models", false, FIND(".prefab", ".json")},
-    {ResourceKind::Effect, "effects", false, FIND(".prefab", ".json")},
+    {ResourceKind::Effect, "effects", true, FIND(".prefab", ".json")},
     {ResourceKind::Texture, "textures", true, FIND(".png", ".jpg")},
     {ResourceKind::Material, "materials", true, FIND(".mat", ".json")},
     {ResourceKind::Animator, "animator controllers", true, FIND(".controller", ".json")},

@@ -20,7 +20,9 @@
 #include "engine/engine_components.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/wheel_collider.h"
+#include "engine/render/line_renderer.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
 #include "engine/resources/model.h"
 #include "engine/resources/resources.h"
 #include "engine/resources/text_asset.h"
@@ -110,6 +112,24 @@ TEST_F(PackagedModels, EveryPackagedModelLoads) {
         EXPECT_TRUE(model) << path;
         EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0u) << path;
     }
+}
+
+TEST_F(PackagedModels, EveryEffectInstantiatesWithoutAFaultAndHasItsParticlesOrLine) {
+    size_t effects = 0;
+    for (const auto& file : fs::recursive_directory_iterator(content / "Effect")) {
+        if (file.path().extension() != ".prefab") continue;
+        const std::string path = fs::relative(file.path(), content).replace_extension().string();
+        engine::LogCapture log;
+        engine::Node* effect = resources->Instantiate(path);
+        ASSERT_TRUE(effect) << path;
+        ++effects;
+        EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0u) << path;
+        EXPECT_TRUE(effect->GetComponentInChildren<engine::ParticleSystem>(true) ||
+                    effect->GetComponentInChildren<engine::LineRenderer>(true))
+            << path;
+        engine.DestroyImmediate(effect);
+    }
+    EXPECT_GT(effects, 0u);
 }
 
 class PackagedRider : public PackagedModels {

@@ -179,8 +179,12 @@ def sprites():
         body = f'<rect width="512" height="128" fill="#f4f4f4"/>{checks}' + text(256, 86, 60, word, family, fill="#e02030", stroke="#fff", width=6)
         out.append(("Textures/Finish/finish_banner_" + lang, svg(512, 128, body)))
     cells = ""
+    # The badge shows a rival's rank counted from 0 by texture offset ((rank mod 2) x 0.36, (rank div 2) x
+    # -0.125) at scale (0.36, 0.125): row 0 of offsets is the bottom band, and the bands above wrap round
+    # from the top down.
     for rank in range(16):
-        cx, cy = (rank % 2) * 184 + 92, (rank // 2) * 128 + 64
+        band = rank // 2
+        cx, cy = (rank % 2) * 184 + 92, (7 if band == 0 else band - 1) * 128 + 64
         cells += (f'<circle cx="{cx}" cy="{cy}" r="52" fill="#202038" stroke="#fff" stroke-width="6"/>' +
                   text(cx, cy + 24, 64, str(rank + 1), SANS, fill="#ffd040"))
     out.append(("Textures/Information/rankbadge", svg(512, 1024, cells)))
