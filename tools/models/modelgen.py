@@ -281,6 +281,58 @@ def crown():
     return m
 
 
+# Weapons and hats: each drawn node of the template gets a mesh made in the space of the built-in shape it
+# replaces (the template keeps that node's pose and scale): the 2 m cylinder of radius 0.5, the unit cube,
+# the sphere 1 m across.
+def shape(kind, colour, bands=(), band_colour=None, segments=12):
+    m = Mesh()
+    if kind == "Cylinder":
+        m.cylinder((0, 0, 0), 0.5, 2.0, "y", colour, segments=segments)
+        for y in bands:
+            m.cylinder((0, y, 0), 0.56, 0.16, "y", band_colour, segments=segments)
+    elif kind == "Cube":
+        m.box((0, 0, 0), (1, 1, 1), colour)
+        for y in bands:
+            m.box((0, y, 0), (1.04, 0.12, 1.04), band_colour)
+    else:
+        m.sphere((0, 0, 0), 0.5, colour, rings=6, segments=segments)
+        for y in bands:
+            m.cylinder((0, y, 0), 0.47, 0.08, "y", band_colour, segments=segments, caps=False)
+    return m
+
+
+GRIP = ("#3a2a22", (-0.5, 0.5), "#1a1a1a")
+WEAPONS = {  # node: (shape, colour, bands, band colour)
+    "tire_iron": {"grip": ("Cylinder",) + GRIP, "head": ("Cylinder", "#9aa0a8", (0.9,), "#60666e")},
+    "chain_whip": {"grip": ("Cylinder",) + GRIP,
+                   "head": ("Cylinder", "#b8bcc4", tuple(-0.9 + 0.2 * i for i in range(10)), "#70747c")},
+    "thunder_hammer": {"grip": ("Cylinder",) + GRIP, "shaft": ("Cylinder", "#7a4a20", (0.8,), "#f0d040"),
+                       "head": ("Cube", "#8899aa", (0.0,), "#ffe040")},
+    "neon_katana": {"grip": ("Cylinder", "#202020", (-0.6, 0.0, 0.6), "#ff40a0"),
+                    "head": ("Cube", "#40ffe0", (-0.45,), "#ff40a0")},
+    "nail_gun": {"grip": ("Cube", "#333338", (0.3,), "#e0a020"), "barrel": ("Cylinder", "#e0a020", (0.85,), "#333338")},
+    "scrap_shotgun": {"grip": ("Cube", "#7a4a20", (), None), "barrel": ("Cylinder", "#666a70", (-0.6, 0.85), "#3a3a40")},
+    "frost_repeater": {"grip": ("Cube", "#224466", (), None), "barrel": ("Cylinder", "#9fe0ff", (-0.5, 0.0, 0.5, 0.9), "#e8fbff")},
+    "rail_lance": {"grip": ("Cube", "#202030", (), None), "barrel": ("Cylinder", "#5060ff", (-0.7, -0.3, 0.1, 0.5, 0.9), "#a0b0ff")},
+}
+HATS = {
+    "straw_hat": {"brim": ("Cylinder", "#e8c870", (), None), "crown": ("Cylinder", "#e0bc60", (-0.5,), "#c03020")},
+    "ranger_hat": {"brim": ("Cylinder", "#8a6a40", (), None), "crown": ("Cylinder", "#7a5a34", (-0.55,), "#3a2a1a")},
+    "top_hat": {"brim": ("Cylinder", "#202024", (), None), "crown": ("Cylinder", "#242428", (-0.7,), "#c02030")},
+    "bandana": {"cloth": ("Sphere", "#d02828", (0.0,), "#f0f0f0"), "knot": ("Sphere", "#b02020", (), None)},
+    "wool_beanie": {"cap": ("Sphere", "#3060c0", (-0.25, 0.05), "#f0f0f0"), "pompom": ("Sphere", "#f0f0f0", (), None)},
+    "lion_cap": {"cap": ("Sphere", "#e0a030", (-0.3,), "#a06010"), "ear_L": ("Sphere", "#c08020", (), None),
+                 "ear_R": ("Sphere", "#c08020", (), None)},
+}
+
+
+def gear(parts):
+    m = Model()
+    for node, (kind, colour, bands, band) in parts.items():
+        m.node(node, mesh=shape(kind, colour, bands, band))
+    return m
+
+
 THEMES = {  # road, line, wall, wall top, ground, props
     "harbor": ("#33363f", "#f0f0f0", "#8a8f99", "#ff40c0", "#202838"),
     "canyon": ("#5a4030", "#f0e0b0", "#b06a3a", "#e0a060", "#c08050"),
@@ -449,6 +501,10 @@ def models():
     for theme in THEMES:
         for length in (20, 40):
             out[f"Models/Map/{theme}/straight{length}"] = segment(theme, length)
+    for name, parts in WEAPONS.items():
+        out["Models/Weapon/" + name] = gear(parts)
+    for name, parts in HATS.items():
+        out["Models/Hat/" + name] = gear(parts)
     for name in ("ribbon", "ramp", "ramp_rocket", "gem", "barrel", "crate", "blimp", "mud", "sand_soft", "snow_deep"):
         out["Models/MapElement/" + name] = element(name)
     return out
