@@ -188,6 +188,30 @@ def sprites():
         cells += (f'<circle cx="{cx}" cy="{cy}" r="52" fill="#202038" stroke="#fff" stroke-width="6"/>' +
                   text(cx, cy + 24, 64, str(rank + 1), SANS, fill="#ffd040"))
     out.append(("Textures/Information/rankbadge", svg(512, 1024, cells)))
+    # The rival's faces, a 4 x 4 sheet read at offset (i x 0.25, (happy ? -0.5 : 0) - j x 0.25), scale 0.25:
+    # with the bands wrapping, rows 1 and 2 from the top are happy, rows 0 and 3 sad.
+    faces = ""
+    for row in range(4):
+        happy = row in (1, 2)
+        for col in range(4):
+            cx, cy = col * 128 + 64, row * 128 + 64
+            skin = ["#ffd040", "#ffb830", "#ffe070", "#ffc850"][(row + col) % 4] if happy else \
+                ["#80a8ff", "#ff6050", "#a0d070", "#c0a0ff"][(row + col) % 4]
+            faces += f'<circle cx="{cx}" cy="{cy}" r="54" fill="{skin}" stroke="#1b1b2b" stroke-width="6"/>'
+            eye = 6 + col % 2 * 3
+            faces += (f'<circle cx="{cx - 20}" cy="{cy - 14}" r="{eye}" fill="#1b1b2b"/>'
+                      f'<circle cx="{cx + 20}" cy="{cy - 14}" r="{eye}" fill="#1b1b2b"/>')
+            if happy:
+                faces += f'<path d="M{cx - 28},{cy + 10} Q{cx},{cy + 44 - col * 3} {cx + 28},{cy + 10}" fill="#fff" stroke="#1b1b2b" stroke-width="5"/>'
+            else:
+                faces += f'<path d="M{cx - 26},{cy + 32} Q{cx},{cy + 8 + col * 2} {cx + 26},{cy + 32}" fill="none" stroke="#1b1b2b" stroke-width="6" stroke-linecap="round"/>'
+                if col % 2:
+                    faces += f'<path d="M{cx + 28},{cy - 2} q6,14 0,20 q-6,-6 0,-20 Z" fill="#60c0ff"/>'
+    out.append(("Textures/Information/emoji", svg(512, 512, faces)))
+    mark = (f'<circle cx="128" cy="128" r="112" fill="#c02020" stroke="#fff" stroke-width="12"/>'
+            + text(128, 160, 96, "!", SANS, fill="#fff", stroke="#600", width=8)
+            + '<path d="M40,40 L216,216 M216,40 L40,216" stroke="#fff" stroke-width="10" opacity="0.35"/>')
+    out.append(("Textures/Information/revenged", svg(256, 256, mark)))
     for name, (top, horizon, ground, stars) in SKIES.items():
         dots = ""
         if stars:
