@@ -527,8 +527,8 @@ private:
                             : curve.property == ClipProperty::Translation
                                   ? Vec4(-values[k * 3], values[k * 3 + 1], values[k * 3 + 2], 0.f)
                                   : Vec4(values[k * 3], values[k * 3 + 1], values[k * 3 + 2], 0.f));
-                curve.node = model.nodes_[map_[ch.target_node] >= 0 ? map_[ch.target_node] : 0].name;
                 if (map_[ch.target_node] < 0) Refuse(what + " targets a node outside the scene");
+                curve.node = model.nodes_[map_[ch.target_node]].name;
                 clip.length = std::max(clip.length, curve.times.back());
                 clip.curves.push_back(std::move(curve));
             }

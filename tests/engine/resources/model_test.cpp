@@ -274,6 +274,11 @@ const Broken kBroken[] = {
     {"ClipOfAMissingNode",
      [](GltfBuilder& b) { b.doc["animations"][0]["channels"][0]["target"]["node"] = 8; },
      "targets node 8, which does not exist"},
+    {"ClipOfANodeOutsideTheScene",
+     [](GltfBuilder& b) {
+         b.doc["scenes"][0]["nodes"] = {b.Node({{"name", "alone"}})};
+     },
+     "targets a node outside the scene"},
     {"ClipOfAMissingSampler", [](GltfBuilder& b) { b.doc["animations"][1]["channels"][0]["sampler"] = 2; },
      "names sampler 2, which does not exist"},
     {"ClipKeysOutOfOrder",
