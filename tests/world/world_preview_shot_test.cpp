@@ -1,5 +1,5 @@
 // The race world as a player meets it, drawn by OpenGL: a packaged harbor track with its road, scenery and
-// elements, four riders on their vehicles a second into the race, seen from behind the leader. A few
+// elements and its crossing traffic, four riders on their vehicles a second into the race, seen from behind the leader. A few
 // pixels are checked; the picture goes to $MC_SCREENSHOT_WORLD_OUT (default world_preview.png in the
 // working folder) to be looked at. On the display when there is one (ctest runs it once more under Xvfb),
 // else SDL's offscreen driver.
@@ -49,7 +49,7 @@ protected:
 };
 
 TEST_F(WorldPreview, RidersOnTheirVehiclesOnAHarborRoadWithScenery) {
-    ASSERT_TRUE(LoadTrack("Tracks/harbor_02"));
+    ASSERT_TRUE(LoadTrack("Tracks/harbor_07"));
     auto& settings = rs->settings();
     settings.skybox = resources->Load<engine::Material>("Materials/Skybox/harbor_night");
     settings.fog = true;
@@ -61,10 +61,12 @@ TEST_F(WorldPreview, RidersOnTheirVehiclesOnAHarborRoadWithScenery) {
     sun->transform().SetLocalRotation(engine::math::Euler(50, -30, 0));
     sun->AddComponent<engine::Light>();
 
-    MotorcycleHost* lead = AddRacer("1001", 1, 0.f, 8.f);
+    // Some 500 m down the road, where the first crossing car comes the other way.
+    const float z = 500.f;
+    MotorcycleHost* lead = AddRacer("1001", 1, 0.f, z);
     ASSERT_TRUE(lead);
-    Motorcycle* others[] = {AddRacer("1002", 1, -2.5f, 14.f), AddRacer("1003", 1, 2.5f, 18.f),
-                            AddRacer("1004", 1, -1.f, 24.f)};
+    Motorcycle* others[] = {AddRacer("1002", 1, -2.5f, z + 6.f), AddRacer("1003", 1, 2.5f, z + 10.f),
+                            AddRacer("1004", 1, -1.f, z + 16.f)};
     for (Motorcycle* m : others)
         ASSERT_TRUE(m);
     Start(lead);

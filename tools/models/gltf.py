@@ -43,25 +43,28 @@ def hexcol(c):
 class Mesh:
     """Triangles with flat normals and a colour per face."""
 
-    def __init__(self):
-        self.pos, self.nrm, self.col, self.idx = [], [], [], []
+    def __init__(self, uv=False):
+        # uv: faces carry texture coordinates, each quad the whole texture (a suit's, say).
+        self.pos, self.nrm, self.col, self.idx, self.uv = [], [], [], [], []
+        self.has_uv = uv
 
-    def tri(self, a, b, c, colour):
+    def tri(self, a, b, c, colour, uvs=((0, 0), (0, 0), (0, 0))):
         ux, uy, uz = (b[i] - a[i] for i in range(3))
         vx, vy, vz = (c[i] - a[i] for i in range(3))
         n = (uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx)
         ln = math.sqrt(sum(v * v for v in n)) or 1.0
         n = tuple(v / ln for v in n)
         base = len(self.pos)
-        for p in (a, b, c):
+        for p, t in zip((a, b, c), uvs):
             self.pos.append(tuple(r5(v) for v in p))
             self.nrm.append(tuple(r5(v) for v in n))
             self.col.append(colour)
+            self.uv.append(t)
         self.idx += [base, base + 1, base + 2]
 
     def quad(self, a, b, c, d, colour):
-        self.tri(a, b, c, colour)
-        self.tri(a, c, d, colour)
+        self.tri(a, b, c, colour, ((0, 0), (0, 1), (1, 1)))
+        self.tri(a, c, d, colour, ((0, 0), (1, 1), (1, 0)))
 
     def box(self, centre, size, colour, top=None):
         cx, cy, cz = centre
@@ -188,11 +191,16 @@ class Model:
             na = add(struct.pack("<%df" % len(nf), *nf), len(m.nrm), "VEC3", 5126, 34962)
             cf = [v for c in m.col for v in c]
             ca = add(struct.pack("<%dB" % len(cf), *cf), len(m.col), "VEC4", 5121, 34962, normalized=True)
+            attributes = {"POSITION": pa, "NORMAL": na, "COLOR_0": ca}
+            if m.has_uv:
+                # glTF's v runs down the image.
+                uf = [r5(v) for t in m.uv for v in (t[0], 1 - t[1])]
+                attributes["TEXCOORD_0"] = add(struct.pack("<%df" % len(uf), *uf), len(m.uv), "VEC2", 5126, 34962)
             wide = len(m.pos) > 65535
             turned = [m.idx[t + k] for t in range(0, len(m.idx), 3) for k in (0, 2, 1)]
             ia = add(struct.pack("<%d%s" % (len(turned), "I" if wide else "H"), *turned), len(turned), "SCALAR",
                      5125 if wide else 5123, 34963)
-            meshes.append({"primitives": [{"attributes": {"POSITION": pa, "NORMAL": na, "COLOR_0": ca},
+            meshes.append({"primitives": [{"attributes": attributes,
                                            "indices": ia, "material": material}]})
         animations = []
         for name, channels in self.animations:

@@ -162,15 +162,17 @@ def horse_motion():
 
 # The rider: legs per skin, fitted to its vehicle; the upper body hangs from "Bip001 Spine" and leans.
 SKINS = {
-    "skin_biker": ("#202024", "#101010", "motor"),
-    "skin_karter": ("#e07020", "#303030", "kart"),
-    "skin_cowboy": ("#3050a0", "#6a4020", "horse"),
+    "skin_biker": ("#d8d8dc", "#202020", "motor"),
+    "skin_karter": ("#f0d8c0", "#303030", "kart"),
+    "skin_cowboy": ("#c8d4f0", "#6a4020", "horse"),
     "skin_slider": ("#f0f0f4", "#4080c0", "slide"),
 }
 
 
 def legs(trousers, boots, kind):
-    m = Mesh()
+    # The suit's texture goes onto the skin's renderer: the legs carry its coordinates, in light cloth
+    # that the suit colours.
+    m = Mesh(uv=True)
     for x in (-0.12, 0.12):
         if kind == "motor":
             m.box((x, 0.25, 0.1), (0.13, 0.13, 0.36), trousers)  # thighs forward
@@ -476,6 +478,30 @@ def element(name):
             mesh.box((c * 0.4, -0.85, s * 0.4), (0.5 if c else 0.04, 0.3, 0.5 if s else 0.04), "#e02050")
         mesh.cylinder((0, 0.1, 0), 0.505, 0.25, "y", "#ff40c0", segments=12, caps=False)
         m.node("blimp", mesh=mesh)
+    elif name == "car":
+        # The crossing car: "body", "cabin" and "frontlights" in the unit cubes the template stretches, the
+        # wheels in metres on a node of their own.
+        body = Mesh()
+        body.box((0, 0, 0), (1, 1, 1), "#f0c020", top="#e8b818")
+        body.box((0, -0.1, 0.5), (0.9, 0.3, 0.02), "#303030")  # grille
+        body.box((0, -0.35, 0), (1.02, 0.2, 1.01), "#202020")  # sills and bumpers
+        m.node("body", mesh=body)
+        cabin = Mesh()
+        cabin.box((0, 0, 0), (1, 1, 1), "#f0c020")
+        cabin.box((0, 0.05, 0), (1.02, 0.6, 0.9), "#304860")  # side windows
+        cabin.box((0, 0.05, 0), (0.9, 0.6, 1.02), "#304860")  # wind screens
+        cabin.box((0, 0.55, 0.1), (0.3, 0.15, 0.25), "#f8f8f8")  # taxi sign
+        m.node("cabin", mesh=cabin)
+        lights = Mesh()
+        lights.box((-0.3, 0, 0), (0.3, 1, 1), "#fff8c0")
+        lights.box((0.3, 0, 0), (0.3, 1, 1), "#fff8c0")
+        m.node("frontlights", mesh=lights, glow=True)
+        wheels = Mesh()
+        for x in (-0.85, 0.85):
+            for z in (-1.3, 1.3):
+                wheels.cylinder((x, 0.32, z), 0.32, 0.24, "x", TYRE, segments=14)
+                wheels.cylinder((x * 1.02, 0.32, z), 0.18, 0.24, "x", RIM, segments=10)
+        m.node("wheels", mesh=wheels)
     else:
         colour, blot = {"mud": ("#4a3020", "#3a2214"), "sand_soft": ("#d8b070", "#e8c888"),
                         "snow_deep": ("#eef4fa", "#ffffff")}[name]
@@ -505,7 +531,8 @@ def models():
         out["Models/Weapon/" + name] = gear(parts)
     for name, parts in HATS.items():
         out["Models/Hat/" + name] = gear(parts)
-    for name in ("ribbon", "ramp", "ramp_rocket", "gem", "barrel", "crate", "blimp", "mud", "sand_soft", "snow_deep"):
+    for name in ("ribbon", "ramp", "ramp_rocket", "gem", "barrel", "crate", "blimp", "mud", "sand_soft", "snow_deep",
+                 "car"):
         out["Models/MapElement/" + name] = element(name)
     return out
 
