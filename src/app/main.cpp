@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/app_components.h"
 #include "app/bridge_options.h"
+#include "app/game_application.h"
 #include "app/render_test_scene.h"
 #include "app/ui_kit_bridge_app.h"
 #include "data/state/farsi_shaper.h"
@@ -35,8 +37,6 @@
 #include "world/world_components.h"
 
 namespace {
-// Until the game's own scenes exist, this is the scene the game starts.
-constexpr const char* kStartScene = "RenderTest";
 // A command line (or content folder) the game cannot run with.
 constexpr int kBadCommandLine = 2;
 }  // namespace
@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
     engine::RegisterEngineComponents(resources);
     RegisterUiKitComponents(resources.components());
     RegisterWorldComponents(resources);
+    RegisterAppComponents(resources.components());
     // Buttons tick the haptics and the update prompt reads the remote document through the bridge.
     static UiKitBridgeApp uiKitBridge;
     UiKitBridge::Install(&uiKitBridge);
@@ -138,7 +139,11 @@ int main(int argc, char** argv) {
         engine::Input::Of(engine)->SetScreenSize(540, 960);
     }
 
-    const std::string scene = cli.Get("--scene", kStartScene);
+    // The application object comes before any scene or table: its creation installs the language
+    // rule that the first table read fixes, and starts the remote request the start-up waits for.
+    const std::string scene = cli.Get("--scene", GameApplication::kBootScene);
+    GameApplication::firstScene = scene;
+    GameApplication::Instance();
     if (resources.HasScene(scene))
         engine.scenes().LoadScene(scene);
     else

@@ -5,6 +5,7 @@
 
 #include "app/online_time.h"
 #include "core/archive.h"
+#include "crosspromo/more_game_manager.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -96,6 +97,7 @@ void ZPApplication::Awake() {
     node()->SetName(kObjectName);
     mIsTapticImpactOpened = Archive::GetBool(kTapticKey, true);
     // The cross-promotion manager joins before the audio player.
+    node()->AddComponent<MoreGameManager>();
     node()->AddComponent<Sound2D>();
     node()->AddComponent<OnlineTime>();
     CanAdsByRemote = true;
@@ -203,6 +205,27 @@ void ZPApplication::PresentStoreProductView(const std::string& /*appid*/) {}
 
 void ZPApplication::Login() {
     if (!onLoginSucceed.empty()) onLoginSucceed.Raise("test=> login succeed!");
+}
+
+void ZPApplication::SetupMoreGameManager() {
+    // The client's callbacks outlive no bridge.
+    engine::Weak<ZPApplication> self(this);
+    MoreGameManager* manager = MoreGameManager::Instance();
+    if (!manager) return;
+    // The native side is asked for the device first, then for the icon.
+    const std::string device = deviceInfo();
+    std::shared_ptr<engine::Texture> icon = appIcon();
+    manager->Setup(
+        device, std::move(icon),
+        [self](const std::string& appid) {
+            if (self) self->PresentStoreProductView(appid);
+        },
+        [self](const std::string& path) {
+            if (self) self->InstallApk(path);
+        },
+        [self](bool shown) {
+            if (self) self->SetBannerVisible(!shown);
+        });
 }
 
 void ZPApplication::Login(ResultCallback callback) {

@@ -317,6 +317,9 @@ protected:
 
     // Ends the main loop after this frame.
     void QuitApplication();
+    // Sets the cross-promotion client up with the device information, the app icon and the store
+    // page, install and full-screen callbacks; what a login does last.
+    void SetupMoreGameManager();
     std::string DataFolder() const;
 
     // The whole request's limit; tests shorten it, the game keeps the engine's default.

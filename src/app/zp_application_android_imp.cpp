@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "app/native_message_queue.h"
-#include "crosspromo/more_game_manager.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -366,23 +365,7 @@ bool ZPApplicationAndroidImp::ShowLeaderboard() {
 
 void ZPApplicationAndroidImp::Login() {
     bridge().CallVoid(M::Login);
-    // Last, the cross-promotion client; its callbacks outlive no bridge.
-    engine::Weak<ZPApplicationAndroidImp> self = this;
-    MoreGameManager* manager = MoreGameManager::Instance();
-    if (!manager) return;
-    const std::string device = deviceInfo();
-    std::shared_ptr<engine::Texture> icon = appIcon();
-    manager->Setup(
-        device, std::move(icon),
-        [self](const std::string& appid) {
-            if (self) self->PresentStoreProductView(appid);
-        },
-        [self](const std::string& path) {
-            if (self) self->InstallApk(path);
-        },
-        [self](bool shown) {
-            if (self) self->SetBannerVisible(!shown);
-        });
+    SetupMoreGameManager();
 }
 
 void ZPApplicationAndroidImp::WriteText2Pasteboard(const std::string& text) {

@@ -151,3 +151,8 @@ void ZPApplicationStandaloneImp::WriteText2Pasteboard(const std::string& text) {
     else
         LOG_ERROR("app") << "WriteText2Pasteboard: no device service";
 }
+
+void ZPApplicationStandaloneImp::Login() {
+    ZPApplication::Login();
+    SetupMoreGameManager();
+}

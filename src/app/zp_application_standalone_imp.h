@@ -82,6 +82,9 @@ public:
     std::string deviceInfo() const override { return "{}"; }
     bool debug() const override { return false; }
     void WriteText2Pasteboard(const std::string& text) override;
+    // The base's test login, then the cross-promotion client, as on the phone, so that it can be
+    // tried against a server from the desktop (idle without --crosspromo-api and a key).
+    void Login() override;
     void SaveAppIcon2Png(const std::string&) override {}
 
 private:

@@ -72,6 +72,8 @@ public:
     // --- Combat ---
     // The first enemy racer the rider's detection lines find, or none.
     Motorcycle* DetectAttackTarget();
+    // False only when no racer of another group in the map can be met by a detection line from origin.
+    bool EnemyMayBeInReach(const engine::Vec3& origin) const;
     // The racer of another group whose body the line meets first, or none; hit gets the contact.
     Motorcycle* Linecast(const engine::Vec3& origin, const engine::Vec3& destination,
                          engine::RaycastHit* hit = nullptr);

@@ -2,6 +2,7 @@
 // damage taken, the one-hit shield, the smoke of a damaged vehicle and the wreck.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "data/state/game_manager.h"
@@ -16,6 +17,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "ui/sample_sound2d.h"
+#include "world/game_world_map.h"
 #include "world/motorcycle.h"
 #include "world/player.h"
 
@@ -49,9 +51,47 @@ void Motorcycle::AutomaticAttack(float dt) {
     }
 }
 
+namespace {
+
+// Whether the segment from a to b may touch the box (grown a little, so that rounding errs toward yes).
+bool SegmentMayMeet(const Vec3& a, const Vec3& b, const engine::Bounds& box) {
+    const Vec3 lo = box.min() - Vec3(1e-3f), hi = box.max() + Vec3(1e-3f);
+    const Vec3 d = b - a;
+    float enter = 0.f, leave = 1.f;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < 1e-9f) {
+            if (a[i] < lo[i] || a[i] > hi[i]) return false;
+            continue;
+        }
+        float t0 = (lo[i] - a[i]) / d[i], t1 = (hi[i] - a[i]) / d[i];
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Motorcycle::EnemyMayBeInReach(const Vec3& origin) const {
+    const GameWorldMap* map = gameWorldMap.get();
+    if (!map || !player) return true;
+    for (const Motorcycle* other : map->players()) {
+        if (other == this || other->groupID == groupID || !other->mainRigidbody) continue;
+        const std::optional<engine::Bounds> box = other->mainRigidbody->queryBounds();
+        if (!box) return true;
+        for (const Vec3& offset : player->attackDetectDirections)
+            if (SegmentMayMeet(origin, origin + offset, *box)) return true;
+    }
+    return false;
+}
+
 Motorcycle* Motorcycle::DetectAttackTarget() {
     if (!player) return nullptr;
     const Vec3 origin = player->transform().TransformPoint({0.f, 0.5f, 0.f});
+    // Most frames no rival is near: the casts could only come back empty.
+    if (!EnemyMayBeInReach(origin)) return nullptr;
     for (const Vec3& offset : player->attackDetectDirections)
         if (Motorcycle* target = Linecast(origin, origin + offset)) return target;
     return nullptr;

@@ -237,6 +237,10 @@ bool Player::weaponVisiable() const {
     return model && model->activeSelf();
 }
 
+void Player::weaponVisiable(bool visible) {
+    if (engine::Node* model = mWeaponModel.get()) model->SetActive(visible);
+}
+
 // --- Attacks ---
 
 bool Player::CanAttack() const {
@@ -266,6 +270,8 @@ void Player::Attack(Motorcycle* target, std::function<void(int)> callback) {
 
     mLastAttackTime = Now();
     StopAttackSequences();
+    // A burst cut short inside its own hit callback may leave a count behind.
+    mShots = 0;
     attacking = true;
     if (weapon->type == WeaponType::stick) {
         mAttackRoutine = StartCoroutine(MeleeAttack());

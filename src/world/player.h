@@ -83,6 +83,7 @@ public:
 
     engine::Node* rockectMountPoint() const;
     bool weaponVisiable() const;
+    void weaponVisiable(bool visible);
     engine::Node* weaponModel() const { return mWeaponModel.get(); }
     MeleeWeaponTrail* weaponTrail() const { return mWeaponTrail.get(); }
     engine::Node* fireEffect() const { return mFireEffect.get(); }

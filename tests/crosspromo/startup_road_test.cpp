@@ -1,6 +1,6 @@
 // The cross-promotion client on the start-up road, in process: the settings come from the command
-// line as the game reads them, the manager is a component of the application object, and the test
-// bridge's login ends the way the Android login does, with the short Setup.
+// line as the game reads them, the manager is a component of the application object, and the
+// desktop bridge's login ends the way the Android login does, with the short Setup.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -39,7 +39,7 @@ using testsupport::CrossPromoServer;
 constexpr const char* kKey = "road0road1road2road3road4road5road6road7";
 constexpr const char* kNativeDevice = R"({"brand":"Road","model":"R1","os_version":"14"})";
 
-// The desktop bridge with the manager on its object and a login that ends as the Android one does.
+// The desktop bridge with the native side's device information and a record of the banner switch.
 class RoadBridge : public GameApplication {
 public:
     using GameApplication::Login;
@@ -49,19 +49,6 @@ public:
     void SetBannerVisible(bool visible) override {
         banner.push_back(visible);
         GameApplication::SetBannerVisible(visible);
-    }
-    void Login() override {
-        GameApplication::Login();
-        MoreGameManager::Instance()->Setup(
-            deviceInfo(), appIcon(), [this](const std::string& appid) { PresentStoreProductView(appid); },
-            [this](const std::string& path) { InstallApk(path); },
-            [this](bool shown) { SetBannerVisible(!shown); });
-    }
-
-protected:
-    void Awake() override {
-        GameApplication::Awake();
-        node()->AddComponent<MoreGameManager>();
     }
 };
 

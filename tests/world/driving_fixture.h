@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "core/resources_manager.h"
+#include "data/state/game_manager.h"
 #include "data/tables/config_manager.h"
+#include "data/tables/main_template.h"
 #include "data/tables/motorcycle_template.h"
 #include "engine/core/command_line.h"
 #include "engine/core/log.h"
@@ -49,8 +51,12 @@ public:
         engine::RegisterEngineComponents(*resources);
         RegisterWorldComponents(*resources);
         ConfigManager::Initialize();
+        // The player's racer takes its steering gain from the settings when it starts.
+        const auto mains = MainTemplate::Lis();
+        GameManager::config = mains.empty() ? nullptr : mains.front();
     }
     void TearDown() override {
+        GameManager::config = nullptr;
         ResourcesManager::ResetForTests();
         ConfigManager::ResetForTests();
     }

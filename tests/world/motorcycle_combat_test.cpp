@@ -236,6 +236,25 @@ TEST_F(Combat, AGunBurstReportsEachShotAndEndsFullOrCut) {
     }
 }
 
+// A handler of the first hit that interrupts the shooter cuts that burst; the next burst still counts
+// its shots from 0 and runs to its full length.
+TEST_F(Combat, ABurstInterruptedInsideItsHitStartsTheNextBurstAtShotZero) {
+    Pair("1002", 0.f, 5.f, 1.f, 10.f);
+    bool interrupted = false;
+    victim->onBeAttacked.Subscribe([&](Motorcycle*, Motorcycle*, int) {
+        if (interrupted) return;
+        interrupted = true;
+        attacker->player->InterruptAttack(false);
+    });
+    StartBoth();
+    victim->HP = 1000;
+    ASSERT_TRUE(StepUntilHits(4, 10.0));
+    std::vector<int> combos;
+    for (const Hit& h : hits)
+        combos.push_back(h.combo);
+    EXPECT_EQ(combos, (std::vector<int>{0, 0, 1, 2}));
+}
+
 // During a one-hand burst the rider looks at the rival's chest and reaches for it with the hand on
 // that side; when the burst ends it lets go.
 TEST_F(Combat, AOneHandGunAimsAtTheTargetsChestDuringTheBurst) {

@@ -4,6 +4,7 @@
 // tests/golden/tracks.txt. MC_UPDATE_GOLDEN=1 rewrites the summary after a deliberate change.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,12 +16,15 @@
 #include <vector>
 
 #include "core/resources_manager.h"
+#include "data/tables/ai_template.h"
 #include "data/tables/config_manager.h"
 #include "data/tables/level_template.h"
 #include "data/tables/urgent_task_template.h"
 #include "engine/core/command_line.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/random.h"
+#include "engine/core/transform.h"
 #include "engine/engine_components.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
@@ -32,6 +36,7 @@
 #include "world/game_world_utils.h"
 #include "world/map_element.h"
 #include "world/map_element_slow_zone.h"
+#include "world/motorcycle_ai.h"
 #include "world/world_components.h"
 
 namespace {
@@ -336,6 +341,27 @@ TEST_F(PackagedTracks, EveryLevelsTrackLoadsMeetsTheRulesAndMatchesTheGoldenSumm
         for (const auto& [t, n] : kinds)
             if (n) line << ", " << MapElementTypeName(t) << " " << n;
         if (rockets) line << " (rocket " << rockets << ")";
+
+        // The level's rivals on the start grid, in a lane order drawn from a generator seeded by the level.
+        if (!level->aiList.empty()) {
+            engine::Random lanes(static_cast<uint64_t>(std::stoul(level->key)));
+            map->random = &lanes;
+            map->InitPlayers(level->aiList);
+            map->random = nullptr;
+            std::vector<MotorcycleAI*> rivals;
+            for (Motorcycle* racer : map->players())
+                if (auto* rival = dynamic_cast<MotorcycleAI*>(racer)) rivals.push_back(rival);
+            if (rivals.size() != level->aiList.size())
+                fault("",
+                      std::to_string(level->aiList.size() - rivals.size()) + " rivals found no free lane");
+            line << ", rivals";
+            char at[64];
+            for (MotorcycleAI* rival : rivals) {
+                const engine::Vec3 p = rival->transform().position();
+                std::snprintf(at, sizeof at, " %s (%.2f, %.0f)", rival->aiTemplate->key.c_str(), p.x, p.z);
+                line << at;
+            }
+        }
         summary += line.str() + "\n";
         engine.DestroyImmediate(root);
     }

@@ -181,6 +181,7 @@ private:
     std::vector<std::vector<std::vector<ResolvedClip>>> clips_;  // [layer][state][motion]
     std::vector<std::shared_ptr<const void>> clipOwners_;
     std::vector<PoseTarget> targets_;
+    LayerPose scratch_[4];  // total, layer, next state, upper clip of a blend
     // Each missing parameter or state is reported once per animator.
     mutable std::set<std::string> warned_;
 };

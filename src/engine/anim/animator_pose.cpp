@@ -100,7 +100,7 @@ void Animator::StatePose(int layer, const Playing& p, LayerPose& out) {
     }
     const float a = def.motions[hi - 1].threshold, b = def.motions[hi].threshold;
     const float f = (v - a) / (b - a);
-    LayerPose upper;
+    LayerPose& upper = scratch_[3];
     upper.poses.assign(targets_.size(), ClipPose{});
     upper.set.assign(targets_.size(), 0);
     ClipPoseInto(motions[hi - 1], p.time, def.loop, out);
@@ -136,7 +136,10 @@ void Animator::SamplePose() {
             t.found = true;
         }
     }
-    LayerPose total, layerPose, next;
+    // Kept between frames, so sampling allocates nothing once the sizes are known.
+    LayerPose& total = scratch_[0];
+    LayerPose& layerPose = scratch_[1];
+    LayerPose& next = scratch_[2];
     total.poses.assign(targets_.size(), ClipPose{});
     total.set.assign(targets_.size(), 0);
     for (int i = 0; i < layerCount(); ++i) {

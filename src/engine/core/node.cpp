@@ -25,6 +25,7 @@ void Node::SetLayer(int layer) {
         LOG_ERROR("node") << "layer " << layer << " out of range 0..31 on '" << name_ << "'";
         return;
     }
+    if (layer != layer_) transform_.NoteChange();
     layer_ = layer;
 }
 

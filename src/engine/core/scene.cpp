@@ -45,8 +45,10 @@ void SceneManager::RegisterScene(const std::string& name, Builder builder) {
     builders_.emplace_back(name, std::move(builder));
 }
 
-void SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
-    pending_.push_back(Request{name, mode, false, std::make_shared<AsyncOperation>(), 0, 0});
+AsyncOperationPtr SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
+    auto op = std::make_shared<AsyncOperation>();
+    pending_.push_back(Request{name, mode, false, op, 0, 0});
+    return op;
 }
 
 AsyncOperationPtr SceneManager::LoadSceneAsync(const std::string& name, LoadSceneMode mode) {

@@ -59,8 +59,9 @@ public:
         exists_ = std::move(exists);
     }
 
-    // Single replaces every loaded scene except the kept-across-loads objects; Additive adds.
-    void LoadScene(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
+    // Single replaces every loaded scene except the kept-across-loads objects; Additive adds. The
+    // operation completes (or fails) at the end of this frame.
+    AsyncOperationPtr LoadScene(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
     // Same, over at least two frames with progress; completes (or fails) on a later frame.
     AsyncOperationPtr LoadSceneAsync(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
     AsyncOperationPtr UnloadSceneAsync(const std::string& name);

@@ -9,8 +9,32 @@ Transform* Transform::parent() const {
     return p ? &p->transform() : nullptr;
 }
 
+Transform::~Transform() {
+    if (queued_ && changes_) std::erase(*changes_, this);
+}
+
+void Transform::Watch(std::vector<Transform*>* changes) {
+    if (watches_ > 0 && changes_ != changes) return;  // already another's
+    changes_ = changes;
+    ++watches_;
+}
+
+void Transform::Unwatch() {
+    if (watches_ == 0 || --watches_ > 0) return;
+    if (queued_ && changes_) std::erase(*changes_, this);
+    queued_ = false;
+    changes_ = nullptr;
+}
+
+void Transform::NoteChange() {
+    if (!changes_ || queued_) return;
+    queued_ = true;
+    changes_->push_back(this);
+}
+
 void Transform::MarkDirty() {
     ++version_;
+    NoteChange();
     if (dirty_) return;  // children of a dirty transform are dirty already
     dirty_ = true;
     for (size_t i = 0; i < node_->childCount(); ++i)

@@ -1,5 +1,7 @@
 #pragma once
 // Local pose of a node and its world matrices, recomputed lazily when an ancestor moves.
+#include <vector>
+
 #include "engine/core/mathx.h"
 
 namespace engine {
@@ -59,6 +61,18 @@ public:
     // Bumps whenever the world matrix may have changed; lets caches of derived values compare.
     uint64_t version() const { return version_; }
 
+    // A watched transform puts itself on its watcher's change list at its first change (or a layer
+    // change of its node) after the watcher took it off: a cache of many transforms then visits only
+    // those. One list per transform; watches are counted.
+    void Watch(std::vector<Transform*>* changes);
+    void Unwatch();
+    // Called by the watcher when it takes the transform off its list.
+    void Unqueue() { queued_ = false; }
+    void NoteChange();
+    ~Transform();
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
 private:
     Node* node_;
     Vec3 localPosition_{0.f};
@@ -68,6 +82,9 @@ private:
     mutable Quat worldRotation_{1.f, 0.f, 0.f, 0.f};
     mutable bool dirty_ = true;
     uint64_t version_ = 0;
+    std::vector<Transform*>* changes_ = nullptr;
+    int watches_ = 0;
+    bool queued_ = false;
 
     void Recompute() const;
 };

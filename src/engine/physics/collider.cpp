@@ -21,15 +21,20 @@ void Collider::OnDisable() {
 
 void Collider::SetTrigger(bool trigger) {
     isTrigger_ = trigger;
+    if (slot_) slot_->impl->Unsync();
 }
 
 void Collider::SetCenter(const Vec3& center) {
     center_ = center;
-    if (slot_) slot_->version = UINT64_MAX;  // re-pose at the next sync
+    if (!slot_) return;
+    slot_->version = UINT64_MAX;  // re-pose at the next sync
+    slot_->impl->Unsync();
 }
 
 void Collider::ShapeChanged() {
-    if (slot_) slot_->shapeDirty = true;
+    if (!slot_) return;
+    slot_->shapeDirty = true;
+    slot_->impl->Unsync();
 }
 
 int Collider::layer() const {

@@ -164,6 +164,19 @@ struct PhysicsImpl {
     bool ownersDirty = true;
     std::map<std::pair<uint64_t, uint64_t>, ContactPair> pairs;
     std::unordered_map<std::string, std::optional<PhysicMaterial>> materials;
+    // While synced, only the watched transforms that changed since the last sync (colliders' and
+    // bodies' nodes, moved or given another layer) need a look; anything else sends the next sync
+    // over every collider.
+    bool synced = false;
+    std::vector<Transform*> moved;
+    struct Watchers {
+        std::vector<ColliderSlot*> colliders;
+        BodySlot* body = nullptr;
+    };
+    std::unordered_map<const Transform*, Watchers> watchers;
+    void Unsync() { synced = false; }
+    void WatchCollider(ColliderSlot& cs, bool watch);
+    void WatchBody(BodySlot& bs, bool watch);
 
     // --- Membership (physics_world.cpp) ---
     void AddBody(Rigidbody* body);

@@ -1,6 +1,7 @@
 // Rays, shape casts and overlaps.
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -85,11 +86,18 @@ struct RayCollect : btCollisionWorld::RayResultCallback {
 };
 
 struct SweepCollect : btCollisionWorld::ConvexResultCallback {
-    explicit SweepCollect(const PhysicsImpl::QueryFilter& f) : filter(f) {}
+    SweepCollect(const PhysicsImpl::QueryFilter& f, const std::vector<const btCollisionObject*>& skip)
+        : filter(f), left(skip) {}
     const PhysicsImpl::QueryFilter& filter;
+    // Objects whose every hit would be left out.
+    const std::vector<const btCollisionObject*>& left;
     std::vector<Candidate> hits;
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return ObjectPasses(proxy, filter); }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (!ObjectPasses(proxy, filter)) return false;
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return std::find(left.begin(), left.end(), object) == left.end();
+    }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         Candidate c;
         c.object = r.m_hitCollisionObject;
@@ -118,6 +126,18 @@ struct OverlapCollect : btCollisionWorld::ContactResultCallback {
         if (s && filter.Accepts(*s) && std::find(found.begin(), found.end(), s) == found.end())
             found.push_back(s);
         return 0;
+    }
+};
+
+// Objects whose broadphase box meets a box, as an overlap query finds them before its exact test.
+struct NearCollect : btBroadphaseAabbCallback {
+    explicit NearCollect(const PhysicsImpl::QueryFilter& f) : filter(f) {}
+    const PhysicsImpl::QueryFilter& filter;
+    std::vector<const btCollisionObject*> objects;
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (ObjectPasses(proxy, filter))
+            objects.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return true;
     }
 };
 
@@ -255,15 +275,17 @@ bool Analytic(const ColliderSlot* cs) {
 
 bool RayCollect::AnswerDirectly(const btCollisionObject* object) const {
     const ObjectTag* tag = TagOf(object);
-    std::vector<ColliderSlot*> single;
-    const std::vector<ColliderSlot*>* colliders = &single;
-    if (tag->collider)
-        single.push_back(tag->collider);
-    else
-        colliders = &tag->body->children;
-    for (const ColliderSlot* cs : *colliders)
+    // Scenery has one collider to an object, a body its compound's; no list is built for the first.
+    ColliderSlot* const* first = &tag->collider;
+    size_t count = 1;
+    if (!tag->collider) {
+        first = tag->body->children.data();
+        count = tag->body->children.size();
+    }
+    const std::span<ColliderSlot* const> colliders(first, count);
+    for (const ColliderSlot* cs : colliders)
         if (!Analytic(cs)) return false;
-    for (ColliderSlot* cs : *colliders) {
+    for (ColliderSlot* cs : colliders) {
         if (!filter.Accepts(*cs)) continue;
         Exact exact;
         ExactRay(*cs->shape->shape, impl->ShapePose(*cs), from, dir, length, exact);
@@ -391,18 +413,49 @@ std::optional<PhysicsImpl::RayResult> PhysicsImpl::CastShape(const btConvexShape
                                                              const Quat& rot, const Vec3& dir, float distance,
                                                              const QueryFilter& f) {
     const float length = std::min(distance, kMaxQueryDistance);
+    if (!(length > 0.f)) return std::nullopt;
     const btTransform from(ToBt(rot), ToBt(origin));
     const btTransform to(ToBt(rot), ToBt(origin + dir * length));
-    // Whatever the shape overlaps where it starts is not a hit (its own racer, the road under it).
-    std::vector<ColliderSlot*> atStart = Overlapping(shape, from, f);
-    if (!(length > 0.f)) return std::nullopt;
-    SweepCollect cb(f);
+
+    // Whatever the shape overlaps where it starts is not a hit (its own racer, the road under it): the
+    // objects near the start are tested once, as an overlap query would, and one that is overlapped
+    // whole is left out of the sweep, which is costly exactly for shapes that start inside each other.
+    btCollisionObject probe;
+    probe.setCollisionShape(const_cast<btConvexShape*>(&shape));
+    probe.setWorldTransform(from);
+    btVector3 lo, hi;
+    shape.getAabb(from, lo, hi);
+    NearCollect near(f);
+    broadphase.aabbTest(lo, hi, near);
+    std::vector<std::pair<const btCollisionObject*, std::vector<ColliderSlot*>>> atStart;
+    std::vector<const btCollisionObject*> covered;
+    for (const btCollisionObject* object : near.objects) {
+        OverlapCollect overlap(f);
+        dynamics.contactPairTest(&probe, const_cast<btCollisionObject*>(object), overlap);
+        if (overlap.found.empty()) continue;
+        const ObjectTag* tag = TagOf(object);
+        bool whole = true;
+        if (tag->body) {
+            for (const ColliderSlot* cs : tag->body->children)
+                if (f.Accepts(*cs) &&
+                    std::find(overlap.found.begin(), overlap.found.end(), cs) == overlap.found.end())
+                    whole = false;
+        }
+        if (whole) covered.push_back(object);
+        atStart.emplace_back(object, std::move(overlap.found));
+    }
+    auto overlapsAtStart = [&](const btCollisionObject* object, const ColliderSlot* cs) {
+        for (const auto& [o, slots] : atStart)
+            if (o == object) return std::find(slots.begin(), slots.end(), cs) != slots.end();
+        return false;
+    };
+
+    SweepCollect cb(f, covered);
     dynamics.convexSweepTest(&shape, from, to, cb, 0.f);
     SortByFraction(cb.hits);
     for (const Candidate& c : cb.hits) {
         ColliderSlot* cs = ColliderAt(c.object, c.child);
-        if (!cs || !f.Accepts(*cs) || std::find(atStart.begin(), atStart.end(), cs) != atStart.end())
-            continue;
+        if (!cs || !f.Accepts(*cs) || overlapsAtStart(c.object, cs)) continue;
         RayResult r;
         r.collider = cs;
         r.distance = c.fraction * length;

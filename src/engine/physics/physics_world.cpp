@@ -119,6 +119,7 @@ BodySlot* PhysicsImpl::OwnerOf(const Node* node) const {
 }
 
 void PhysicsImpl::AddBody(Rigidbody* body) {
+    Unsync();
     if (bodyByNode.count(body->node())) {
         LOG_WARN("physics") << "'" << body->node()->name()
                             << "' already has a rigid body; the second one stays idle";
@@ -131,11 +132,13 @@ void PhysicsImpl::AddBody(Rigidbody* body) {
     bs->tag.body = bs.get();
     body->slot_ = bs.get();
     bodyByNode[body->node()] = bs.get();
+    WatchBody(*bs, true);
     bodies.push_back(std::move(bs));
     ownersDirty = true;
 }
 
 void PhysicsImpl::RemoveBody(Rigidbody* body) {
+    Unsync();
     BodySlot* bs = body->slot_;
     if (!bs) return;
     if (bs->rb) {
@@ -153,6 +156,7 @@ void PhysicsImpl::RemoveBody(Rigidbody* body) {
             cs->owner = nullptr;
         }
     if (bs->inWorld) dynamics.removeRigidBody(bs->rb.get());
+    WatchBody(*bs, false);
     bodyByNode.erase(body->node());
     body->slot_ = nullptr;
     std::erase_if(bodies, [bs](const auto& p) { return p.get() == bs; });
@@ -160,20 +164,24 @@ void PhysicsImpl::RemoveBody(Rigidbody* body) {
 }
 
 void PhysicsImpl::AddCollider(Collider* collider) {
+    Unsync();
     auto cs = std::make_unique<ColliderSlot>();
     cs->collider = collider;
     cs->impl = this;
     cs->serial = nextSerial++;
     cs->tag.collider = cs.get();
     collider->slot_ = cs.get();
+    WatchCollider(*cs, true);
     colliders.push_back(std::move(cs));
 }
 
 void PhysicsImpl::RemoveCollider(Collider* collider) {
+    Unsync();
     ColliderSlot* cs = collider->slot_;
     if (!cs) return;
     Unplace(*cs, true);
     DropPairs(cs->serial);
+    WatchCollider(*cs, false);
     collider->slot_ = nullptr;
     std::erase_if(colliders, [cs](const auto& p) { return p.get() == cs; });
 }
@@ -228,15 +236,65 @@ btTransform PhysicsImpl::BodyTransform(const BodySlot& bs) const {
 }
 
 void PhysicsImpl::Flush() {
-    for (size_t i = 0; i < colliders.size(); ++i)
-        FlushCollider(*colliders[i]);
-    ownersDirty = false;
+    if (synced) {
+        // Ten racers ask a dozen queries each per frame; most find the scene as the last one left it,
+        // and the rest see a few racers moved. Colliders go in the order of the full walk.
+        if (moved.empty()) return;
+        std::vector<ColliderSlot*> touched;
+        for (Transform* t : moved) {
+            t->Unqueue();
+            if (auto it = watchers.find(t); it != watchers.end())
+                touched.insert(touched.end(), it->second.colliders.begin(), it->second.colliders.end());
+        }
+        moved.clear();
+        std::sort(touched.begin(), touched.end(),
+                  [](const ColliderSlot* a, const ColliderSlot* b) { return a->serial < b->serial; });
+        touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+        for (ColliderSlot* cs : touched)
+            FlushCollider(*cs);
+    } else {
+        for (Transform* t : moved)
+            t->Unqueue();
+        moved.clear();
+        for (size_t i = 0; i < colliders.size(); ++i)
+            FlushCollider(*colliders[i]);
+        ownersDirty = false;
+    }
     for (auto& bs : bodies) {
         if (bs->dirty)
             RebuildBody(*bs);
         else if (bs->rb && bs->body->node()->transform().version() != bs->version)
             TeleportBody(*bs);
     }
+    synced = true;
+}
+
+void PhysicsImpl::WatchCollider(ColliderSlot& cs, bool watch) {
+    Transform& t = cs.collider->node()->transform();
+    if (watch) {
+        t.Watch(&moved);
+        watchers[&t].colliders.push_back(&cs);
+        return;
+    }
+    if (auto it = watchers.find(&t); it != watchers.end()) {
+        std::erase(it->second.colliders, &cs);
+        if (it->second.colliders.empty() && !it->second.body) watchers.erase(it);
+    }
+    t.Unwatch();
+}
+
+void PhysicsImpl::WatchBody(BodySlot& bs, bool watch) {
+    Transform& t = bs.body->node()->transform();
+    if (watch) {
+        t.Watch(&moved);
+        watchers[&t].body = &bs;
+        return;
+    }
+    if (auto it = watchers.find(&t); it != watchers.end()) {
+        it->second.body = nullptr;
+        if (it->second.colliders.empty()) watchers.erase(it);
+    }
+    t.Unwatch();
 }
 
 void PhysicsImpl::FlushCollider(ColliderSlot& cs) {
@@ -348,6 +406,7 @@ void PhysicsImpl::Refilter(ColliderSlot& cs) {
 }
 
 void PhysicsImpl::RefilterAll() {
+    Unsync();
     for (auto& cs : colliders)
         Refilter(*cs);
     for (auto& bs : bodies)
@@ -617,6 +676,10 @@ PhysicsWorld::~PhysicsWorld() {
     engine_.RemovePhaseHandler(stepToken_);
     engine_.RemovePhaseHandler(drawToken_);
     engine_.RemovePhaseHandler(undrawToken_);
+    for (auto& cs : impl_->colliders)
+        impl_->WatchCollider(*cs, false);
+    for (auto& bs : impl_->bodies)
+        impl_->WatchBody(*bs, false);
     for (auto& cs : impl_->colliders) {
         cs->collider->world_ = nullptr;
         cs->collider->slot_ = nullptr;

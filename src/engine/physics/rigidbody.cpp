@@ -16,6 +16,21 @@ bool Finite(const Vec3& v) {
 
 }  // namespace
 
+std::optional<Bounds> Rigidbody::queryBounds() const {
+    BodySlot* s = Live();
+    if (!s || !s->rb || !s->inWorld) return std::nullopt;
+    world_->impl_->Flush();
+    const btBroadphaseProxy* handle = s->rb->getBroadphaseHandle();
+    if (!handle) return std::nullopt;
+    btVector3 lo = handle->m_aabbMin, hi = handle->m_aabbMax;
+    // The broadphase tree holds a looser box than the body's own; rays are culled by that one.
+    if (const btDbvtNode* leaf = static_cast<const btDbvtProxy*>(handle)->leaf) {
+        lo.setMin(leaf->volume.Mins());
+        hi.setMax(leaf->volume.Maxs());
+    }
+    return Bounds::FromMinMax(FromBt(lo), FromBt(hi));
+}
+
 BodySlot* Rigidbody::Live() const {
     if (slot_ && (!slot_->rb || slot_->dirty)) world_->impl_->Flush();
     return slot_;
@@ -40,7 +55,10 @@ void Rigidbody::SetMass(float mass) {
         return;
     }
     mass_ = mass;
-    if (slot_) slot_->dirty = true;
+    if (slot_) {
+        slot_->dirty = true;
+        slot_->impl->Unsync();
+    }
 }
 
 void Rigidbody::SetDrag(float drag) {
@@ -64,6 +82,7 @@ void Rigidbody::SetKinematic(bool kinematic) {
     if (slot_) {
         slot_->dirty = true;
         world_->impl_->ownersDirty = true;  // mesh colliders may need another shape
+        world_->impl_->Unsync();
     }
 }
 
@@ -90,12 +109,18 @@ void Rigidbody::SetCenterOfMass(const Vec3& local) {
     }
     autoCenterOfMass_ = false;
     centerOfMass_ = local;
-    if (slot_) slot_->dirty = true;
+    if (slot_) {
+        slot_->dirty = true;
+        slot_->impl->Unsync();
+    }
 }
 
 void Rigidbody::ResetCenterOfMass() {
     autoCenterOfMass_ = true;
-    if (slot_) slot_->dirty = true;
+    if (slot_) {
+        slot_->dirty = true;
+        slot_->impl->Unsync();
+    }
 }
 
 Vec3 Rigidbody::worldCenterOfMass() const {

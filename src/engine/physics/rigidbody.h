@@ -3,7 +3,10 @@
 // body). The node follows the body after every fixed step; moving the node by hand teleports the
 // body there, keeping its velocity. A kinematic body follows its node and pushes dynamic bodies
 // without being pushed. Velocities are world-space, metres and radians per second.
+#include <optional>
+
 #include "engine/core/component.h"
+#include "engine/physics/bounds.h"
 #include "engine/physics/physics_types.h"
 
 namespace engine {
@@ -47,6 +50,10 @@ public:
     void SetAngularVelocity(const Vec3& w);
     // Velocity of the body at a world point, turning included.
     Vec3 GetPointVelocity(const Vec3& worldPoint) const;
+
+    // The box outside which no ray or cast can meet this body now: what the queries cull by, so a
+    // caller may skip queries that cannot reach it. None while the body is not in the simulation.
+    std::optional<Bounds> queryBounds() const;
 
     // Pose of the node as the simulation has it.
     Vec3 position() const;

@@ -30,6 +30,12 @@ TEST_F(AndroidBridgeTest, LoginEndsBySettingUpTheCrossPromotionClientWithTheNati
     auto* settings = engine::ServiceSettings::Of(*engine);
     settings->crossPromoApi = server.BaseUrl();
     settings->crossPromoKey = kKey;
+    // The manager joins the bridge's object when the bridge is made and reads the server then, so
+    // the bridge is made again with these settings, as the game makes it after reading its own.
+    engine->DestroyImmediate(app->node());
+    MoreGameManager::ResetForTests();
+    app = engine->CreateNode()->AddComponent<jvmtest::AndroidApplication>();
+    UBridgeDouble::TakeCalls();
     std::string error;
     ASSERT_TRUE(engine::SavePng(engine::Texture(2, 2, std::vector<uint8_t>(16, 90)),
                                 (dir.path() / "appicon.png").string(), error))

@@ -1,5 +1,6 @@
 // Rays, line, sphere and box casts, and overlaps: masks, triggers, starts inside colliders, limits.
 #include <cmath>
+#include <functional>
 
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/mesh_collider.h"
@@ -258,6 +259,100 @@ TEST_F(Casts, EveryShapeAnswersAtItsSurface) {
         auto across = world.Raycast({k.x - 5, k.middle, 0}, {1, 0, 0}, 10.f, Bit(0));
         ASSERT_TRUE(across) << k.name;
         EXPECT_NEAR(across->point.x, k.x - k.side, 2e-3f) << k.name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Queries in a row share what the world knows of the scene: each change made between two of them
+// must be seen by the second, however it was made. Each case has a lane of its own, far from the
+// others: a box 4.5 ahead of the ray's start and an obstacle 14.5 ahead.
+TEST_F(Casts, EachQuerySeesWhatChangedSinceTheLastOne) {
+    struct Lane {
+        Engine* e;
+        float x;
+        Node* near;
+        Node* Make(const char* name, const Vec3& at) {
+            return testsupport::Box(*e, name, {x + at.x, at.y, at.z}, Vec3(1.f));
+        }
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Lane&)> change;
+        const char* expected;
+        float distance;
+    };
+    const Case cases[] = {
+        {"the box moved aside",
+         [](Lane& l) {
+             l.near->transform().SetPosition({l.x + 3, 1, 5});
+         },
+         "far", 14.5f},
+        {"the box moved along",
+         [](Lane& l) {
+             l.near->transform().SetPosition({l.x, 1, 7});
+         },
+         "box", 6.5f},
+        {"its parent moved",
+         [](Lane& l) {
+             Node* parent = l.e->CreateNode("parent");
+             l.near->SetParent(parent, true);
+             parent->transform().SetPosition({0, 0, 3});
+         },
+         "box", 7.5f},
+        {"put on the ignored layer", [](Lane& l) { l.near->SetLayer(kQueryIgnoredLayer); }, "far", 14.5f},
+        {"made a trigger", [](Lane& l) { l.near->GetComponent<BoxCollider>()->SetTrigger(true); }, "far",
+         14.5f},
+        {"switched off", [](Lane& l) { l.near->GetComponent<BoxCollider>()->SetEnabled(false); }, "far",
+         14.5f},
+        {"its node deactivated", [](Lane& l) { l.near->SetActive(false); }, "far", 14.5f},
+        {"its shape moved off centre",
+         [](Lane& l) {
+             l.near->GetComponent<BoxCollider>()->SetCenter({3, 0, 0});
+         },
+         "far", 14.5f},
+        {"made longer",
+         [](Lane& l) {
+             l.near->GetComponent<BoxCollider>()->SetSize({1, 1, 3});
+         },
+         "box", 3.5f},
+        {"a box added in front",
+         [](Lane& l) {
+             l.Make("new", {0, 1, 3});
+         },
+         "new", 2.5f},
+        {"a body put on its parent, then the body's node moved",
+         [](Lane& l) {
+             Node* parent = l.e->CreateNode("carrier");
+             l.near->SetParent(parent, true);
+             parent->AddComponent<Rigidbody>()->SetKinematic(true);
+             parent->transform().SetPosition({0, 0, 2});
+         },
+         "carrier", 6.5f},
+    };
+    float x = 50.f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Lane lane{&engine, x, nullptr};
+        x += 50.f;
+        lane.near = lane.Make("box", {0, 1, 5});
+        lane.Make("far", {0, 1, 15});
+        const Vec3 from(lane.x, 1, 0), along(0, 0, 1);
+        auto before = world.Raycast(from, along, 30.f, kDefaultQueryMask, QueryTriggers::Ignore);
+        ASSERT_TRUE(before);
+        EXPECT_EQ(before->node, lane.near);
+        c.change(lane);
+        auto after = world.Raycast(from, along, 30.f, kDefaultQueryMask, QueryTriggers::Ignore);
+        ASSERT_TRUE(after);
+        EXPECT_EQ(after->node->name(), c.expected);
+        EXPECT_NEAR(after->distance, c.distance, 1e-3f);
+        // A box cast from the same start agrees on what comes first.
+        auto box = world.BoxCast(from, Vec3(0.1f), along, Quat(1, 0, 0, 0), 30.f, kDefaultQueryMask,
+                                 QueryTriggers::Ignore);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->node->name(), c.expected);
     }
 }
 

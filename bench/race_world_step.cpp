@@ -1,0 +1,168 @@
+// One race frame of 0.02 s with ten racers on a packaged track with traffic, walkers and obstacles:
+// one fixed step with physics, every racer's step and the map's per-frame work, no rendering. The
+// player's racer weaves under a scripted input, nine packaged rivals pace it. A race runs 90 s, 4,500
+// such frames; the target is 100 us a frame or less on one core (200 times faster than real time).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/resources_manager.h"
+#include "data/state/game_manager.h"
+#include "data/tables/ai_template.h"
+#include "data/tables/config_manager.h"
+#include "data/tables/level_template.h"
+#include "data/tables/main_template.h"
+#include "data/tables/motorcycle_template.h"
+#include "data/tables/weapon_template.h"
+#include "engine/core/command_line.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/core/random.h"
+#include "engine/core/transform.h"
+#include "engine/engine_components.h"
+#include "engine/resources/resources.h"
+#include "world/game_world_map.h"
+#include "world/motorcycle_ai.h"
+#include "world/motorcycle_host.h"
+#include "world/player.h"
+#include "world/world_components.h"
+
+namespace {
+
+constexpr double kFrame = 0.02;
+// A normal level with crossing cars, walkers and obstacles.
+constexpr const char* kTrack = "Tracks/canyon_08";
+constexpr const char* kVehicle = "1001";
+
+class RaceWorld {
+public:
+    RaceWorld() {
+        engine::Log::SetMinLevel(engine::LogLevel::Error);
+        ResourcesManager::ResetForTests();
+        ConfigManager::ResetForTests();
+        ConfigManager::SetSystemLanguageProvider([] { return std::string("english"); });
+        resources = &e.AddSubsystem<engine::Resources>(
+            e, engine::Resources::FindContentRoots(engine::CommandLine{},
+                                                   engine::Resources::SplitRoots(MC_CONTENT_DIR)));
+        engine::RegisterEngineComponents(*resources);
+        RegisterWorldComponents(*resources);
+        ConfigManager::Initialize();
+        // The player's racer takes its steering gain from the settings.
+        const auto mains = MainTemplate::Lis();
+        GameManager::config = mains.empty() ? nullptr : mains.front();
+
+        engine::Node* root = e.CreateNode("MapRoot");
+        map = root->AddComponent<GameWorldMap>();
+        map->random = &random;
+        ok = map->Serialize(std::string(kTrack), false);
+        host = MotorcycleHost::Create(MotorcycleTemplate::Tem(kVehicle), 1, map, "", false);
+        if (!ok || !host) return;
+        host->transform().SetPosition({0.f, 0.f, 0.f});
+        // Armed as the race scene arms it, so the player's racer looks for rivals too.
+        if (host->player) host->player->SetWeapon(WeaponTemplate::Tem("1001"), 1);
+        std::vector<AITemplate*> rivals;
+        for (AITemplate* row : AITemplate::Lis())
+            if (rivals.size() < 9) rivals.push_back(row);
+        map->InitPlayers(rivals);
+        ok = map->players().size() == 10;
+        // Settled on their wheels, then the race starts.
+        for (int i = 0; i < 25; ++i)
+            e.Step(kFrame);
+        map->Play();
+        host->drive = true;
+        host->idlingDrive = false;
+    }
+    ~RaceWorld() {
+        GameManager::config = nullptr;
+        ResourcesManager::ResetForTests();
+        ConfigManager::ResetForTests();
+    }
+
+    void Frame() {
+        // The finger sweeps across the road and lifts now and then.
+        const double t = e.time().time();
+        host->targetX = 3.f * static_cast<float>(std::sin(t * 0.8));
+        host->idlingDrive = std::fmod(t, 7.0) > 6.0;
+        e.Step(kFrame);
+    }
+
+    engine::Engine e;
+    engine::Resources* resources = nullptr;
+    engine::Random random{7};
+    GameWorldMap* map = nullptr;
+    MotorcycleHost* host = nullptr;
+    bool ok = false;
+};
+
+void Report(benchmark::State& state, RaceWorld& world, double frames) {
+    const double seconds = frames * kFrame;
+    state.counters["realtime_factor"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate);
+    state.counters["host_z"] = world.host ? world.host->transform().position().z : 0.f;
+    state.counters["racers"] = static_cast<double>(world.map->players().size());
+}
+
+void BM_RaceWorldFrame(benchmark::State& state) {
+    RaceWorld world;
+    if (!world.ok) {
+        state.SkipWithError("the race world could not be built from the packaged content");
+        return;
+    }
+    for (auto _ : state)
+        world.Frame();
+    Report(state, world, static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_RaceWorldFrame)->Unit(benchmark::kMicrosecond)->Iterations(1500)->UseRealTime();
+
+// The casts a rival steers by, ahead and to both sides, 200 frames into the race.
+void BM_RivalBoxCast(benchmark::State& state) {
+    RaceWorld world;
+    if (!world.ok) {
+        state.SkipWithError("the race world could not be built from the packaged content");
+        return;
+    }
+    for (int i = 0; i < 200; ++i)
+        world.Frame();
+    std::vector<MotorcycleAI*> rivals;
+    for (Motorcycle* racer : world.map->players())
+        if (auto* rival = dynamic_cast<MotorcycleAI*>(racer)) rivals.push_back(rival);
+    float sum = 0.f;
+    for (auto _ : state)
+        for (MotorcycleAI* rival : rivals)
+            sum += rival->forwardHitDistance() + rival->leftHitDistance() + rival->rightHitDistance();
+    benchmark::DoNotOptimize(sum);
+    state.counters["s_per_cast"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * rivals.size() * 3),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RivalBoxCast)->Unit(benchmark::kMicrosecond)->Iterations(500);
+
+void BM_WholeRace(benchmark::State& state) {
+    double frames = 0;
+    std::unique_ptr<RaceWorld> last;
+    for (auto _ : state) {
+        state.PauseTiming();
+        last = std::make_unique<RaceWorld>();
+        if (!last->ok) {
+            state.SkipWithError("the race world could not be built from the packaged content");
+            return;
+        }
+        state.ResumeTiming();
+        for (int i = 0; i < 4500; ++i)
+            last->Frame();
+        frames += 4500;
+        state.PauseTiming();
+        last.reset();
+        state.ResumeTiming();
+    }
+    state.counters["s_per_frame"] =
+        benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["realtime_factor"] = benchmark::Counter(frames * kFrame, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WholeRace)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,31 @@
+#include "app/app_components.h"
+
+#include <functional>
+
+#include "app/canvas_scaler_adjust.h"
+#include "app/game_scene.h"
+#include "app/loading_blank_scene.h"
+#include "app/loading_scene_fade.h"
+#include "app/screen_adapter.h"
+#include "app/splash_node.h"
+#include "engine/prefab/component_registry.h"
+#include "engine/prefab/field_reader.h"
+
+void RegisterAppComponents(engine::ComponentRegistry& registry) {
+    registry.Register<LoadingSceneFade>(
+        "LoadingSceneFade",
+        std::function<void(LoadingSceneFade&, engine::FieldReader&)>(
+            [](LoadingSceneFade& f, engine::FieldReader& r) { r.Read("image", f.imagePath); }));
+    registry.Register<CanvasScalerAdjust>("CanvasScalerAdjust",
+                                          std::function<void(CanvasScalerAdjust&, engine::FieldReader&)>(
+                                              [](CanvasScalerAdjust& c, engine::FieldReader& r) {
+                                                  r.Read("Scale", c.Scale);
+                                                  r.Read("MinWidth", c.MinWidth);
+                                                  r.Read("MinHeight", c.MinHeight);
+                                                  r.Read("camera", c.cameraPath);
+                                              }));
+    registry.Register<ScreenAdapter>("ScreenAdapter");
+    registry.Register<LoadingBlankScene>("LoadingBlankScene");
+    registry.Register<GameScene>("GameScene");
+    registry.Register<SplashNode>("SplashNode");
+}

@@ -1,0 +1,202 @@
+#pragma once
+// A whole run of the game in process, headless on the stepped clock: the packaged content (and a
+// silent home music clip of the test's own), the engine's services in a temporary folder, the game
+// API on the loopback server answering the remote configuration from a script, and the application
+// object made as main makes it, recording the banner and the logins it is asked for.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/app_components.h"
+#include "app/game_application.h"
+#include "app/loading_scene.h"
+#include "app/ui_kit_bridge_app.h"
+#include "crosspromo/more_game_manager.h"
+#include "engine/audio/audio_system.h"
+#include "engine/audio/null_audio_backend.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/engine_components.h"
+#include "engine/input/input.h"
+#include "engine/render/render_system.h"
+#include "engine/resources/resources.h"
+#include "engine/services/http_client.h"
+#include "engine/services/key_value_store.h"
+#include "engine/services/services.h"
+#include "engine/ui/text_shaper.h"
+#include "engine/ui/ui_system.h"
+#include "support/engine_fixture.h"
+#include "support/loopback_server.h"
+#include "support/temp_content.h"
+#include "support/temp_dir.h"
+#include "support/wav_file.h"
+#include "ui/sound2d.h"
+#include "ui/ui_kit_components.h"
+#include "ui/ui_kit_fixture.h"
+#include "world/world_components.h"
+
+namespace startuptest {
+
+class RoadApp : public GameApplication {
+public:
+    int banners = 0;
+    int logins = 0;
+    int notificationClears = 0;
+    std::vector<std::string> reminders;
+    // A platform that asks for tracking consent, as the desktop and Android never do.
+    bool asksTracking = false;
+    int trackingRequests = 0;
+
+    using GameApplication::Login;
+    void Login() override {
+        ++logins;
+        GameApplication::Login();
+    }
+    void ShowBanner(bool isTop) override {
+        ++banners;
+        GameApplication::ShowBanner(isTop);
+    }
+    void ClearAllLocalNotifications() override { ++notificationClears; }
+    void AddLocalNotification(const std::string& text, float) override { reminders.push_back(text); }
+    void Focus(bool focused) { OnApplicationFocus(focused); }
+    bool NeedRequestAppTrackingTransparencyAuthorization(bool) override { return asksTracking; }
+    void RequestAppTrackingTransparencyAuthorization(Completed callback) override {
+        ++trackingRequests;
+        GameApplication::RequestAppTrackingTransparencyAuthorization(std::move(callback));
+    }
+};
+
+struct Answer {
+    int status = 200;
+    std::string body = "{}";
+};
+
+inline void ResetRun() {
+    uikittest::ResetKit();
+    LoadingScene::ResetForTests();
+    GameApplication::ResetInstanceForTests();
+    MoreGameManager::ResetForTests();
+    engine::TextShaper::Reset();
+}
+
+class StartupTest : public ::testing::Test {
+protected:
+    static constexpr const char* kBundle = "org.test.moto";
+    static inline UiKitBridgeApp uiKitBridge;
+
+    testsupport::LoopbackServer server;
+    testsupport::TempDir dir;
+    testsupport::TempContent music;
+    engine::LogCapture log;
+    std::unique_ptr<engine::Engine> engine;
+    RoadApp* app = nullptr;
+    int gameSceneLoads = 0;
+
+    void SetUp() override {
+        ResetRun();
+        music.Write("Sounds/Music/home.wav", testsupport::SilentWav(22050, 1, 22050));
+        server.Get(R"(/api/game/v1/config/cloudconfig/.*)",
+                   [this](const httplib::Request&, httplib::Response& res) {
+                       Answer answer;
+                       {
+                           std::lock_guard<std::mutex> lock(mutex_);
+                           ++requests_;
+                           if (!script_.empty()) answer = script_.front();
+                           if (script_.size() > 1) script_.pop_front();
+                       }
+                       res.status = answer.status;
+                       res.set_content(answer.body, "application/json");
+                   });
+        ASSERT_TRUE(server.Start());
+    }
+    void TearDown() override {
+        app = nullptr;
+        if (engine) engine->Shutdown();
+        engine.reset();
+        server.Stop();
+        ResetRun();
+    }
+
+    void Script(std::vector<Answer> answers) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        script_.assign(answers.begin(), answers.end());
+    }
+    int requests() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return requests_;
+    }
+
+    // The run as main starts it: services, the application object, then the first scene. An empty
+    // first scene makes a bare application object and opens the boot scene for the test to drive.
+    void StartGame(const std::string& appTag, bool withServer, const std::string& firstScene = "Startup") {
+        engine = std::make_unique<engine::Engine>();
+        const char* roots = std::getenv("MC_CONTENT_DIR");
+        if (!roots || !*roots) roots = MC_CONTENT_DIR;
+        std::vector<std::filesystem::path> contentRoots{music.root()};
+        for (const auto& r : engine::Resources::SplitRoots(roots))
+            contentRoots.push_back(r);
+        auto& res = engine->AddSubsystem<engine::Resources>(*engine, contentRoots);
+        engine::RegisterEngineComponents(res);
+        RegisterUiKitComponents(res.components());
+        RegisterWorldComponents(res);
+        RegisterAppComponents(res.components());
+        UiKitBridge::Install(&uiKitBridge);
+        engine::ServiceSettings settings;
+        settings.dataDir = dir.path();
+        settings.bundleIdentifier = kBundle;
+        settings.appVersion = "1.0.0";
+        settings.gameApi = withServer ? server.Url("") : "";
+        engine::AddServices(*engine, settings);
+        engine::KeyValueStore::Of(*engine)->SetString("app_tag", appTag);
+        engine::KeyValueStore::Of(*engine)->Save();
+        engine->AddSubsystem<engine::AudioSystem>(*engine, engine::AudioSystem::MakeBackend(false));
+        engine->AddSubsystem<engine::RenderSystem>(*engine);
+        engine->AddSubsystem<engine::UiSystem>(*engine);
+        engine::Input::Of(*engine)->SetScreenSize(720, 1280);
+        engine->scenes().sceneLoaded.Subscribe([this](engine::Scene* scene, engine::LoadSceneMode) {
+            gameSceneLoads += scene->name() == "GameScene";
+        });
+        GameApplication::firstScene = firstScene;
+        app = engine->CreateNode()->AddComponent<RoadApp>();
+        engine->scenes().LoadScene(firstScene.empty() ? GameApplication::kBootScene : firstScene);
+    }
+
+    double Now() const { return engine->time().time(); }
+    // Steps frames, waiting on the sockets in between (never sleeping), until the condition holds.
+    bool Pump(const std::function<bool()>& until, double maxSeconds = 60) {
+        const int frames = static_cast<int>(maxSeconds / testsupport::kFrame);
+        for (int i = 0; i < frames && !until(); ++i) {
+            engine::HttpClient::Of(*engine)->WaitForActivity(5);
+            engine->Step(testsupport::kFrame);
+        }
+        return until();
+    }
+    bool Seconds(double seconds) {
+        const double end = Now() + seconds;
+        return Pump([&] { return Now() >= end - 1e-6; }, seconds + 1);
+    }
+    std::string ActiveScene() const {
+        engine::Scene* s = engine->scenes().activeScene();
+        return s ? s->name() : std::string();
+    }
+    bool InGameScene() const { return ActiveScene() == "GameScene" && !LoadingScene::Loading; }
+    size_t LogCount(const std::string& text) const {
+        size_t n = 0;
+        for (const auto& r : log.records())
+            n += r.message.find(text) != std::string::npos;
+        return n;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::deque<Answer> script_;
+    int requests_ = 0;
+};
+
+}  // namespace startuptest
