@@ -136,6 +136,7 @@ EFFECTS = {
     "ITO/wudi": aura("#FFD040", radius=0.9),
     "ITO/shieldrotating": aura("#60C0FF", "ring", radius=1.0, rate=12, size=(1.4, 1.8)),
     "ITO/shieldbroken": hit("#60C0FF", "ring", 24),
+    "ITO/pengzhuang01": hit("#FFE0A0", "ring", 20),
     "ITO/SmokeDarkSoftTrail": spray("#303034", "smoke", rate=20, gravity=-0.3, size=(0.4, 0.8)),
 }
 
