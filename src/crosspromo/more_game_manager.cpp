@@ -8,6 +8,8 @@
 #include "crosspromo/file_res.h"
 #include "crosspromo/more_game_group.h"
 #include "crosspromo/more_game_view.h"
+#include "crosspromo/more_game_view_native.h"
+#include "crosspromo/more_game_view_splash.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -17,6 +19,7 @@
 #include "engine/services/key_value_store.h"
 #include "engine/services/service_settings.h"
 #include "engine/services/web_url.h"
+#include "ui/zp_utils.h"
 
 namespace fs = std::filesystem;
 
@@ -164,15 +167,82 @@ bool MoreGameManager::IsInterstitialReady(const std::string& site) const {
     return GetValidMoreGame(site, MoreGameFormat::Interstitial) != nullptr;
 }
 
-void MoreGameManager::ShowSplash(const std::function<void()>& closeCallback) {
-    LOG_INFO("moregame") << "no splash view yet: nothing shown";
-    if (closeCallback) closeCallback();
+MoreGameViewNative* MoreGameManager::ShowNativeWithSite(const std::string& site,
+                                                        const std::string& templatePath,
+                                                        engine::Node* parent) {
+    MoreGameGroup* group = GetValidMoreGame(site, MoreGameFormat::Native);
+    if (MoreGameViewNative::Active() || !group) return nullptr;
+    engine::Node* root = ZPUtils::Instantiate(templatePath, parent);
+    if (!root) {
+        LOG_ERROR("moregame") << "no card layout at '" << templatePath << "': the ad is not shown";
+        return nullptr;
+    }
+    auto* view = root->AddComponent<MoreGameViewNative>();
+    if (!view->CheckLayout()) {
+        view->Discard();
+        root->SetActive(false);
+        engine().Destroy(root);
+        return nullptr;
+    }
+    view->Display(group);
+    return view;
 }
 
-MoreGameViewNative* MoreGameManager::ShowNativeWithSite(const std::string& site, const std::string&,
-                                                        engine::Node*) {
-    LOG_INFO("moregame") << "no card view yet: nothing shown for site '" << site << "'";
-    return nullptr;
+MoreGameViewNative* MoreGameManager::ShowNativeWithSite(const std::string& site, engine::Node* parent) {
+    return ShowNativeWithSite(site, MoreGameViewNative::kDefaultTemplate, parent);
+}
+
+MoreGameViewNative* MoreGameManager::ShowNative(const std::string& templatePath, engine::Node* parent) {
+    return ShowNativeWithSite("", templatePath, parent);
+}
+
+MoreGameViewNative* MoreGameManager::ShowNative(engine::Node* parent) {
+    return ShowNativeWithSite("", MoreGameViewNative::kDefaultTemplate, parent);
+}
+
+MoreGameViewNative* MoreGameManager::ShowNativeInNode(const std::string& site, engine::Node* root) {
+    if (!root) return nullptr;
+    MoreGameGroup* group = GetValidMoreGame(site, MoreGameFormat::Native);
+    MoreGameViewNative* view = nullptr;
+    if (!MoreGameViewNative::Active() && group) {
+        // Active first, so the card starts (and takes the slot) as it is added.
+        root->SetActive(true);
+        view = root->AddComponent<MoreGameViewNative>();
+        if (view->CheckLayout()) {
+            view->Display(group);
+        } else {
+            view->Discard();
+            engine().Destroy(view);
+            view = nullptr;
+        }
+    }
+    root->SetActive(view != nullptr);
+    return view;
+}
+
+MoreGameViewNative* MoreGameManager::ShowNativeInNode(engine::Node* root) {
+    return ShowNativeInNode("", root);
+}
+
+void MoreGameManager::HideNative() {
+    if (MoreGameViewNative* view = MoreGameViewNative::Active()) view->Close();
+}
+
+void MoreGameManager::ShowSplashWithSite(const std::string& site,
+                                         const std::function<void()>& closeCallback) {
+    MoreGameGroup* group = GetValidMoreGame(site, MoreGameFormat::Splash);
+    MoreGameViewSplash* view =
+        group && !MoreGameViewSplash::Active() ? MoreGameViewSplash::Create(group) : nullptr;
+    if (!view) {
+        if (closeCallback) closeCallback();
+        return;
+    }
+    view->onInstanceClosed = closeCallback;
+    view->Display(group);
+}
+
+void MoreGameManager::ShowSplash(const std::function<void()>& closeCallback) {
+    ShowSplashWithSite("", closeCallback);
 }
 
 void MoreGameManager::SetFullScreen(MoreGameGroup* group, bool shown) {
@@ -189,6 +259,8 @@ void MoreGameManager::OnTrackDisplay(MoreGameGroup* group) {
 
 void MoreGameManager::OnTrackClosed(MoreGameGroup* group) {
     if (!group) return;
+    // A splash whose close callback showed the next one: the game stays muted under that one.
+    if (group->adFormat == MoreGameFormat::Splash && MoreGameViewSplash::Active()) return;
     SetFullScreen(group, false);
 }
 
@@ -387,5 +459,7 @@ void MoreGameManager::ResetForTests() {
     for (std::string* api : {&api__AdList, &api__Click, &api__Display, &api__Feedback, &api__AppLaunch})
         api->clear();
     MoreGameView::ResetForTests();
+    MoreGameViewNative::active.reset();
+    MoreGameViewSplash::active.reset();
     MoreGameGroup::ResetForTests();
 }

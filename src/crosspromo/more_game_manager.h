@@ -5,7 +5,7 @@
 // become display, click and feedback reports, a click's action and the full-screen switch of the
 // listener volume and the banner. Without a server address or with a key of the wrong form the
 // client stays idle: no request goes out.
-// ShowSplash and ShowNativeWithSite show nothing yet: the views come later.
+// The show operations of the native card and the splash put the views of the groups on screen.
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -105,10 +105,23 @@ public:
     bool IsRewardVideoReady(const std::string& site = "") const;
     bool IsInterstitialReady(const std::string& site = "") const;
 
-    // Until the views exist: the splash calls back at once (when given a callback), no card shows.
-    void ShowSplash(const std::function<void()>& closeCallback = {});
+    // The native card: refused (none) while one is shown or when no group of the site is ready;
+    // otherwise the template is made under parent and shows the group. A template that cannot be
+    // made or lacks a node the card needs refuses too, with one error line.
     MoreGameViewNative* ShowNativeWithSite(const std::string& site, const std::string& templatePath,
                                            engine::Node* parent);
+    MoreGameViewNative* ShowNativeWithSite(const std::string& site, engine::Node* parent);
+    MoreGameViewNative* ShowNative(const std::string& templatePath, engine::Node* parent);
+    MoreGameViewNative* ShowNative(engine::Node* parent);
+    // The card on root itself; root is then active exactly when a card was added.
+    MoreGameViewNative* ShowNativeInNode(const std::string& site, engine::Node* root);
+    MoreGameViewNative* ShowNativeInNode(engine::Node* root);
+    // Closes the card that is shown, if any.
+    void HideNative();
+    // The splash: refused while one is shown or when no group of the site is ready, and then the
+    // callback (when given) runs at once; otherwise it runs when the splash closes.
+    void ShowSplashWithSite(const std::string& site, const std::function<void()>& closeCallback = {});
+    void ShowSplash(const std::function<void()>& closeCallback = {});
 
     // The handlers of the views' events.
     void OnTrackClick(MoreGameGroup* group);

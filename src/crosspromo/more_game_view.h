@@ -1,20 +1,100 @@
 #pragma once
-// The base of the cross-promotion views. Views tell the manager what the player saw and did through
-// these static events; the manager turns them into reports, a click's action and the full-screen
-// switch of the game's sound and banner.
+// The base of the cross-promotion views: it binds one ad group, plays the ad's media in the frame
+// node "VideoPlayer" (a looping video, one picture, or a slide show that cross-fades its pictures)
+// and tells the manager what the player saw and did through static events, which the manager turns
+// into reports, a click's action and the full-screen switch of the game's sound and banner.
+//
+// Closing tears the view down at once (group released, media freed, slot cleared), hides its node
+// and asks the engine to destroy it at the end of the frame; the close callback and onClosed run
+// after that and never reach back into the view.
+#include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "engine/core/node.h"
+#include "engine/core/object.h"
+#include "engine/tween/tween.h"
+#include "ui/zp_utils.h"
+
+namespace engine {
+class Button;
+class Material;
+class RawImage;
+class RenderTexture;
+class Texture;
+class VideoPlayer;
+}  // namespace engine
 
 class MoreGameGroup;
 
 class MoreGameView : public engine::Component {
 public:
+    // Pictures larger than this a side are refused from their header, before any decoding.
+    static constexpr int kMaxPictureSide = 4096;
+    static constexpr const char* kFrameNode = "VideoPlayer";
+    static constexpr const char* kMaskNode = "__RectMask__";
+    static constexpr const char* kMultiTexShader = "ZP/UI/MultiTex";
+
     static inline engine::Event<MoreGameGroup*> onClick;
     static inline engine::Event<MoreGameGroup*, const std::string&> onFeedback;
     static inline engine::Event<MoreGameGroup*> onDisplay;
     static inline engine::Event<MoreGameGroup*> onClosed;
+
+    // This view's own close callback, set by the show operations.
+    std::function<void()> onInstanceClosed;
+
+    MoreGameGroup* moreGameGroup() const { return moreGameGroup_.get(); }
+    void setMoreGameGroup(MoreGameGroup* group) { moreGameGroup_ = group; }
+    engine::VideoPlayer* videoPlayer() const { return videoPlayer_.get(); }
+    void setVideoPlayer(engine::VideoPlayer* player) { videoPlayer_ = player; }
+
+    std::vector<std::shared_ptr<engine::Texture>> mTextureSheet;
+    std::shared_ptr<engine::Material> mMultiTexMaterial;
+    std::shared_ptr<engine::RenderTexture> mVideoRT;
+    int mSlideIndex = 0;
+
+    // Binds the group (it becomes Displaying), plays its media, raises onDisplay.
+    virtual void Display(MoreGameGroup* group);
+    // Tears down, destroys the node, then runs onInstanceClosed and raises onClosed. Once only.
+    virtual void Close();
+    // The ad was tapped: the manager opens its target and reports the click.
+    void Present();
+    void Feedback(const std::string& text);
+    // The named descendant's text, when it has one.
+    void SetText(std::string_view nodeName, const std::string& text);
+
+    // A direct child by name; none for no parent.
+    static engine::Node* Find(const engine::Node* parent, std::string_view name);
+    engine::Node* Find(std::string_view name) const { return Find(node(), name); }
+    // Direct children first, then each child's subtree in order: the UI kit's node search.
+    static engine::Node* FindAll(const engine::Node* parent, std::string_view name);
+    engine::Node* FindAll(std::string_view name) const { return FindAll(node(), name); }
+    template <class T>
+    static T* FindComponent(const engine::Node* parent, std::string_view name) {
+        return ZPUtils::FindComponent<T>(parent, name);
+    }
+    template <class T>
+    T* FindComponent(std::string_view name) const {
+        return FindComponent<T>(node(), name);
+    }
+
+    // The media player.
+    void PlayContent();
+    void SlideImage(float delay);
+
+    // Every node this kind's layout must hold is there, or one error line names the first one
+    // missing and the view must not be shown.
+    bool CheckLayout() const;
+    // Lets the view go without showing it (a refused show): slot cleared, nothing reported.
+    void Discard();
+    bool isClosed() const { return tornDown_; }
+
+    // The size a picture of w x h takes in a frame: covering it (FitOutside) or inside it.
+    static engine::Vec2 FitSize(engine::Vec2 frame, int w, int h, bool fitOutside);
 
     static void ResetForTests() {
         onClick.Clear();
@@ -22,4 +102,35 @@ public:
         onDisplay.Clear();
         onClosed.Clear();
     }
+
+protected:
+    // The layout's fixed labels ("@" keys) in the player's language.
+    void Awake() override;
+    void OnDestroy() override;
+    // The nodes (and their components) the kind needs; "" when all are there, else the first missing.
+    virtual std::string MissingNode() const;
+    // Releases the group and the media and clears the kind's slot; runs once, from Close, a refusal
+    // or the destruction, whichever comes first.
+    virtual void TearDown();
+    // The button on node (or on the view's root for none) calls fn when tapped.
+    void OnTap(engine::Node* node, std::function<void()> fn);
+    // "" when the named descendant is there with a T, else what is missing.
+    template <class T>
+    std::string Require(std::string_view name, const char* component) const {
+        engine::Node* n = FindAll(name);
+        if (!n) return "\"" + std::string(name) + "\"";
+        if (!n->GetComponent<T>()) return "\"" + std::string(name) + "\" with a " + component;
+        return {};
+    }
+
+private:
+    void ShowPictures(engine::RawImage& frame, engine::Vec2 frameSize);
+    void ReleaseMedia();
+
+    engine::Weak<MoreGameGroup> moreGameGroup_;
+    engine::Weak<engine::VideoPlayer> videoPlayer_;
+    engine::Weak<engine::RawImage> frame_;
+    engine::TweenHandle slide_;
+    std::vector<std::pair<engine::Weak<engine::Button>, engine::EventToken>> taps_;
+    bool tornDown_ = false;
 };

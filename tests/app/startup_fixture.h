@@ -97,6 +97,8 @@ protected:
     std::unique_ptr<engine::Engine> engine;
     RoadApp* app = nullptr;
     int gameSceneLoads = 0;
+    // Changes the run's settings before the services start (other servers, a key).
+    std::function<void(engine::ServiceSettings&)> configure;
 
     void SetUp() override {
         ResetRun();
@@ -152,6 +154,7 @@ protected:
         settings.bundleIdentifier = kBundle;
         settings.appVersion = "1.0.0";
         settings.gameApi = withServer ? server.Url("") : "";
+        if (configure) configure(settings);
         engine::AddServices(*engine, settings);
         engine::KeyValueStore::Of(*engine)->SetString("app_tag", appTag);
         engine::KeyValueStore::Of(*engine)->Save();

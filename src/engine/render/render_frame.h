@@ -67,6 +67,9 @@ struct UiCommand {
     Rect clip;  // screen pixels
     // The texture wraps around (a scrolling raw image); UI textures are clamped otherwise.
     bool repeat = false;
+    // A raw image's own material and its shader, found when the frame was built; none: "UI/Default".
+    std::shared_ptr<Material> material;
+    const ShaderInfo* shader = nullptr;
 };
 
 struct UiBatch {

@@ -136,7 +136,8 @@ std::vector<Vec2> FillPolygon(const Image& image, const Rect& r) {
 }
 
 bool UiBatcher::Shape(Graphic& g, RectTransform& rt, const Mat4& m, const Camera* camera, float groupAlpha,
-                      std::shared_ptr<Texture>& texture, bool& repeat, UiMesh& mesh) {
+                      std::shared_ptr<Texture>& texture, bool& repeat, std::shared_ptr<Material>& material,
+                      UiMesh& mesh) {
     Rect area = rt.rect();
     Color tint = g.color();
     tint.a *= groupAlpha;
@@ -185,6 +186,7 @@ bool UiBatcher::Shape(Graphic& g, RectTransform& rt, const Mat4& m, const Camera
         if (tint.a <= 0.f) return false;
         texture = raw->texture;
         repeat = raw->wrapMode == TextureWrapMode::Repeat;
+        material = raw->material;
         mesh.AddQuad(area, raw->uvRect, tint);
         return true;
     }
@@ -327,6 +329,7 @@ void UiBatcher::Build(const UiSystem& ui, const Camera* worldCamera, UiBatch& ou
         if (clipped && (clip.width <= 0.f || clip.height <= 0.f)) continue;
 
         std::shared_ptr<Texture> texture;
+        std::shared_ptr<Material> material;
         bool repeat = false;
         bool inScreen = false;  // the mesh is in screen pixels already, not in the rect's space
         mesh.Clear();
@@ -334,7 +337,7 @@ void UiBatcher::Build(const UiSystem& ui, const Camera* worldCamera, UiBatch& ou
             texture = ParticleTexture(*ps, textures);
             AddParticles(*ps, m, groupAlpha, camera, behind, mesh);
             inScreen = true;
-        } else if (!Shape(*g, *rt, m, camera, groupAlpha, texture, repeat, mesh)) {
+        } else if (!Shape(*g, *rt, m, camera, groupAlpha, texture, repeat, material, mesh)) {
             continue;
         }
         if (mesh.triangles.empty()) continue;
@@ -374,7 +377,8 @@ void UiBatcher::Build(const UiSystem& ui, const Camera* worldCamera, UiBatch& ou
             idx.push_back(base + t);
         const uint32_t added = uint32_t(idx.size()) - first;
         if (!out.commands.empty() && out.commands.back().texture == texture &&
-            out.commands.back().repeat == repeat && SameClip(out.commands.back(), clipped, clip)) {
+            out.commands.back().repeat == repeat && out.commands.back().material == material &&
+            SameClip(out.commands.back(), clipped, clip)) {
             out.commands.back().indexCount += added;
         } else {
             UiCommand cmd;
@@ -384,6 +388,13 @@ void UiBatcher::Build(const UiSystem& ui, const Camera* worldCamera, UiBatch& ou
             cmd.clipped = clipped;
             cmd.clip = clip;
             cmd.repeat = repeat;
+            if (material) {
+                // A shader nobody knows would draw as "Standard", which is no UI shader: the UI's own then.
+                ShaderLibrary* shaders = textures ? &textures->shaders() : nullptr;
+                if (shaders && shaders->Has(material->shader()))
+                    cmd.shader = &shaders->Find(material->shader());
+                cmd.material = std::move(material);
+            }
             out.commands.push_back(std::move(cmd));
         }
     }

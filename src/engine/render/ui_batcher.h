@@ -1,7 +1,8 @@
 #pragma once
 // Turns the UI's draw list into triangles in screen pixels: images (whole, sliced, tiled, or cut by
 // their fill), raw images through their uv rect, texts rasterized by SDL2_ttf, skeletal animations
-// posed, and particle systems under canvases; shadows and outlines under what they copy. Colours carry
+// posed, and particle systems under canvases (a raw image with a material of its own through that
+// material's shader); shadows and outlines under what they copy. Colours carry
 // the canvas groups' alpha, rect masks become clip rects, world-space canvases go through the camera.
 #include <memory>
 #include <vector>
@@ -17,6 +18,7 @@ namespace engine {
 class Camera;
 class Graphic;
 class Image;
+class Material;
 class ParticleSystem;
 class RectTransform;
 class RenderSystem;
@@ -36,7 +38,8 @@ public:
 private:
     // camera: the one a world-space canvas goes through; none for screen canvases.
     bool Shape(Graphic& g, RectTransform& rt, const Mat4& m, const Camera* camera, float groupAlpha,
-               std::shared_ptr<Texture>& texture, bool& repeat, UiMesh& mesh);
+               std::shared_ptr<Texture>& texture, bool& repeat, std::shared_ptr<Material>& material,
+               UiMesh& mesh);
     std::shared_ptr<Texture> ParticleTexture(const ParticleSystem& ps, RenderSystem* textures);
     void AddParticles(const ParticleSystem& ps, const Mat4& nodeToWorld, float groupAlpha,
                       const Camera* camera, bool& behind, UiMesh& mesh);

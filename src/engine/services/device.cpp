@@ -128,6 +128,7 @@ Device::Device(Engine& engine, const ServiceSettings& settings)
       dataDir_(settings.dataDir),
       bundleIdentifier_(settings.bundleIdentifier),
       appVersion_(settings.appVersion),
+      productName_(settings.productName),
       urlOpener_(OpenWithSystem) {}
 
 std::string Device::LanguageName(std::string_view locale) {

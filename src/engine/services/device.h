@@ -30,6 +30,8 @@ public:
 
     const std::string& bundleIdentifier() const { return bundleIdentifier_; }
     const std::string& appVersion() const { return appVersion_; }
+    // The game's name as players see it (on a store page, under its icon).
+    const std::string& productName() const { return productName_; }
     // "linux".
     std::string platformName() const;
     // Kernel and distribution, e.g. "Linux 6.1.0-18-amd64 (Debian GNU/Linux 12 (bookworm))".
@@ -71,6 +73,7 @@ private:
     std::filesystem::path dataDir_;
     std::string bundleIdentifier_;
     std::string appVersion_;
+    std::string productName_;
     std::string deviceId_;
     std::string clipboard_;
     std::function<bool(const std::string&)> urlOpener_;

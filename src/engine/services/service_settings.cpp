@@ -59,6 +59,7 @@ ServiceSettings ServiceSettings::FromCommandLine(const CommandLine& cli) {
     s.dataDir = FindDataDir(cli);
     s.bundleIdentifier = cli.GetOrEnv("--bundle-id", "MC_BUNDLE_ID", kDefaultBundleIdentifier);
     s.appVersion = cli.GetOrEnv("--app-version", "MC_APP_VERSION", kDefaultAppVersion);
+    s.productName = cli.GetOrEnv("--product-name", "MC_PRODUCT_NAME", kDefaultProductName);
 
     struct Address {
         std::string* field;

@@ -6,6 +6,7 @@
 //   --data-dir DIR          saved state (else $XDG_DATA_HOME/motocombat, else ~/.local/share/motocombat)
 //   --bundle-id ID          MC_BUNDLE_ID          bundle identifier sent to the servers
 //   --app-version V         MC_APP_VERSION        the game's version text
+//   --product-name NAME     MC_PRODUCT_NAME       the game's name as players see it
 //   --game-api URL          MC_GAME_API           game API: remote configuration and the service SDK
 //   --game-api-test URL     MC_GAME_API_TEST      the same, when the SDK runs in debug mode
 //   --cloud-api URL         MC_CLOUD_API          the service SDK's cloud object store
@@ -27,10 +28,12 @@ public:
     // naming the option that sets it.
     static constexpr const char* kDefaultBundleIdentifier = "org.motocombat.game";
     static constexpr const char* kDefaultAppVersion = "1.0.0";
+    static constexpr const char* kDefaultProductName = "Moto Combat";
 
     std::filesystem::path dataDir;
     std::string bundleIdentifier = kDefaultBundleIdentifier;
     std::string appVersion = kDefaultAppVersion;
+    std::string productName = kDefaultProductName;
     std::string gameApi;
     std::string gameApiTest;
     std::string cloudApi;

@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "engine/render/render_fixture.h"
+#include "engine/render/render_system.h"
 #include "engine/render/ui_batcher.h"
+#include "engine/resources/material.h"
 #include "engine/resources/texture.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
@@ -163,6 +165,45 @@ TEST_F(UiDrawing, GroupsFadeMasksClipAndSpritesMapToTheirPartOfTheAtlas) {
     EXPECT_TRUE(b.commands[1].clipped) << "as the pointer is: the mask's own rect too";
     EXPECT_EQ(b.commands[1].clip, Rect(200, 200, 100, 100));
     EXPECT_EQ(b.commands[1].indexCount, 12u);
+}
+
+TEST_F(UiDrawing, ARawImagesOwnMaterialDrawsThroughItsShaderInACommandOfItsOwn) {
+    content.Write("Shaders/Test/Blend.shader",
+                  R"({"passes": [{"blend": "Alpha", "zTest": false, "zWrite": false, "cull": "Off",
+                      "vertex": "void main() { gl_Position = vec4(0.0); }",
+                      "fragment": "out vec4 c; void main() { c = vec4(1.0); }"}]})");
+    auto picture = std::make_shared<Texture>(4, 4, std::vector<uint8_t>(64, 200));
+    auto second = std::make_shared<Texture>(4, 4, std::vector<uint8_t>(64, 40));
+    auto blend = std::make_shared<Material>();
+    blend->SetShader("Test/Blend");
+    blend->SetTexture("_SecondTex", second);
+    blend->SetFloat("_SecondTexFade", 0.25f);
+    auto unknown = std::make_shared<Material>();
+    unknown->SetShader("Test/Nobody");
+    RawImage* images[4];
+    for (int i = 0; i < 4; ++i) {
+        images[i] = Add<RawImage>("raw" + std::to_string(i), Rect(float(i) * 50.f, 0, 40, 40));
+        images[i]->texture = picture;
+    }
+    images[1]->material = blend;
+    images[2]->material = blend;
+    images[3]->material = unknown;
+
+    // As every backend gets it, the null one included.
+    ui->UpdateLayout();
+    rs->BuildFrame(frame);
+    const UiBatch& b = frame.ui;
+    ASSERT_EQ(b.commands.size(), 3u) << "plain, the two that share the material, the unknown shader's";
+    EXPECT_EQ(b.commands[0].material, nullptr);
+    EXPECT_EQ(b.commands[0].shader, nullptr);
+    EXPECT_EQ(b.commands[1].material, blend);
+    ASSERT_NE(b.commands[1].shader, nullptr);
+    EXPECT_EQ(b.commands[1].shader->name, "Test/Blend");
+    EXPECT_EQ(b.commands[1].indexCount, 12u);
+    EXPECT_EQ(b.commands[1].texture, picture) << "the raw image's texture is the shader's main one";
+    EXPECT_EQ(b.commands[1].material->GetTexture("_SecondTex"), second);
+    EXPECT_EQ(b.commands[2].material, unknown);
+    EXPECT_EQ(b.commands[2].shader, nullptr) << "a shader nobody knows draws with the UI's own";
 }
 
 TEST_F(UiDrawing, TextsArePixelsWhereTheLayoutPutThem) {

@@ -460,6 +460,21 @@ void GlBackend::DrawUi(const RenderFrame& frame) {
     for (const UiCommand& cmd : ui.commands) {
         // Clamped unless the command asks to wrap; a texture that is clamped itself stays so.
         ctx.uiSampling = !cmd.repeat;
+        const GlProgram* draw = program;
+        ctx.shader = shader;
+        ctx.material = nullptr;
+        // A raw image's own shader; one that does not build (ProgramFor falls back to "Standard", which
+        // is no UI shader) draws with the UI's own.
+        const ShaderInfo* own = cmd.material ? cmd.shader : nullptr;
+        const GlProgram* ownProgram = own ? ProgramFor(own, 0, cmd.material.get(), frame.globals) : nullptr;
+        if (ownProgram && own == cmd.shader) {
+            draw = ownProgram;
+            ctx.shader = own;
+            ctx.material = cmd.material.get();
+            SetState(own->Pass(0));
+        } else {
+            SetState(shader->Pass(0));
+        }
         if (cmd.clipped) {
             glEnable(GL_SCISSOR_TEST);
             int x0 = int(std::floor(cmd.clip.x)), y0 = int(std::floor(cmd.clip.y));
@@ -469,7 +484,7 @@ void GlBackend::DrawUi(const RenderFrame& frame) {
             glDisable(GL_SCISSOR_TEST);
         }
         ctx.mainTexture = cmd.texture;
-        Apply(*program, ctx);
+        Apply(*draw, ctx);
         glDrawElements(GL_TRIANGLES, GLsizei(cmd.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(size_t(cmd.firstIndex) * sizeof(uint32_t)));
         ++stats_.drawCalls;

@@ -1,0 +1,257 @@
+#include "crosspromo/more_game_view.h"
+
+#include <algorithm>
+
+#include "crosspromo/more_game_ad_format_info.h"
+#include "crosspromo/more_game_group.h"
+#include "crosspromo/picture_header.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/render/render_system.h"
+#include "engine/render/render_texture.h"
+#include "engine/resources/material.h"
+#include "engine/resources/texture.h"
+#include "engine/services/files.h"
+#include "engine/tween/tween_shortcuts.h"
+#include "engine/ui/button.h"
+#include "engine/ui/raw_image.h"
+#include "engine/ui/rect_mask.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
+#include "engine/video/video_player.h"
+#include "ui/text_labels.h"
+
+using engine::Vec2;
+
+void MoreGameView::Display(MoreGameGroup* group) {
+    moreGameGroup_ = group;
+    if (group) group->Display();
+    PlayContent();
+    onDisplay.Raise(group);
+}
+
+void MoreGameView::Close() {
+    if (tornDown_) return;
+    // Everything the steps after the teardown need is taken out of the view first: the callback may
+    // show another view or load a scene, and nothing of this one is read after it.
+    std::function<void()> closed = std::move(onInstanceClosed);
+    onInstanceClosed = nullptr;
+    const engine::Weak<MoreGameGroup> group = moreGameGroup_;
+    engine::Engine& owner = engine();
+    engine::Node* root = node();
+    TearDown();
+    root->SetActive(false);
+    owner.Destroy(root);
+    if (closed) closed();
+    onClosed.Raise(group.get());
+}
+
+void MoreGameView::Discard() {
+    TearDown();
+}
+
+void MoreGameView::Present() {
+    if (MoreGameGroup* group = moreGameGroup()) onClick.Raise(group);
+}
+
+void MoreGameView::Feedback(const std::string& text) {
+    if (MoreGameGroup* group = moreGameGroup()) onFeedback.Raise(group, text);
+}
+
+void MoreGameView::SetText(std::string_view nodeName, const std::string& text) {
+    if (auto* label = FindComponent<engine::Text>(nodeName)) label->SetText(text);
+}
+
+engine::Node* MoreGameView::Find(const engine::Node* parent, std::string_view name) {
+    return ZPUtils::FindSceneNodeByName(parent, name);
+}
+
+engine::Node* MoreGameView::FindAll(const engine::Node* parent, std::string_view name) {
+    return ZPUtils::FindSceneNodeByNameInAllChildren(parent, name);
+}
+
+bool MoreGameView::CheckLayout() const {
+    const std::string missing = MissingNode();
+    if (missing.empty()) return true;
+    LOG_ERROR("moregame") << "the layout '" << node()->name() << "' has no " << missing
+                          << ": the ad is not shown";
+    return false;
+}
+
+std::string MoreGameView::MissingNode() const {
+    return Require<engine::RawImage>(kFrameNode, "raw image");
+}
+
+void MoreGameView::OnTap(engine::Node* on, std::function<void()> fn) {
+    auto* button = on ? on->GetComponent<engine::Button>() : GetComponent<engine::Button>();
+    if (!button) return;
+    taps_.emplace_back(button, button->onClick.Subscribe(std::move(fn), this));
+}
+
+Vec2 MoreGameView::FitSize(Vec2 frame, int w, int h, bool fitOutside) {
+    if (w <= 0 || h <= 0) return frame;
+    const float sx = frame.x / float(w), sy = frame.y / float(h);
+    const float s = fitOutside ? std::max(sx, sy) : std::min(sx, sy);
+    return Vec2(s * float(w), s * float(h));
+}
+
+void MoreGameView::PlayContent() {
+    MoreGameGroup* group = moreGameGroup();
+    auto* frame = FindComponent<engine::RawImage>(kFrameNode);
+    if (!group || !frame) return;
+    frame_ = frame;
+    if (auto* ui = engine::UiSystem::Of(engine())) ui->UpdateLayout();
+    auto* rect = frame->rectTransform();
+    if (!rect) return;
+    // Centre anchors with the size it has now, so the frame keeps its size whatever is shown in it.
+    const Vec2 size(rect->rect().width, rect->rect().height);
+    rect->SetAnchorMin(Vec2(0.5f));
+    rect->SetAnchorMax(Vec2(0.5f));
+    rect->SetSizeDelta(size);
+    frame->SetColor(engine::Color::White());
+
+    const MoreGameAdFormatInfo info = group->adFormatInfo.value_or(MoreGameAdFormatInfo{});
+    const MoreGameMaterial& material = group->material;
+    if (material.video) {
+        // No decoder ships with the game: the player keeps the video's time and events, and the frame
+        // shows its target cleared to black.
+        if (auto* rs = engine::RenderSystem::Of(engine())) {
+            mVideoRT = rs->GetTemporary(std::max(1, int(size.x)), std::max(1, int(size.y)));
+            rs->Clear(mVideoRT.get(), engine::Color::Black());
+            frame->texture = mVideoRT;
+        } else {
+            LOG_WARN("moregame") << "no renderer: the video of site '" << group->mSiteName
+                                 << "' has no frame";
+        }
+        auto* player = frame->GetComponent<engine::VideoPlayer>();
+        if (!player) player = frame->node()->AddComponent<engine::VideoPlayer>();
+        player->targetTexture = mVideoRT;
+        player->playOnAwake = true;
+        player->isLooping = true;
+        player->url = material.video->diskPath.string();
+        player->aspectRatio = info.aspectRatio;
+        videoPlayer_ = player;
+        player->Play();
+    } else if (!material.images.empty()) {
+        ShowPictures(*frame, size);
+    }
+}
+
+void MoreGameView::ShowPictures(engine::RawImage& frame, Vec2 size) {
+    MoreGameGroup* group = moreGameGroup();
+    for (const FileRes& picture : group->material.images) {
+        const std::string where = picture.diskPath.string();
+        std::optional<std::string> bytes = engine::Files::ReadAll(picture.diskPath);
+        if (!bytes) {
+            LOG_WARN("moregame") << "the picture " << where << " cannot be read: left out";
+            continue;
+        }
+        int w = 0, h = 0;
+        if (PictureHeader::ReadSize(*bytes, w, h) && (w > kMaxPictureSide || h > kMaxPictureSide)) {
+            LOG_WARN("moregame") << "the picture " << where << " is " << w << " x " << h << ", more than "
+                                 << kMaxPictureSide << " pixels a side: left out";
+            continue;
+        }
+        std::shared_ptr<engine::Texture> texture = engine::Texture::Decode(*bytes, where);
+        if (!texture || texture->width() <= 0 || texture->height() <= 0) {
+            // A broken download: the file goes, so the group fetches it again next time round.
+            LOG_WARN("moregame") << "the picture " << where << " does not decode: left out and deleted";
+            engine::Files::DeleteFile(picture.diskPath);
+            continue;
+        }
+        texture->wrapMode = engine::TextureWrapMode::Clamp;
+        mTextureSheet.push_back(std::move(texture));
+    }
+    if (mTextureSheet.empty()) return;
+
+    // The mask takes the frame's place and first extent; the picture inside is clipped to it.
+    engine::Node* frameNode = frame.node();
+    engine::Node* parent = frameNode->parent();
+    auto* rect = frame.rectTransform();
+    engine::Node* mask = parent ? parent->CreateChild(kMaskNode) : engine().CreateNode(kMaskNode);
+    mask->SetLayer(frameNode->layer());
+    auto* maskRect = mask->AddComponent<engine::RectTransform>();
+    mask->AddComponent<engine::RectMask>();
+    maskRect->SetAnchorMin(Vec2(0.5f));
+    maskRect->SetAnchorMax(Vec2(0.5f));
+    maskRect->SetPivot(Vec2(0.5f));
+    maskRect->SetAnchoredPosition(rect->anchoredPosition() + (Vec2(0.5f) - rect->pivot()) * size);
+    maskRect->SetSizeDelta(size);
+    mask->transform().SetLocalRotation(frameNode->transform().localRotation());
+    mask->transform().SetLocalScale(frameNode->transform().localScale());
+    mask->SetSiblingIndex(frameNode->siblingIndex());
+    frameNode->SetParent(mask, false);
+    frameNode->transform().SetLocalRotation(engine::Quat(1.f, 0.f, 0.f, 0.f));
+    frameNode->transform().SetLocalScale(engine::Vec3(1.f));
+    rect->SetPivot(Vec2(0.5f));
+    rect->SetAnchoredPosition(Vec2(0.f));
+
+    const MoreGameAdFormatInfo info = group->adFormatInfo.value_or(MoreGameAdFormatInfo{});
+    const auto& first = mTextureSheet.front();
+    rect->SetSizeDelta(FitSize(size, first->width(), first->height(),
+                               info.aspectRatio == engine::VideoAspectRatio::FitOutside));
+    if (mTextureSheet.size() == 1) {
+        frame.texture = first;
+        return;
+    }
+    mMultiTexMaterial = std::make_shared<engine::Material>();
+    mMultiTexMaterial->SetShader(kMultiTexShader);
+    frame.material = mMultiTexMaterial;
+    SlideImage(1.f);
+}
+
+void MoreGameView::SlideImage(float delay) {
+    engine::RawImage* frame = frame_.get();
+    if (tornDown_ || !frame || mTextureSheet.empty() || !mMultiTexMaterial) return;
+    const size_t count = mTextureSheet.size();
+    frame->texture = mTextureSheet[size_t(mSlideIndex) % count];
+    ++mSlideIndex;
+    mMultiTexMaterial->SetTexture("_SecondTex", mTextureSheet[size_t(mSlideIndex) % count]);
+    mMultiTexMaterial->SetFloat("_SecondTexFade", 0.f);
+    // Bound to the view's node: the next slide never comes to a view that is gone.
+    slide_ = engine::tween::MaterialFloat(node(), mMultiTexMaterial, "_SecondTexFade", 1.f, 1.f)
+                 .SetEase(engine::Ease::InOutSine)
+                 .SetDelay(delay)
+                 .SetUnscaled()
+                 .OnComplete([this] { SlideImage(1.f); });
+}
+
+void MoreGameView::Awake() {
+    TextLabels::Fill(node());
+}
+
+void MoreGameView::OnDestroy() {
+    TearDown();
+}
+
+void MoreGameView::TearDown() {
+    if (tornDown_) return;
+    tornDown_ = true;
+    for (auto& [button, token] : taps_)
+        if (engine::Button* b = button.get()) b->onClick.Unsubscribe(token);
+    taps_.clear();
+    slide_.Kill();
+    MoreGameGroup* group = moreGameGroup_.get();
+    moreGameGroup_.reset();
+    if (group) group->Release();
+    ReleaseMedia();
+}
+
+void MoreGameView::ReleaseMedia() {
+    if (engine::VideoPlayer* player = videoPlayer_.get()) {
+        player->Stop();
+        player->targetTexture.reset();
+    }
+    videoPlayer_.reset();
+    if (engine::RawImage* frame = frame_.get()) {
+        frame->texture.reset();
+        frame->material.reset();
+    }
+    if (mVideoRT) {
+        if (auto* rs = engine::RenderSystem::Of(engine())) rs->ReleaseTemporary(mVideoRT);
+        mVideoRT.reset();
+    }
+    mTextureSheet.clear();
+    mMultiTexMaterial.reset();
+}

@@ -1,0 +1,23 @@
+#pragma once
+// At most one live view of each kind: the view stores itself in its kind's slot when it is made and
+// clears it when it is torn down. While the slot is set, the show operations of that kind refuse.
+#include "crosspromo/more_game_view.h"
+#include "engine/core/object.h"
+
+template <class T>
+class MoreGameViewGenericity : public MoreGameView {
+public:
+    static inline engine::Weak<T> active;
+
+    static T* Active() { return active.get(); }
+
+protected:
+    void Awake() override {
+        MoreGameView::Awake();
+        active = static_cast<T*>(this);
+    }
+    void TearDown() override {
+        MoreGameView::TearDown();
+        if (active.Is(static_cast<T*>(this))) active.reset();
+    }
+};

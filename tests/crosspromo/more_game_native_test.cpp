@@ -1,0 +1,357 @@
+// The native card and the media it plays: what a display changes, what a scene change and a refused
+// show leave behind, how pictures fit and are clipped, the slide show on unscaled time, the video's
+// frame, and pictures that must never reach the decoder or the frame.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "crosspromo/more_game_group.h"
+#include "crosspromo/more_game_manager.h"
+#include "crosspromo/view_fixture.h"
+#include "engine/core/scene.h"
+#include "engine/render/render_frame.h"
+#include "engine/render/render_texture.h"
+#include "engine/resources/material.h"
+#include "engine/services/files.h"
+#include "engine/ui/button.h"
+#include "engine/ui/raw_image.h"
+#include "engine/ui/rect_mask.h"
+#include "engine/ui/text.h"
+#include "engine/video/video_player.h"
+
+namespace crosspromotest {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Vec2;
+
+constexpr const char* kHome = "Moregame_home";
+constexpr const char* kCard = "UI/Prefabs/MoreGame";
+
+std::string Be(uint64_t v, int bytes) {
+    std::string s;
+    for (int i = bytes - 1; i >= 0; --i)
+        s += char((v >> (8 * i)) & 0xff);
+    return s;
+}
+std::string Box(const std::string& type, const std::string& body) {
+    return Be(8 + body.size(), 4) + type + body;
+}
+// An MP4 of `seconds` with no media: the player reads only its length.
+std::string Mp4(uint32_t seconds) {
+    const std::string mvhd = Box(
+        "mvhd", Be(0, 4) + Be(0, 4) + Be(0, 4) + Be(1000, 4) + Be(seconds * 1000, 4) + std::string(80, '\0'));
+    return Box("ftyp", "isom" + Be(0, 4)) + Box("moov", mvhd);
+}
+
+class NativeCard : public ViewTest {
+public:
+    engine::RawImage* Frame(MoreGameView* view) {
+        return view->FindComponent<engine::RawImage>("VideoPlayer");
+    }
+    engine::Text* Label(MoreGameView* view, const char* name) {
+        return view->FindComponent<engine::Text>(name);
+    }
+    MoreGameViewNative* Show(const char* path = kCard) {
+        return manager->ShowNativeWithSite(kHome, path, canvas);
+    }
+};
+
+TEST_F(NativeCard, ADisplayShowsTheTextsReportsOnceAndMutesNothingAndASceneChangeReleasesTheGroup) {
+    MoreGameGroup* group = Ready(kHome, Record(31, 310));
+    ASSERT_TRUE(Cache().contains(kHome));
+    MoreGameViewNative* view = Show();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(MoreGameViewNative::Active(), view);
+    EXPECT_EQ(view->node()->parent(), canvas);
+    EXPECT_EQ(view->moreGameGroup(), group);
+    EXPECT_EQ(group->state(), MoreGameState::Displaying);
+    EXPECT_FALSE(Cache().contains(kHome)) << "a group on screen is not cached";
+    EXPECT_EQ(Label(view, "Title")->text(), "Rival Roads");
+    EXPECT_EQ(Label(view, "Description")->text(), "Race the desert.");
+    EXPECT_EQ(Frame(view)->texture, nullptr) << "no media: the frame shows no texture";
+    EXPECT_EQ(Frame(view)->color(), engine::Color::White());
+    ASSERT_TRUE(ReportsReach("display", 1));
+    Frames(10);
+    const auto display = server.RequestsTo("/api/sdk/v5/display");
+    ASSERT_EQ(display.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(display[0].body)["siteId"], 31);
+    EXPECT_EQ(nlohmann::json::parse(display[0].body)["adId"], 310);
+    EXPECT_TRUE(fullScreen.empty()) << "a card hides no banner";
+    EXPECT_EQ(listenerVolume(), 1.f);
+    EXPECT_EQ(manager->ShowNativeWithSite(kHome, kCard, canvas), nullptr) << "one card at a time";
+
+    // The home page goes with its scene: the group is free again and nothing reports a close.
+    engine::Weak<MoreGameViewNative> weak(view);
+    engine->scenes().RegisterScene("GameScene", [](engine::Scene&) { return true; });
+    engine->scenes().LoadScene("GameScene");
+    Frames(2);
+    EXPECT_FALSE(weak);
+    EXPECT_EQ(MoreGameViewNative::Active(), nullptr);
+    EXPECT_TRUE(group->state() == MoreGameState::Waiting || group->state() == MoreGameState::Processing)
+        << "released, and fetching the next ad";
+    EXPECT_TRUE(events.empty());
+    Frames(10);
+    EXPECT_EQ(Reports("click"), 0u);
+}
+
+TEST_F(NativeCard, RefusedShowsLeaveNothingBehind) {
+    content.Write(
+        "Prefabs/Broken/NoFrame.prefab",
+        R"({"rect": {}, "components": [{"type": "Button"}], "children": [{"name": "Title", "rect": {}}]})");
+    content.Write(
+        "Prefabs/Broken/NoButton.prefab",
+        R"({"rect": {}, "children": [{"name": "VideoPlayer", "rect": {}, "components": [{"type": "RawImage"}]}]})");
+    struct Case {
+        const char* name;
+        bool ready;
+        bool cardShown;
+        const char* path;
+        bool errorLine;
+    };
+    const Case cases[] = {
+        {"nothing ready", false, false, kCard, false},
+        {"a card on screen", true, true, kCard, false},
+        {"no layout at the path", true, false, "Prefabs/Nowhere", true},
+        {"a layout without the frame", true, false, "Prefabs/Broken/NoFrame", true},
+        {"a layout without its button", true, false, "Prefabs/Broken/NoButton", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        AddUi();
+        MoreGameGroup* group = c.ready ? Ready(kHome, Record()) : nullptr;
+        if (c.cardShown) {
+            Ready("Moregame_other", Record(12, 120));
+            ASSERT_NE(manager->ShowNativeWithSite("Moregame_other", kCard, canvas), nullptr);
+        }
+        const size_t children = canvas->childCount();
+        engine::LogCapture log;
+        EXPECT_EQ(Show(c.path), nullptr);
+        Frames(1);
+        size_t errors = 0;
+        for (const auto& line : log.records())
+            errors += line.level == engine::LogLevel::Error && line.tag == "moregame";
+        EXPECT_EQ(errors, c.errorLine ? 1u : 0u);
+        EXPECT_EQ(canvas->childCount(), children) << "nothing made is left under the parent";
+        if (group) {
+            EXPECT_EQ(group->state(), MoreGameState::Completed) << "the ad waits for the next show";
+        }
+        if (!c.cardShown) {
+            EXPECT_EQ(MoreGameViewNative::Active(), nullptr);
+        }
+
+        // In a node of the caller's: the node is hidden when no card comes.
+        if (c.path == std::string(kCard)) {
+            engine::Node* slot = canvas->CreateChild("slot");
+            EXPECT_EQ(manager->ShowNativeInNode(kHome, slot), nullptr);
+            EXPECT_FALSE(slot->activeSelf());
+            EXPECT_EQ(slot->GetComponent<MoreGameViewNative>(), nullptr);
+        }
+    }
+}
+
+TEST_F(NativeCard, InItsOwnNodeTheCardShowsThereAndHideNativeClosesIt) {
+    MoreGameGroup* group = Ready(kHome, Record());
+    engine::Node* slot = canvas->CreateChild("slot");
+    slot->SetActive(false);
+    slot->AddComponent<engine::RectTransform>()->SetSizeDelta(Vec2(200, 100));
+    slot->AddComponent<engine::Button>();
+    slot->CreateChild("VideoPlayer")->AddComponent<engine::RectTransform>();
+    slot->Find("VideoPlayer")->AddComponent<engine::RawImage>();
+    MoreGameViewNative* view = manager->ShowNativeInNode(kHome, slot);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(slot->activeSelf());
+    EXPECT_EQ(view->node(), slot);
+    EXPECT_EQ(group->state(), MoreGameState::Displaying);
+    manager->HideNative();
+    EXPECT_EQ(MoreGameViewNative::Active(), nullptr);
+    EXPECT_EQ(group->state(), MoreGameState::Waiting);
+    EXPECT_EQ(events, std::vector<std::string>{"onClosed"});
+    EXPECT_TRUE(fullScreen.empty());
+    manager->HideNative();  // nothing shown: nothing happens
+    EXPECT_EQ(events.size(), 1u);
+}
+
+TEST_F(NativeCard, PicturesFitTheFrameOrCoverItAndAreClippedToItsFirstExtent) {
+    EXPECT_EQ(MoreGameView::FitSize(Vec2(200, 100), 400, 400, false), Vec2(100, 100));
+    EXPECT_EQ(MoreGameView::FitSize(Vec2(200, 100), 400, 400, true), Vec2(200, 200));
+    EXPECT_EQ(MoreGameView::FitSize(Vec2(200, 100), 0, 400, true), Vec2(200, 100)) << "no division by 0";
+
+    struct Case {
+        const char* aspectRatio;  // none: no "adFormatInfo" at all
+        int w, h;
+        Vec2 size;  // in the card's 196 x 124 frame
+    };
+    const Case cases[] = {
+        {nullptr, 98, 31, {196, 62}},       {"FitInside", 98, 31, {196, 62}},
+        {"fitoutside", 98, 31, {392, 124}}, {"FitOutside", 31, 98, {196, 619.6f}},
+        {"Stretch", 31, 62, {62, 124}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.aspectRatio ? c.aspectRatio : "no format info");
+        Restart();
+        AddUi();
+        Picture("pic", c.w, c.h);
+        auto record = Record();
+        record.Image("pic");
+        if (c.aspectRatio) record.Set({"adFormatInfo", "aspectRatio"}, c.aspectRatio);
+        Ready(kHome, record);
+        MoreGameViewNative* view = Show();
+        ASSERT_NE(view, nullptr);
+        engine::RawImage* frame = Frame(view);
+        ASSERT_NE(frame->texture, nullptr);
+        EXPECT_EQ(frame->texture->width(), c.w);
+        EXPECT_EQ(frame->material, nullptr) << "one picture stands still";
+        engine::Node* mask = frame->node()->parent();
+        ASSERT_EQ(mask->name(), "__RectMask__");
+        EXPECT_NE(mask->GetComponent<engine::RectMask>(), nullptr);
+        EXPECT_EQ(mask->GetComponent<engine::RectTransform>()->sizeDelta(), Vec2(196, 124));
+        EXPECT_EQ(mask->siblingIndex(), 1) << "the frame's place, after its backing";
+        auto* rect = frame->rectTransform();
+        EXPECT_NEAR(rect->sizeDelta().x, c.size.x, 0.05f);
+        EXPECT_NEAR(rect->sizeDelta().y, c.size.y, 0.05f);
+        EXPECT_EQ(rect->anchoredPosition(), Vec2(0.f));
+        ui->UpdateLayout();
+        EXPECT_EQ(ScreenCentre(mask), ScreenCentre(view->FindAll("frameBg"))) << "where the frame was";
+    }
+}
+
+TEST_F(NativeCard, TwoPicturesCrossFadeEveryTwoSecondsOnUnscaledTimeAndGoWithTheCard) {
+    for (float timeScale : {1.f, 0.f}) {
+        SCOPED_TRACE(timeScale);
+        Restart();
+        AddUi();
+        Picture("red", 8, 8, engine::Color(1, 0, 0, 1));
+        Picture("blue", 8, 8, engine::Color(0, 0, 1, 1));
+        Ready(kHome, Record().Image("red").Image("blue"));
+        engine->time().SetTimeScale(timeScale);
+        MoreGameViewNative* view = Show();
+        ASSERT_NE(view, nullptr);
+        engine::RawImage* frame = Frame(view);
+        ASSERT_EQ(view->mTextureSheet.size(), 2u);
+        const auto red = view->mTextureSheet[0], blue = view->mTextureSheet[1];
+        const auto material = view->mMultiTexMaterial;
+        ASSERT_NE(material, nullptr);
+        EXPECT_EQ(frame->material, material);
+        EXPECT_EQ(material->shader(), "ZP/UI/MultiTex");
+        auto at = [&](double seconds) {
+            while (engine->time().unscaledTime() < seconds)
+                engine->Step(0.05);
+        };
+        const double start = engine->time().unscaledTime();
+        struct Moment {
+            double t;
+            bool mainRed;
+            float fadeMin, fadeMax;
+        };
+        // 1 s still, 1 s cross-fade, then the other picture, the last back to the first.
+        for (const Moment m :
+             {Moment{0.9, true, 0.f, 0.f}, Moment{1.5, true, 0.4f, 0.6f}, Moment{2.1, false, 0.f, 0.f},
+              Moment{3.5, false, 0.4f, 0.6f}, Moment{4.1, true, 0.f, 0.f}, Moment{6.1, false, 0.f, 0.f}}) {
+            at(start + m.t);
+            SCOPED_TRACE(m.t);
+            EXPECT_EQ(frame->texture, m.mainRed ? red : blue);
+            EXPECT_EQ(material->GetTexture("_SecondTex"), m.mainRed ? blue : red);
+            const float fade = material->GetFloat("_SecondTexFade", -1.f);
+            EXPECT_GE(fade, m.fadeMin);
+            EXPECT_LE(fade, m.fadeMax);
+        }
+        // The slide show's command goes to the renderer with its material and the packaged shader.
+        {
+            engine::RenderFrame drawn;
+            rs->BuildFrame(drawn);
+            bool found = false;
+            for (const auto& cmd : drawn.ui.commands)
+                if (cmd.material == material) {
+                    found = true;
+                    ASSERT_NE(cmd.shader, nullptr);
+                    EXPECT_EQ(cmd.shader->name, "ZP/UI/MultiTex");
+                    EXPECT_FALSE(cmd.shader->builtin) << "the packaged file";
+                }
+            EXPECT_TRUE(found);
+        }
+        manager->HideNative();
+        EXPECT_TRUE(view->mTextureSheet.empty());
+        EXPECT_EQ(view->mMultiTexMaterial, nullptr);
+        Frames(1);
+        EXPECT_EQ(material.use_count(), 1) << "no tween keeps the material after the card";
+    }
+}
+
+TEST_F(NativeCard, AVideoPlaysLoopingIntoATemporaryTextureThatGoesWithTheCard) {
+    ASSERT_TRUE(engine::Files::WriteAll(MediaPath("clip.mp4"), Mp4(4)));
+    Ready(kHome, Record().Video("clip").Set({"adFormatInfo", "aspectRatio"}, "FitOutside"));
+    MoreGameViewNative* view = Show();
+    ASSERT_NE(view, nullptr);
+    engine::RawImage* frame = Frame(view);
+    engine::VideoPlayer* player = view->videoPlayer();
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(view->mVideoRT, nullptr);
+    EXPECT_EQ(frame->texture, view->mVideoRT);
+    EXPECT_EQ(view->mVideoRT->width(), 196);
+    EXPECT_EQ(view->mVideoRT->height(), 124);
+    EXPECT_EQ(player->targetTexture, view->mVideoRT);
+    EXPECT_EQ(player->url, MediaPath("clip.mp4").string());
+    EXPECT_TRUE(player->isLooping);
+    EXPECT_EQ(player->aspectRatio, engine::VideoAspectRatio::FitOutside);
+    EXPECT_EQ(rs->temporaryInUse(), 1u);
+    Frames(3);
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_EQ(player->length(), 4.0);
+    // It loops on unscaled time, past its length.
+    engine->time().SetTimeScale(0.f);
+    Seconds(5);
+    EXPECT_TRUE(player->isPlaying());
+    manager->HideNative();
+    EXPECT_EQ(rs->temporaryInUse(), 0u) << "the render texture is given back";
+}
+
+TEST_F(NativeCard, PicturesThatAreTooLargeOrDoNotDecodeAreLeftOut) {
+    auto files = [this] {
+        Picture("good", 8, 4);
+        // A PNG header that claims 5000 x 8 pixels and nothing after it: refused before decoding.
+        const std::string huge =
+            std::string("\x89PNG\r\n\x1a\n", 8) + Be(13, 4) + "IHDR" + Be(5000, 4) + Be(8, 4);
+        ASSERT_TRUE(engine::Files::WriteAll(MediaPath("huge.png"), huge));
+        ASSERT_TRUE(engine::Files::WriteAll(MediaPath("broken.png"),
+                                            std::string("\x89PNG\r\n\x1a\n", 8) + "cut off"));
+        ASSERT_TRUE(engine::Files::WriteAll(MediaPath("empty.png"), ""));
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> pictures;
+        size_t shown;
+        std::vector<std::string> deleted;
+    };
+    const Case cases[] = {
+        {"a picture too large", {"huge", "good"}, 1, {}},
+        {"a broken download between good ones", {"good", "broken", "good"}, 2, {"broken.png"}},
+        {"nothing that decodes", {"empty", "huge"}, 0, {"empty.png"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        AddUi();
+        files();
+        auto record = Record();
+        for (const auto& p : c.pictures)
+            record.Image(p);
+        Ready(kHome, record);
+        MoreGameViewNative* view = Show();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->mTextureSheet.size(), c.shown);
+        engine::RawImage* frame = Frame(view);
+        if (c.shown == 0) {
+            EXPECT_EQ(frame->texture, nullptr);
+            EXPECT_EQ(frame->node()->parent()->name(), "MoreGame") << "no mask without a picture";
+        }
+        for (const auto& file : c.deleted)
+            EXPECT_FALSE(fs::exists(MediaPath(file))) << file << " is fetched again next time round";
+        EXPECT_TRUE(fs::exists(MediaPath("huge.png")));
+    }
+}
+
+}  // namespace
+}  // namespace crosspromotest
