@@ -7,10 +7,12 @@ namespace engine {
 Vec4 AnimationClip::Evaluate(const ClipCurve& c, float time) {
     if (c.times.empty() || c.values.empty()) return Vec4(0.f);
     const size_t n = std::min(c.times.size(), c.values.size());
-    if (time <= c.times.front() || n == 1) return c.values.front();
+    // Written so a time that is not a number lands on the first key instead of past the last.
+    if (!(time > c.times.front()) || n == 1) return c.values.front();
     if (time >= c.times[n - 1]) return c.values[n - 1];
     size_t hi =
         static_cast<size_t>(std::upper_bound(c.times.begin(), c.times.begin() + n, time) - c.times.begin());
+    if (hi >= n) return c.values[n - 1];
     size_t lo = hi - 1;
     if (c.step) return c.values[lo];
     const float span = c.times[hi] - c.times[lo];

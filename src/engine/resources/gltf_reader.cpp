@@ -7,6 +7,7 @@
 #include <tiny_gltf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -110,7 +111,9 @@ bool WriteWholeFile(std::string* err, const std::string&, const std::vector<unsi
 }
 
 // A right-handed rotation as the same turn seen in the x-mirrored, left-handed world.
-Quat Mirrored(const Quat& q) { return Quat(q.w, q.x, -q.y, -q.z); }
+Quat Mirrored(const Quat& q) {
+    return Quat(q.w, q.x, -q.y, -q.z);
+}
 
 size_t ComponentSize(int type) {
     switch (type) {
@@ -248,7 +251,8 @@ private:
         const uint64_t element = ComponentSize(a.componentType) * ComponentCount(a.type);
         stride = view.byteStride ? view.byteStride : element;
         if (stride < element) Refuse(name + ": its view's stride is shorter than one element");
-        if (a.count > view.byteLength)
+        // Each bound is checked on its own so that no sum of file values can wrap round.
+        if (a.count > view.byteLength || a.byteOffset > view.byteLength)
             Refuse(name + " reads past the end of buffer view " + std::to_string(a.bufferView));
         const uint64_t last =
             static_cast<uint64_t>(a.byteOffset) + static_cast<uint64_t>(stride) * (a.count - 1) + element;
@@ -263,8 +267,9 @@ private:
             const std::string name = "buffer view " + std::to_string(i);
             if (v.buffer < 0 || static_cast<size_t>(v.buffer) >= doc_.buffers.size())
                 Refuse(name + " names buffer " + std::to_string(v.buffer) + ", which does not exist");
+            const uint64_t size = doc_.buffers[v.buffer].data.size();
             const uint64_t end = static_cast<uint64_t>(v.byteOffset) + v.byteLength;
-            if (end > doc_.buffers[v.buffer].data.size())
+            if (v.byteOffset > size || v.byteLength > size - v.byteOffset)
                 Refuse(name + " runs past the end of buffer " + std::to_string(v.buffer) + " (" +
                        std::to_string(end) + " of " + std::to_string(doc_.buffers[v.buffer].data.size()) +
                        " bytes)");
@@ -513,20 +518,23 @@ private:
                 size_t n = 0;
                 curve.times = Floats(s.input, what + " input", {TINYGLTF_TYPE_SCALAR}, n);
                 for (size_t k = 0; k < curve.times.size(); ++k)
-                    if (!(curve.times[k] >= 0.f) || (k > 0 && !(curve.times[k] >= curve.times[k - 1])))
-                        Refuse(what + ": key times should be ascending from 0");
+                    if (!(curve.times[k] >= 0.f) || !std::isfinite(curve.times[k]) ||
+                        (k > 0 && !(curve.times[k] >= curve.times[k - 1])))
+                        Refuse(what + ": key times should be finite and ascending from 0");
                 const bool rotation = curve.property == ClipProperty::Rotation;
                 auto values = Floats(s.output, what + " output",
                                      {rotation ? TINYGLTF_TYPE_VEC4 : TINYGLTF_TYPE_VEC3}, n);
                 if (values.size() / n != curve.times.size())
                     Refuse(what + ": the output has another count than the input");
+                for (float v : values)
+                    if (!std::isfinite(v)) Refuse(what + ": the output holds a value that is not finite");
                 for (size_t k = 0; k < curve.times.size(); ++k)
                     curve.values.push_back(
                         rotation
                             ? Vec4(values[k * 4], -values[k * 4 + 1], -values[k * 4 + 2], values[k * 4 + 3])
-                            : curve.property == ClipProperty::Translation
-                                  ? Vec4(-values[k * 3], values[k * 3 + 1], values[k * 3 + 2], 0.f)
-                                  : Vec4(values[k * 3], values[k * 3 + 1], values[k * 3 + 2], 0.f));
+                        : curve.property == ClipProperty::Translation
+                            ? Vec4(-values[k * 3], values[k * 3 + 1], values[k * 3 + 2], 0.f)
+                            : Vec4(values[k * 3], values[k * 3 + 1], values[k * 3 + 2], 0.f));
                 if (map_[ch.target_node] < 0) Refuse(what + " targets a node outside the scene");
                 curve.node = model.nodes_[map_[ch.target_node]].name;
                 clip.length = std::max(clip.length, curve.times.back());

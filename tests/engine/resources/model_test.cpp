@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,8 @@ TEST_F(Models, ClipsTurnAndStepTheirNamedNodes) {
     EXPECT_NEAR(glm::axis(pose.rotation).x, 1.f, 1e-4f);
     AnimationClip::Apply(spin->curves[0], 3.f, pose);  // holds after the last key
     EXPECT_NEAR(glm::degrees(glm::angle(pose.rotation)), 90.f, 0.01f);
+    AnimationClip::Apply(spin->curves[0], std::numeric_limits<float>::quiet_NaN(), pose);
+    EXPECT_NEAR(glm::degrees(glm::angle(pose.rotation)), 0.f, 0.01f) << "no time reads the first key";
 
     const AnimationClip* hop = model->FindClip("hop");
     ASSERT_TRUE(hop);
@@ -220,6 +223,16 @@ const Broken kBroken[] = {
      "accessor 1 reads past the end of buffer view 1"},
     {"AccessorCountThatOverflows",
      [](GltfBuilder& b) { b.doc["accessors"][0]["count"] = 4611686018427387904ull; }, "reads past the end"},
+    // Offsets near 2^64 that would wrap a sum of offset and length back inside the buffer.
+    {"ViewOffsetThatWrapsRound",
+     [](GltfBuilder& b) {
+         b.doc["bufferViews"][0]["byteOffset"] = 18446742974197923840ull;
+         b.doc["bufferViews"][0]["byteLength"] = 1099511627824ull;
+     },
+     "buffer view 0 runs past the end of buffer 0"},
+    {"AccessorOffsetThatWrapsRound",
+     [](GltfBuilder& b) { b.doc["accessors"][0]["byteOffset"] = 18446744073441116160ull; },
+     "accessor 0 reads past the end of buffer view 0"},
     {"StrideShorterThanAnElement", [](GltfBuilder& b) { b.doc["bufferViews"][0]["byteStride"] = 8; },
      "stride is shorter than one element"},
     {"AccessorOfAMissingView", [](GltfBuilder& b) { b.doc["accessors"][2]["bufferView"] = 40; },
@@ -285,7 +298,19 @@ const Broken kBroken[] = {
      [](GltfBuilder& b) {
          b.doc["animations"][0]["samplers"][0]["input"] = b.Floats({1, 0}, "SCALAR");
      },
-     "key times should be ascending"},
+     "key times should be finite and ascending"},
+    {"ClipKeyTimeInfinite",
+     [](GltfBuilder& b) {
+         b.doc["animations"][0]["samplers"][0]["input"] =
+             b.Floats({0, std::numeric_limits<float>::infinity()}, "SCALAR");
+     },
+     "key times should be finite and ascending"},
+    {"ClipValueNotANumber",
+     [](GltfBuilder& b) {
+         b.doc["animations"][1]["samplers"][0]["output"] =
+             b.Floats({0, 1, 0, 0, std::numeric_limits<float>::quiet_NaN(), 0}, "VEC3");
+     },
+     "holds a value that is not finite"},
     {"ClipOutputShort",
      [](GltfBuilder& b) {
          b.doc["animations"][0]["samplers"][0]["output"] = b.Floats({0, 0, 0, 1}, "VEC4");
