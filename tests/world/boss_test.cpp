@@ -16,6 +16,7 @@
 #include "world/boss_fixture.h"
 #include "world/grenade.h"
 #include "world/motorcycle_host.h"
+#include "world/rocket.h"
 
 using namespace bosstest;
 
@@ -125,6 +126,32 @@ TEST_F(BossTest, TheBossSpeedsUpTowardEightyWithinKeepDistanceAndEasesToZeroBeyo
         engine.Destroy(target);
         Steps(1);
     }
+}
+
+// Pick-ups go down every generateRocketInterval of z once within 50 ahead of the boss, on the far side of
+// the lane it drives in, each a rocket that a racer can take, and are gone after 10 s.
+TEST_F(BossTest, RocketPickUpsAreDroppedAlongTheRoadAheadAndExpire) {
+    BossAttributeTemplate stage = Calm();
+    stage.generateRocketInterval = 20.f;
+    Row(BossType::car, 3, 1, stage);
+    Boss* boss = Boss::Create(&row);
+    ASSERT_NE(boss, nullptr);
+    ASSERT_FLOAT_EQ(boss->transform().position().z, 30.f);
+    Steps(10);
+    std::vector<engine::Node*> rockets = Roots("rocket");
+    ASSERT_EQ(rockets.size(), 3u) << "z 20, 40 and 60 lie within 50 of z 30; 80 does not";
+    for (size_t i = 0; i < rockets.size(); ++i) {
+        SCOPED_TRACE(i);
+        const engine::Vec3 p = rockets[i]->transform().position();
+        EXPECT_FLOAT_EQ(p.z, 20.f * static_cast<float>(i + 1));
+        EXPECT_FLOAT_EQ(p.x, 1.5f) << "half the lane's x, on the other side";
+        EXPECT_FLOAT_EQ(p.y, 0.f);
+        ASSERT_NE(rockets[i]->Find("weaponRocket"), nullptr);
+        EXPECT_NE(rockets[i]->Find("weaponRocket")->GetComponent<Rocket>(), nullptr);
+    }
+    EXPECT_FLOAT_EQ(boss->nextRocketZ(), 80.f);
+    StepSeconds(10.0);
+    EXPECT_TRUE(Roots("rocket").empty());
 }
 
 // One shot per combo: the kinds' shots come attackCD apart (the beast's after its 0.75 s wind-up too).
