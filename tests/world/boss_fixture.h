@@ -8,6 +8,8 @@
 #include "data/tables/boss_attribute_template.h"
 #include "data/tables/boss_template.h"
 #include "engine/core/scene.h"
+#include "ui/sample_sound2d.h"
+#include "ui/sound2d.h"
 #include "world/boss.h"
 #include "world/driving_fixture.h"
 
@@ -42,6 +44,13 @@ public:
                                    "grenade", "saoshedandao", "saoshedibiao", "hit", "rage_a", "rage_b"})
             content.Write(std::string("Effect/ITO/") + effect + ".prefab", "{}");
         content.Write("Effect/Weapon/weapon11.prefab", "{}");
+    }
+
+    // A test may give the sounds a player and a key hook.
+    void TearDown() override {
+        SampleSound2D::ResetForTests();
+        Sound2D::ResetForTests();
+        drivingtest::DrivingTest::TearDown();
     }
 
     // The row of that kind with n stages; every stage is the first stage's copy until changed.

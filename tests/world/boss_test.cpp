@@ -4,13 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
+#include "engine/audio/null_audio_backend.h"
 #include "engine/core/node.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/resources/material.h"
+#include "support/wav_file.h"
+#include "ui/sample_sound2d.h"
+#include "ui/sound2d.h"
 #include "world/boss_beast.h"
 #include "world/boss_copter.h"
 #include "world/boss_fixture.h"
@@ -221,6 +229,41 @@ TEST_F(BossTest, ACopterStrafeHitsARacerAtMostOncePerQuarterSecond) {
     ASSERT_GE(hits.size(), 2u) << "the sweep never crossed the racer twice";
     for (size_t i = 1; i < hits.size(); ++i)
         EXPECT_GT(hits[i] - hits[i - 1], BossCopter::kHitInterval - 1e-6) << "hit " << i;
+}
+
+// The rotor runs for as long as the copter lives; a burst's sound fades out once the burst is over.
+TEST_F(BossTest, TheCopterRotorSoundsWhileItLivesAndEachBurstFadesOut) {
+    auto backend = std::make_unique<engine::NullAudioBackend>();
+    engine.AddSubsystem<engine::AudioSystem>(engine, std::move(backend));
+    engine.CreateNode("__zpapplication__")->AddComponent<Sound2D>();
+    content.Write("Sounds/long.wav", testsupport::SilentWav(8000, 1, 8000 * 4));
+    SampleSound2D::OnKey2Audio = [](const std::string& key) {
+        return std::optional<SampleSound2D::AudioInfo>(
+            SampleSound2D::AudioInfo{"Sounds/long", key == "1029", 0, 1});
+    };
+    BossAttributeTemplate stage = Calm();
+    stage.attackCD = 0.5f;
+    stage.ATK = 0;
+    Row(BossType::copter, 3, 1, stage);
+    Boss* boss = Boss::Create(&row);
+    ASSERT_NE(boss, nullptr);
+    engine::Node* target = engine.CreateNode("target");
+    boss->target = target;
+    Steps(1);
+    engine::AudioSource* rotor = SampleSound2D::QueryEffect("1029");
+    ASSERT_NE(rotor, nullptr);
+    EXPECT_TRUE(rotor->isPlaying());
+
+    boss->Play();
+    StepSeconds(0.55);
+    engine::AudioSource* burst = SampleSound2D::QueryEffect("1030");
+    ASSERT_NE(burst, nullptr) << "the burst began";
+    StepSeconds(0.35);
+    EXPECT_LT(burst->volume(), 0.01f) << "a one-shot burst is over at once and fades in 0.3 s";
+
+    engine.Destroy(boss);
+    Steps(1);
+    EXPECT_EQ(SampleSound2D::QueryEffect("1029"), nullptr);
 }
 
 class GrenadeTest : public BossTest {
