@@ -162,6 +162,39 @@ TEST_F(BossTest, RocketPickUpsAreDroppedAlongTheRoadAheadAndExpire) {
     EXPECT_TRUE(Roots("rocket").empty());
 }
 
+// Every second a coin may send the boss to the other road half, but only once it has reached its lane.
+TEST_F(BossTest, TheDriftFlipsSidesOnlyOnceTheBossIsInItsLane) {
+    struct Case {
+        const char* name;
+        bool inLane;  // kept on its lane's x, or held in the middle of the road
+        bool flips;
+    };
+    const Case cases[] = {{"in its lane", true, true}, {"still on its way", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Row(BossType::car, 3, 1, Calm());
+        Boss* boss = Boss::Create(&row);
+        ASSERT_NE(boss, nullptr);
+        ASSERT_FLOAT_EQ(boss->followX(), -3.f);
+        boss->Play();
+        int flips = 0;
+        float last = boss->followX();
+        for (int i = 0; i < static_cast<int>(20.0 / kStep); ++i) {
+            if (std::fabs(boss->followX() - last) > 0.f) {
+                ++flips;
+                EXPECT_FLOAT_EQ(boss->followX(), -last);
+                last = boss->followX();
+            }
+            const engine::Vec3 p = boss->transform().position();
+            boss->transform().SetPosition({c.inLane ? boss->followX() : 0.f, p.y, p.z});
+            Steps(1);
+        }
+        EXPECT_EQ(flips > 0, c.flips) << flips << " flips";
+        engine.Destroy(boss->node());
+        Steps(1);
+    }
+}
+
 // One shot per combo: the kinds' shots come attackCD apart (the beast's after its 0.75 s wind-up too).
 TEST_F(BossTest, WithCombosOfOneTheNextComboStartsAttackCDLater) {
     struct Case {
