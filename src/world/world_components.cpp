@@ -16,6 +16,7 @@
 #include "world/map_element_walker.h"
 #include "world/melee_weapon_trail.h"
 #include "world/particle_system_target.h"
+#include "world/rocket.h"
 
 void RegisterWorldComponents(engine::Resources& resources) {
     engine::ComponentRegistry& registry = resources.components();
@@ -61,6 +62,7 @@ void RegisterWorldComponents(engine::Resources& resources) {
         r.Read("_base", t.baseName);
         r.Read("_tip", t.tipName);
     });
+    registry.Register<Rocket>("Rocket");
     registry.Register<ParticleSystemTarget>("ParticleSystemTarget",
                                             [](ParticleSystemTarget& t, engine::FieldReader& r) {
                                                 r.Read("Speed", t.Speed);

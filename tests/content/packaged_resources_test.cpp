@@ -35,7 +35,7 @@ struct Kind {
 #define FIND(...) [](const engine::Resources& r, const std::string& p) { return r.Resolve(p, {__VA_ARGS__}); }
 const Kind kKinds[] = {
     {ResourceKind::Track, "tracks", true, FIND(".json")},
-    {ResourceKind::Model, "models", false, FIND(".prefab", ".json")},
+    {ResourceKind::Model, "models", true, FIND(".prefab", ".json")},
     {ResourceKind::Effect, "effects", true, FIND(".prefab", ".json")},
     {ResourceKind::Texture, "textures", true, FIND(".png", ".jpg")},
     {ResourceKind::Material, "materials", true, FIND(".mat", ".json")},

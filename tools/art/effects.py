@@ -93,6 +93,31 @@ def aura(colour, texture="soft", radius=1.2, rate=24, size=(0.4, 0.8)):
         material=material(texture))]}
 
 
+def cone_burst(colour, texture, count, size, speed, life, angle=12):
+    return {"components": [burst(colour, texture, count, size=size, speed=speed, life=life,
+                                 shape={"type": "Cone", "angle": angle, "radius": 0.05})]}
+
+
+def grenade(shell):
+    # The boss's grenade itself: the code adds its sphere collider and body to the root.
+    return {"children": [
+        {"name": "shell", "components": [{"type": "MeshFilter", "mesh": "Sphere"},
+                                         {"type": "MeshRenderer", "material": {"shader": "Lit", "color": shell}}]},
+        {"name": "smoke", "components": [system(
+            duration=1.0, looping=True, startLifetime=[0.4, 0.7], startSpeed=[0.1, 0.4], startSize=[0.4, 0.7],
+            startColor="#5A5650", rateOverTime=30, maxParticles=40, shape={"type": "Sphere", "radius": 0.3},
+            colorOverLifetime=fade("#5A5650"), sizeOverLifetime=[1, 2], material=material("smoke", False))]}]}
+
+
+def fly_to_icon(colour):
+    # Flown by GameManager::PlayFlyEffect over the UI: canvas units, unscaled, pulled to its end node.
+    return {"components": [system(
+        duration=1.0, looping=False, startLifetime=[0.9, 1.2], startSpeed=[260, 420], startSize=[26, 40],
+        startColor=colour, useUnscaledTime=True, rateOverTime=0, bursts=[[0, 14]],
+        shape={"type": "Circle", "radius": 30}, colorOverLifetime=[[0, colour], [0.8, colour], [1, colour + "00"]],
+        sizeOverLifetime=[1, 0.6]), {"type": "ParticleSystemTarget", "Speed": 0.9, "SpeedSmoothness": 2.2}]}
+
+
 EFFECTS = {
     "ITO/boost_flame": boost("#FF8020"),
     "ITO/boost_dust": boost("#D8B070", "smoke", size=(0.3, 0.5), speed=(1.2, 2.0)),
@@ -138,6 +163,24 @@ EFFECTS = {
     "ITO/shieldbroken": hit("#60C0FF", "ring", 24),
     "ITO/pengzhuang01": hit("#FFE0A0", "ring", 20),
     "ITO/SmokeDarkSoftTrail": spray("#303034", "smoke", rate=20, gravity=-0.3, size=(0.4, 0.8)),
+    # The bosses', the rockets' and the treasure's.
+    "ITO/daoju": aura("#FFD040", radius=0.8, rate=16, size=(0.3, 0.6)),
+    "ITO/baozha": {"components": [burst("#FF8030", "soft", 60, size=(0.5, 1.0), speed=(3.0, 7.0), life=(0.4, 0.8))]},
+    "ITO/baozha02": {"components": [burst("#FFB040", "soft", 40, size=(0.3, 0.7), speed=(2.0, 5.0), life=(0.3, 0.6))]},
+    "ITO/trail": trail("#FFC060", "soft"),
+    "ITO/boss03_fire": cone_burst("#FF6020", "soft", 30, (0.3, 0.6), (3.0, 6.0), (0.15, 0.3), angle=15),
+    "ITO/grenade01": grenade("#594026"),
+    "ITO/grenade": grenade("#334033"),
+    "ITO/saoshedandao": {"components": [system(
+        duration=0.15, looping=True, startLifetime=[0.05, 0.1], startSpeed=0, startSize=[0.1, 0.15],
+        startColor="#FFE080", rateOverTime=200, maxParticles=40, shape={"type": "Sphere", "radius": 0.02},
+        colorOverLifetime=fade("#FFE080"), sizeOverLifetime=[1, 0.3], material=material("spark"))]},
+    "ITO/saoshedibiao": {"components": [burst("#C8A070", "smoke", 16, size=(0.2, 0.4), speed=(1.0, 2.5),
+                                              life=(0.3, 0.6), additive=False)]},
+    "ITO/hit": hit("#FFD060", "spark"),
+    "Weapon/weapon11": cone_burst("#FFD080", "spark", 18, (0.08, 0.2), (4.0, 7.0), (0.08, 0.16)),
+    "Explode/Explode": hit("#FFE070", "ring", 30),
+    "Diamonds/Diamonds": fly_to_icon("#6FE3FF"),
 }
 
 
