@@ -8,7 +8,9 @@
 #include "engine/resources/resources.h"
 #include "world/animator_state_watcher.h"
 #include "world/curved_map_controller.h"
+#include "world/editor_scene.h"
 #include "world/follow_camera.h"
+#include "world/game_world_map.h"
 #include "world/map_element_accelerator.h"
 #include "world/map_element_air_block.h"
 #include "world/map_element_animated.h"
@@ -27,6 +29,16 @@
 
 void RegisterWorldComponents(engine::Resources& resources) {
     engine::ComponentRegistry& registry = resources.components();
+    registry.Register<GameWorldMap>("GameWorldMap", [](GameWorldMap& m, engine::FieldReader& r) {
+        r.Read("ActivateRange", m.ActivateRange);
+        r.Read("DestroyRange", m.DestroyRange);
+        r.Read("aiGenerateWidthSegments", m.aiGenerateWidthSegments);
+        r.Read("aiGenerateWidth", m.aiGenerateWidth);
+        r.Read("aiGenerateGridHeight", m.aiGenerateGridHeight);
+        r.Read("aiGenerateOffsetZ", m.aiGenerateOffsetZ);
+        r.Read("cycleMapViewDistance", m.cycleMapViewDistance);
+    });
+    registry.Register<EditorScene>("EditorScene");
     registry.Register<MapElementAccelerator>("MapElementAccelerator");
     registry.Register<MapElementJumpingPlatform>("MapElementJumpingPlatform");
     registry.Register<MapElementTerminal>(
