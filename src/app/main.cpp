@@ -52,6 +52,7 @@ constexpr Option kOptions[] = {
     {"--ticks", "N", "run N frames, then exit"},
     {"--screenshot", "FILE", "write frame --ticks as a PNG and exit"},
     {"--scene", "NAME", "the scene to start (default: the boot scene)"},
+    {"--level", "KEY", "the level the developer scene WorldPreview builds (default 1011)"},
     {"--seed", "S", "seed of the game's random generator"},
     {"--content", "DIR[:DIR...]", "where the packaged resources are"},
     {"--data-dir", "DIR", "where saved state goes"},

@@ -63,6 +63,8 @@ void MeleeWeaponTrail::Start() {
     auto* filter = trail->AddComponent<engine::MeshFilter>();
     auto* renderer = trail->AddComponent<engine::MeshRenderer>();
     if (_material) renderer->SetSharedMaterial(_material);
+    // Off while there is no ribbon: an empty mesh is not worth a draw (nor the renderer's complaint).
+    renderer->SetEnabled(false);
     _trailMesh = &filter->mesh();
     _trailMesh->SetName(node()->name() + "TrailMesh");
     _trailObject = trail;
@@ -123,6 +125,9 @@ void MeleeWeaponTrail::Step(float now, float dt) {
     std::erase_if(_smoothedPoints, [&](const Point& pt) { return now - pt.timeCreated > _lifeTime; });
     if ((_points.empty() || _smoothedPoints.empty()) && _trailMesh) _trailMesh->Clear();
     if (_smoothedPoints.size() >= 2) RebuildMesh(now);
+    if (engine::Node* trail = _trailObject.get())
+        if (auto* renderer = trail->GetComponent<engine::MeshRenderer>())
+            renderer->SetEnabled(_trailMesh && !_trailMesh->vertices().empty());
 }
 
 void MeleeWeaponTrail::UpdateLast() {

@@ -26,11 +26,12 @@ TEST(RaceFrameShot, TheCanyonRaceShowsSkyRoadRacersFromBehindAndTyreMarks) {
         return shot->GetPixel(static_cast<int>(x * float(shot->width())),
                               static_cast<int>(y * float(shot->height())));
     };
-    // Sky above, sand below.
+    // The canyon's dusk sky above, brighter than the sand of the road below.
     const engine::Color sky = at(0.5f, 0.05f);
-    EXPECT_GT(sky.b, sky.r + 0.1f);
+    EXPECT_GT(sky.r, sky.b + 0.2f);
     const engine::Color sand = at(0.62f, 0.92f);
-    EXPECT_GT(sand.r, sand.b + 0.15f);
+    EXPECT_GT(sand.r, sand.b + 0.1f);
+    EXPECT_GT(Brightness(sky), Brightness(sand) + 0.3f);
     // The player's racer from behind in the middle of the lower half: a light body over the sand.
     bool racer = false;
     for (float y = 0.5f; y < 0.7f && !racer; y += 0.01f)

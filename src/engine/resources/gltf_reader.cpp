@@ -110,7 +110,9 @@ bool WriteWholeFile(std::string* err, const std::string&, const std::vector<unsi
 }
 
 // A right-handed rotation as the same turn seen in the x-mirrored, left-handed world.
-Quat Mirrored(const Quat& q) { return Quat(q.w, q.x, -q.y, -q.z); }
+Quat Mirrored(const Quat& q) {
+    return Quat(q.w, q.x, -q.y, -q.z);
+}
 
 size_t ComponentSize(int type) {
     switch (type) {
@@ -325,6 +327,11 @@ private:
                 Refuse("texture " + std::to_string(t) + " has no image");
             m->SetTexture("_MainTex", images_.images[source]);
         }
+        // Numbers in the material's extras are shader floats the built-in shaders read ("_StampStrength").
+        if (src.extras.IsObject())
+            for (const std::string& key : src.extras.Keys())
+                if (const tinygltf::Value& v = src.extras.Get(key); v.IsNumber())
+                    m->SetFloat(key, static_cast<float>(v.GetNumberAsDouble()));
         materials_[{index, vertexColors}] = m;
         return m;
     }
@@ -524,9 +531,9 @@ private:
                     curve.values.push_back(
                         rotation
                             ? Vec4(values[k * 4], -values[k * 4 + 1], -values[k * 4 + 2], values[k * 4 + 3])
-                            : curve.property == ClipProperty::Translation
-                                  ? Vec4(-values[k * 3], values[k * 3 + 1], values[k * 3 + 2], 0.f)
-                                  : Vec4(values[k * 3], values[k * 3 + 1], values[k * 3 + 2], 0.f));
+                        : curve.property == ClipProperty::Translation
+                            ? Vec4(-values[k * 3], values[k * 3 + 1], values[k * 3 + 2], 0.f)
+                            : Vec4(values[k * 3], values[k * 3 + 1], values[k * 3 + 2], 0.f));
                 if (map_[ch.target_node] < 0) Refuse(what + " targets a node outside the scene");
                 curve.node = model.nodes_[map_[ch.target_node]].name;
                 clip.length = std::max(clip.length, curve.times.back());
