@@ -135,7 +135,9 @@ TEST_F(Rider, TheRiderFacesItsTargetWithWeaponAndMotion) {
         EXPECT_EQ(rider->weaponModel()->parent()->name(), hand);
         EXPECT_EQ(rider->animator->GetBool("AniMirror"), motion->mirror != right);
         EXPECT_TRUE(rider->weaponTrail()->_emit);
-        EXPECT_FLOAT_EQ(rider->weaponTrail()->_emitTime, Player::kTrailEmitTime);
+        // Switched on for the stroke; the trail has counted down at most the frame since.
+        EXPECT_NEAR(rider->weaponTrail()->_emitTime, Player::kTrailEmitTime,
+                    engine.time().deltaTime() + 1e-4f);
         attacks.clear();
     }
 }

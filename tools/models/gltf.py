@@ -141,7 +141,12 @@ class Model:
                           {"name": "glow", "extensions": {"KHR_materials_unlit": {}},
                            "pbrMetallicRoughness": {"baseColorFactor": [1, 1, 1, 1]}}]
 
-    def node(self, name, parent=None, t=None, r=None, s=None, mesh=None, glow=False):
+    def add_material(self, material):
+        """A further material (a dict as glTF writes it); its index for node(material=...)."""
+        self.materials.append(material)
+        return len(self.materials) - 1
+
+    def node(self, name, parent=None, t=None, r=None, s=None, mesh=None, glow=False, material=None):
         n = {"name": name}
         if t:
             n["translation"] = [r5(-t[0]), r5(t[1]), r5(t[2])]
@@ -150,7 +155,7 @@ class Model:
         if s:
             n["scale"] = [r5(v) for v in s]
         if mesh is not None and not mesh.empty():
-            self.meshes.append((mesh, 1 if glow else 0))
+            self.meshes.append((mesh, material if material is not None else (1 if glow else 0)))
             n["mesh"] = len(self.meshes) - 1
         self.nodes.append(n)
         index = len(self.nodes) - 1

@@ -376,6 +376,10 @@ def prop(theme, mesh, x, z, k):
         mesh.box((x - side * 0.4, 3.0, z), (0.1, 0.15, 0.1), "#ffd040")
 
 
+STAMP_THEMES = ("canyon", "frost")
+STAMP_STRENGTH = 0.6
+
+
 def segment(theme, length):
     road_c, line_c, wall_c, top_c, ground_c = THEMES[theme]
     m = Model()
@@ -389,7 +393,13 @@ def segment(theme, length):
         z += dash * 1.5 if length == 40 else dash * 1.25
     for x in (-0.46, 0.46):
         road.box((x, 0.52, 0), (0.01, 0.04, 1.0), line_c)
-    m.node("road", mesh=road)
+    material = None
+    if theme in STAMP_THEMES:
+        # The road of a theme that stamps darkens where the tyre-mark map is set.
+        material = m.add_material({"name": "road", "extras": {"_StampStrength": STAMP_STRENGTH},
+                                   "pbrMetallicRoughness": {"baseColorFactor": [1, 1, 1, 1],
+                                                            "metallicFactor": 0, "roughnessFactor": 1}})
+    m.node("road", mesh=road, material=material)
     for name in ("wall_left", "wall_right"):
         wall = Mesh()
         wall.box((0, 0, 0), (1, 1, 1), wall_c, top=top_c)

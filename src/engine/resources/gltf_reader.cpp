@@ -330,6 +330,11 @@ private:
                 Refuse("texture " + std::to_string(t) + " has no image");
             m->SetTexture("_MainTex", images_.images[source]);
         }
+        // Numbers in the material's extras are shader floats the built-in shaders read ("_StampStrength").
+        if (src.extras.IsObject())
+            for (const std::string& key : src.extras.Keys())
+                if (const tinygltf::Value& v = src.extras.Get(key); v.IsNumber())
+                    m->SetFloat(key, static_cast<float>(v.GetNumberAsDouble()));
         materials_[{index, vertexColors}] = m;
         return m;
     }
