@@ -3,6 +3,7 @@
 // writes frame --ticks as a PNG, on the offscreen driver when there is no display. SIGINT and SIGTERM
 // quit the run as the close button does. A command line it cannot run with exits with 2 and nothing run.
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -37,13 +38,70 @@
 #include "world/world_components.h"
 
 namespace {
+
+struct Option {
+    const char* name;
+    const char* value;  // what follows it, or nullptr for a switch
+    const char* meaning;
+};
+
+// Every option some part of the game reads; the README's command-line section says more.
+constexpr Option kOptions[] = {
+    {"--headless", nullptr, "no window, null backends, stepped clock"},
+    {"--ticks", "N", "run N frames, then exit"},
+    {"--screenshot", "FILE", "write frame --ticks as a PNG and exit"},
+    {"--scene", "NAME", "the scene to start (default: the boot scene)"},
+    {"--seed", "S", "seed of the game's random generator"},
+    {"--content", "DIR[:DIR...]", "where the packaged resources are"},
+    {"--data-dir", "DIR", "where saved state goes"},
+    {"--bundle-id", "ID", "bundle identifier sent to the servers"},
+    {"--app-version", "V", "the game's version text"},
+    {"--product-name", "NAME", "the game's name as players see it"},
+    {"--game-api", "URL", "game API server"},
+    {"--game-api-test", "URL", "game API server in the service SDK's debug mode"},
+    {"--cloud-api", "URL", "cloud store server"},
+    {"--cloud-api-test", "URL", "cloud store server in the service SDK's debug mode"},
+    {"--crosspromo-api", "URL", "cross-promotion server"},
+    {"--crosspromo-key", "KEY", "the cross-promotion key (never logged)"},
+    {"--channel", "NAME", "distribution channel the desktop bridge reports"},
+    {"--app-tag", "TAG", "edition tag"},
+    {"--help", nullptr, "this list"},
+};
+
+void PrintUsage() {
+    std::printf("usage: motocombat [options]\n");
+    for (const Option& o : kOptions) {
+        const std::string left = std::string(o.name) + (o.value ? std::string(" ") + o.value : "");
+        std::printf("  %-30s %s\n", left.c_str(), o.meaning);
+    }
+}
+
+// Words that look like options but are none of ours: a typo would otherwise start a plain run.
+std::vector<std::string> UnknownOptions(const engine::CommandLine& cli) {
+    std::vector<std::string> unknown;
+    for (const std::string& word : cli.args()) {
+        if (word.size() < 2 || word[0] != '-' || (word[1] >= '0' && word[1] <= '9')) continue;
+        const std::string name = word.substr(0, word.find('='));
+        bool known = false;
+        for (const Option& o : kOptions)
+            known = known || name == o.name;
+        if (!known) unknown.push_back(name);
+    }
+    return unknown;
+}
 // A command line (or content folder) the game cannot run with.
 constexpr int kBadCommandLine = 2;
 }  // namespace
 
 int main(int argc, char** argv) {
     engine::CommandLine cli(argc, argv);
+    if (cli.Has("--help") || cli.Has("-h")) {
+        PrintUsage();
+        return 0;
+    }
     std::vector<std::string> errors;
+    for (const std::string& name : UnknownOptions(cli))
+        errors.push_back("unknown option " + name + " (--help lists them)");
     auto number = [&](const char* name, long long fallback, long long min) {
         std::string error;
         std::optional<long long> n = cli.GetInt(name, fallback, error, min);

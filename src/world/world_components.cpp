@@ -2,6 +2,8 @@
 
 #include "engine/prefab/component_registry.h"
 #include "engine/resources/resources.h"
+#include "world/editor_scene.h"
+#include "world/game_world_map.h"
 #include "world/map_element_accelerator.h"
 #include "world/map_element_air_block.h"
 #include "world/map_element_animated.h"
@@ -17,6 +19,16 @@
 
 void RegisterWorldComponents(engine::Resources& resources) {
     engine::ComponentRegistry& registry = resources.components();
+    registry.Register<GameWorldMap>("GameWorldMap", [](GameWorldMap& m, engine::FieldReader& r) {
+        r.Read("ActivateRange", m.ActivateRange);
+        r.Read("DestroyRange", m.DestroyRange);
+        r.Read("aiGenerateWidthSegments", m.aiGenerateWidthSegments);
+        r.Read("aiGenerateWidth", m.aiGenerateWidth);
+        r.Read("aiGenerateGridHeight", m.aiGenerateGridHeight);
+        r.Read("aiGenerateOffsetZ", m.aiGenerateOffsetZ);
+        r.Read("cycleMapViewDistance", m.cycleMapViewDistance);
+    });
+    registry.Register<EditorScene>("EditorScene");
     registry.Register<MapElementAccelerator>("MapElementAccelerator");
     registry.Register<MapElementJumpingPlatform>("MapElementJumpingPlatform");
     registry.Register<MapElementTerminal>(

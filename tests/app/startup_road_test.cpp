@@ -84,7 +84,8 @@ TEST_F(StartupTest, WithoutTheGameApiTheGameStartsOnEveryDefault) {
     EXPECT_EQ(app->GetRemoteOriginalJsonData(), nullptr);
     EXPECT_TRUE(GameManager::initialized());
     EXPECT_EQ(app->banners, 1);
-    EXPECT_TRUE(app->remoteRequestRunning() || requests() == 0) << "the request keeps retrying";
+    EXPECT_TRUE(app->remoteRequestRunning() || app->IsInvoking("RequestRemoteParams"))
+        << "the request keeps retrying";
     EXPECT_FLOAT_EQ(engine->time().timeScale(), 1.f);
 }
 

@@ -229,6 +229,42 @@ void Files::SyncFolder(const fs::path& folder) {
     ::close(fd);
 }
 
+namespace {
+std::optional<std::vector<std::string>> List(const fs::path& folder, bool folders) {
+    std::error_code ec;
+    if (!fs::exists(folder, ec)) return std::nullopt;
+    fs::directory_iterator it(folder, ec);
+    if (ec) {
+        LOG_ERROR("files") << "cannot list " << folder.string() << ": " << ec.message();
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        std::string name = it->path().filename().string();
+        if (name.empty() || name[0] == '.') continue;
+        std::error_code kindError;
+        bool isFolder = it->is_directory(kindError);
+        bool isFile = !isFolder && it->is_regular_file(kindError);
+        if (folders ? isFolder : isFile) names.push_back(std::move(name));
+    }
+    if (ec) {
+        LOG_ERROR("files") << "cannot list " << folder.string() << ": " << ec.message();
+        return std::nullopt;
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+}  // namespace
+
+std::optional<std::vector<std::string>> Files::ListFolders(const fs::path& folder) {
+    return List(folder, true);
+}
+
+std::optional<std::vector<std::string>> Files::ListFiles(const fs::path& folder) {
+    return List(folder, false);
+}
+
 bool Files::Exists(const fs::path& path) {
     std::error_code ec;
     return fs::exists(path, ec);

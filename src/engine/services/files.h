@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -26,6 +27,12 @@ public:
     // With everything in it; true when it is gone afterwards (also when it never was).
     static bool DeleteFolder(const std::filesystem::path& folder);
     static bool DeleteFile(const std::filesystem::path& file);
+
+    // The names of the folders, or of the regular files, directly inside folder, sorted by their bytes
+    // so a list never depends on the file system's order; hidden names (starting with ".") are left
+    // out. None when folder is not a readable folder (no log line when it is missing: callers test).
+    static std::optional<std::vector<std::string>> ListFolders(const std::filesystem::path& folder);
+    static std::optional<std::vector<std::string>> ListFiles(const std::filesystem::path& folder);
 
     // folder/name for a relative name that stays inside folder ("a.png", "cache/a.png"). Refused,
     // with a log line: empty names, absolute names, names with a ".." part or a NUL byte, and names

@@ -17,6 +17,7 @@
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
+#include "engine/ui/scrollbar.h"
 #include "engine/ui/shadow.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
@@ -183,6 +184,19 @@ void RegisterUiComponents(ComponentRegistry& reg) {
         float v = s.value();
         if (r.Read("value", v)) s.SetValueWithoutNotify(v);
         r.Read("fillRect", s.fillRectPath);
+        r.Read("handleRect", s.handleRectPath);
+    });
+    reg.Register<Scrollbar>("Scrollbar", [](Scrollbar& s, FieldReader& r) {
+        ReadSelectable(s, r);
+        r.ReadEnum("direction", s.direction,
+                   {{"LeftToRight", Scrollbar::Direction::LeftToRight},
+                    {"RightToLeft", Scrollbar::Direction::RightToLeft},
+                    {"BottomToTop", Scrollbar::Direction::BottomToTop},
+                    {"TopToBottom", Scrollbar::Direction::TopToBottom}});
+        float size = s.size();
+        if (r.Read("size", size)) s.SetSize(size);
+        float v = s.value();
+        if (r.Read("value", v)) s.SetValueWithoutNotify(v);
         r.Read("handleRect", s.handleRectPath);
     });
     reg.Register<Dropdown>("Dropdown", [](Dropdown& d, FieldReader& r) {

@@ -165,6 +165,24 @@ TEST(Files, FoldersAreCreatedWithParentsAndDeletedWithTheirContent) {
     EXPECT_FALSE(Files::Exists(dir / "f"));
 }
 
+TEST(Files, ListingsGiveFoldersOrFilesSortedWhateverOrderTheyWereMadeIn) {
+    testsupport::TempDir dir;
+    for (const char* name : {"frost", "Canyon", "harbor", "canyon", ".git"})
+        ASSERT_TRUE(Files::CreateFolder(dir / name));
+    for (const char* name : {"straight40.prefab", "README.md", "curve.prefab", ".hidden"})
+        ASSERT_TRUE(Files::WriteAll(dir / name, "x"));
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(Files::ListFolders(dir.path()), (Names{"Canyon", "canyon", "frost", "harbor"}));
+    EXPECT_EQ(Files::ListFiles(dir.path()), (Names{"README.md", "curve.prefab", "straight40.prefab"}));
+    EXPECT_EQ(Files::ListFolders(dir / "frost"), Names{}) << "an empty folder lists nothing";
+
+    engine::LogCapture log;
+    EXPECT_FALSE(Files::ListFolders(dir / "missing").has_value());
+    EXPECT_TRUE(log.records().empty()) << "a missing folder is for the caller to report";
+    EXPECT_FALSE(Files::ListFiles(dir / "curve.prefab").has_value()) << "a file is not a folder";
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "cannot list"));
+}
+
 TEST(Files, MoveAsideKeepsTheBytesUnderANewName) {
     testsupport::TempDir dir;
     ASSERT_TRUE(Files::WriteAll(dir / "store.db", "old"));
