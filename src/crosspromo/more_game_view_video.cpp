@@ -70,6 +70,13 @@ void KillTweensOf(engine::Node* node) {
     if (node) engine::Tweens::Of(node->engine()).Kill(engine::TweenId(static_cast<const void*>(node)));
 }
 
+// The server's words are shown as written, never read as markup.
+void ShowPlain(engine::Text* label, const std::string& text) {
+    if (!label) return;
+    label->richText = false;
+    label->SetText(text);
+}
+
 // A label the layout names by a text key shows that key's text in the player's language.
 void ShowKey(engine::Text* label) {
     if (label && !label->text().empty() && label->text()[0] == '@')
@@ -237,8 +244,8 @@ void MoreGameViewVideo::InitFloatFrame(MoreGameUrlResObject* package) {
         group ? group->adFormatInfo.value_or(MoreGameAdFormatInfo{}) : MoreGameAdFormatInfo{};
     engine::tween::AnchoredMoveY(RectOf(card), 100, 0.3f).SetDelay(float(info.cardDelay));
     if (!group) return;
-    if (auto* t = FindComponent<engine::Text>(card, "description")) t->SetText(group->material.description);
-    if (auto* t = FindComponent<engine::Text>(card, "appname")) t->SetText(group->material.title);
+    ShowPlain(FindComponent<engine::Text>(card, "description"), group->material.description);
+    ShowPlain(FindComponent<engine::Text>(card, "appname"), group->material.title);
     if (auto* icon = FindComponent<engine::RawImage>(card, "appicon")) icon->texture = mAppIcon;
 }
 
@@ -249,13 +256,12 @@ void MoreGameViewVideo::InitEndingPage(MoreGameUrlResObject* package) {
     engine::Node* frame = FindAll("EndingFrame");
     if (!group || !frame) return;
     const MoreGameMaterial& material = group->material;
-    if (auto* t = FindComponent<engine::Text>(frame, "description")) t->SetText(material.description);
-    if (auto* t = FindComponent<engine::Text>(frame, "appname")) t->SetText(material.title);
+    ShowPlain(FindComponent<engine::Text>(frame, "description"), material.description);
+    ShowPlain(FindComponent<engine::Text>(frame, "appname"), material.title);
     if (auto* icon = FindComponent<engine::RawImage>(frame, "appicon")) icon->texture = mAppIcon;
-    if (auto* t = FindComponent<engine::Text>(frame, "comment"))
-        t->SetText(material.endingComments.value_or(""));
+    ShowPlain(FindComponent<engine::Text>(frame, "comment"), material.endingComments.value_or(""));
     const float rating = float(material.endingStar);
-    if (auto* t = FindComponent<engine::Text>(frame, "score")) t->SetText(ScoreText(rating));
+    ShowPlain(FindComponent<engine::Text>(frame, "score"), ScoreText(rating));
     engine::Node* stars = Find(frame, "stars");
     for (int i = 0; stars && i < 5 && size_t(i) < stars->childCount(); ++i) {
         engine::Node* slot = stars->child(size_t(i));
@@ -276,8 +282,7 @@ void MoreGameViewVideo::InitDownloadButton(engine::Node* download, MoreGameUrlRe
                      material.buttonTextCompleted.value_or(""),
                      [this](MoreGameUrlResObject* p) { OnInstallApk(p); });
     }
-    if (auto* desc = FindComponent<engine::Text>(download, "desc"))
-        desc->SetText(material.buttonTextInitial.value_or(""));
+    ShowPlain(FindComponent<engine::Text>(download, "desc"), material.buttonTextInitial.value_or(""));
     if (auto* value = FindComponent<engine::Image>(download, "value")) value->SetFillAmount(1);
 }
 
@@ -311,7 +316,7 @@ void MoreGameViewVideo::Update() {
 void MoreGameViewVideo::SetIndicateText(const std::string& text) {
     auto* label = FindComponent<engine::Text>("IndicateText");
     if (!label) return;
-    label->SetText(text);
+    ShowPlain(label, text);
     if (auto* rect = RectOf(FindAll("Indicate")))
         rect->SetSizeDelta(Vec2(label->preferredWidth() + 50, rect->sizeDelta().y));
 }

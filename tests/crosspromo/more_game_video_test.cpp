@@ -361,6 +361,9 @@ TEST_F(VideoView, AWebAdOpensItsAddressOnABackgroundTapAndItsDownloadNodesOnlySh
     ui->input().InjectTap(ScreenCentre(v->FindAll("background")));
     Tick();
     EXPECT_EQ(opened, std::vector<std::string>{"https://games.example/31"});
+    for (const char* name : {"appname", "description", "comment", "IndicateText"})
+        EXPECT_FALSE(v->FindComponent<engine::Text>(name)->richText)
+            << name << ": the server's words as written";
     ASSERT_TRUE(TickUntil([&] { return Reports("click") >= 1; }));
     Tick(5);
     EXPECT_EQ(Reports("click"), 1u);
