@@ -14,6 +14,7 @@ void MoreGameViewVideoDownloadButton::Init(MoreGameUrlResObject* urlApk, const s
         mValue = value->GetComponent<engine::Image>();
     if (engine::Node* desc = ZPUtils::FindSceneNodeByName(node(), "desc"))
         mDesc = desc->GetComponent<engine::Text>();
+    if (mDesc) mDesc->richText = false;  // the ad's own words, shown as written
     auto* button = GetComponent<engine::Button>();
     if (!button) button = node()->AddComponent<engine::Button>();
     button->onClick.Subscribe([this] { OnClick(); }, this);

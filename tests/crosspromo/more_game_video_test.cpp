@@ -410,6 +410,7 @@ TEST_F(VideoView, APackageDownloadsOnTheFirstTapAndInstallsOncePerTapFromItsComp
     for (engine::Node* d : {card, ending}) {
         EXPECT_EQ(Desc(d), "Loading");
         EXPECT_EQ(Fill(d), 0.f);
+        EXPECT_FALSE(MoreGameView::FindComponent<engine::Text>(d, "desc")->richText);
     }
     card->GetComponent<MoreGameViewVideoDownloadButton>()->OnClick();  // a tap while downloading
     Tick(3);
