@@ -1,17 +1,23 @@
 // A race's animators and sounds advanced for one frame: riders, rivals, walkers and bosses (200
 // animators with two layers each, parameters set every frame) and a pool of 64 effect sources on the
-// null backend. The budget is a small slice of a 16 ms frame.
+// null backend. The budget is a small slice of a 16 ms frame; the riders sampling their clips stay in it.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
+#include "engine/core/node.h"
+#include "engine/engine_components.h"
 #include "engine/resources/audio_clip.h"
+#include "engine/resources/resources.h"
+#include "engine/resources/text_asset.h"
 
 namespace {
 
@@ -65,5 +71,38 @@ void BM_FrameOfAnimatorsAndSources(benchmark::State& state) {
     state.counters["sources"] = static_cast<double>(engine::AudioSystem::Of(e).sourceCount());
 }
 BENCHMARK(BM_FrameOfAnimatorsAndSources)->Unit(benchmark::kMicrosecond);
+
+// The same frame with the packaged riders, whose controllers sample glTF clips onto their bones: the
+// drive state blending its leans by "TurnValue", attacks fading in and out.
+void BM_FrameOfRidersSamplingClips(benchmark::State& state) {
+    engine::Engine e;
+    auto& res = e.AddSubsystem<engine::Resources>(e, std::vector<std::filesystem::path>{MC_SOURCE_DIR "/content"});
+    engine::RegisterEngineComponents(res);
+    auto controller = res.Load<engine::AnimatorControllerData>("Animators/Rider/rider_motor");
+    std::vector<engine::Animator*> animators;
+    for (int i = 0; i < 200; ++i) {
+        engine::Node* rider = res.Instantiate("Entities/Player/player");
+        if (!rider || !controller) {
+            state.SkipWithError("the packaged rider or its controller is missing");
+            return;
+        }
+        auto* a = rider->GetComponentInChildren<engine::Animator>(true);
+        a->SetController(controller);
+        animators.push_back(a);
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        for (size_t i = 0; i < animators.size(); ++i) {
+            animators[i]->SetFloat("SpeedValue", (frame + i) % 120 < 60 ? 1.f : 0.f, 0.15f, 1.f / 60.f);
+            animators[i]->SetFloat("TurnValue", ((frame + i) % 100) / 50.f - 1.f);
+            animators[i]->SetBool("Running", (frame + i) % 90 < 45);
+            if ((frame + i) % 200 == 0) animators[i]->CrossFade("attack_swing", 0.15f);
+        }
+        e.Step(1.0 / 60.0);
+        ++frame;
+    }
+    state.counters["animators"] = static_cast<double>(animators.size());
+}
+BENCHMARK(BM_FrameOfRidersSamplingClips)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

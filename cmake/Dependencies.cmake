@@ -15,6 +15,8 @@ pkg_check_modules(LIBCRYPTO REQUIRED IMPORTED_TARGET libcrypto)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc)
 find_package(glm REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
+# glTF 2.0 models.
+find_package(TinyGLTF REQUIRED)
 
 # The JDK: jni.h for the Android bridge; on Linux also libjvm and javac, which its tests run against.
 # Without JAVA_HOME the JDK is the one javac belongs to, so headers, VM and compiler always match.

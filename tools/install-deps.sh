@@ -10,16 +10,18 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # window, input, text, images, sound
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
-  # rendering, physics, maths, data
-  libepoxy-dev libbullet-dev libglm-dev nlohmann-json3-dev
+  # rendering, physics, maths, data, glTF models
+  libepoxy-dev libbullet-dev libglm-dev nlohmann-json3-dev libtinygltf-dev
   # network, storage, digests
   libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev libssl-dev
   # the Android bridge's JNI headers, and the Java VM and compiler its tests run on
   openjdk-17-jdk-headless
   # right-to-left text (Farsi shaping and bidi)
   libicu-dev
-  # the atlas packer and the art scripts
-  python3
+  # the atlas packer and the art scripts; the sound script's Ogg Vorbis encoder; SVG sprites
+  python3 vorbis-tools librsvg2-bin
+  # the sound test decodes the packaged music
+  libvorbis-dev
   # fonts with Latin, Chinese and Arabic glyphs
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk
   # a display for rendering tests and screenshots on machines without one, and the software

@@ -8,6 +8,7 @@
 #include "app/loading_scene_fade.h"
 #include "app/screen_adapter.h"
 #include "app/splash_node.h"
+#include "app/world_preview_scene.h"
 #include "engine/prefab/component_registry.h"
 #include "engine/prefab/field_reader.h"
 
@@ -27,5 +28,6 @@ void RegisterAppComponents(engine::ComponentRegistry& registry) {
     registry.Register<ScreenAdapter>("ScreenAdapter");
     registry.Register<LoadingBlankScene>("LoadingBlankScene");
     registry.Register<GameScene>("GameScene");
+    registry.Register<WorldPreviewScene>("WorldPreviewScene");
     registry.Register<SplashNode>("SplashNode");
 }

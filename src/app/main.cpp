@@ -16,6 +16,7 @@
 #include "app/game_application.h"
 #include "app/render_test_scene.h"
 #include "app/ui_kit_bridge_app.h"
+#include "app/world_preview_scene.h"
 #include "data/state/farsi_shaper.h"
 #include "data/tables/config_manager.h"
 #include "engine/audio/audio_system.h"
@@ -51,6 +52,7 @@ constexpr Option kOptions[] = {
     {"--ticks", "N", "run N frames, then exit"},
     {"--screenshot", "FILE", "write frame --ticks as a PNG and exit"},
     {"--scene", "NAME", "the scene to start (default: the boot scene)"},
+    {"--level", "KEY", "the level the developer scene WorldPreview builds (default 1011)"},
     {"--seed", "S", "seed of the game's random generator"},
     {"--content", "DIR[:DIR...]", "where the packaged resources are"},
     {"--data-dir", "DIR", "where saved state goes"},
@@ -108,7 +110,7 @@ int main(int argc, char** argv) {
         if (!n) errors.push_back(error);
         return n.value_or(fallback);
     };
-    for (const char* name : {"--screenshot", "--scene", "--content"})
+    for (const char* name : {"--screenshot", "--scene", "--content", "--level"})
         if (cli.MissingValue(name)) errors.push_back(std::string(name) + " needs a value");
     for (const std::string& problem : BridgeOptions::Problems(cli))
         errors.push_back(problem);
@@ -201,6 +203,7 @@ int main(int argc, char** argv) {
     // rule that the first table read fixes, and starts the remote request the start-up waits for.
     const std::string scene = cli.Get("--scene", GameApplication::kBootScene);
     GameApplication::firstScene = scene;
+    WorldPreviewScene::levelKey = cli.Get("--level", WorldPreviewScene::kDefaultLevel);
     GameApplication::Instance();
     if (resources.HasScene(scene))
         engine.scenes().LoadScene(scene);

@@ -11,7 +11,8 @@ constexpr engine::AssetKind kAllKinds[] = {
     engine::AssetKind::Prefab,      engine::AssetKind::Scene,
     engine::AssetKind::Texture,     engine::AssetKind::Sprite,
     engine::AssetKind::SpriteAtlas, engine::AssetKind::Material,
-    engine::AssetKind::AudioClip,   engine::AssetKind::AnimatorController};
+    engine::AssetKind::AudioClip,   engine::AssetKind::AnimatorController,
+    engine::AssetKind::Model};
 
 }  // namespace
 

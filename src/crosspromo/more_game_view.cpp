@@ -60,7 +60,11 @@ void MoreGameView::Feedback(const std::string& text) {
 }
 
 void MoreGameView::SetText(std::string_view nodeName, const std::string& text) {
-    if (auto* label = FindComponent<engine::Text>(nodeName)) label->SetText(text);
+    if (auto* label = FindComponent<engine::Text>(nodeName)) {
+        // The server's words are shown as written: a size tag could ask for a glyph raster of gigabytes.
+        label->richText = false;
+        label->SetText(text);
+    }
 }
 
 engine::Node* MoreGameView::Find(const engine::Node* parent, std::string_view name) {

@@ -19,6 +19,7 @@ void MoreGameViewSplashFullScreen::Display(MoreGameGroup* group) {
     mCloseTipsContent = info.closeTips.value_or("");
     mCloseRemainingTime = float(info.autoCloseDelay);
     mTipsText = FindComponent<engine::Text>("Tips");
+    if (mTipsText) mTipsText->richText = false;  // server text, shown as written
     if (mCloseRemainingTime > 0) {
         mStartCountdown = true;
         RefreshCountdown();

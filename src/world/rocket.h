@@ -7,6 +7,7 @@
 namespace engine {
 class Node;
 }
+class Player;
 
 class Rocket : public engine::Component {
 public:
@@ -14,6 +15,10 @@ public:
 
     engine::Weak<engine::Node> warHead;
     engine::Weak<engine::Node> mLightBeam;
+
+    // Onto the rider's rocket mount ("weaponRocket"): the idle spin and bob stop, the rocket settles to
+    // the mount's pose in 0.15 s and the light beam goes. Without a rider or mount it stays where it is.
+    Rocket* AppendToPlayer(Player* player);
 
 protected:
     void Awake() override;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -235,6 +236,33 @@ TEST_F(ContentRules, LevelsAndBossesAreComplete) {
         if (mission->value < 1)
             faults.At(mission->kName, mission->key, "value") << "target " << mission->value;
     }
+    EXPECT_TRUE(faults.empty()) << faults;
+}
+
+// The boss flies one thrown rocket at a time: a second pick-up reached while the first rocket is still on
+// its way would leave that one parked for good. A flight is the rider's second with the rocket before the
+// throw plus the way to the boss at 20 m/s, about keepDistance away; pick-ups come generateRocketInterval
+// apart, at most as fast as the fastest racer goes (its boost, or the air time of a rocket ramp).
+TEST_F(ContentRules, BossRocketPickUpsComeNoCloserThanOneFlight) {
+    constexpr float kHoldBeforeThrow = 1.f, kWarheadSpeed = 20.f, kWheelRadius = 0.26f;
+    float fastest = 0.f;
+    for (MotorcycleAttributeTemplate* a : MotorcycleAttributeTemplate::Lis())
+        fastest =
+            std::max({fastest, a->mcf_accelerate_max_rpm * 2.f * 3.14159265f * kWheelRadius / 60.f,
+                      a->mcf_max_rpm * 2.f * 3.14159265f * kWheelRadius / 60.f, a->mcf_bullet_time_velocity});
+    ASSERT_GT(fastest, 0.f);
+    Faults faults;
+    for (BossTemplate* boss : BossTemplate::Lis())
+        for (BossAttributeTemplate* stage : boss->attributeList) {
+            if (!stage) continue;
+            const float flight =
+                kHoldBeforeThrow + std::hypot(stage->keepDistance, boss->driveHeight) / kWarheadSpeed;
+            const float apart = stage->generateRocketInterval / fastest;
+            if (apart <= flight)
+                faults.At(stage->kName, stage->key, "generateRocketInterval")
+                    << "pick-ups " << apart << " s apart at " << fastest << " m/s, a rocket of boss '"
+                    << boss->key << "' flies " << flight << " s";
+        }
     EXPECT_TRUE(faults.empty()) << faults;
 }
 

@@ -15,6 +15,7 @@
 #include "content/text_columns.h"
 #include "data/tables/string_template.h"
 #include "data/tables/table_registry.h"
+#include "engine/resources/sprite_atlas.h"
 
 using namespace contenttest;
 
@@ -34,15 +35,17 @@ struct Kind {
 #define FIND(...) [](const engine::Resources& r, const std::string& p) { return r.Resolve(p, {__VA_ARGS__}); }
 const Kind kKinds[] = {
     {ResourceKind::Track, "tracks", true, FIND(".json")},
-    {ResourceKind::Model, "models", false, FIND(".prefab", ".json")},
-    {ResourceKind::Effect, "effects", false, FIND(".prefab", ".json")},
-    {ResourceKind::Texture, "textures", false, FIND(".png", ".jpg")},
-    {ResourceKind::Material, "materials", false, FIND(".mat", ".json")},
+    {ResourceKind::Model, "models", true, FIND(".prefab", ".json")},
+    {ResourceKind::Effect, "effects", true, FIND(".prefab", ".json")},
+    {ResourceKind::Texture, "textures", true, FIND(".png", ".jpg")},
+    {ResourceKind::Material, "materials", true, FIND(".mat", ".json")},
     {ResourceKind::Animator, "animator controllers", true, FIND(".controller", ".json")},
-    {ResourceKind::Sound, "sounds", false, FIND(".ogg", ".wav")},
-    // Sprites are names in the UI atlas; until the atlas format lands, one image each in the atlas folder.
-    {ResourceKind::Sprite, "sprites", false,
-     [](const engine::Resources& r, const std::string& p) {
+    {ResourceKind::Sound, "sounds", true, FIND(".ogg", ".wav")},
+    // Sprites are names in the packed UI atlas, each from one image in the atlas folder.
+    {ResourceKind::Sprite, "sprites", true,
+     [](const engine::Resources& r, const std::string& p) -> std::optional<std::filesystem::path> {
+         auto atlas = const_cast<engine::Resources&>(r).Load<engine::SpriteAtlas>("UI/Atlas/game");
+         if (!atlas || !atlas->HasSprite(p)) return std::nullopt;
          return r.Resolve("UI/Atlas/game/" + p, {".png"});
      }},
 };

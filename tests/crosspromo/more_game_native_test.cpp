@@ -96,6 +96,23 @@ TEST_F(NativeCard, ADisplayShowsTheTextsReportsOnceAndMutesNothingAndASceneChang
     EXPECT_EQ(Reports("click"), 0u);
 }
 
+// The server's title and description are shown as written: markup in them is text, so a size tag
+// cannot blow a label up to a huge raster.
+TEST_F(NativeCard, MarkupInTheServersTextsIsShownAsWritten) {
+    auto record = Record(31, 310);
+    record.Set({"material", "title"}, "<size=6000>W</size>").Set({"material", "description"}, "<b>bold</b>");
+    Ready(kHome, record);
+    MoreGameViewNative* view = Show();
+    ASSERT_NE(view, nullptr);
+    for (const char* name : {"Title", "Description"}) {
+        SCOPED_TRACE(name);
+        engine::Text* label = Label(view, name);
+        EXPECT_FALSE(label->richText);
+        EXPECT_LT(label->preferredHeight(), 200.f);
+    }
+    EXPECT_EQ(Label(view, "Title")->text(), "<size=6000>W</size>");
+}
+
 TEST_F(NativeCard, RefusedShowsLeaveNothingBehind) {
     content.Write(
         "Prefabs/Broken/NoFrame.prefab",

@@ -135,7 +135,9 @@ TEST_F(Rider, TheRiderFacesItsTargetWithWeaponAndMotion) {
         EXPECT_EQ(rider->weaponModel()->parent()->name(), hand);
         EXPECT_EQ(rider->animator->GetBool("AniMirror"), motion->mirror != right);
         EXPECT_TRUE(rider->weaponTrail()->_emit);
-        EXPECT_FLOAT_EQ(rider->weaponTrail()->_emitTime, Player::kTrailEmitTime);
+        // Switched on for the stroke; the trail has counted down at most the frame since.
+        EXPECT_NEAR(rider->weaponTrail()->_emitTime, Player::kTrailEmitTime,
+                    engine.time().deltaTime() + 1e-4f);
         attacks.clear();
     }
 }
@@ -173,7 +175,10 @@ TEST_F(Rider, ASuitRetexturesTheSkinAndAMissingOneChangesNothing) {
     EXPECT_EQ(rider->suit(), SuitTemplate::Tem("1001"));
     auto texture = renderer->material().GetTexture("_MainTex");
     ASSERT_NE(texture, nullptr);
-    for (SuitTemplate* other : {static_cast<SuitTemplate*>(nullptr), SuitTemplate::Tem("1002")}) {
+    // Every packaged suit has its texture now, so the missing one is a row naming none that is there.
+    SuitTemplate missing = *SuitTemplate::Tem("1002");
+    missing.texPath = "Textures/Suit/nowhere";
+    for (SuitTemplate* other : {static_cast<SuitTemplate*>(nullptr), &missing}) {
         rider->suit(other);
         EXPECT_EQ(renderer->material().GetTexture("_MainTex"), texture);
     }

@@ -82,6 +82,7 @@ void Animator::Reset() {
     params_.clear();
     warned_.clear();
     deltaPosition_ = Vec3(0.f);
+    clipsResolved_ = false;
     if (!controller_) return;
     for (const AnimatorLayerDef& def : controller_->layers()) {
         Layer l;
@@ -483,6 +484,7 @@ void Animator::Step(float deltaTime) {
     deltaPosition_ = transform().rotation() * root;
     if (applyRootMotion && deltaPosition_ != Vec3(0.f))
         transform().SetPosition(transform().position() + deltaPosition_);
+    SamplePose();
     for (int i = 0; i < layerCount(); ++i)
         if (controller_->layers()[static_cast<size_t>(i)].ikPass) RunIkPass(i);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Plays an animator controller on a node: one state machine per layer, stepped in the animation phase
-// by the scaled frame time (so it freezes at time scale 0). No pose is computed; what the animator
-// keeps is what the game reads back: states, normalized times, fades, parameters, the root displacement
-// and the IK targets.
+// by the scaled frame time (so it freezes at time scale 0). States that name clips pose the named nodes
+// below it; besides, the animator keeps what the game reads back: states, normalized times, fades,
+// parameters, the root displacement and the IK targets.
 //
 // Play and cross-fade take effect at once. A fade that is interrupted by another lands first: its
 // destination becomes the current state, and the new fade starts from there. Transitions of the
@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/anim/animation_clip.h"
 #include "engine/anim/animator_controller.h"
 #include "engine/anim/animator_state_info.h"
 #include "engine/core/component.h"
@@ -98,6 +99,7 @@ public:
     float GetIKPositionWeight(AvatarIKGoal goal) const { return ik_[static_cast<int>(goal)].weight; }
 
     // One step of deltaTime seconds (times speed); the animation phase calls it for enabled animators.
+    // States that name clips then pose the named nodes below the animator's node.
     void Step(float deltaTime);
 
 protected:
@@ -144,6 +146,28 @@ private:
     void RunIkPass(int layer);
     void Warn(const std::string& key, const std::string& message) const;
 
+    // --- Clip poses (animator_pose.cpp) ---
+    struct PoseTarget {
+        std::string name;
+        Weak<Node> node;
+        ClipPose rest;
+        bool found = false;
+    };
+    struct ResolvedClip {
+        const AnimationClip* clip = nullptr;
+        std::vector<int> targets;  // per curve
+    };
+    struct LayerPose {
+        std::vector<ClipPose> poses;
+        std::vector<char> set;
+    };
+    void ResolveClips();
+    void SamplePose();
+    void StatePose(int layer, const Playing& p, LayerPose& out);
+    void ClipPoseInto(const ResolvedClip& clip, double normalizedTime, bool loop, LayerPose& out);
+    static void BlendInto(LayerPose& a, const LayerPose& b, float weight, const std::vector<PoseTarget>& rest,
+                          bool overlay);
+
     std::shared_ptr<AnimatorControllerData> data_;
     std::shared_ptr<const AnimatorController> controller_;
     std::vector<Layer> layers_;
@@ -152,6 +176,12 @@ private:
     Vec3 lookAtPosition_{0.f};
     LookAtWeights lookAt_;
     IkGoal ik_[2];
+    bool clipsResolved_ = false;
+    bool hasClips_ = false;
+    std::vector<std::vector<std::vector<ResolvedClip>>> clips_;  // [layer][state][motion]
+    std::vector<std::shared_ptr<const void>> clipOwners_;
+    std::vector<PoseTarget> targets_;
+    LayerPose scratch_[4];  // total, layer, next state, upper clip of a blend
     // Each missing parameter or state is reported once per animator.
     mutable std::set<std::string> warned_;
 };

@@ -264,12 +264,41 @@ private:
             e.Flag("loop", s.loop);
             e.Number("speed", s.speed);
             e.Vector("rootMotion", s.rootMotion);
+            std::string clip;
+            if (e.Text("clip", clip)) s.motions.push_back({0.f, clip});
+            if (const Json* blend = e.Get("blend")) ReadBlend(*blend, s, e.where());
         }
         s.fullPath = layer.name + "." + s.name;
         s.nameHash = AnimatorHash(s.name);
         s.fullPathHash = AnimatorHash(s.fullPath);
         states_.Add(s, static_cast<int>(layer.states.size()));
         layer.states.push_back(std::move(s));
+    }
+
+    // {"parameter": "TurnValue", "clips": [[-1, "Models/x:left"], [0, "Models/x:drive"], ...]}
+    void ReadBlend(const Json& j, AnimatorStateDef& s, const std::string& at) {
+        Entry e(j, at + ": blend");
+        std::string parameter;
+        const Json* clips = e.Get("clips");
+        if (!j.is_object() || !e.Text("parameter", parameter) || !clips || !clips->is_array() || clips->empty()) {
+            e.Error("should be {\"parameter\": name, \"clips\": [[threshold, clip], ...]}; left out");
+            return;
+        }
+        std::vector<AnimatorMotion> motions;
+        for (const Json& c : *clips) {
+            float threshold = 0.f;
+            if (!c.is_array() || c.size() != 2 || !json::ToFloat(c[0], threshold) || !c[1].is_string()) {
+                e.Error("a clip should be [threshold, \"model:clip\"]; left out");
+                return;
+            }
+            if (!motions.empty() && threshold <= motions.back().threshold) {
+                e.Error("thresholds should ascend; left out");
+                return;
+            }
+            motions.push_back({threshold, c[1].get<std::string>()});
+        }
+        s.motions = std::move(motions);
+        s.blendParameter = parameter;
     }
 
     void ReadTransition(const Json& j, size_t index, AnimatorLayerDef& layer, const std::string& at) {

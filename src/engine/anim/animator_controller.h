@@ -44,6 +44,12 @@ struct AnimatorTransition {
     float offset = 0.f;         // normalized start time in the destination
 };
 
+// A clip a state plays: "model path:clip name", and for a blend the parameter value it sits at.
+struct AnimatorMotion {
+    float threshold = 0.f;
+    std::string clip;
+};
+
 struct AnimatorStateDef {
     std::string name;
     std::string fullPath;  // "Base Layer.drive"
@@ -54,6 +60,9 @@ struct AnimatorStateDef {
     float speed = 1.f;
     // Root displacement over one pass of the state, in the node's own axes.
     Vec3 rootMotion{0.f};
+    // One motion: the state's clip; more: blended by the float blendParameter, ascending thresholds.
+    std::vector<AnimatorMotion> motions;
+    std::string blendParameter;
     std::vector<AnimatorTransition> transitions;
 };
 

@@ -68,6 +68,11 @@ private:
                     out.prefab = v.get<std::string>();
                 else
                     Bad(key, "a prefab resource path", v);
+            } else if (key == "model") {
+                if (v.is_string() && !v.get<std::string>().empty())
+                    out.model = v.get<std::string>();
+                else
+                    Bad(key, "a model resource path", v);
             } else if (key == "components") {
                 Components(v, out);
             } else if (key == "children") {

@@ -34,6 +34,7 @@ struct PrefabNode {
     std::optional<Vec3> scale;
     std::optional<PrefabRect> rect;
     std::string prefab;  // a nested prefab this entry instantiates; the fields above override its root
+    std::string model;   // a model whose nodes go under this entry's node; children of the same name merge
     std::vector<PrefabComponent> components;
     std::vector<PrefabNode> children;
 };

@@ -6,6 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/prefab/component_registry.h"
+#include "engine/resources/model.h"
 #include "engine/resources/resources.h"
 #include "engine/ui/rect_transform.h"
 
@@ -83,6 +84,7 @@ Node* PrefabInstantiator::BuildEntry(const Prefab& file, const PrefabNode& entry
         }
     }
     std::string name;
+    if (!node) node = ModelNode(entry, parent);
     if (!node) {
         // An unnamed prefab root takes the prefab's name, as a left-out nested one takes its reference's.
         name = entry.name.value_or(!entry.prefab.empty() ? LastSegment(entry.prefab)
@@ -95,6 +97,7 @@ Node* PrefabInstantiator::BuildEntry(const Prefab& file, const PrefabNode& entry
     // The referencing entry's name counts already for the paths named inside the nested prefab.
     if (rename) node->SetName(*rename);
     path_.Push(node->name());
+    AddModel(file, entry, *node);
     AddComponents(file, entry, *node);
     for (const auto& child : entry.children)
         BuildEntry(file, child, node, false, false, std::nullopt);
@@ -121,6 +124,33 @@ void PrefabInstantiator::ApplyFields(const Prefab&, const PrefabNode& entry, Nod
         if (r.sizeDelta) rect->SetSizeDelta(*r.sizeDelta);
     }
     if (entry.active) SetActive(node, *entry.active, top);
+}
+
+void PrefabInstantiator::AddModel(const Prefab& file, const PrefabNode& entry, Node& node) {
+    if (entry.model.empty()) return;
+    auto model = resources_.Load<Model>(entry.model);
+    if (!model) {
+        LOG_ERROR("prefab") << file.file() << ": " << path_.Text() << ": model '" << entry.model
+                            << "' could not be read; left out";
+        return;
+    }
+    std::vector<Node*> stack = model->Instantiate(engine_, node);
+    while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        modelNodes_.emplace_back(n);
+        for (size_t i = 0; i < n->childCount(); ++i)
+            stack.push_back(n->child(i));
+    }
+}
+
+Node* PrefabInstantiator::ModelNode(const PrefabNode& entry, Node* parent) const {
+    if (!parent || !entry.name || !entry.prefab.empty()) return nullptr;
+    for (const Weak<Node>& w : modelNodes_) {
+        Node* n = w.get();
+        if (n && n->parent() == parent && n->name() == *entry.name) return n;
+    }
+    return nullptr;
 }
 
 void PrefabInstantiator::AddComponents(const Prefab& file, const PrefabNode& entry, Node& node) {

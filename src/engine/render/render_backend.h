@@ -1,9 +1,10 @@
 #pragma once
 // What draws a frame: the OpenGL backend in a window, or the null backend headless, which draws nothing
 // and counts. Everything the game reads back (cameras, materials, globals, particles) lives outside the
-// backend, so both give the game the same answers.
+// backend, so both give the game the same answers. The null one keeps the last frame's immediate draws.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/mathx.h"
 
@@ -43,12 +44,27 @@ protected:
 
 class NullRenderBackend : public RenderBackend {
 public:
+    // What one immediate draw asked for, kept so that headless runs and tests can read it back.
+    struct KeptDraw {
+        const RenderTexture* target = nullptr;
+        std::string shader;
+        int pass = 0;
+        std::shared_ptr<Texture> texture;
+        Color color;
+        std::vector<Vec3> vertices;
+        std::vector<Vec2> uv;
+    };
     const char* name() const override { return "null"; }
     bool drawsFrames() const override { return false; }
     void DrawFrame(const RenderFrame& frame) override;
-    void DrawImmediate(const ImmediateDraw&) override { ++stats_.immediateDraws; }
+    void DrawImmediate(const ImmediateDraw& draw) override;
+    // The immediate draws made before the last frame was drawn (since the frame before it).
+    const std::vector<KeptDraw>& keptDraws() const { return kept_; }
     void Clear(RenderTexture*, const Color&) override { ++stats_.clears; }
     std::shared_ptr<Texture> ReadPixels(const RenderTexture*, Vec2) override { return nullptr; }
+
+private:
+    std::vector<KeptDraw> pending_, kept_;
 };
 
 }  // namespace engine

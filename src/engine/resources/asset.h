@@ -17,7 +17,8 @@ enum class AssetKind {
     SpriteAtlas,
     Material,
     AudioClip,
-    AnimatorController
+    AnimatorController,
+    Model
 };
 
 // For log lines: "texture", "sprite atlas", ...

@@ -11,6 +11,7 @@
 #include "engine/resources/audio_clip.h"
 #include "engine/resources/json_values.h"
 #include "engine/resources/material.h"
+#include "engine/resources/model.h"
 #include "engine/resources/sprite_atlas.h"
 #include "engine/resources/text_asset.h"
 #include "engine/resources/texture.h"
@@ -41,6 +42,8 @@ const char* AssetKindName(AssetKind kind) {
             return "audio clip";
         case AssetKind::AnimatorController:
             return "animator controller";
+        case AssetKind::Model:
+            return "model";
     }
     return "asset";
 }
@@ -48,7 +51,7 @@ const char* AssetKindName(AssetKind kind) {
 const std::vector<std::string_view>& AssetExtensions(AssetKind kind) {
     static const std::vector<std::string_view> text{".txt", ".json", ".bytes"}, json{".json"},
         prefab{".prefab"}, scene{".scene"}, image{".png", ".jpg", ".jpeg"}, atlas{".atlas"}, material{".mat"},
-        audio{".wav", ".ogg"}, controller{".controller"};
+        audio{".wav", ".ogg"}, controller{".controller"}, model{".gltf", ".glb"};
     switch (kind) {
         case AssetKind::Text:
             return text;
@@ -69,6 +72,8 @@ const std::vector<std::string_view>& AssetExtensions(AssetKind kind) {
             return audio;
         case AssetKind::AnimatorController:
             return controller;
+        case AssetKind::Model:
+            return model;
     }
     return text;
 }
@@ -192,6 +197,9 @@ std::shared_ptr<Asset> Resources::Decode(AssetKind kind, const std::string& path
             break;
         case AssetKind::AudioClip:
             asset = AudioClip::FromBytes(bytes, file);
+            break;
+        case AssetKind::Model:
+            asset = Model::FromBytes(bytes, file);
             break;
     }
     if (asset) asset->SetPath(path);

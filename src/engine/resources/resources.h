@@ -48,7 +48,7 @@ public:
 
     // --- Assets ---
     // T is one of TextAsset, JsonAsset, Prefab, SceneAsset, Texture, Sprite, SpriteAtlas, Material,
-    // AudioClip, AnimatorControllerData. A sprite by path is its whole texture.
+    // AudioClip, AnimatorControllerData, Model. A sprite by path is its whole texture.
     template <class T>
     std::shared_ptr<T> Load(std::string_view path) {
         return std::static_pointer_cast<T>(LoadAsset(T::kAssetKind, path));

@@ -1,0 +1,151 @@
+// Animator states that play glTF clips pose the named nodes below the animator, headless: a drive state
+// that blends three leans by a float parameter, an attack that fades in and back out, an upper layer by
+// its weight, and a clip that is not there leaving the pose alone.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/anim/animator.h"
+#include "engine/core/node.h"
+#include "engine/engine_components.h"
+#include "engine/resources/resources.h"
+#include "engine/resources/text_asset.h"
+#include "support/engine_fixture.h"
+#include "support/gltf_builder.h"
+#include "support/temp_content.h"
+
+using namespace engine;
+using testsupport::GltfBuilder;
+
+namespace {
+
+// A rider's bones: "spine" with "arm"; clips lean the spine 30 degrees about z either way, hold it
+// straight, and swing the arm a quarter round about x over 0.5 s. Written right-handed as glTF is, so
+// in our left-handed world "lean_left" (+30 about z in the file) leans -30.
+std::string RiderClips() {
+    GltfBuilder b;
+    b.Node({{"name", "pelvis"}, {"children", {1}}});
+    b.Node({{"name", "spine"}, {"translation", {0.0, 0.5, 0.0}}, {"children", {2}}});
+    b.Node({{"name", "arm"}, {"translation", {0.3, 0.4, 0.0}}});
+    b.doc["scenes"] = {{{"nodes", {0}}}};
+    auto quat = [](float deg, int axis) {
+        const float h = glm::radians(deg) / 2;
+        std::vector<float> q{0, 0, 0, std::cos(h)};
+        q[axis] = std::sin(h);
+        return q;
+    };
+    auto clip = [&](const char* name, int node, std::vector<float> times,
+                    std::vector<std::vector<float>> keys) {
+        std::vector<float> flat;
+        for (auto& k : keys)
+            flat.insert(flat.end(), k.begin(), k.end());
+        int in = b.Floats(times, "SCALAR"), out = b.Floats(flat, "VEC4");
+        b.doc["animations"].push_back(
+            {{"name", name},
+             {"channels", {{{"sampler", 0}, {"target", {{"node", node}, {"path", "rotation"}}}}}},
+             {"samplers", {{{"input", in}, {"output", out}}}}});
+    };
+    clip("lean_left", 1, {0, 1}, {quat(30, 2), quat(30, 2)});
+    clip("straight", 1, {0, 1}, {quat(0, 2), quat(0, 2)});
+    clip("lean_right", 1, {0, 1}, {quat(-30, 2), quat(-30, 2)});
+    clip("swing", 2, {0, 0.5f}, {quat(0, 0), quat(90, 0)});
+    return b.Gltf();
+}
+
+const char* kController = R"({
+  "parameters": [{"name": "TurnValue", "type": "Float"}, {"name": "Attack", "type": "Trigger"}],
+  "layers": [
+    {"name": "Base Layer", "states": [
+       {"name": "drive", "length": 1.0, "loop": true,
+        "blend": {"parameter": "TurnValue", "clips": [[-1, "Models/rider:lean_left"], [0, "Models/rider:straight"],
+                                                       [1, "Models/rider:lean_right"]]}},
+       {"name": "attack_swing", "length": 0.5, "clip": "Models/rider:swing"}],
+     "transitions": [
+       {"from": "drive", "to": "attack_swing", "duration": 0.1, "conditions": [{"parameter": "Attack"}]},
+       {"from": "attack_swing", "to": "drive", "exitTime": 1.0, "duration": 0.1}]},
+    {"name": "Upper", "weight": 0.5, "states": [{"name": "wave", "length": 0.5, "clip": "Models/rider:swing"}]}
+  ]
+})";
+
+class AnimatorClips : public testsupport::EngineTest {
+protected:
+    testsupport::TempContent content;
+    Node* rider = nullptr;
+    Animator* anim = nullptr;
+
+    void SetUp() override {
+        auto& res =
+            engine.AddSubsystem<Resources>(engine, std::vector<std::filesystem::path>{content.root()});
+        RegisterEngineComponents(res);
+        content.Write("Models/rider.gltf", RiderClips());
+        content.Write("Animators/rider.controller", kController);
+        content.Write("Entities/rider.prefab",
+                      R"({"model": "Models/rider", "components": [
+                          {"type": "Animator", "controller": "Animators/rider"}]})");
+        rider = res.Instantiate("Entities/rider");
+        ASSERT_TRUE(rider);
+        anim = rider->GetComponent<Animator>();
+        ASSERT_TRUE(anim);
+        anim->SetLayerWeight(1, 0.f);
+    }
+    float SpineLean() const {
+        return math::EulerAngles(rider->FindDeep("spine")->transform().localRotation()).z;
+    }
+    float ArmSwing() const {
+        return math::EulerAngles(rider->FindDeep("arm")->transform().localRotation()).x;
+    }
+    static float Signed(float deg) { return deg > 180.f ? deg - 360.f : deg; }
+};
+
+TEST_F(AnimatorClips, TurnValueLeansTheSpineBetweenItsClips) {
+    const std::pair<float, float> cases[] = {{0.f, 0.f},      {1.f, 30.f}, {0.5f, 15.f}, {-1.f, -30.f},
+                                             {-0.25f, -7.5f}, {3.f, 30.f}, {-3.f, -30.f}};
+    for (auto [turn, lean] : cases) {
+        anim->SetFloat("TurnValue", turn);
+        Frames(1);
+        EXPECT_NEAR(Signed(SpineLean()), lean, 0.05f) << "TurnValue " << turn;
+    }
+    EXPECT_EQ(rider->FindDeep("spine")->transform().localPosition(), Vec3(0, 0.5f, 0))
+        << "what the clips leave out keeps the model's pose";
+}
+
+TEST_F(AnimatorClips, AnAttackFadesInSwingsAndFadesBackOut) {
+    Frames(1);
+    EXPECT_NEAR(ArmSwing(), 0.f, 0.01f);
+    anim->SetTrigger("Attack");
+    Frames(3);  // 0.05 s of a 0.1 s fade into a swing that has reached 0.05 / 0.5 of its turn
+    EXPECT_TRUE(anim->IsInTransition(0));
+    const float during = Signed(ArmSwing());
+    EXPECT_GT(during, 0.5f);
+    EXPECT_LT(during, 9.f * 0.5f + 0.5f);
+    Seconds(0.4);
+    EXPECT_FALSE(anim->IsInTransition(0));
+    EXPECT_NEAR(Signed(ArmSwing()), 90.f * (anim->GetCurrentAnimatorStateInfo(0).normalizedTime), 2.f);
+    Seconds(0.3);
+    EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo(0).IsName("drive"));
+    EXPECT_NEAR(Signed(ArmSwing()), 0.f, 0.01f) << "back to the rest pose once drive has faded in";
+}
+
+TEST_F(AnimatorClips, AnUpperLayerLaysItsClipOverByItsWeight) {
+    anim->SetLayerWeight(1, 0.5f);
+    Seconds(0.5);
+    EXPECT_NEAR(Signed(ArmSwing()), 45.f, 0.5f);
+    EXPECT_NEAR(Signed(SpineLean()), 0.f, 0.01f) << "the layer leaves the spine to the base layer";
+}
+
+TEST_F(AnimatorClips, AClipThatIsNotThereLeavesThePoseAndSaysSo) {
+    content.Write(
+        "Animators/lost.controller",
+        R"({"states": [{"name": "drive", "clip": "Models/rider:nope"}, {"name": "b", "clip": "nocolon"}]})");
+    auto data = Resources::Of(engine)->Load<AnimatorControllerData>("Animators/lost");
+    LogCapture log;
+    anim->SetController(data);
+    rider->FindDeep("spine")->transform().SetLocalRotation(math::Euler(0, 0, 12));
+    Frames(2);
+    EXPECT_NEAR(SpineLean(), 12.f, 0.01f);
+    EXPECT_TRUE(log.Contains("Models/rider:nope"));
+}
+
+}  // namespace

@@ -1,0 +1,314 @@
+#!/usr/bin/env python3
+"""Draws the game's images as SVG and renders them with librsvg (rsvg-convert): every UI atlas sprite the
+tables name into content/UI/Atlas/game/ (the build packs them), the rider suits, the finish banners of the
+three languages in the game's fonts, the rank badge sheet, skyboxes and particle textures under
+content/Textures/; the curve maps and stamp brushes, which are data rather than pictures, are written as
+PNG directly. The SVG sources are kept in tools/art/svg/; the output is checked in.
+
+    python3 tools/art/images.py [content-dir]
+"""
+import math
+import os
+import struct
+import subprocess
+import sys
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SANS = "Noto Sans, DejaVu Sans"
+CJK = "Noto Sans CJK SC"
+ARABIC = "Noto Sans Arabic"
+
+
+def svg(w, h, body, defs=""):
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">'
+            f"<defs>{defs}</defs>{body}</svg>\n")
+
+
+def grad(gid, top, bottom, vertical=True):
+    x2, y2 = ("0", "1") if vertical else ("1", "0")
+    return (f'<linearGradient id="{gid}" x1="0" y1="0" x2="{x2}" y2="{y2}">'
+            f'<stop offset="0" stop-color="{top}"/><stop offset="1" stop-color="{bottom}"/></linearGradient>')
+
+
+def badge(size, fill, inner, glyph):
+    """A round-cornered badge with a glossy rim around a glyph."""
+    r = size * 0.2
+    defs = grad("bg", inner, fill) + grad("gl", "#ffffff", "#ffffff00")
+    body = (f'<rect x="4" y="4" width="{size-8}" height="{size-8}" rx="{r}" fill="url(#bg)" stroke="#1b1b2b" stroke-width="5"/>'
+            f'<rect x="12" y="10" width="{size-24}" height="{size*0.35}" rx="{r*0.7}" fill="url(#gl)" opacity="0.35"/>'
+            f"{glyph}")
+    return svg(size, size, body, defs)
+
+
+def wheel(cx, cy, r, tyre="#202020", rim="#d0d0d0"):
+    return (f'<circle cx="{cx}" cy="{cy}" r="{r}" fill="{tyre}"/><circle cx="{cx}" cy="{cy}" r="{r*0.5}" fill="{rim}"/>'
+            f'<circle cx="{cx}" cy="{cy}" r="{r*0.15}" fill="{tyre}"/>')
+
+
+def vehicle(kind, colour, s):
+    """A side view of a vehicle kind in a box of s x s."""
+    k = s / 128
+    if kind == "motor":
+        return (wheel(30 * k, 88 * k, 18 * k) + wheel(98 * k, 88 * k, 18 * k) +
+                f'<path d="M{28*k},{84*k} L{52*k},{56*k} L{84*k},{54*k} L{100*k},{84*k} L{80*k},{74*k} L{48*k},{76*k} Z" fill="{colour}" stroke="#111" stroke-width="{3*k}"/>'
+                f'<path d="M{52*k},{56*k} L{62*k},{40*k} L{78*k},{42*k} L{84*k},{54*k} Z" fill="#333"/>')
+    if kind == "kart":
+        return (wheel(28 * k, 90 * k, 15 * k) + wheel(100 * k, 90 * k, 15 * k) +
+                f'<rect x="{16*k}" y="{64*k}" width="{96*k}" height="{20*k}" rx="{6*k}" fill="{colour}" stroke="#111" stroke-width="{3*k}"/>'
+                f'<rect x="{48*k}" y="{40*k}" width="{26*k}" height="{26*k}" rx="{4*k}" fill="#333"/>'
+                f'<rect x="{100*k}" y="{46*k}" width="{10*k}" height="{20*k}" fill="#555"/>')
+    if kind == "horse":
+        return (f'<path d="M{30*k},{60*k} Q{64*k},{44*k} {92*k},{58*k} L{104*k},{34*k} L{114*k},{40*k} L{106*k},{66*k} '
+                f'L{100*k},{100*k} L{92*k},{100*k} L{90*k},{74*k} L{44*k},{76*k} L{40*k},{100*k} L{32*k},{100*k} L{30*k},{74*k} '
+                f'Q{16*k},{70*k} {20*k},{56*k} Z" fill="{colour}" stroke="#111" stroke-width="{3*k}"/>'
+                f'<path d="M{98*k},{36*k} L{88*k},{56*k}" stroke="#222" stroke-width="{5*k}"/>')
+    if kind == "slide":
+        return (f'<path d="M{14*k},{92*k} L{108*k},{92*k} Q{122*k},{92*k} {118*k},{78*k}" fill="none" stroke="#ddd" stroke-width="{6*k}"/>'
+                f'<path d="M{24*k},{84*k} L{40*k},{58*k} L{96*k},{58*k} L{104*k},{84*k} Z" fill="{colour}" stroke="#111" stroke-width="{3*k}"/>'
+                f'<rect x="{54*k}" y="{40*k}" width="{22*k}" height="{20*k}" rx="{4*k}" fill="#333"/>')
+    raise ValueError(kind)
+
+
+VEHICLES = [  # name, kind, colour, badge colours
+    ("alley_cat", "motor", "#e0483e", "#4a1d6b", "#8a4fc0"),
+    ("rustbucket", "kart", "#c27a35", "#3b2a1a", "#7a5a3a"),
+    ("dune_stallion", "horse", "#a0652d", "#7a4a20", "#e0a860"),
+    ("snowdrift", "slide", "#4fb3e8", "#1f4d7a", "#9fd8ff"),
+    ("vortex_r", "motor", "#2e8be0", "#15305a", "#4f8fe0"),
+    ("thunderhoof", "horse", "#3a3a48", "#2b2b60", "#f0d040"),
+    ("firecracker", "kart", "#e8c020", "#7a1a10", "#f06030"),
+    ("nightfall_gt", "motor", "#20202a", "#101030", "#6040c0"),
+]
+
+WEAPONS = {
+    "tire_iron": '<path d="M30,98 L92,36" stroke="#9aa" stroke-width="10" stroke-linecap="round"/><path d="M84,28 L100,44 M92,36 L104,24" stroke="#9aa" stroke-width="9" stroke-linecap="round"/>',
+    "nail_gun": '<rect x="24" y="44" width="70" height="24" rx="5" fill="#e0a020" stroke="#111" stroke-width="3"/><rect x="44" y="66" width="18" height="34" rx="4" fill="#333"/><rect x="92" y="50" width="16" height="10" fill="#bbb"/>',
+    "chain_whip": '<path d="M28,100 C40,40 80,100 100,30" fill="none" stroke="#bbb" stroke-width="8" stroke-dasharray="10 5"/><rect x="20" y="94" width="16" height="20" rx="3" fill="#552"/>',
+    "scrap_shotgun": '<rect x="16" y="52" width="96" height="14" rx="4" fill="#666" stroke="#111" stroke-width="3"/><path d="M22,62 L40,62 L32,96 L16,96 Z" fill="#7a4a20" stroke="#111" stroke-width="3"/>',
+    "thunder_hammer": '<rect x="58" y="50" width="12" height="60" rx="3" fill="#7a4a20"/><rect x="30" y="24" width="68" height="32" rx="6" fill="#8899aa" stroke="#111" stroke-width="3"/><path d="M62,30 L56,44 L66,44 L60,56" stroke="#ffe040" stroke-width="4" fill="none"/>',
+    "frost_repeater": '<rect x="18" y="48" width="86" height="22" rx="8" fill="#9fe0ff" stroke="#135" stroke-width="3"/><rect x="40" y="68" width="16" height="30" rx="4" fill="#246"/><circle cx="100" cy="59" r="8" fill="#e8fbff"/>',
+    "neon_katana": '<path d="M26,104 L98,30" stroke="#40ffe0" stroke-width="8" stroke-linecap="round"/><path d="M24,106 L38,92" stroke="#222" stroke-width="12" stroke-linecap="round"/><path d="M32,90 L44,102" stroke="#ff40a0" stroke-width="5"/>',
+    "rail_lance": '<rect x="12" y="54" width="104" height="12" rx="4" fill="#5060ff" stroke="#111" stroke-width="3"/><circle cx="40" cy="60" r="12" fill="#a0b0ff" stroke="#111" stroke-width="3"/><path d="M116,60 L124,60" stroke="#fff" stroke-width="4"/>',
+}
+
+THEMES = {  # sky top, sky bottom, ground, accent
+    "harbor": ("#0d1030", "#3050a0", "#202838", "#ff50c0"),
+    "canyon": ("#e07040", "#f8c080", "#a05a30", "#ffe0a0"),
+    "frost": ("#70b8f0", "#e8f4ff", "#e0ecf8", "#ffffff"),
+    "gauntlet": ("#101018", "#505068", "#282830", "#ffd020"),
+    "newyear": ("#200818", "#802030", "#301018", "#ffc040"),
+}
+
+COMBO_EN = ["TAKEDOWN", "DOUBLE KILL", "TRIPLE KILL", "QUAD KILL", "RAMPAGE", "UNSTOPPABLE"]
+COMBO_ZH = ["击倒", "双杀", "三杀", "四杀", "暴走", "势不可挡"]
+FINISH = {"en": ("FINISH", SANS), "zh": ("终点", CJK), "fa": ("پایان", ARABIC)}
+SUITS = {"street_red": ("#d03030", "#f0f0f0"), "street_blue": ("#2050c0", "#f0f0f0"),
+         "desert_tan": ("#c8a070", "#6a4a2a"), "desert_black": ("#202020", "#c8a070"),
+         "frost_white": ("#f0f4f8", "#60a0d0"), "frost_teal": ("#20a0a0", "#e0f8f8"),
+         "neon_purple": ("#6020c0", "#40ffe0"), "festival_gold": ("#e0b020", "#c02020")}
+SKIES = {"harbor_night": ("#05061a", "#28306a", "#10142a", True), "canyon_dusk": ("#5a2a50", "#f09050", "#7a4020", False),
+         "frost_day": ("#3a8ae0", "#dff0ff", "#e8f0f8", False), "gauntlet_storm": ("#101014", "#50505c", "#202024", False),
+         "newyear_night": ("#0a0410", "#502040", "#200a14", True)}
+
+
+def text(x, y, size, content, family, fill="#fff", stroke="#1b1b2b", width=None, anchor="middle"):
+    sw = width if width is not None else size * 0.12
+    return (f'<text x="{x}" y="{y}" font-family="{family}" font-size="{size}" font-weight="bold" text-anchor="{anchor}" '
+            f'fill="{fill}" stroke="{stroke}" stroke-width="{sw}" paint-order="stroke" stroke-linejoin="round">{content}</text>')
+
+
+def sprites():
+    """(output path under content, svg text)."""
+    out = []
+    atlas = "UI/Atlas/game/"
+    for name, kind, colour, dark, light in VEHICLES:
+        out.append((atlas + "motor_icon_" + name, badge(128, dark, light, vehicle(kind, colour, 128))))
+        thumb = (f'<rect width="256" height="160" rx="14" fill="url(#bg)"/>'
+                 f'<ellipse cx="128" cy="140" rx="100" ry="10" fill="#000" opacity="0.3"/>'
+                 f'<g transform="translate(48,8) scale(1.25)">{vehicle(kind, colour, 128)}</g>')
+        out.append((atlas + "motor_thumb_" + name, svg(256, 160, thumb, grad("bg", light, dark))))
+    for name, glyph in WEAPONS.items():
+        out.append((atlas + "weapon_icon_" + name, badge(128, "#2a2a3a", "#5a5a78", glyph)))
+    for name, (top, bottom, ground, accent) in THEMES.items():
+        body = (f'<rect width="160" height="100" rx="12" fill="url(#sky)"/>'
+                f'<path d="M0,70 L40,48 L70,62 L110,40 L160,64 L160,88 Q160,100 148,100 L12,100 Q0,100 0,88 Z" fill="{ground}"/>'
+                f'<circle cx="122" cy="26" r="10" fill="{accent}"/>'
+                f'<rect x="2" y="2" width="156" height="96" rx="11" fill="none" stroke="#fff" stroke-width="4"/>')
+        out.append((atlas + "theme_icon_" + name, svg(160, 100, body, grad("sky", top, bottom))))
+    for i in range(6):
+        hue = ["#ffd040", "#ff9030", "#ff5030", "#ff3070", "#c040ff", "#40d0ff"][i]
+        for lang, words, family in (("en", COMBO_EN, SANS), ("zh", COMBO_ZH, CJK)):
+            body = (f'<path d="M20,12 L380,12 L360,84 L0,84 Z" fill="url(#bg)" stroke="#1b1b2b" stroke-width="5"/>'
+                    + text(190, 64, 44 if lang == "en" else 50, words[i], family))
+            out.append((atlas + f"combkill_{lang}_{i+1}", svg(400, 96, body, grad("bg", hue, "#40101a"))))
+        body = (f'<circle cx="48" cy="48" r="42" fill="{hue}" stroke="#1b1b2b" stroke-width="5"/>' +
+                text(48, 66, 48, str(i + 1), SANS))
+        out.append((atlas + f"combkill_num_{i+1}", svg(96, 96, body)))
+    icons = {
+        "boost": '<path d="M30,70 L64,20 L60,46 L90,40 L52,92 L58,64 Z" fill="#ffd020" stroke="#111" stroke-width="3"/>',
+        "takedown": '<path d="M24,24 L72,72 M72,24 L24,72" stroke="#ff4040" stroke-width="12" stroke-linecap="round"/>',
+        "gem": '<path d="M48,14 L78,40 L48,84 L18,40 Z" fill="#40d0ff" stroke="#114" stroke-width="3"/><path d="M18,40 L78,40 M48,14 L48,84" stroke="#e0ffff" stroke-width="2"/>',
+        "obstacle": '<rect x="24" y="30" width="48" height="50" rx="6" fill="#c07030" stroke="#111" stroke-width="3"/><path d="M24,46 L72,46 M24,64 L72,64" stroke="#603010" stroke-width="4"/>',
+        "jump": '<path d="M14,80 L82,80 L82,40 Z" fill="#e0c040" stroke="#111" stroke-width="3"/><path d="M30,40 Q48,6 70,22" fill="none" stroke="#fff" stroke-width="5"/>',
+        "treasure": '<rect x="18" y="40" width="60" height="40" rx="4" fill="#a06020" stroke="#111" stroke-width="3"/><path d="M18,40 Q48,16 78,40" fill="#c08030" stroke="#111" stroke-width="3"/><rect x="42" y="46" width="12" height="14" fill="#ffd020"/>',
+    }
+    for name, glyph in icons.items():
+        out.append((atlas + "urgent_icon_" + name, svg(96, 96, f'<circle cx="48" cy="48" r="44" fill="#2a2a40" stroke="#fff" stroke-width="4"/>{glyph}')))
+    for n in range(1, 4):
+        coins = "".join(f'<ellipse cx="{48 + (k - (n - 1) / 2) * 22}" cy="{70 - k % 2 * 10}" rx="22" ry="22" fill="#ffc820" stroke="#8a5a00" stroke-width="4"/>'
+                        f'<text x="{48 + (k - (n - 1) / 2) * 22}" y="{80 - k % 2 * 10}" font-family="{SANS}" font-size="28" font-weight="bold" text-anchor="middle" fill="#8a5a00">$</text>'
+                        for k in range(n))
+        out.append((atlas + f"signin_coin_{n}", svg(96, 96, coins)))
+        gems = "".join(f'<path d="M{48 + (k - (n - 1) / 2) * 24},{40 - k % 2 * 8} l18,16 l-18,30 l-18,-30 Z" fill="#40c8ff" stroke="#114" stroke-width="3"/>'
+                       for k in range(n))
+        out.append((atlas + f"signin_gem_{n}", svg(96, 96, gems)))
+    out.append((atlas + "capacity_acc", badge(64, "#203060", "#4070d0",
+                                              '<path d="M18,40 L32,14 L30,30 L46,26 L30,52 L32,36 Z" fill="#ffd020" stroke="#111" stroke-width="2"/>')))
+    out.append((atlas + "capacity_fever", badge(64, "#602020", "#e04030",
+                                                '<path d="M32,10 Q46,28 40,40 Q50,36 46,24 Q56,40 44,54 Q32,60 22,52 Q12,40 24,28 Q24,38 30,40 Q22,24 32,10 Z" fill="#ffd040" stroke="#111" stroke-width="2"/>')))
+    # Textures the world draws.
+    for name, (base, stripe) in SUITS.items():
+        body = (f'<rect width="128" height="128" fill="{base}"/>'
+                f'<rect x="52" width="24" height="128" fill="{stripe}"/><rect y="60" width="128" height="10" fill="{stripe}" opacity="0.7"/>'
+                f'<rect x="0" y="110" width="128" height="18" fill="#1b1b1b" opacity="0.6"/>')
+        out.append(("Textures/Suit/" + name, svg(128, 128, body)))
+    for lang, (word, family) in FINISH.items():
+        checks = "".join(f'<rect x="{x * 16}" y="{y * 16}" width="16" height="16" fill="#111"/>'
+                         for y in (0, 1, 6, 7) for x in range(32) if (x + y) % 2 == 0)
+        body = f'<rect width="512" height="128" fill="#f4f4f4"/>{checks}' + text(256, 86, 60, word, family, fill="#e02030", stroke="#fff", width=6)
+        out.append(("Textures/Finish/finish_banner_" + lang, svg(512, 128, body)))
+    cells = ""
+    # The badge shows a rival's rank counted from 0 by texture offset ((rank mod 2) x 0.36, (rank div 2) x
+    # -0.125) at scale (0.36, 0.125): row 0 of offsets is the bottom band, and the bands above wrap round
+    # from the top down.
+    for rank in range(16):
+        band = rank // 2
+        cx, cy = (rank % 2) * 184 + 92, (7 if band == 0 else band - 1) * 128 + 64
+        cells += (f'<circle cx="{cx}" cy="{cy}" r="52" fill="#202038" stroke="#fff" stroke-width="6"/>' +
+                  text(cx, cy + 24, 64, str(rank + 1), SANS, fill="#ffd040"))
+    out.append(("Textures/Information/rankbadge", svg(512, 1024, cells)))
+    # The rival's faces, a 4 x 4 sheet read at offset (i x 0.25, (happy ? -0.5 : 0) - j x 0.25), scale 0.25:
+    # with the bands wrapping, rows 1 and 2 from the top are happy, rows 0 and 3 sad.
+    faces = ""
+    for row in range(4):
+        happy = row in (1, 2)
+        for col in range(4):
+            cx, cy = col * 128 + 64, row * 128 + 64
+            skin = ["#ffd040", "#ffb830", "#ffe070", "#ffc850"][(row + col) % 4] if happy else \
+                ["#80a8ff", "#ff6050", "#a0d070", "#c0a0ff"][(row + col) % 4]
+            faces += f'<circle cx="{cx}" cy="{cy}" r="54" fill="{skin}" stroke="#1b1b2b" stroke-width="6"/>'
+            eye = 6 + col % 2 * 3
+            faces += (f'<circle cx="{cx - 20}" cy="{cy - 14}" r="{eye}" fill="#1b1b2b"/>'
+                      f'<circle cx="{cx + 20}" cy="{cy - 14}" r="{eye}" fill="#1b1b2b"/>')
+            if happy:
+                faces += f'<path d="M{cx - 28},{cy + 10} Q{cx},{cy + 44 - col * 3} {cx + 28},{cy + 10}" fill="#fff" stroke="#1b1b2b" stroke-width="5"/>'
+            else:
+                faces += f'<path d="M{cx - 26},{cy + 32} Q{cx},{cy + 8 + col * 2} {cx + 26},{cy + 32}" fill="none" stroke="#1b1b2b" stroke-width="6" stroke-linecap="round"/>'
+                if col % 2:
+                    faces += f'<path d="M{cx + 28},{cy - 2} q6,14 0,20 q-6,-6 0,-20 Z" fill="#60c0ff"/>'
+    out.append(("Textures/Information/emoji", svg(512, 512, faces)))
+    mark = (f'<circle cx="128" cy="128" r="112" fill="#c02020" stroke="#fff" stroke-width="12"/>'
+            + text(128, 160, 96, "!", SANS, fill="#fff", stroke="#600", width=8)
+            + '<path d="M40,40 L216,216 M216,40 L40,216" stroke="#fff" stroke-width="10" opacity="0.35"/>')
+    out.append(("Textures/Information/revenged", svg(256, 256, mark)))
+    for name, (top, horizon, ground, stars) in SKIES.items():
+        dots = ""
+        if stars:
+            seed = 7
+            for _ in range(90):
+                seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+                x = seed % 1024
+                seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+                y = seed % 220
+                dots += f'<circle cx="{x}" cy="{y}" r="{1 + seed % 3 * 0.5}" fill="#fff" opacity="0.8"/>'
+        defs = (f'<linearGradient id="sky" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="{top}"/>'
+                f'<stop offset="0.5" stop-color="{horizon}"/><stop offset="0.5" stop-color="{ground}"/><stop offset="1" stop-color="{ground}"/></linearGradient>')
+        hills = f'<path d="M0,256 L0,236 L120,214 L260,232 L400,206 L560,230 L700,210 L860,236 L1024,218 L1024,256 Z" fill="{ground}"/>'
+        out.append(("Textures/Skybox/" + name, svg(1024, 512, f'<rect width="1024" height="512" fill="url(#sky)"/>{dots}{hills}', defs)))
+    particles = {
+        "soft": '<circle cx="32" cy="32" r="30" fill="url(#g)"/>',
+        "spark": '<path d="M32,2 L36,28 L62,32 L36,36 L32,62 L28,36 L2,32 L28,28 Z" fill="url(#g)"/>',
+        "smoke": '<circle cx="26" cy="34" r="20" fill="url(#g)"/><circle cx="40" cy="26" r="18" fill="url(#g)"/><circle cx="38" cy="42" r="16" fill="url(#g)"/>',
+        "flake": '<path d="M32,4 L32,60 M8,18 L56,46 M8,46 L56,18" stroke="#fff" stroke-width="5" stroke-linecap="round"/>',
+        "ring": '<circle cx="32" cy="32" r="24" fill="none" stroke="#fff" stroke-width="6" opacity="0.9"/>',
+    }
+    radial = '<radialGradient id="g"><stop offset="0" stop-color="#fff"/><stop offset="1" stop-color="#fff" stop-opacity="0"/></radialGradient>'
+    for name, body in particles.items():
+        out.append(("Textures/Particles/" + name, svg(64, 64, body, radial)))
+    return out
+
+
+def write_png(path, w, h, rows, channels):
+    raw = b"".join(b"\x00" + bytes(r) for r in rows)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    colour = {1: 0, 3: 2, 4: 6}[channels]
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, colour, 0, 0, 0)))
+        f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
+        f.write(chunk(b"IEND", b""))
+
+
+def data_images(content):
+    """The curve maps (red - 0.5 bends x, green - 0.5 bends z, along z) and the one-channel stamp brushes."""
+    curves = {"gentle": (0.06, 0.03, 1.0), "rolling": (0.1, 0.12, 2.0), "winding": (0.22, 0.05, 3.0),
+              "hills": (0.08, 0.22, 2.5), "steep": (0.15, 0.3, 1.5)}
+    for name, (bend_x, bend_z, waves) in curves.items():
+        w = 256
+        row = []
+        for i in range(w):
+            t = i / w
+            fade = min(1.0, t * 8)  # the start grid lies flat
+            r = 0.5 + bend_x * fade * math.sin(2 * math.pi * waves * t)
+            g = 0.5 + bend_z * fade * math.sin(2 * math.pi * (waves * 0.5) * t + 1.0)
+            row += [int(round(r * 255)), int(round(g * 255)), 128]
+        path = os.path.join(content, "Textures/CurvedMap", name + ".png")
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        write_png(path, w, 1, [row], 3)
+    brushes = {
+        "tyre": lambda x, y: 1.0 if abs(x) < 0.35 and (int((y + 1) * 6) % 2 == 0 or abs(x) < 0.2) else 0.0,
+        "hoof": lambda x, y: 1.0 if (x * x + (y * 1.2) ** 2) < 0.7 and not (abs(x) < 0.25 and y > -0.1) else 0.0,
+        "sled": lambda x, y: 1.0 if 0.45 < abs(x) < 0.7 else 0.0,
+    }
+    for name, shape in brushes.items():
+        n = 32
+        rows = []
+        for py in range(n):
+            row = []
+            for px in range(n):
+                acc = 0.0
+                for s in range(4):
+                    for t in range(4):
+                        acc += shape((px + (s + 0.5) / 4) / n * 2 - 1, (py + (t + 0.5) / 4) / n * 2 - 1)
+                row.append(int(round(acc / 16 * 255)))
+            rows.append(row)
+        path = os.path.join(content, "Brush", name + ".png")
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        write_png(path, n, n, rows, 1)
+
+
+def main():
+    content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "..", "content")
+    sources = os.path.join(HERE, "svg")
+    for path, text_ in sprites():
+        src = os.path.join(sources, path.replace("/", "__") + ".svg")
+        os.makedirs(sources, exist_ok=True)
+        with open(src, "w", encoding="utf-8") as f:
+            f.write(text_)
+        target = os.path.join(content, path + ".png")
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        subprocess.run(["rsvg-convert", "-f", "png", "-o", target, src], check=True)
+    data_images(content)
+    for name in SKIES:
+        mat = os.path.join(content, "Materials/Skybox", name + ".mat")
+        os.makedirs(os.path.dirname(mat), exist_ok=True)
+        with open(mat, "w") as f:
+            f.write('{"shader": "Skybox/Panoramic", "mainTexture": "Textures/Skybox/%s"}\n' % name)
+
+
+if __name__ == "__main__":
+    main()
