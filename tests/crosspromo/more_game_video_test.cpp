@@ -455,8 +455,12 @@ TEST_F(VideoView, AFailedDownloadRetriesAfterTwoFourAndEightSecondsShowingNoProg
     EXPECT_EQ(package->node()->name(), "__moregame__urlres__object__");
     EXPECT_EQ(package->node()->parent(), v->node());
     v->OnClickBackground();
-    std::vector<double> failedAt;
+    // Retries are timed from each failure to the next request's start, both on the game clock, so
+    // however long the loopback answer takes in real time does not enter the figures.
+    std::vector<double> failedAt, startedAt;
     for (size_t attempt = 1; attempt <= 4; ++attempt) {
+        ASSERT_TRUE(TickUntil([&] { return package->requestInFlight(); }));
+        startedAt.push_back(now());
         ASSERT_TRUE(TickUntil([&] { return server.RequestsTo("/media/game.apk").size() >= attempt; }));
         ASSERT_TRUE(TickUntil([&] { return !package->requestInFlight(); }));
         failedAt.push_back(now());
@@ -468,7 +472,7 @@ TEST_F(VideoView, AFailedDownloadRetriesAfterTwoFourAndEightSecondsShowingNoProg
     }
     const double expected[] = {2, 4, 8};
     for (size_t i = 0; i < 3; ++i)
-        EXPECT_NEAR(failedAt[i + 1] - failedAt[i], expected[i], 0.5) << "retry " << i + 1;
+        EXPECT_NEAR(startedAt[i + 1] - failedAt[i], expected[i], 0.15) << "retry " << i + 1;
     EXPECT_TRUE(installs.empty());
 }
 
