@@ -80,5 +80,8 @@ protected:
     engine::Weak<Motorcycle> mAggressor;
     bool mHasAggressor = false;
     engine::Weak<engine::Node> mTriggerEffect;
+    // The component goes only at the end of the frame it dies in, and delayed calls due in that frame
+    // still run: every attack step checks this first, or a dead boss throws one last grenade.
     bool mDead = false;
+    bool mLateRocketLogged = false;
 };
