@@ -44,7 +44,7 @@ public:
     engine::Weak<engine::Node> target;
     // Where thrown rockets fly.
     engine::Node* attackTarget = nullptr;
-    // The row (the design calls it `template`, which C++ keeps for itself).
+    // The row; `template` is a C++ keyword, hence the underscore.
     BossTemplate* template_ = nullptr;
     BossAttributeTemplate* attribute = nullptr;
     int HP = 0;
@@ -69,6 +69,10 @@ protected:
     void OnRandomFollow();
     void DropRocket();
     void FlyWarhead(float dt);
+    // Bursts where it is and takes nothing: the warhead's thrower is gone, or its boss is.
+    void BurstHarmlessly(engine::Node* warhead);
+    // Destroys it, its first child 2 s later.
+    void DropWarhead(engine::Node* warhead);
     void Die();
 
     float mFollowBlend = 0.f;
