@@ -161,7 +161,15 @@ void Boss::DropRocket() {
 }
 
 void Boss::BeAttacked(engine::Node* warhead, Motorcycle* aggressor) {
-    if (!warhead || mDead) return;
+    if (!warhead) return;
+    if (mDead) {
+        if (!mLateRocketLogged)
+            LOG_WARN("boss") << "'" << node()->name()
+                             << "': a rocket thrown at it after its death bursts harmlessly";
+        mLateRocketLogged = true;
+        BurstHarmlessly(warhead);
+        return;
+    }
     if (mWarhead)
         LOG_WARN("boss") << "'" << node()->name()
                          << "': a second rocket while one is in flight; the first stays where it is";
@@ -189,36 +197,43 @@ void Boss::FlyWarhead(float dt) {
     if (!warhead) return;
     const Vec3 at = warhead->transform().position();
     if (!mAggressor) {
-        // Its thrower is gone: it bursts where it is and takes nothing.
-        SampleSound2D::PlayEffect("1003");
-        if (engine::Node* burst = GameManager::PlayITOEffect("baozha", nullptr, 5.f))
-            burst->transform().SetPosition(at);
-    } else {
-        engine::Transform& root = mWarheadRoot->transform();
-        root.LookAt(attackTarget->transform().position());
-        const float step = dt * kWarheadSpeed;
-        if (glm::distance(root.localPosition(), attackTarget->transform().localPosition()) > step) {
-            root.Translate({0.f, 0.f, step}, engine::Space::Self);
-            return;
-        }
-        SampleSound2D::PlayEffect("1003");
-        if (engine::Node* burst = GameManager::PlayITOEffect("baozha", attackTarget, 5.f))
-            burst->transform().SetPosition(at);
+        mWarhead.reset();
+        BurstHarmlessly(warhead);
+        return;
     }
-    if (engine::Node* first = warhead->child(0)) {
-        first->SetParent(nullptr, true);
-        engine().Destroy(first, 2.f);
+    engine::Transform& root = mWarheadRoot->transform();
+    root.LookAt(attackTarget->transform().position());
+    const float step = dt * kWarheadSpeed;
+    if (glm::distance(root.localPosition(), attackTarget->transform().localPosition()) > step) {
+        root.Translate({0.f, 0.f, step}, engine::Space::Self);
+        return;
     }
-    engine().Destroy(warhead);
+    SampleSound2D::PlayEffect("1003");
+    if (engine::Node* burst = GameManager::PlayITOEffect("baozha", attackTarget, 5.f))
+        burst->transform().SetPosition(at);
+    DropWarhead(warhead);
     mWarhead.reset();
-    const bool hit = static_cast<bool>(mAggressor);
     mAggressor.reset();
-    if (!hit) return;
     HP = std::max(HP - 1, 0);
     if (HP > 0)
         ChooseAttribute();
     else
         Die();
+}
+
+void Boss::BurstHarmlessly(engine::Node* warhead) {
+    SampleSound2D::PlayEffect("1003");
+    if (engine::Node* burst = GameManager::PlayITOEffect("baozha", nullptr, 5.f))
+        burst->transform().SetPosition(warhead->transform().position());
+    DropWarhead(warhead);
+}
+
+void Boss::DropWarhead(engine::Node* warhead) {
+    if (engine::Node* first = warhead->child(0)) {
+        first->SetParent(nullptr, true);
+        engine().Destroy(first, 2.f);
+    }
+    engine().Destroy(warhead);
 }
 
 void Boss::Die() {

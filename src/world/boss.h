@@ -44,7 +44,7 @@ public:
     engine::Weak<engine::Node> target;
     // Where thrown rockets fly.
     engine::Node* attackTarget = nullptr;
-    // The row (the design calls it `template`, which C++ keeps for itself).
+    // The row; `template` is a C++ keyword, hence the underscore.
     BossTemplate* template_ = nullptr;
     BossAttributeTemplate* attribute = nullptr;
     int HP = 0;
@@ -69,6 +69,10 @@ protected:
     void OnRandomFollow();
     void DropRocket();
     void FlyWarhead(float dt);
+    // Bursts where it is and takes nothing: the warhead's thrower is gone, or its boss is.
+    void BurstHarmlessly(engine::Node* warhead);
+    // Destroys it, its first child 2 s later.
+    void DropWarhead(engine::Node* warhead);
     void Die();
 
     float mFollowBlend = 0.f;
@@ -80,5 +84,8 @@ protected:
     engine::Weak<Motorcycle> mAggressor;
     bool mHasAggressor = false;
     engine::Weak<engine::Node> mTriggerEffect;
+    // The component goes only at the end of the frame it dies in, and delayed calls due in that frame
+    // still run: every attack step checks this first, or a dead boss throws one last grenade.
     bool mDead = false;
+    bool mLateRocketLogged = false;
 };

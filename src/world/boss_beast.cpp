@@ -68,13 +68,14 @@ void BossBeast::OnDestroy() {
 }
 
 void BossBeast::PreAttack() {
+    if (mDead) return;
     mComboCount = RandomCombo();
     if (mAnimator) mAnimator->CrossFade("attack01", 0.15f);
     Invoke("ExcuteAttack", kWindUp);
 }
 
 void BossBeast::ExcuteAttack() {
-    if (!attribute) return;
+    if (mDead || !attribute) return;
     SampleSound2D::PlayEffect("1028");
     if (mLookAt) {
         if (engine::Node* fire = GameManager::PlayITOEffect("boss03_fire", mLookAt, 1.f))

@@ -56,12 +56,13 @@ void BossCar::OnDestroy() {
 }
 
 void BossCar::PreAttack() {
+    if (mDead) return;
     mComboCount = RandomCombo();
     ExcuteAttack();
 }
 
 void BossCar::ExcuteAttack() {
-    if (!attribute) return;
+    if (mDead || !attribute) return;
     SampleSound2D::PlayEffect("1028");
     if (mCannon) {
         if (engine::Node* fire = GameManager::PlayWeaponEffect("weapon11", mCannon, 1.f))

@@ -71,6 +71,7 @@ float BossCopter::ShotZ(float targetZ) const {
 }
 
 void BossCopter::PreAttack() {
+    if (mDead) return;
     mComboCount = mComboSize = RandomCombo();
     if (engine::Node* t = target.get()) mShotX = t->transform().position().x;
     SampleSound2D::PlayEffect("1030");
@@ -78,7 +79,7 @@ void BossCopter::PreAttack() {
 }
 
 void BossCopter::ExcuteAttack() {
-    if (!attribute) return;
+    if (mDead || !attribute) return;
     if (engine::Node* t = target.get()) {
         const float z = ShotZ(t->transform().position().z);
         const Vec3 impact(mShotX, 0.f, z);

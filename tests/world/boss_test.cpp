@@ -3,6 +3,7 @@
 // contact rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/null_audio_backend.h"
+#include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/mesh_renderer.h"
@@ -238,6 +240,86 @@ TEST_F(BossTest, WithCombosOfOneTheNextComboStartsAttackCDLater) {
     }
 }
 
+// The component goes only at the end of the frame its boss dies in, and delayed calls due in that frame
+// still run: killed in the frame its next shot is due, a boss fires nothing.
+TEST_F(BossTest, ABossKilledInTheFrameItsShotIsDueFiresNothing) {
+    struct Case {
+        BossType type;
+        const char* shot;
+        bool asComboBegins;  // killed when its combo begins, or between a combo's two shots
+    };
+    const Case cases[] = {
+        {BossType::beast, "grenade01", false},    {BossType::car, "grenade", false},
+        {BossType::car, "grenade", true},         {BossType::copter, "saoshedibiao", false},
+        {BossType::copter, "saoshedibiao", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.shot) + (c.asComboBegins ? " as its combo begins" : " between two shots"));
+        ASSERT_TRUE(LoadTrack("Tracks/harbor_01"));
+        MotorcycleHost* racer = AddRacer("1001", 1, 0.f, 5.f);
+        BossAttributeTemplate stage = Calm();
+        stage.ATK = 0;
+        stage.attackCD = c.asComboBegins ? 0.f : 0.5f;
+        stage.attackMinComb = stage.attackMaxComb = 2;
+        stage.attackCombInterval = 0.f;  // the second shot is due the frame after the first
+        Row(c.type, 1, 1, stage);
+        Boss* boss = Boss::Create(&row);
+        ASSERT_TRUE(racer && boss);
+        engine::Weak<Boss> alive(boss);
+        engine::Node* bossNode = boss->node();
+        boss->target = racer->node();
+        boss->Play();
+        // Earlier cases' shots may still be about.
+        const size_t earlier = Roots(c.shot).size();
+        for (int i = 0; i < 100 && !c.asComboBegins && Roots(c.shot).size() == earlier; ++i)
+            Steps(1);
+        ASSERT_EQ(Roots(c.shot).size(), earlier + (c.asComboBegins ? 0u : 1u)) << "the first shot";
+        // Already at the attack target, the warhead arrives in the next Update, before the delayed calls.
+        engine::Node* warhead = engine.CreateNode("warhead");
+        warhead->transform().SetPosition(boss->attackTarget->transform().position());
+        boss->BeAttacked(warhead, racer);
+        const size_t before = Roots(c.shot).size();
+        Steps(1);
+        EXPECT_FALSE(alive) << "the boss was not killed";
+        EXPECT_EQ(Roots(c.shot).size(), before) << "a shot from a dead boss";
+        engine.Destroy(bossNode);
+        Steps(1);
+    }
+}
+
+// Rockets thrown at a boss in the frame it died (it goes at the frame's end) burst where they are and take
+// nothing, as when their thrower is gone; one warning says so.
+TEST_F(BossTest, RocketsThrownAtABossInTheFrameItDiesBurstHarmlessly) {
+    ASSERT_TRUE(LoadTrack("Tracks/harbor_01"));
+    MotorcycleHost* racer = AddRacer("1001", 1, 0.f, 5.f);
+    Row(BossType::car, 1, 1, Calm());
+    Boss* boss = Boss::Create(&row);
+    ASSERT_TRUE(racer && boss);
+    std::vector<engine::Weak<engine::Node>> late;
+    for (float x : {-2.f, 2.f}) {
+        engine::Node* warhead = engine.CreateNode("lateWarhead");
+        warhead->transform().SetPosition(boss->transform().position() + engine::Vec3(x, 0.f, -20.f));
+        late.emplace_back(warhead);
+    }
+    boss->onDeath.Subscribe([&] {
+        for (auto& warhead : late)
+            boss->BeAttacked(warhead.get(), racer);
+    });
+    engine::Node* killer = engine.CreateNode("warhead");
+    killer->transform().SetPosition(boss->attackTarget->transform().position());
+    engine::LogCapture log;
+    boss->BeAttacked(killer, racer);
+    Steps(1);
+    for (auto& warhead : late)
+        EXPECT_FALSE(warhead) << "a warhead left where it was";
+    EXPECT_EQ(Roots("baozha").size(), 2u) << "each bursts where it is";
+    size_t warnings = 0;
+    for (const engine::LogRecord& r : log.records())
+        if (r.level == engine::LogLevel::Warning && r.message.find("after its death") != std::string::npos)
+            ++warnings;
+    EXPECT_EQ(warnings, 1u);
+}
+
 // A dense sweep walks its impact point over the standing racer in small steps: it hits, but never twice
 // within 0.25 s.
 TEST_F(BossTest, ACopterStrafeHitsARacerAtMostOncePerQuarterSecond) {
@@ -328,27 +410,50 @@ public:
     }
 };
 
-TEST_F(GrenadeTest, AGrenadeLandingOnTheRoadRollsBackAndBurstsOnTheRacer) {
-    const int before = racer->HP;
-    Grenade* grenade = ThrowFrom(1.5f, 30.f);
-    ASSERT_NE(grenade, nullptr);
-    EXPECT_EQ(grenade->node()->layer(), 17);
-    engine::Weak<Grenade> alive(grenade);
-    engine::Rigidbody* body = grenade->GetComponent<engine::Rigidbody>();
-    bool landed = false;
-    for (int i = 0; i < 150 && alive; ++i) {
-        Steps(1);
-        if (!alive) break;
-        if (grenade->hitGround()) {
-            landed = true;
-            EXPECT_LE(body->velocity().z, 1e-3f) << "frame " << i;
+// The road takes a grenade's bounce and any forward speed: thrown back by a standing boss it rolls on back
+// onto the racer; thrown by a boss driving forward faster than the throw, it lands still moving forward
+// and must stop there rather than roll on ahead of the racers.
+TEST_F(GrenadeTest, AGrenadeLandingOnTheRoadNeverRollsOnAheadAndBurstsOnTheRacerBehind) {
+    struct Case {
+        const char* name;
+        float bossSpeed;
+        bool landsMovingForward;
+        bool reachesRacer;
+    };
+    const Case cases[] = {{"from a standing boss", 0.f, false, true},
+                          {"from a boss driving forward", 60.f, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hp.clear();
+        const int before = racer->HP;
+        boss->velocity.z = c.bossSpeed;
+        Grenade* grenade = ThrowFrom(1.5f, 30.f);
+        ASSERT_NE(grenade, nullptr);
+        EXPECT_EQ(grenade->node()->layer(), 17);
+        engine::Weak<Grenade> alive(grenade);
+        engine::Rigidbody* body = grenade->GetComponent<engine::Rigidbody>();
+        float landingSpeed = 0.f;      // z speed in the last frame before it landed
+        std::optional<float> rolling;  // the highest z speed after it landed
+        for (int i = 0; i < 150 && alive; ++i) {
+            if (!grenade->hitGround()) landingSpeed = body->velocity().z;
+            Steps(1);
+            if (alive && grenade->hitGround())
+                rolling = std::max(rolling.value_or(-1e9f), body->velocity().z);
         }
+        ASSERT_TRUE(rolling.has_value()) << "it never landed";
+        EXPECT_LE(*rolling, 1e-3f) << "it rolls on ahead";
+        EXPECT_EQ(landingSpeed > 0.f, c.landsMovingForward) << landingSpeed;
+        EXPECT_EQ(!alive, c.reachesRacer);
+        if (c.reachesRacer) {
+            ASSERT_EQ(hp.size(), 1u);
+            EXPECT_EQ(hp[0], before - 7);
+            EXPECT_EQ(Roots("baozha02").size(), 0u) << "the burst is under the racer";
+        } else {
+            EXPECT_TRUE(hp.empty());
+        }
+        if (alive) engine.Destroy(grenade->node());
+        Steps(1);
     }
-    EXPECT_TRUE(landed);
-    EXPECT_FALSE(alive) << "it never reached the racer";
-    ASSERT_EQ(hp.size(), 1u);
-    EXPECT_EQ(hp[0], before - 7);
-    EXPECT_EQ(Roots("baozha02").size(), 0u) << "the burst is under the racer";
 }
 
 // Every collider of a racer, or several racers, may report the grenade in one step.
