@@ -10,6 +10,7 @@
 #include "crosspromo/more_game_view.h"
 #include "crosspromo/more_game_view_native.h"
 #include "crosspromo/more_game_view_splash.h"
+#include "crosspromo/more_game_view_video.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -245,6 +246,38 @@ void MoreGameManager::ShowSplash(const std::function<void()>& closeCallback) {
     ShowSplashWithSite("", closeCallback);
 }
 
+void MoreGameManager::ShowRewardVideoWithSite(const std::string& site,
+                                              const std::function<void(bool)>& closeCallback) {
+    MoreGameGroup* group = GetValidMoreGame(site, MoreGameFormat::RewardVideo);
+    MoreGameViewVideo* view = group && !MoreGameViewVideo::Active() ? MoreGameViewVideo::Create() : nullptr;
+    if (!view) {
+        if (closeCallback) closeCallback(false);
+        return;
+    }
+    view->onCloseWithRewards = closeCallback;
+    view->Display(group);
+}
+
+void MoreGameManager::ShowRewardVideo(const std::function<void(bool)>& closeCallback) {
+    ShowRewardVideoWithSite("", closeCallback);
+}
+
+void MoreGameManager::ShowInterstitialWithSite(const std::string& site,
+                                               const std::function<void()>& closeCallback) {
+    MoreGameGroup* group = GetValidMoreGame(site, MoreGameFormat::Interstitial);
+    MoreGameViewVideo* view = group && !MoreGameViewVideo::Active() ? MoreGameViewVideo::Create() : nullptr;
+    if (!view) {
+        if (closeCallback) closeCallback();
+        return;
+    }
+    view->onInstanceClosed = closeCallback;
+    view->Display(group);
+}
+
+void MoreGameManager::ShowInterstitial(const std::function<void()>& closeCallback) {
+    ShowInterstitialWithSite("", closeCallback);
+}
+
 void MoreGameManager::SetFullScreen(MoreGameGroup* group, bool shown) {
     if (!IsFullScreen(group->adFormat)) return;
     engine::AudioSystem::Of(engine()).SetListenerVolume(shown ? 0.f : 1.f);
@@ -296,7 +329,9 @@ void MoreGameManager::OnTrackClick(MoreGameGroup* group) {
 
 fs::path MoreGameManager::PackageFolder() const {
     const engine::ServiceSettings* settings = engine::ServiceSettings::Of(engine());
-    if (!settings || settings->dataDir.empty()) return {};
+    // The folder is deleted whole at each video display: never one that a relative or empty data
+    // folder would put somewhere else.
+    if (!settings || settings->dataDir.empty() || !settings->dataDir.is_absolute()) return {};
     return (settings->dataDir / "temp_apk").lexically_normal();
 }
 
@@ -461,5 +496,6 @@ void MoreGameManager::ResetForTests() {
     MoreGameView::ResetForTests();
     MoreGameViewNative::active.reset();
     MoreGameViewSplash::active.reset();
+    MoreGameViewVideo::active.reset();
     MoreGameGroup::ResetForTests();
 }

@@ -5,7 +5,8 @@
 // become display, click and feedback reports, a click's action and the full-screen switch of the
 // listener volume and the banner. Without a server address or with a key of the wrong form the
 // client stays idle: no request goes out.
-// The show operations of the native card and the splash put the views of the groups on screen.
+// The show operations of the native card, the splash and the video put the views of the groups on
+// screen.
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -122,6 +123,13 @@ public:
     // callback (when given) runs at once; otherwise it runs when the splash closes.
     void ShowSplashWithSite(const std::string& site, const std::function<void()>& closeCallback = {});
     void ShowSplash(const std::function<void()>& closeCallback = {});
+    // The video views, one at a time for both formats. A refused rewarded show calls back false at
+    // once; a refused interstitial runs its callback at once.
+    void ShowRewardVideoWithSite(const std::string& site,
+                                 const std::function<void(bool)>& closeCallback = {});
+    void ShowRewardVideo(const std::function<void(bool)>& closeCallback = {});
+    void ShowInterstitialWithSite(const std::string& site, const std::function<void()>& closeCallback = {});
+    void ShowInterstitial(const std::function<void()>& closeCallback = {});
 
     // The handlers of the views' events.
     void OnTrackClick(MoreGameGroup* group);

@@ -23,6 +23,7 @@
 #include "world/map_element_walker.h"
 #include "world/melee_weapon_trail.h"
 #include "world/particle_system_target.h"
+#include "world/path_animation.h"
 #include "world/rocket.h"
 #include "world/spring_collider.h"
 #include "world/spring_skeleton.h"
@@ -66,6 +67,24 @@ void RegisterWorldComponents(engine::Resources& resources) {
         r.ReadEnum("launchMode", e.launchMode,
                    {{"immediate", Mode::immediate}, {"offscreen", Mode::offscreen}, {"none", Mode::none}});
         r.Read("initialVisible", e.initialVisible);
+    });
+    registry.Register<PathAnimation>("PathAnimation", [](PathAnimation& p, engine::FieldReader& r) {
+        using E = engine::Ease;
+        r.Read("waypoints", p.waypoints);
+        r.Read("duration", p.duration);
+        r.Read("delay", p.delay);
+        r.ReadEnum("ease", p.ease,
+                   {{"Linear", E::Linear},
+                    {"InSine", E::InSine},
+                    {"OutSine", E::OutSine},
+                    {"InOutSine", E::InOutSine},
+                    {"InQuad", E::InQuad},
+                    {"OutQuad", E::OutQuad},
+                    {"InOutQuad", E::InOutQuad}});
+        r.Read("loops", p.loops);
+        r.ReadEnum("loopType", p.loopType,
+                   {{"Restart", engine::LoopType::Restart}, {"Yoyo", engine::LoopType::Yoyo}});
+        r.Read("orientToPath", p.orientToPath);
     });
     registry.Register<MeleeWeaponTrail>("MeleeWeaponTrail", [&resources](MeleeWeaponTrail& t,
                                                                          engine::FieldReader& r) {

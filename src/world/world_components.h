@@ -1,6 +1,7 @@
 #pragma once
-// Registers the world's component types (the track elements, and ParticleSystemTarget of the flying
-// reward effects) with the prefab registry, so that templates can name them and their fields.
+// Registers the world's component types (the track elements, the decorations' PathAnimation, and
+// ParticleSystemTarget of the flying reward effects) with the prefab registry, so that templates can
+// name them and their fields.
 namespace engine {
 class Resources;
 }

@@ -1,10 +1,11 @@
 // The cross-promotion views as a player meets them, drawn by OpenGL and read back: the home page's
-// card, the full-screen splash with its countdown and the half-screen splash with the game's icon,
-// each showing a generated picture of another game. A few pixels are checked; the pictures go to
-// $MC_SCREENSHOT_CARD_OUT, $MC_SCREENSHOT_SPLASH_OUT and $MC_SCREENSHOT_SPLASH2_OUT (default
-// moregame_card.png, moregame_splash.png and moregame_splash2.png in the working folder) to be looked
-// at. On the display when there is one (ctest runs it once more under Xvfb), else SDL's offscreen
-// driver.
+// card, the full-screen splash with its countdown, the half-screen splash with the game's icon and
+// the rewarded video playing and on its ending page, each showing a generated picture of another game.
+// A few pixels are checked; the pictures go to $MC_SCREENSHOT_CARD_OUT, $MC_SCREENSHOT_SPLASH_OUT,
+// $MC_SCREENSHOT_SPLASH2_OUT, $MC_SCREENSHOT_VIDEO_OUT and $MC_SCREENSHOT_VIDEO_END_OUT (default
+// moregame_card.png, moregame_splash.png, moregame_splash2.png, moregame_video.png and
+// moregame_video_end.png in the working folder) to be looked at. On the display when there is one (ctest runs
+// it once more under Xvfb), else SDL's offscreen driver.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 
 #include "crosspromo/more_game_view_native.h"
 #include "crosspromo/more_game_view_splash.h"
+#include "crosspromo/more_game_view_video.h"
 #include "crosspromo/view_fixture.h"
 #include "engine/engine_components.h"
 #include "engine/platform/screenshot.h"
@@ -20,6 +22,7 @@
 #include "engine/render/gl/gl_backend.h"
 #include "engine/render/render_system.h"
 #include "engine/resources/resources.h"
+#include "engine/services/files.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
@@ -218,6 +221,84 @@ TEST_F(MoreGameShot, TheHalfScreenSplashWithTheGamesIcon) {
                     [](Color c) { return c.r > 0.85f && c.g > 0.4f && c.g < 0.8f && c.b < 0.35f; }),
               1000)
         << "the orange continue button";
+}
+
+// An MP4 that only tells its length: the player has no decoder, so its frame stays black.
+std::string Mp4(uint32_t seconds) {
+    auto be = [](uint64_t v, int bytes) {
+        std::string out;
+        for (int i = bytes - 1; i >= 0; --i)
+            out += char((v >> (8 * i)) & 0xff);
+        return out;
+    };
+    auto box = [&](const std::string& type, const std::string& body) {
+        return be(8 + body.size(), 4) + type + body;
+    };
+    return box("ftyp", "isom" + be(0, 4)) +
+           box("moov", box("mvhd", be(0, 12) + be(1000, 4) + be(seconds * 1000, 4) + std::string(80, '\0')));
+}
+
+class MoreGameVideoShot : public MoreGameShot {
+protected:
+    MoreGameViewVideo* ShowVideo() {
+        std::string e;
+        EXPECT_TRUE(SavePng(Scenery(96, 96, 0.6f), (manager->MediaFolder() / "rush_icon.png").string(), e))
+            << e;
+        EXPECT_TRUE(engine::Files::WriteAll(manager->MediaFolder() / "rush.mp4", Mp4(30)));
+        Ready("Moregame_video",
+              Record(41, 410)
+                  .Format("RewardVideo")
+                  .Video("rush")
+                  .Icon("rush_icon")
+                  .Ending("tall_dusk", ".png")
+                  .Set({"targetType"}, "Downloadable_App")
+                  .Set({"url"}, server.MediaUrl("rush.apk"))
+                  .Set({"material", "title"}, "Desert Rush")
+                  .Set({"material", "description"}, "Outrun the storm across the dunes.")
+                  .Set({"material", "buttonText"},
+                       {{"initial", "Download"}, {"downloading", "Downloading"}, {"completed", "Install"}})
+                  .Set({"material", "ending", "star"}, 4.5)
+                  .Set({"material", "ending", "comments"}, "\"The best sand racer on the phone.\"")
+                  .Set({"adFormatInfo", "duration"}, 30)
+                  .Set({"adFormatInfo", "rewardDelay"}, 15)
+                  .Set({"adFormatInfo", "closableDelay"}, 5)
+                  .Set({"adFormatInfo", "cardDelay"}, 0)
+                  .Set({"adFormatInfo", "closeTips"}, "Reward in {0}s"));
+        manager->ShowRewardVideo([](bool) {});
+        return MoreGameViewVideo::Active();
+    }
+    static bool Black(Color c) { return c.r < 0.05f && c.g < 0.05f && c.b < 0.05f; }
+    static bool Gold(Color c) { return c.r > 0.9f && c.g > 0.55f && c.b < 0.4f; }
+};
+
+TEST_F(MoreGameVideoShot, TheRewardedVideoPlayingWithItsCardRisen) {
+    MoreGameViewVideo* view = ShowVideo();
+    ASSERT_NE(view, nullptr);
+    auto shot = Shoot("MC_SCREENSHOT_VIDEO_OUT", "moregame_video.png");
+    ASSERT_TRUE(shot);
+    const Rect frame = ScreenRect(view->FindAll("VideoPlayer"));
+    EXPECT_GT(Count(shot, frame, Black), int(frame.width * frame.height * 0.9f))
+        << "no decoder: a black frame";
+    EXPECT_GT(Count(shot, ScreenRect(view->FindAll(view->FindAll("FloatFrame"), "appicon")), Sand), 100)
+        << "the app's icon on the risen card";
+    EXPECT_GT(Count(shot, ScreenRect(view->FindAll("IndicateText")),
+                    [](Color c) { return c.r > 0.9f && c.b > 0.9f; }),
+              30)
+        << "the countdown's text";
+}
+
+TEST_F(MoreGameVideoShot, TheEndingPageWithTheRatingAndTheDownloadButton) {
+    MoreGameViewVideo* view = ShowVideo();
+    ASSERT_NE(view, nullptr);
+    engine->Step(1.0 / 60.0);
+    view->Switch2Ending();
+    auto shot = Shoot("MC_SCREENSHOT_VIDEO_END_OUT", "moregame_video_end.png", 90);
+    ASSERT_TRUE(shot);
+    EXPECT_GT(Count(shot, Rect(0, 0, float(kW), float(kH)), Sand), 2000) << "the ending background";
+    EXPECT_GT(Count(shot, ScreenRect(view->FindAll("stars")), Gold), 1500) << "four and a half stars";
+    EXPECT_GT(
+        Count(shot, ScreenRect(view->FindAll("Close")), [](Color c) { return c.r > 0.9f && c.g > 0.9f; }), 40)
+        << "the close button";
 }
 
 }  // namespace

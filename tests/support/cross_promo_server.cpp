@@ -59,6 +59,18 @@ CrossPromoServer::CrossPromoServer() {
             file = it->second;
         }
         if (file.mode == Media::Held && !server_.WaitForRelease()) return;
+        if (file.mode == Media::Trickled) {
+            res.set_content_provider(
+                file.bytes.size(), "application/octet-stream",
+                [this, bytes = file.bytes](size_t offset, size_t, httplib::DataSink& sink) {
+                    if (offset > 0) {
+                        server_.WaitForRelease();
+                        return false;
+                    }
+                    return sink.write(bytes.data(), bytes.size() / 2);
+                });
+            return;
+        }
         if (file.mode != Media::HalfSent) {
             res.set_content(file.bytes, "application/octet-stream");
             return;

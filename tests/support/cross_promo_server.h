@@ -3,7 +3,8 @@
 // and media files under /media/. adList answers each site from a script of replies taken in order
 // (the last one stays), appLaunch lists the sites it is given or follows a script of its own, the
 // reports answer code 0. Media
-// files are served whole, held until released, or cut off halfway with the connection dropped.
+// files are served whole, held until released, or cut off halfway with the connection dropped,
+// or half sent and then held open.
 #include <map>
 #include <mutex>
 #include <string>
@@ -23,8 +24,9 @@ public:
         // Held until the test releases the server or it stops: a time-out for the client.
         bool hold = false;
     };
-    // Held: served whole once the test releases the server.
-    enum class Media { Whole, HalfSent, Held };
+    // Held: served whole once the test releases the server. Trickled: half sent at once, the rest
+    // never; the connection stays open until the test releases the server.
+    enum class Media { Whole, HalfSent, Held, Trickled };
 
     CrossPromoServer();
     bool Start();

@@ -1,0 +1,63 @@
+#include "crosspromo/more_game_view_video_download_button.h"
+
+#include "crosspromo/more_game_url_res_object.h"
+#include "engine/core/node.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "ui/zp_utils.h"
+
+void MoreGameViewVideoDownloadButton::Init(MoreGameUrlResObject* urlApk, const std::string& downloadingStr,
+                                           const std::string& completedStr, InstallCallback installCallback) {
+    mInstallCallback = std::move(installCallback);
+    if (engine::Node* value = ZPUtils::FindSceneNodeByName(node(), "value"))
+        mValue = value->GetComponent<engine::Image>();
+    if (engine::Node* desc = ZPUtils::FindSceneNodeByName(node(), "desc"))
+        mDesc = desc->GetComponent<engine::Text>();
+    if (mDesc) mDesc->richText = false;  // the ad's own words, shown as written
+    auto* button = GetComponent<engine::Button>();
+    if (!button) button = node()->AddComponent<engine::Button>();
+    button->onClick.Subscribe([this] { OnClick(); }, this);
+    if (mValue) mValue->raycastTarget = true;
+    mUrlApk = urlApk;
+    if (urlApk) {
+        startToken_ =
+            urlApk->onStart.Subscribe([this](MoreGameUrlResObject* o) { OnStartDownload(o); }, this);
+        completedToken_ =
+            urlApk->onCompleted.Subscribe([this](MoreGameUrlResObject* o) { OnDownloadCompleted(o); }, this);
+    }
+    mDownloadingStr = downloadingStr;
+    mCompletedStr = completedStr;
+}
+
+void MoreGameViewVideoDownloadButton::OnClick() {
+    MoreGameUrlResObject* package = mUrlApk.get();
+    if (!package) return;
+    const bool wasComplete = package->state == MoreGameUrlResObject::State::completed;
+    package->Launch();
+    if (wasComplete && mInstallCallback) mInstallCallback(package);
+}
+
+void MoreGameViewVideoDownloadButton::OnStartDownload(MoreGameUrlResObject*) {
+    if (mValue) mValue->SetFillAmount(0);
+    if (mDesc) mDesc->SetText(mDownloadingStr);
+}
+
+void MoreGameViewVideoDownloadButton::OnDownloadCompleted(MoreGameUrlResObject*) {
+    if (mValue) mValue->SetFillAmount(1);
+    if (mDesc) mDesc->SetText(mCompletedStr);
+}
+
+void MoreGameViewVideoDownloadButton::Update() {
+    MoreGameUrlResObject* package = mUrlApk.get();
+    if (package && package->state == MoreGameUrlResObject::State::downloading && mValue)
+        mValue->SetFillAmount(package->progress);
+}
+
+void MoreGameViewVideoDownloadButton::OnDestroy() {
+    if (MoreGameUrlResObject* package = mUrlApk.get()) {
+        package->onStart.Unsubscribe(startToken_);
+        package->onCompleted.Unsubscribe(completedToken_);
+    }
+    if (auto* button = GetComponent<engine::Button>()) button->onClick.UnsubscribeOwner(this);
+}

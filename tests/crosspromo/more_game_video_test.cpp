@@ -1,0 +1,502 @@
+// The full-screen video ad on the stepped game clock (0.1 s a frame): the rewarded script from the
+// first frame to the callback, the variants of its timings, the pause count (ending, feedback page,
+// focus), the feedback report, the tap on a web ad, the refusals of the show operations, and the
+// package of a Downloadable_App ad fetched from the loopback server: one install per tap, retries,
+// and no file left behind by a view that goes mid-download.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "crosspromo/more_game_group.h"
+#include "crosspromo/more_game_manager.h"
+#include "crosspromo/more_game_url_res_object.h"
+#include "crosspromo/more_game_view_video.h"
+#include "crosspromo/more_game_view_video_download_button.h"
+#include "crosspromo/view_fixture.h"
+#include "engine/core/node.h"
+#include "engine/services/files.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "engine/video/video_player.h"
+
+namespace crosspromotest {
+namespace {
+
+namespace fs = std::filesystem;
+using State = MoreGameViewVideo::state;
+using testsupport::CrossPromoServer;
+
+constexpr const char* kSite = "Moregame_video";
+constexpr double kStep = 0.1;
+
+std::string Be(uint64_t v, int bytes) {
+    std::string s;
+    for (int i = bytes - 1; i >= 0; --i)
+        s += char((v >> (8 * i)) & 0xff);
+    return s;
+}
+std::string Box(const std::string& type, const std::string& body) {
+    return Be(8 + body.size(), 4) + type + body;
+}
+// An MP4 that only tells its length: the stand-in player needs no more.
+std::string Mp4(uint32_t seconds) {
+    const std::string mvhd = Box(
+        "mvhd", Be(0, 4) + Be(0, 4) + Be(0, 4) + Be(1000, 4) + Be(seconds * 1000, 4) + std::string(80, '\0'));
+    return Box("ftyp", "isom" + Be(0, 4)) + Box("moov", mvhd);
+}
+
+class VideoView : public ViewTest {
+public:
+    std::vector<bool> rewarded;
+    int interstitialClosed = 0;
+    std::vector<std::string> installs;
+
+    void SetUp() override {
+        ViewTest::SetUp();
+        manager->onInstallApk = [this](const std::string& path) { installs.push_back(path); };
+    }
+
+    // A ready ad of the format with the timings; its video, icon and ending background on disk.
+    MoreGameGroup* Ad(const std::string& format, int duration, int rewardDelay, int closableDelay,
+                      int cardDelay, const std::string& target = "Url") {
+        EXPECT_TRUE(engine::Files::WriteAll(MediaPath("clip.mp4"), Mp4(60)));
+        Picture("icon", 8, 8);
+        Picture("end", 8, 8, engine::Color(0, 0, 1, 1));
+        auto r = Record(31, 310);
+        r.Format(format).Video("clip").Icon("icon").Ending("end", ".png");
+        r.Set({"targetType"}, target)
+            .Set({"url"}, target == "Downloadable_App" ? server.MediaUrl("game.apk")
+                                                       : std::string("https://games.example/31"));
+        r.Set({"material", "buttonText"},
+              {{"initial", "Get"}, {"downloading", "Loading"}, {"completed", "Install"}});
+        r.Set({"material", "ending", "star"}, 3.5).Set({"material", "ending", "comments"}, "Great ride");
+        r.Set({"adFormatInfo", "duration"}, duration)
+            .Set({"adFormatInfo", "rewardDelay"}, rewardDelay)
+            .Set({"adFormatInfo", "closableDelay"}, closableDelay)
+            .Set({"adFormatInfo", "cardDelay"}, cardDelay)
+            .Set({"adFormatInfo", "closeTips"}, "Reward in {0} s")
+            .Set({"adFormatInfo", "skipTips"}, "Skip {0}")
+            .Set({"adFormatInfo", "completeTips"}, "Reward earned {0}");
+        return Ready(kSite, r);
+    }
+    MoreGameViewVideo* ShowRewarded() {
+        manager->ShowRewardVideoWithSite(kSite, [this](bool earned) { rewarded.push_back(earned); });
+        return MoreGameViewVideo::Active();
+    }
+    MoreGameViewVideo* ShowInterstitial() {
+        manager->ShowInterstitialWithSite(kSite, [this] { ++interstitialClosed; });
+        return MoreGameViewVideo::Active();
+    }
+    void Tick(int frames = 1) {
+        for (int i = 0; i < frames; ++i)
+            engine->Step(kStep);
+    }
+    // Steps 0.1 s frames, waiting on the sockets between them, until the condition holds.
+    bool TickUntil(const std::function<bool()>& until, int maxFrames = 3000) {
+        for (int i = 0; i < maxFrames && !until(); ++i) {
+            http().WaitForActivity(5);
+            engine->Step(kStep);
+        }
+        return until();
+    }
+    // Frames until the game clock has passed t seconds since the first frame of the view.
+    void TickTo(double t, double start) {
+        while (now() - start < t - 1e-6)
+            Tick();
+    }
+    static std::string Indicator(MoreGameViewVideo* v) {
+        return v->FindComponent<engine::Text>("IndicateText")->text();
+    }
+    static bool Shown(MoreGameViewVideo* v, const char* name) {
+        return v->FindAll(name)->activeInHierarchy();
+    }
+    static engine::RectTransform* Rect(MoreGameViewVideo* v, const char* name) {
+        return v->FindComponent<engine::RectTransform>(name);
+    }
+    static engine::Node* Download(MoreGameViewVideo* v, const char* under) {
+        return v->FindAll(v->FindAll(under), "download");
+    }
+    static std::string Desc(engine::Node* download) {
+        return MoreGameView::FindComponent<engine::Text>(download, "desc")->text();
+    }
+    static float Fill(engine::Node* download) {
+        return MoreGameView::FindComponent<engine::Image>(download, "value")->fillAmount();
+    }
+    std::vector<fs::path> PackageFiles() {
+        std::vector<fs::path> files;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(dataDir() / "temp_apk", ec))
+            files.push_back(e.path());
+        return files;
+    }
+};
+
+TEST_F(VideoView, TheRewardedScriptCountsDownRaisesTheCardRewardsAtFifteenAndEndsAtThirty) {
+    Ad("RewardVideo", 30, 15, 5, 3);
+    MoreGameViewVideo* v = ShowRewarded();
+    ASSERT_NE(v, nullptr);
+    engine::VideoPlayer* player = v->videoPlayer();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->audioOutputMode, engine::VideoAudioOutputMode::Direct);
+    ASSERT_EQ(player->controlledAudioTrackCount(), 2);
+    EXPECT_TRUE(player->IsAudioTrackEnabled(0) && player->IsAudioTrackEnabled(1));
+    EXPECT_TRUE(Shown(v, "Sound")) << "a video plays";
+    EXPECT_FALSE(Shown(v, "Close"));
+    EXPECT_FALSE(Shown(v, "EndingPage"));
+    EXPECT_EQ(Rect(v, "FloatFrame")->anchoredPosition().y, -150.f);
+    const double start = now();
+
+    struct Beat {
+        double t;
+        State state;
+        const char* indicator;
+    };
+    // n is the reward time left, rounded up; "{0}" stands in every tip.
+    const Beat beats[] = {{0.1, State::playing, "Reward in 15 s"},
+                          {2.9, State::playing, "Reward in 13 s"},
+                          {4.9, State::playing, "Reward in 11 s"},
+                          {5.2, State::playing_skip, "Skip 10"},
+                          {14.9, State::playing_skip, "Skip 1"},
+                          {15.1, State::playing_rewardsGetted, "Reward earned 0"},
+                          {29.9, State::playing_rewardsGetted, "Reward earned 0"}};
+    for (const Beat& b : beats) {
+        TickTo(b.t, start);
+        SCOPED_TRACE(b.t);
+        EXPECT_EQ(v->mState, b.state);
+        EXPECT_EQ(Indicator(v), b.indicator);
+        if (b.t < 3) {
+            EXPECT_EQ(Rect(v, "FloatFrame")->anchoredPosition().y, -150.f) << "the card waits for 3 s";
+        } else if (b.t > 3.4) {
+            EXPECT_FLOAT_EQ(Rect(v, "FloatFrame")->anchoredPosition().y, 100.f);
+        }
+        EXPECT_EQ(v->rewardsHasGetted, b.t > 15);
+        EXPECT_TRUE(player->isPlaying());
+        if (b.t == 15.1) {
+            EXPECT_TRUE(Shown(v, "Close"));
+            EXPECT_EQ(v->FindAll("Close")->transform().localScale().x, 0.f) << "it scales in after 1 s";
+        }
+    }
+    EXPECT_EQ(v->FindAll("Close")->transform().localScale().x, 1.f);
+    EXPECT_FLOAT_EQ(Rect(v, "Indicate")->anchoredPosition().x, -130.f);
+    const float width = Rect(v, "Indicate")->sizeDelta().x;
+    EXPECT_FLOAT_EQ(width, v->FindComponent<engine::Text>("IndicateText")->preferredWidth() + 50);
+
+    TickTo(30.1, start);
+    EXPECT_EQ(v->mState, State::ending);
+    EXPECT_TRUE(Shown(v, "EndingPage"));
+    EXPECT_FALSE(Shown(v, "Sound"));
+    EXPECT_TRUE(Shown(v, "Indicate")) << "the reward was earned";
+    EXPECT_TRUE(v->pause());
+    EXPECT_TRUE(player->isPaused());
+    Tick(5);
+    EXPECT_FLOAT_EQ(Rect(v, "EndingFrame")->anchoredPosition().y, 50.f);
+    EXPECT_FLOAT_EQ(Rect(v, "FloatFrame")->anchoredPosition().y, -150.f) << "the card goes down";
+    engine::Node* frame = v->FindAll("EndingFrame");
+    EXPECT_EQ(MoreGameView::FindComponent<engine::Text>(frame, "score")->text(), "3.5");
+    EXPECT_EQ(MoreGameView::FindComponent<engine::Text>(frame, "comment")->text(), "Great ride");
+    std::vector<float> fills;
+    for (size_t i = 0; i < 5; ++i)
+        fills.push_back(MoreGameView::Find(frame, "stars")
+                            ->child(i)
+                            ->child(0)
+                            ->GetComponent<engine::Image>()
+                            ->fillAmount());
+    EXPECT_EQ(fills, (std::vector<float>{1, 1, 1, 0.5f, 0}));
+    EXPECT_TRUE(rewarded.empty());
+
+    v->OnClickClose();
+    EXPECT_EQ(rewarded, std::vector<bool>{true});
+    EXPECT_EQ(MoreGameViewVideo::Active(), nullptr);
+    EXPECT_EQ(fullScreen, (std::vector<bool>{true, false}));
+    Tick(2);
+    EXPECT_EQ(rewarded.size(), 1u);
+}
+
+TEST_F(VideoView, TimingVariantsDecideTheRewardTheSkipAndWhoIsCalledBack) {
+    struct Case {
+        const char* name;
+        const char* format;
+        int duration, rewardDelay, closableDelay;
+        double skipAt;         // a tap on the indicator then; 0 for none
+        double endingAt;       // the ending page is up from this time
+        bool rewarded;         // the flag on the ending page
+        const char* firstTip;  // the indicator in the first frame
+    };
+    const Case cases[] = {
+        {"a skip before the reward", "RewardVideo", 30, 15, 5, 6.0, 6.0, false, "Reward in 15 s"},
+        {"an interstitial counts the play time", "Interstitial", 30, 15, 5, 0, 30.0, false, "Reward in 30 s"},
+        {"a negative closable delay never skips", "RewardVideo", 30, 15, -1, 14.0, 30.0, true,
+         "Reward in 15 s"},
+        {"a reward delay past the duration rewards at the ending", "RewardVideo", 30, 40, 5, 0, 30.0, true,
+         "Reward in 30 s"},
+        {"duration 0 rewards and ends in the first frame", "RewardVideo", 0, 15, 5, 0, 0.1, true,
+         "Reward in 0 s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        AddUi();
+        rewarded.clear();
+        interstitialClosed = 0;
+        Ad(c.format, c.duration, c.rewardDelay, c.closableDelay, 3);
+        const bool interstitial = std::string(c.format) == "Interstitial";
+        MoreGameViewVideo* v = interstitial ? ShowInterstitial() : ShowRewarded();
+        ASSERT_NE(v, nullptr);
+        const double start = now();
+        Tick();
+        if (c.duration > 0) {
+            EXPECT_EQ(Indicator(v), c.firstTip);
+        }
+        if (c.skipAt > 0) {
+            TickTo(c.skipAt, start);
+            const bool mayskip = v->mState == State::playing_skip;
+            EXPECT_EQ(mayskip, c.closableDelay >= 0);
+            v->OnClickIndicate();
+            EXPECT_EQ(v->mState == State::ending, mayskip);
+        }
+        if (c.endingAt - 0.2 > c.skipAt) {
+            TickTo(c.endingAt - 0.2, start);
+            EXPECT_NE(v->mState, State::ending);
+            EXPECT_EQ(Shown(v, "Close"), v->rewardsHasGetted) << "the close button comes with the reward";
+            TickTo(c.endingAt + 0.1, start);
+        }
+        EXPECT_EQ(v->mState, State::ending);
+        EXPECT_EQ(v->rewardsHasGetted, c.rewarded);
+        EXPECT_EQ(Shown(v, "Indicate"), c.rewarded);
+        EXPECT_TRUE(Shown(v, "Close"));
+        v->OnClickClose();
+        EXPECT_EQ(interstitialClosed, interstitial ? 1 : 0);
+        EXPECT_EQ(rewarded, interstitial ? std::vector<bool>{} : std::vector<bool>{c.rewarded});
+    }
+}
+
+TEST_F(VideoView, PausesNestEndingFeedbackAndFocusEachHoldOneAndALoneFocusGainHoldsNone) {
+    Ad("RewardVideo", 30, 15, 5, 3);
+    MoreGameViewVideo* v = ShowRewarded();
+    ASSERT_NE(v, nullptr);
+    engine::VideoPlayer* player = v->videoPlayer();
+    Tick(10);
+
+    // A focus gain with no loss before it (as at start-up) must not let a later pause go unheld.
+    engine->SendFocus(true);
+    EXPECT_EQ(v->mPauseTimes, 0);
+
+    // The feedback page during play holds the video and the timers; closing it lets them go on.
+    float left = v->mPlayTime;
+    v->OnClickFeedback();
+    EXPECT_TRUE(Shown(v, "FeedbackPage"));
+    Tick(20);
+    EXPECT_TRUE(player->isPaused());
+    EXPECT_EQ(v->mPlayTime, left);
+    v->OnClickFeedbackPageCover();
+    EXPECT_FALSE(Shown(v, "FeedbackPage"));
+    Tick(10);
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_NEAR(v->mPlayTime, left - 1.0, 1e-3);
+
+    // A lost focus freezes the count; it resumes where it stopped, and a second gain changes nothing.
+    left = v->mPlayTime;
+    engine->SendFocus(false);
+    Tick(30);
+    EXPECT_EQ(v->mPlayTime, left);
+    EXPECT_TRUE(player->isPaused());
+    engine->SendFocus(true);
+    engine->SendFocus(true);
+    EXPECT_EQ(v->mPauseTimes, 0);
+    Tick(10);
+    EXPECT_NEAR(v->mPlayTime, left - 1.0, 1e-3);
+
+    // On the ending page the feedback page opens and closes over a video that stays paused.
+    v->Switch2Ending();
+    v->OnClickFeedback();
+    EXPECT_EQ(v->mPauseTimes, 2);
+    v->OnClickFeedbackPageCover();
+    EXPECT_EQ(v->mPauseTimes, 1);
+    EXPECT_TRUE(player->isPaused());
+}
+
+TEST_F(VideoView, OneFeedbackItemSendsOneReportWithItsShownTextAndTheButtonGoes) {
+    Ad("RewardVideo", 30, 15, 5, 3);
+    MoreGameViewVideo* v = ShowRewarded();
+    ASSERT_NE(v, nullptr);
+    Tick();
+    v->OnClickFeedback();
+    engine::Node* item = MoreGameView::Find(v->FindAll("FeedbackPageItems"), "item");
+    ASSERT_NE(item, nullptr);
+    const std::string shown = MoreGameView::FindComponent<engine::Text>(item, "text")->text();
+    EXPECT_EQ(shown, "Not interested") << "the reason's key in the player's language";
+    v->OnClickFeedbackItem(item);
+    EXPECT_FALSE(Shown(v, "FeedbackPage"));
+    EXPECT_FALSE(Shown(v, "Feedback")) << "one feedback per view";
+    EXPECT_EQ(Rect(v, "Sound")->anchoredPosition(), engine::Vec2(100, 0));
+    EXPECT_EQ(v->mPauseTimes, 0);
+    EXPECT_EQ(v->FindComponent<engine::CanvasGroup>("TipsFrame")->alpha(), 1.f);
+    EXPECT_EQ(v->FindComponent<engine::Text>("TipsContent")->text(), "Thanks for your feedback!");
+    Tick(25);
+    EXPECT_EQ(v->FindComponent<engine::CanvasGroup>("TipsFrame")->alpha(), 0.f)
+        << "it fades after 1 s, over 1 s";
+    ASSERT_TRUE(TickUntil([&] { return Reports("feedback") >= 1; }));
+    Tick(5);
+    const auto reports = server.RequestsTo("/api/sdk/v5/feedback");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(reports[0].body)["content"], shown);
+}
+
+TEST_F(VideoView, AWebAdOpensItsAddressOnABackgroundTapAndItsDownloadNodesOnlyShowTheText) {
+    Ad("RewardVideo", 30, 15, 5, 3);
+    MoreGameViewVideo* v = ShowRewarded();
+    ASSERT_NE(v, nullptr);
+    for (const char* under : {"FloatFrame", "EndingPage"}) {
+        engine::Node* download = Download(v, under);
+        EXPECT_EQ(Desc(download), "Get");
+        EXPECT_EQ(Fill(download), 1.f);
+        EXPECT_EQ(download->GetComponent<MoreGameViewVideoDownloadButton>(), nullptr);
+    }
+    ui->UpdateLayout();
+    ui->input().InjectTap(ScreenCentre(v->FindAll("background")));
+    Tick();
+    EXPECT_EQ(opened, std::vector<std::string>{"https://games.example/31"});
+    for (const char* name : {"appname", "description", "comment", "IndicateText"})
+        EXPECT_FALSE(v->FindComponent<engine::Text>(name)->richText)
+            << name << ": the server's words as written";
+    ASSERT_TRUE(TickUntil([&] { return Reports("click") >= 1; }));
+    Tick(5);
+    EXPECT_EQ(Reports("click"), 1u);
+    EXPECT_TRUE(installs.empty());
+}
+
+TEST_F(VideoView, ARefusedShowCallsBackAtOnce) {
+    manager->ShowRewardVideo([this](bool earned) { rewarded.push_back(earned); });
+    EXPECT_EQ(rewarded, std::vector<bool>{false}) << "nothing ready";
+    manager->ShowInterstitial([this] { ++interstitialClosed; });
+    EXPECT_EQ(interstitialClosed, 1);
+    manager->ShowRewardVideo();  // no callback: nothing to call
+
+    Ad("RewardVideo", 30, 15, 5, 3);
+    MoreGameViewVideo* v = ShowRewarded();
+    ASSERT_NE(v, nullptr);
+    rewarded.clear();
+    manager->ShowRewardVideo([this](bool earned) { rewarded.push_back(earned); });
+    EXPECT_EQ(rewarded, std::vector<bool>{false}) << "a video view is shown";
+    manager->ShowInterstitial([this] { ++interstitialClosed; });
+    EXPECT_EQ(interstitialClosed, 2);
+    EXPECT_EQ(MoreGameViewVideo::Active(), v);
+}
+
+TEST_F(VideoView, APackageDownloadsOnTheFirstTapAndInstallsOncePerTapFromItsCompletionOn) {
+    const std::string apk(200000, 'k');
+    server.AddMedia("game.apk", apk, CrossPromoServer::Media::Held);
+    fs::create_directories(dataDir() / "temp_apk");
+    ASSERT_TRUE(engine::Files::WriteAll(dataDir() / "temp_apk" / "earlier_1", "old"));
+    MoreGameGroup* group = Ad("RewardVideo", 30, 15, 5, 3, "Downloadable_App");
+    MoreGameViewVideo* v = ShowRewarded();
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(PackageFiles().empty()) << "an earlier view's package is gone";
+    ASSERT_TRUE(group->apkDiskPath.has_value());
+    const fs::path package = *group->apkDiskPath;
+    EXPECT_EQ(package.parent_path(), dataDir() / "temp_apk");
+    engine::Node* card = Download(v, "FloatFrame");
+    engine::Node* ending = Download(v, "EndingPage");
+    EXPECT_EQ(v->mDownloadButton.get(), ending->GetComponent<MoreGameViewVideoDownloadButton>());
+    EXPECT_NE(card->GetComponent<MoreGameViewVideoDownloadButton>(), nullptr);
+
+    v->OnClickBackground();  // the ending page's button
+    ASSERT_TRUE(TickUntil([&] { return server.loopback().holding() == 1; }));
+    for (engine::Node* d : {card, ending}) {
+        EXPECT_EQ(Desc(d), "Loading");
+        EXPECT_EQ(Fill(d), 0.f);
+        EXPECT_FALSE(MoreGameView::FindComponent<engine::Text>(d, "desc")->richText);
+    }
+    card->GetComponent<MoreGameViewVideoDownloadButton>()->OnClick();  // a tap while downloading
+    Tick(3);
+    EXPECT_TRUE(installs.empty()) << "the first tap only downloads";
+    server.Release();
+    ASSERT_TRUE(TickUntil([&] { return !installs.empty(); }));
+    EXPECT_EQ(installs, std::vector<std::string>{package.string()}) << "the completion installs";
+    EXPECT_EQ(server.RequestsTo("/media/game.apk").size(), 1u);
+    EXPECT_EQ(engine::Files::ReadAll(package), apk);
+    EXPECT_EQ(PackageFiles(), std::vector<fs::path>{package}) << "no temporary left";
+    for (engine::Node* d : {card, ending}) {
+        EXPECT_EQ(Desc(d), "Install");
+        EXPECT_EQ(Fill(d), 1.f);
+    }
+    v->OnClickBackground();
+    card->GetComponent<MoreGameViewVideoDownloadButton>()->OnClick();
+    EXPECT_EQ(installs.size(), 3u) << "each later tap installs once";
+    ASSERT_TRUE(TickUntil([&] { return Reports("click") >= 3; }));
+
+    v->Switch2Ending();
+    v->OnClickClose();
+    EXPECT_FALSE(group->apkDiskPath.has_value()) << "a later card of the group has no package to give";
+}
+
+TEST_F(VideoView, AFoundPackageInstallsOnceForTheTapThatFoundIt) {
+    MoreGameGroup* group = Ad("RewardVideo", 30, 15, 5, 3, "Downloadable_App");
+    MoreGameViewVideo* v = ShowRewarded();
+    ASSERT_NE(v, nullptr);
+    fs::create_directories(fs::path(*group->apkDiskPath).parent_path());
+    ASSERT_TRUE(engine::Files::WriteAll(*group->apkDiskPath, "whole"));
+    v->OnClickBackground();
+    EXPECT_EQ(installs.size(), 1u);
+    EXPECT_EQ(server.RequestsTo("/media/game.apk").size(), 0u);
+}
+
+TEST_F(VideoView, AFailedDownloadRetriesAfterTwoFourAndEightSecondsShowingNoProgress) {
+    Ad("RewardVideo", 60, 15, 5, 3, "Downloadable_App");  // the server has no game.apk: 404
+    MoreGameViewVideo* v = ShowRewarded();
+    ASSERT_NE(v, nullptr);
+    MoreGameUrlResObject* package = v->mUrlApk.get();
+    ASSERT_NE(package, nullptr);
+    EXPECT_EQ(package->node()->name(), "__moregame__urlres__object__");
+    EXPECT_EQ(package->node()->parent(), v->node());
+    v->OnClickBackground();
+    std::vector<double> failedAt;
+    for (size_t attempt = 1; attempt <= 4; ++attempt) {
+        ASSERT_TRUE(TickUntil([&] { return server.RequestsTo("/media/game.apk").size() >= attempt; }));
+        ASSERT_TRUE(TickUntil([&] { return !package->requestInFlight(); }));
+        failedAt.push_back(now());
+        EXPECT_EQ(package->state, MoreGameUrlResObject::State::downloading);
+        EXPECT_EQ(package->progress, 0.f);
+        EXPECT_EQ(Desc(Download(v, "EndingPage")), "Loading");
+        EXPECT_EQ(Fill(Download(v, "FloatFrame")), 0.f);
+        EXPECT_TRUE(PackageFiles().empty());
+    }
+    const double expected[] = {2, 4, 8};
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(failedAt[i + 1] - failedAt[i], expected[i], 0.5) << "retry " << i + 1;
+    EXPECT_TRUE(installs.empty());
+}
+
+TEST_F(VideoView, AViewClosedOrDestroyedMidDownloadLeavesNoFile) {
+    // The server holds every trickle open until the test ends.
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "closed");
+        Restart();
+        AddUi();
+        server.AddMedia("game.apk", std::string(400000, 'k'), CrossPromoServer::Media::Trickled);
+        Ad("RewardVideo", 30, 15, 5, 3, "Downloadable_App");
+        MoreGameViewVideo* v = ShowRewarded();
+        ASSERT_NE(v, nullptr);
+        MoreGameUrlResObject* package = v->mUrlApk.get();
+        v->OnClickBackground();
+        ASSERT_TRUE(TickUntil([&] { return package->progress > 0.f; }));
+        EXPECT_FALSE(PackageFiles().empty()) << "part of it has come";
+        if (destroy) {
+            engine->Destroy(v->node());
+        } else {
+            v->Switch2Ending();
+            v->OnClickClose();
+        }
+        Tick(2);
+        EXPECT_TRUE(PackageFiles().empty());
+        EXPECT_TRUE(installs.empty());
+    }
+}
+
+}  // namespace
+}  // namespace crosspromotest
