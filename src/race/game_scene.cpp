@@ -38,6 +38,8 @@
 #include "world/follow_camera.h"
 #include "world/game_world_map.h"
 #include "world/map_element_gem.h"
+#include "world/map_element_vehicle.h"
+#include "world/map_element_walker.h"
 #include "world/motorcycle.h"
 #include "world/motorcycle_host.h"
 #include "world/player.h"
@@ -93,6 +95,12 @@ void GameScene::Awake() {
 
     // Static events outlive the scene: each handler holds the scene weakly and is removed on destroy.
     engine::Weak<GameScene> self(this);
+    mVehicleToken = MapElementVehicle::onBeStriked.Subscribe([self](MapElementVehicle*, const engine::Collision&) {
+        if (GameScene* s = self.get()) s->OnVehicleBeStriked();
+    });
+    mWalkerToken = MapElementWalker::onBeStriked.Subscribe([self](MapElementWalker*, engine::Collider*) {
+        if (GameScene* s = self.get()) s->OnWalkerBeStriked();
+    });
     mGemToken = MapElementGem::onHostGetted.Subscribe([self] {
         if (GameScene* s = self.get()) s->OnGemHostGetted();
     });
@@ -390,12 +398,14 @@ void GameScene::Update() {
 }
 
 void GameScene::OnDestroy() {
+    MapElementVehicle::onBeStriked.Unsubscribe(mVehicleToken);
+    MapElementWalker::onBeStriked.Unsubscribe(mWalkerToken);
     MapElementGem::onHostGetted.Unsubscribe(mGemToken);
     GameManager::onSensitivityChanged.Unsubscribe(mSensitivityToken);
     GameManager::onRealNameVerifiedStateChanged.Unsubscribe(mRealNameToken);
     Motorcycle::onStepGround.Unsubscribe(mStepToken);
     UnregistScreenEvent();
-    mGemToken = mSensitivityToken = mRealNameToken = mStepToken = 0;
+    mVehicleToken = mWalkerToken = mGemToken = mSensitivityToken = mRealNameToken = mStepToken = 0;
     if (instance.get() == this) instance = nullptr;
     SceneBase::OnDestroy();
 }

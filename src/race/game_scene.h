@@ -150,6 +150,8 @@ private:
 
     // The New-Year theme is made here and lives with the scene.
     std::unique_ptr<Theme> mOwnedTheme;
+    engine::EventToken mVehicleToken = 0;
+    engine::EventToken mWalkerToken = 0;
     engine::EventToken mGemToken = 0;
     engine::EventToken mSensitivityToken = 0;
     engine::EventToken mRealNameToken = 0;

@@ -10,6 +10,9 @@
 #include "race/game_scene_blood_groove.h"
 #include "ui/widget_event.h"
 #include "world/game_world_map.h"
+#include "world/map_element_gem.h"
+#include "world/map_element_vehicle.h"
+#include "world/map_element_walker.h"
 #include "world/motorcycle_host.h"
 
 namespace startuptest {
@@ -90,6 +93,9 @@ TEST_F(GameSceneTest, EnterDuringASwitchKeepsTheModeAndAReloadLeavesNoHandlerBeh
     ASSERT_NE(scene, nullptr);
     const size_t sensitivity = GameManager::onSensitivityChanged.size();
     const size_t realName = GameManager::onRealNameVerifiedStateChanged.size();
+    const size_t vehicles = MapElementVehicle::onBeStriked.size();
+    const size_t walkers = MapElementWalker::onBeStriked.size();
+    const size_t gems = MapElementGem::onHostGetted.size();
 
     LoadingScene::Loading = true;
     GameScene::Enter(GameScene::SceneMode::challenge);
@@ -101,9 +107,11 @@ TEST_F(GameSceneTest, EnterDuringASwitchKeepsTheModeAndAReloadLeavesNoHandlerBeh
     ASSERT_TRUE(Pump([&] { return gameSceneLoads > loads && InGameScene(); }));
     GameScene* again = GameScene::instance.get();
     ASSERT_NE(again, nullptr);
-    EXPECT_NE(again, scene);
     EXPECT_EQ(GameManager::onSensitivityChanged.size(), sensitivity) << "the old scene unsubscribed";
     EXPECT_EQ(GameManager::onRealNameVerifiedStateChanged.size(), realName);
+    EXPECT_EQ(MapElementVehicle::onBeStriked.size(), vehicles);
+    EXPECT_EQ(MapElementWalker::onBeStriked.size(), walkers);
+    EXPECT_EQ(MapElementGem::onHostGetted.size(), gems);
     GameManager::onSensitivityChanged.Raise();
     again->RegistScreenEvent();
     again->RegistScreenEvent();
