@@ -5,6 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -106,6 +109,22 @@ void Report(benchmark::State& state, RaceWorld& world, double frames) {
     state.counters["racers"] = static_cast<double>(world.map->players().size());
 }
 
+// The race's outcome, bit for bit: every racer's HP and position. A speed-up must leave it as it is.
+uint64_t Outcome(RaceWorld& world) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i)
+            h = (h ^ bytes[i]) * 1099511628211ull;
+    };
+    for (Motorcycle* racer : world.map->players()) {
+        const engine::Vec3 p = racer->transform().position();
+        mix(&racer->HP, sizeof racer->HP);
+        mix(&p, sizeof p);
+    }
+    return h;
+}
+
 void BM_RaceWorldFrame(benchmark::State& state) {
     RaceWorld world;
     if (!world.ok) {
@@ -156,6 +175,8 @@ void BM_WholeRace(benchmark::State& state) {
             last->Frame();
         frames += 4500;
         state.PauseTiming();
+        std::fprintf(stderr, "race outcome %016llx, the player's racer at z %.6f\n",
+                     static_cast<unsigned long long>(Outcome(*last)), last->host->transform().position().z);
         last.reset();
         state.ResumeTiming();
     }

@@ -7,7 +7,9 @@
 #include "engine/core/node.h"
 #include "engine/physics/physics_internal.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <LinearMath/btTransformUtil.h>
 
 namespace engine {
 
@@ -129,17 +131,47 @@ struct OverlapCollect : btCollisionWorld::ContactResultCallback {
     }
 };
 
-// Objects whose broadphase box meets a box, as an overlap query finds them before its exact test.
+// Objects whose broadphase box meets the box a cast sweeps through: those that also meet its start
+// box (as an overlap query finds them before its exact test) and the rest, which only the sweep can
+// reach.
 struct NearCollect : btBroadphaseAabbCallback {
-    explicit NearCollect(const PhysicsImpl::QueryFilter& f) : filter(f) {}
+    NearCollect(const PhysicsImpl::QueryFilter& f, const btVector3& lo, const btVector3& hi)
+        : filter(f), start(btDbvtVolume::FromMM(lo, hi)) {}
     const PhysicsImpl::QueryFilter& filter;
+    const btDbvtVolume start;
     std::vector<const btCollisionObject*> objects;
+    std::vector<const btCollisionObject*> ahead;
     bool process(const btBroadphaseProxy* proxy) override {
-        if (ObjectPasses(proxy, filter))
-            objects.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        if (!ObjectPasses(proxy, filter)) return true;
+        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        // The broadphase tests the start box against the same leaf box.
+        if (Intersect(static_cast<const btDbvtProxy*>(proxy)->leaf->volume, start))
+            objects.push_back(object);
+        else
+            ahead.push_back(object);
         return true;
     }
 };
+
+// A box holding every broadphase box Bullet's sweep of shape from one pose to another can visit: it
+// runs a ray from origin to origin, fattened by the shape's box turned as at the start.
+void SweptBounds(const btConvexShape& shape, const btTransform& from, const btTransform& to, btVector3& lo,
+                 btVector3& hi) {
+    btVector3 linear, angular;
+    btTransformUtil::calculateVelocity(from, to, 1.f, linear, angular);
+    btTransform turn = btTransform::getIdentity();
+    turn.setRotation(from.getRotation());
+    btVector3 min, max;
+    shape.calculateTemporalAabb(turn, btVector3(0, 0, 0), angular, 1.f, min, max);
+    lo = from.getOrigin();
+    lo.setMin(to.getOrigin());
+    hi = from.getOrigin();
+    hi.setMax(to.getOrigin());
+    // Room for the rounding of Bullet's ray-box test.
+    const btVector3 slack(0.05f, 0.05f, 0.05f);
+    lo += min - slack;
+    hi += max + slack;
+}
 
 struct ProbeCollect : btCollisionWorld::ContactResultCallback {
     explicit ProbeCollect(const ColliderSlot* w) : want(w) {}
@@ -423,10 +455,13 @@ std::optional<PhysicsImpl::RayResult> PhysicsImpl::CastShape(const btConvexShape
     btCollisionObject probe;
     probe.setCollisionShape(const_cast<btConvexShape*>(&shape));
     probe.setWorldTransform(from);
-    btVector3 lo, hi;
+    btVector3 lo, hi, sweptLo, sweptHi;
     shape.getAabb(from, lo, hi);
-    NearCollect near(f);
-    broadphase.aabbTest(lo, hi, near);
+    SweptBounds(shape, from, to, sweptLo, sweptHi);
+    sweptLo.setMin(lo);
+    sweptHi.setMax(hi);
+    NearCollect near(f, lo, hi);
+    broadphase.aabbTest(sweptLo, sweptHi, near);
     std::vector<std::pair<const btCollisionObject*, std::vector<ColliderSlot*>>> atStart;
     std::vector<const btCollisionObject*> covered;
     for (const btCollisionObject* object : near.objects) {
@@ -450,6 +485,12 @@ std::optional<PhysicsImpl::RayResult> PhysicsImpl::CastShape(const btConvexShape
         return false;
     };
 
+    // Nothing the sweep could reach but what it leaves out: it would find nothing.
+    const bool open =
+        near.ahead.empty() && std::all_of(near.objects.begin(), near.objects.end(), [&](auto* o) {
+            return std::find(covered.begin(), covered.end(), o) != covered.end();
+        });
+    if (open) return std::nullopt;
     SweepCollect cb(f, covered);
     dynamics.convexSweepTest(&shape, from, to, cb, 0.f);
     SortByFraction(cb.hits);

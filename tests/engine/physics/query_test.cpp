@@ -356,4 +356,80 @@ TEST_F(Casts, EachQuerySeesWhatChangedSinceTheLastOne) {
     }
 }
 
+// A cast that finds nothing it could reach answers at once; what only the cast's extent, turn or far
+// end reaches must still be found. Each case has its own lane; the cast runs 10 along +z from z 0.
+TEST_F(Casts, CastsFindWhatOnlyTheirSweepReaches) {
+    struct Case {
+        const char* what;
+        bool sphere;
+        Vec3 half;  // box half sizes, or (radius, -, -)
+        Quat rot;
+        std::function<void(Engine&, float)> build;
+        const char* expected;
+        float distance;
+        QueryTriggers triggers = QueryTriggers::Ignore;
+    };
+    const Quat straight(1, 0, 0, 0), turned = math::Euler(0, 90, 0);
+    auto target = [](float dx, float z) {
+        return [dx, z](Engine& e, float x) { testsupport::Box(e, "target", {x + dx, 1, z}, Vec3(1.f)); };
+    };
+    auto carrier = [](bool ahead) {
+        return [ahead](Engine& e, float x) {
+            Node* n = e.CreateNode("carrier");
+            n->transform().SetPosition({x, 0, 0});
+            n->AddComponent<Rigidbody>()->SetKinematic(true);
+            Node* under = n->CreateChild("under");
+            under->transform().SetLocalPosition({0, 1, 0});
+            under->AddComponent<BoxCollider>();
+            if (!ahead) return;
+            Node* part = n->CreateChild("ahead");
+            part->transform().SetLocalPosition({0, 1, 6});
+            part->AddComponent<BoxCollider>();
+        };
+    };
+    const Case cases[] = {
+        {"reached by the box's width", false, {2.f, 0.1f, 0.1f}, straight, target(2.3f, 6), "target", 5.4f},
+        {"beside the box's width", false, {2.f, 0.1f, 0.1f}, straight, target(2.8f, 6), nullptr, 0},
+        {"reached once the box is turned", false, {0.1f, 0.1f, 2.f}, turned, target(2.3f, 6), "target", 5.4f},
+        {"reached by the sphere's radius", true, {2.f, 0, 0}, straight, target(2.3f, 6), "target", 4.63f},
+        {"at the end of the reach", false, Vec3(0.1f), straight, target(0, 10.55f), "target", 9.95f},
+        {"just past the reach", false, Vec3(0.1f), straight, target(0, 10.75f), nullptr, 0},
+        {"the far part of a body it starts in", false, Vec3(0.1f), straight, carrier(true), "carrier", 5.4f},
+        {"a body it starts wholly in", false, Vec3(0.1f), straight, carrier(false), nullptr, 0},
+        {"a trigger ahead, triggers seen", false, Vec3(0.1f), straight,
+         [](Engine& e, float x) {
+             testsupport::Box(e, "target", {x, 1, 6}, Vec3(1.f))
+                 ->GetComponent<BoxCollider>()
+                 ->SetTrigger(true);
+         },
+         "target", 5.4f, QueryTriggers::Include},
+    };
+    float x = 60.f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.build(engine, x);
+        const Vec3 from(x, 1, 0), along(0, 0, 1);
+        auto hit = c.sphere ? world.SphereCast(from, c.half.x, along, 10.f, kDefaultQueryMask, c.triggers)
+                            : world.BoxCast(from, c.half, along, c.rot, 10.f, kDefaultQueryMask, c.triggers);
+        x += 60.f;
+        if (!c.expected) {
+            EXPECT_FALSE(hit) << "hit " << hit->node->name();
+            continue;
+        }
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->node->name(), c.expected);
+        EXPECT_NEAR(hit->distance, c.distance, 0.03f);
+    }
+
+    // The same open cast again sees a box put in its way, moved off it and moved back.
+    const Vec3 from(x, 1, 0), along(0, 0, 1);
+    EXPECT_FALSE(world.BoxCast(from, Vec3(0.1f), along, straight, 10.f));
+    Node* late = testsupport::Box(engine, "late", {x, 1, 6}, Vec3(1.f));
+    EXPECT_TRUE(world.BoxCast(from, Vec3(0.1f), along, straight, 10.f));
+    late->transform().SetPosition({x + 3, 1, 6});
+    EXPECT_FALSE(world.BoxCast(from, Vec3(0.1f), along, straight, 10.f));
+    late->transform().SetPosition({x, 1, 9});
+    EXPECT_TRUE(world.BoxCast(from, Vec3(0.1f), along, straight, 10.f));
+}
+
 }  // namespace
