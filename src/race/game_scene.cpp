@@ -90,14 +90,17 @@ void GameScene::Awake() {
     SceneBase::Awake();
     instance = this;
     if (engine::Scene* scene = node()->scene())
-        for (size_t i = 0; i < scene->rootCount(); ++i) TextLabels::Fill(scene->root(i));
-    if (engine::Node* arvel = FindNode("arvelEnter")) arvel->SetActive(DifferenceManager::showArvelMoregame());
+        for (size_t i = 0; i < scene->rootCount(); ++i)
+            TextLabels::Fill(scene->root(i));
+    if (engine::Node* arvel = FindNode("arvelEnter"))
+        arvel->SetActive(DifferenceManager::showArvelMoregame());
 
     // Static events outlive the scene: each handler holds the scene weakly and is removed on destroy.
     engine::Weak<GameScene> self(this);
-    mVehicleToken = MapElementVehicle::onBeStriked.Subscribe([self](MapElementVehicle*, const engine::Collision&) {
-        if (GameScene* s = self.get()) s->OnVehicleBeStriked();
-    });
+    mVehicleToken =
+        MapElementVehicle::onBeStriked.Subscribe([self](MapElementVehicle*, const engine::Collision&) {
+            if (GameScene* s = self.get()) s->OnVehicleBeStriked();
+        });
     mWalkerToken = MapElementWalker::onBeStriked.Subscribe([self](MapElementWalker*, engine::Collider*) {
         if (GameScene* s = self.get()) s->OnWalkerBeStriked();
     });
@@ -171,9 +174,15 @@ void GameScene::Awake() {
     }
 
     switch (sceneMode) {
-        case SceneMode::normal: InitNormalMode(); break;
-        case SceneMode::challenge: InitChallengeMode(); break;
-        case SceneMode::newyear: InitNewyearMode(); break;
+        case SceneMode::normal:
+            InitNormalMode();
+            break;
+        case SceneMode::challenge:
+            InitChallengeMode();
+            break;
+        case SceneMode::newyear:
+            InitNewyearMode();
+            break;
     }
 
     if (mCurrentTheme->template_->enableStamp) {
@@ -245,7 +254,8 @@ void GameScene::InitNewyearMode() {
     InitChallengeMode();
     if (engine::Node* camera = FindNode("MainCamera")) {
         engine::Transform& t = camera->transform();
-        t.SetLocalRotation(t.localRotation() * engine::math::Euler(engine::Vec3(kNewyearCameraPitch, 0.f, 0.f)));
+        t.SetLocalRotation(t.localRotation() *
+                           engine::math::Euler(engine::Vec3(kNewyearCameraPitch, 0.f, 0.f)));
     }
 }
 
@@ -271,9 +281,9 @@ MotorcycleHost* GameScene::CreateHost(float x, float y, float z) {
     }
     mHostStartPosZ = z;
     const ThemeTemplate* theme = mCurrentTheme ? mCurrentTheme->template_ : nullptr;
-    MotorcycleHost* host = MotorcycleHost::Create(vehicle->template_, vehicleLevel, map(),
-                                                  theme ? theme->defaultTireEffect : std::string(),
-                                                  theme && theme->enableStamp);
+    MotorcycleHost* host =
+        MotorcycleHost::Create(vehicle->template_, vehicleLevel, map(),
+                               theme ? theme->defaultTireEffect : std::string(), theme && theme->enableStamp);
     if (!host) {
         LOG_ERROR("race") << "GameScene: the racer " << vehicle->template_->key << " could not be built";
         return nullptr;
@@ -290,7 +300,8 @@ MotorcycleHost* GameScene::CreateHost(float x, float y, float z) {
         });
     }
     if (engine::Node* follow = FindNode("FollowCamera"))
-        if (auto* camera = follow->GetComponent<FollowCamera>()) camera->Target = engine::Weak<engine::Node>(host->node());
+        if (auto* camera = follow->GetComponent<FollowCamera>())
+            camera->Target = engine::Weak<engine::Node>(host->node());
     if (mBloodGroove) mBloodGroove->player = host;
     if (mBoss) {
         mBoss->target = engine::Weak<engine::Node>(host->node());
@@ -343,8 +354,8 @@ void GameScene::PlaceCamera(MotorcycleHost* host) {
     MotorcycleTemplate* row = host->template_;
     if (!row || row->type != VehicleType::horse) return;
     // From the stored pose, so rebuilding the racer again and again never walks the camera away.
-    const engine::Vec3 world = t.parent() ? t.parent()->TransformPoint(mInitCameraLocalPosition)
-                                          : mInitCameraLocalPosition;
+    const engine::Vec3 world =
+        t.parent() ? t.parent()->TransformPoint(mInitCameraLocalPosition) : mInitCameraLocalPosition;
     t.SetPosition(world - t.forward() * kHorseCameraBack + t.up() * kHorseCameraUp);
 }
 

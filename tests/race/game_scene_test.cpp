@@ -67,7 +67,8 @@ TEST_F(GameSceneTest, RebuildingTheRacerKeepsTheCameraAtItsStoredPose) {
     ASSERT_NE(scene, nullptr);
     engine::Node* camera = scene->FindNode("MainCamera");
     ASSERT_NE(camera, nullptr);
-    for (int i = 0; i < 3; ++i) scene->mHost = scene->CreateHost(0.f, 5.f, 12.f);
+    for (int i = 0; i < 3; ++i)
+        scene->mHost = scene->CreateHost(0.f, 5.f, 12.f);
     ASSERT_NE(scene->mHost, nullptr);
     EXPECT_FLOAT_EQ(scene->mHost->transform().position().y, 0.f) << "the y argument is not used";
     EXPECT_FLOAT_EQ(scene->mHostStartPosZ, 12.f);
