@@ -3,7 +3,6 @@
 #include <functional>
 
 #include "app/canvas_scaler_adjust.h"
-#include "app/game_scene.h"
 #include "app/loading_blank_scene.h"
 #include "app/loading_scene_fade.h"
 #include "app/screen_adapter.h"
@@ -11,6 +10,9 @@
 #include "app/world_preview_scene.h"
 #include "engine/prefab/component_registry.h"
 #include "engine/prefab/field_reader.h"
+#include "race/game_scene.h"
+#include "race/game_scene_national_day_button.h"
+#include "race/game_scene_signin_button.h"
 
 void RegisterAppComponents(engine::ComponentRegistry& registry) {
     registry.Register<LoadingSceneFade>(
@@ -28,6 +30,8 @@ void RegisterAppComponents(engine::ComponentRegistry& registry) {
     registry.Register<ScreenAdapter>("ScreenAdapter");
     registry.Register<LoadingBlankScene>("LoadingBlankScene");
     registry.Register<GameScene>("GameScene");
+    registry.Register<GameSceneSigninButton>("GameSceneSigninButton");
+    registry.Register<GameSceneNationalDayButton>("GameSceneNationalDayButton");
     registry.Register<WorldPreviewScene>("WorldPreviewScene");
     registry.Register<SplashNode>("SplashNode");
 }

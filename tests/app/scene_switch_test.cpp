@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/game_scene.h"
+#include "race/game_scene.h"
 #include "app/scene_fixture.h"
 #include "core/resources_manager.h"
 #include "data/state/game_manager.h"

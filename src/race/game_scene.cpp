@@ -1,0 +1,422 @@
+#include "race/game_scene.h"
+
+#include <vector>
+
+#include "app/difference_manager.h"
+#include "app/game_application.h"
+#include "app/loading_scene.h"
+#include "data/state/challenge_manager.h"
+#include "data/state/game_manager.h"
+#include "data/state/shop_data_motorcycle.h"
+#include "data/state/shop_data_weapon.h"
+#include "data/state/shop_manager.h"
+#include "data/state/theme.h"
+#include "data/state/theme_manager.h"
+#include "data/tables/boss_template.h"
+#include "data/tables/hat_template.h"
+#include "data/tables/level_template.h"
+#include "data/tables/main_template.h"
+#include "data/tables/motorcycle_template.h"
+#include "data/tables/newyear_lottery_template.h"
+#include "data/tables/theme_template.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/core/random.h"
+#include "engine/core/scene.h"
+#include "engine/input/input.h"
+#include "engine/ui/image.h"
+#include "race/game_scene_blood_groove.h"
+#include "race/game_scene_level_info.h"
+#include "ui/text_labels.h"
+#include "ui/token_box.h"
+#include "ui/version_upgrade_dialog.h"
+#include "ui/widget_atlas.h"
+#include "ui/widget_event.h"
+#include "world/boss.h"
+#include "world/curved_map_controller.h"
+#include "world/follow_camera.h"
+#include "world/game_world_map.h"
+#include "world/map_element_gem.h"
+#include "world/map_element_vehicle.h"
+#include "world/map_element_walker.h"
+#include "world/motorcycle.h"
+#include "world/motorcycle_host.h"
+#include "world/player.h"
+#include "world/stamp_map_renderer.h"
+
+namespace {
+
+constexpr const char* kHatKey = "1002";
+// The short-video feature's record and share nodes; the feature is never on.
+constexpr const char* kShortVideoNodes[] = {"recordNode", "shareNode"};
+
+}  // namespace
+
+void GameScene::Enter(SceneMode mode) {
+    if (LoadingScene::Loading) {
+        LOG_WARN("race") << "GameScene::Enter(" << int(mode) << ") during a scene switch: ignored";
+        return;
+    }
+    sceneMode = mode;
+    GameManager::KillTimeScale();
+    LoadingScene::GotoScene(kSceneName, "LoadingScene");
+}
+
+void GameScene::ResetForTests() {
+    sceneMode = SceneMode::normal;
+    sHasDisplayTaskPanel = false;
+    sLastShowTrialLevel = -1;
+    instance = nullptr;
+}
+
+engine::Node* GameScene::FindNode(std::string_view name) const {
+    engine::Scene* scene = node()->scene();
+    if (!scene) return node()->FindDeep(name);
+    for (size_t i = 0; i < scene->rootCount(); ++i) {
+        engine::Node* root = scene->root(i);
+        if (root->name() == name) return root;
+        if (engine::Node* found = root->FindDeep(name)) return found;
+    }
+    return nullptr;
+}
+
+GameWorldMap* GameScene::map() const {
+    engine::Node* root = FindNode("MapRoot");
+    return root ? root->GetComponent<GameWorldMap>() : nullptr;
+}
+
+void GameScene::Awake() {
+    SceneBase::Awake();
+    instance = this;
+    if (engine::Scene* scene = node()->scene())
+        for (size_t i = 0; i < scene->rootCount(); ++i)
+            TextLabels::Fill(scene->root(i));
+    if (engine::Node* arvel = FindNode("arvelEnter"))
+        arvel->SetActive(DifferenceManager::showArvelMoregame());
+
+    // Static events outlive the scene: each handler holds the scene weakly and is removed on destroy.
+    engine::Weak<GameScene> self(this);
+    mVehicleToken =
+        MapElementVehicle::onBeStriked.Subscribe([self](MapElementVehicle*, const engine::Collision&) {
+            if (GameScene* s = self.get()) s->OnVehicleBeStriked();
+        });
+    mWalkerToken = MapElementWalker::onBeStriked.Subscribe([self](MapElementWalker*, engine::Collider*) {
+        if (GameScene* s = self.get()) s->OnWalkerBeStriked();
+    });
+    mGemToken = MapElementGem::onHostGetted.Subscribe([self] {
+        if (GameScene* s = self.get()) s->OnGemHostGetted();
+    });
+    mSensitivityToken = GameManager::onSensitivityChanged.Subscribe([self] {
+        if (GameScene* s = self.get()) s->OnSensitivityChanged();
+    });
+    mRealNameToken = GameManager::onRealNameVerifiedStateChanged.Subscribe([self] {
+        if (GameScene* s = self.get()) s->OnRealNameVerifiedStateChanged();
+    });
+    OnRealNameVerifiedStateChanged();
+    RegistScreenEvent();
+
+    engine::Node* camera = FindNode("MainCamera");
+    if (camera) {
+        mInitCameraLocalPosition = camera->transform().localPosition();
+        mInitCameraLocalRotation = camera->transform().localEulerAngles();
+    } else {
+        LOG_ERROR("race") << "GameScene: the layout has no \"MainCamera\"";
+    }
+
+    if (!ChooseLevel()) return;
+    mCurrentTheme->SetupGlobalEnvironment();
+    mGemRewardCount = mCurrentLevel->gemReward;
+
+    GameWorldMap* worldMap = map();
+    if (!worldMap) {
+        LOG_ERROR("race") << "GameScene: the layout has no \"MapRoot\" with a GameWorldMap";
+        return;
+    }
+    if (!worldMap->random) worldMap->random = &GameManager::random();
+    worldMap->onGameCompleted.Subscribe([self] {
+        if (GameScene* s = self.get()) s->OnGameCompleted();
+    });
+    worldMap->onAIBeAttacked.Subscribe([self](Motorcycle* a, Motorcycle* v, int d) {
+        if (GameScene* s = self.get()) s->OnAIBeAttacked(a, v, d);
+    });
+    if (!worldMap->Serialize(mCurrentLevel->resPath, true))
+        LOG_ERROR("race") << "GameScene: level " << mCurrentLevel->key << " has no track '"
+                          << mCurrentLevel->resPath << "'";
+    worldMap->InitPlayers(mCurrentLevel->aiList);
+    worldMap->SortPlayerRank();
+
+    if (sceneMode == SceneMode::normal && GameManager::needRevenge() && !worldMap->players().empty()) {
+        const auto& players = worldMap->players();
+        Motorcycle* marked = players[size_t(GameManager::random().Range(0, int(players.size())))];
+        marked->MarkRevenged();
+        mLastRevengedMotorcycle = marked;
+    }
+    if (camera && !mCurrentLevel->curvedMap.empty())
+        CurvedMapController::Append(camera, mCurrentLevel->curvedMap, worldMap->mapLength);
+
+    engine::Node* topLayer = FindNode("TopLayer");
+    mLevelInfo = GameSceneLevelInfo::Create(topLayer, mCurrentLevel->type, sceneMode);
+    TokenBox::Create(topLayer);
+    if (mCurrentLevel->type != LevelType::bonus) mBloodGroove = GameSceneBloodGroove::Create(topLayer);
+    if (mCurrentLevel->type == LevelType::boss) {
+        const auto& bosses = mCurrentLevel->bossList;
+        if (bosses.empty()) {
+            LOG_ERROR("race") << "GameScene: boss level " << mCurrentLevel->key
+                              << " has no boss rows; raced without a boss";
+        } else {
+            mBoss = Boss::Create(bosses[size_t(GameManager::random().Range(0, int(bosses.size())))]);
+            if (mBoss)
+                mBoss->onDeath.Subscribe([self] {
+                    if (GameScene* s = self.get()) s->OnGameCompleted();
+                });
+        }
+    }
+
+    switch (sceneMode) {
+        case SceneMode::normal:
+            InitNormalMode();
+            break;
+        case SceneMode::challenge:
+            InitChallengeMode();
+            break;
+        case SceneMode::newyear:
+            InitNewyearMode();
+            break;
+    }
+
+    if (mCurrentTheme->template_->enableStamp) {
+        mStampMapRenderer = node()->AddComponent<StampMapRenderer>();
+        mStepToken = Motorcycle::onStepGround.Subscribe(
+            [self](engine::Vec3 p1, engine::Vec3 p2, int size, std::string brush) {
+                if (GameScene* s = self.get()) s->OnStepGround(p1, p2, size, brush);
+            });
+    }
+    VersionUpgradeDialog::Show();
+    for (const char* name : kShortVideoNodes)
+        if (engine::Node* n = FindNode(name)) n->SetActive(false);
+}
+
+bool GameScene::ChooseLevel() {
+    if (sceneMode == SceneMode::challenge) {
+        ChallengeManager* challenge = ChallengeManager::instance();
+        if (challenge && challenge->currentTheme() && challenge->currentLevel()) {
+            mCurrentTheme = challenge->currentTheme();
+            mCurrentLevel = challenge->currentLevel();
+            return true;
+        }
+        LOG_ERROR("race") << "GameScene: the challenge has no level; a campaign race instead";
+    } else if (sceneMode == SceneMode::newyear) {
+        MainTemplate* config = GameManager::config;
+        ThemeTemplate* row = config && config->newyearLottery ? config->newyearLottery->theme : nullptr;
+        if (row && !row->levelList.empty()) {
+            mOwnedTheme = std::make_unique<Theme>(row);
+            mCurrentTheme = mOwnedTheme.get();
+            const int count = int(row->levelList.size());
+            const int times = GameManager::newyearLotteryTimes();
+            mCurrentLevel = row->levelList[size_t(((times % count) + count) % count)];
+            return true;
+        }
+        LOG_ERROR("race") << "GameScene: the New-Year theme has no levels; a campaign race instead";
+    }
+    // Broken content of another mode races the campaign's level in place; the mode is normal from
+    // here on, so nothing later reads the other mode's state.
+    sceneMode = SceneMode::normal;
+    ThemeManager* themes = ThemeManager::Instance();
+    if (!themes || !themes->currentTheme || !themes->currentLevel || !themes->currentTheme->template_) {
+        LOG_ERROR("race") << "GameScene: the campaign has no level; nothing is built";
+        return false;
+    }
+    mCurrentTheme = themes->currentTheme;
+    mCurrentLevel = themes->currentLevel;
+    return true;
+}
+
+void GameScene::InitNormalMode() {
+    mHost = CreateHost(0.f, 0.f, 0.f);
+    if (engine::Node* hint = FindNode("drag2Play")) hint->SetActive(true);
+}
+
+void GameScene::InitChallengeMode() {
+    if (engine::Node* setting = FindNode("setting")) {
+        setting->SetActive(true);
+        if (auto* image = setting->GetComponent<engine::Image>()) {
+            image->SetSprite(WidgetAtlas::GetSprite("end_back"));
+            image->SetNativeSize();
+        }
+    }
+    if (TokenBox* box = TokenBox::instance.get()) box->Hide();
+    if (engine::Node* home = FindNode("HomePage")) home->SetActive(false);
+    mHost = CreateHost(0.f, 0.f, 0.f);
+}
+
+void GameScene::InitNewyearMode() {
+    InitChallengeMode();
+    if (engine::Node* camera = FindNode("MainCamera")) {
+        engine::Transform& t = camera->transform();
+        t.SetLocalRotation(t.localRotation() *
+                           engine::math::Euler(engine::Vec3(kNewyearCameraPitch, 0.f, 0.f)));
+    }
+}
+
+MotorcycleHost* GameScene::CreateHost(float x, float y, float z) {
+    (void)y;  // the racer always stands on the road
+    ShopManager* shop = ShopManager::Instance();
+    ShopDataMotorcycle* vehicle = shop ? shop->selectedMotorcycle() : nullptr;
+    ShopDataWeapon* weapon = shop ? shop->selectedWeapon() : nullptr;
+    int vehicleLevel = vehicle ? vehicle->level : 1;
+    int weaponLevel = weapon ? weapon->level : 1;
+    if (mLastTrialShopData) {
+        if (auto* v = dynamic_cast<ShopDataMotorcycle*>(mLastTrialShopData)) {
+            vehicle = v;
+            vehicleLevel = v->maxLevel;
+        } else if (auto* w = dynamic_cast<ShopDataWeapon*>(mLastTrialShopData)) {
+            weapon = w;
+            weaponLevel = w->maxLevel;
+        }
+    }
+    if (!vehicle || !vehicle->template_) {
+        LOG_ERROR("race") << "GameScene: no selected vehicle; no racer";
+        return nullptr;
+    }
+    mHostStartPosZ = z;
+    const ThemeTemplate* theme = mCurrentTheme ? mCurrentTheme->template_ : nullptr;
+    MotorcycleHost* host =
+        MotorcycleHost::Create(vehicle->template_, vehicleLevel, map(),
+                               theme ? theme->defaultTireEffect : std::string(), theme && theme->enableStamp);
+    if (!host) {
+        LOG_ERROR("race") << "GameScene: the racer " << vehicle->template_->key << " could not be built";
+        return nullptr;
+    }
+    host->mcf_horizontal_sensitivity = GameManager::sensitivityValue();
+    host->transform().SetPosition(engine::Vec3(x, 0.f, z));
+    WireHost(host);
+    if (Player* rider = host->player) {
+        if (weapon && weapon->template_) rider->SetWeapon(weapon->template_, weaponLevel);
+        if (vehicle->template_->needHat) rider->hat(HatTemplate::Tem(std::string(kHatKey)));
+        engine::Weak<GameScene> self(this);
+        rider->onGunAttackOver.Subscribe([self](float d) {
+            if (GameScene* s = self.get()) s->OnGunAttackOver(d);
+        });
+    }
+    if (engine::Node* follow = FindNode("FollowCamera"))
+        if (auto* camera = follow->GetComponent<FollowCamera>())
+            camera->Target = engine::Weak<engine::Node>(host->node());
+    if (mBloodGroove) mBloodGroove->player = host;
+    if (mBoss) {
+        mBoss->target = engine::Weak<engine::Node>(host->node());
+        if (host->player) host->player->weaponVisiable(false);
+    }
+    if (GameWorldMap* worldMap = map()) worldMap->SortPlayerRank();
+    PlaceCamera(host);
+    return host;
+}
+
+void GameScene::WireHost(MotorcycleHost* host) {
+    engine::Weak<GameScene> self(this);
+    host->onHangTimeEnter.Subscribe([self](MapElementJumpingPlatform* p) {
+        if (GameScene* s = self.get()) s->OnHangTimeEnter(p);
+    });
+    host->onHangTimeExit.Subscribe([self] {
+        if (GameScene* s = self.get()) s->OnHangTimeExit();
+    });
+    host->onBeAttacked.Subscribe([self](Motorcycle* a, Motorcycle* v, int d) {
+        if (GameScene* s = self.get()) s->OnHostBeAttacked(a, v, d);
+    });
+    host->onAccelerate.Subscribe([self](bool on) {
+        if (GameScene* s = self.get()) s->OnHostAccelerate(on);
+    });
+    host->onTriggerAttack.Subscribe([self] {
+        if (GameScene* s = self.get()) s->OnHostTriggerAttack();
+    });
+    host->onHitWalker.Subscribe([self] {
+        if (GameScene* s = self.get()) s->OnHostHitWalker();
+    });
+    host->onStrikeAI.Subscribe([self](float f) {
+        if (GameScene* s = self.get()) s->OnHostStrikeAI(f);
+    });
+    host->onHitObstacle.Subscribe([self] {
+        if (GameScene* s = self.get()) s->OnHitObstacle();
+    });
+    host->onStartJump.Subscribe([self] {
+        if (GameScene* s = self.get()) s->OnHostStartJump();
+    });
+    host->onGetRocket.Subscribe([self](engine::Collider* c) {
+        if (GameScene* s = self.get()) s->OnGetRocket(c);
+    });
+}
+
+void GameScene::PlaceCamera(MotorcycleHost* host) {
+    engine::Node* camera = FindNode("MainCamera");
+    if (!camera) return;
+    engine::Transform& t = camera->transform();
+    t.SetLocalPosition(mInitCameraLocalPosition);
+    MotorcycleTemplate* row = host->template_;
+    if (!row || row->type != VehicleType::horse) return;
+    // From the stored pose, so rebuilding the racer again and again never walks the camera away.
+    const engine::Vec3 world =
+        t.parent() ? t.parent()->TransformPoint(mInitCameraLocalPosition) : mInitCameraLocalPosition;
+    t.SetPosition(world - t.forward() * kHorseCameraBack + t.up() * kHorseCameraUp);
+}
+
+void GameScene::RegistScreenEvent() {
+    UnregistScreenEvent();
+    engine::Node* full = FindNode("FullScreenEvent");
+    WidgetEvent* relay = full ? full->GetComponent<WidgetEvent>() : nullptr;
+    if (!relay) {
+        LOG_ERROR("race") << "GameScene: the layout has no \"FullScreenEvent\" with a WidgetEvent";
+        return;
+    }
+    mScreenEvent = relay;
+    engine::Weak<GameScene> self(this);
+    mTouchBeginToken = relay->onPointerDown.Subscribe([self](WidgetEvent::Data& d) {
+        if (GameScene* s = self.get()) s->OnScreenTouchBegin(d);
+    });
+    mDragToken = relay->onDrag.Subscribe([self](WidgetEvent::Data& d) {
+        if (GameScene* s = self.get()) s->OnScreenDrag(d);
+    });
+    mTouchEndToken = relay->onPointerUp.Subscribe([self](WidgetEvent::Data& d) {
+        if (GameScene* s = self.get()) s->OnScreenTouchEnd(d);
+    });
+}
+
+void GameScene::UnregistScreenEvent() {
+    if (WidgetEvent* relay = mScreenEvent.get()) {
+        relay->onPointerDown.Unsubscribe(mTouchBeginToken);
+        relay->onDrag.Unsubscribe(mDragToken);
+        relay->onPointerUp.Unsubscribe(mTouchEndToken);
+    }
+    mTouchBeginToken = mDragToken = mTouchEndToken = 0;
+}
+
+void GameScene::OnRealNameVerifiedStateChanged() {
+    if (engine::Node* button = FindNode("realNameBtn")) button->SetActive(GameManager::sNeedRealNameVerified);
+}
+
+void GameScene::OnSensitivityChanged() {
+    if (mHost) mHost->mcf_horizontal_sensitivity = GameManager::sensitivityValue();
+}
+
+void GameScene::OnStepGround(engine::Vec3 p1, engine::Vec3 p2, int size, const std::string& brush) {
+    if (mStampMapRenderer) mStampMapRenderer->AddStamp(p1, p2, size, brush);
+}
+
+void GameScene::Update() {
+    if (LoadingScene::Loading) return;
+    engine::Input* input = engine::Input::Of(engine());
+    if (input && input->backKeyUp())
+        if (GameApplication* app = GameApplication::Instance()) app->QuitApp();
+}
+
+void GameScene::OnDestroy() {
+    MapElementVehicle::onBeStriked.Unsubscribe(mVehicleToken);
+    MapElementWalker::onBeStriked.Unsubscribe(mWalkerToken);
+    MapElementGem::onHostGetted.Unsubscribe(mGemToken);
+    GameManager::onSensitivityChanged.Unsubscribe(mSensitivityToken);
+    GameManager::onRealNameVerifiedStateChanged.Unsubscribe(mRealNameToken);
+    Motorcycle::onStepGround.Unsubscribe(mStepToken);
+    UnregistScreenEvent();
+    mVehicleToken = mWalkerToken = mGemToken = mSensitivityToken = mRealNameToken = mStepToken = 0;
+    if (instance.get() == this) instance = nullptr;
+    SceneBase::OnDestroy();
+}

@@ -1,0 +1,163 @@
+#pragma once
+// The scene of the home page and the race. Every load builds one race of one mode from scratch: the
+// level of the mode, its track and rivals, boss, HUD and the player's racer. Nothing of a race
+// survives the scene.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/scene_base.h"
+#include "data/state/theme.h"
+#include "engine/core/event.h"
+#include "engine/core/mathx.h"
+#include "engine/core/object.h"
+
+namespace engine {
+class Collider;
+class Node;
+struct PointerEventData;
+}  // namespace engine
+
+class AttackCooldownTips;
+class Boss;
+class GameAttributePanel;
+class GameSceneAirdropGiftbox;
+class GameSceneBloodGroove;
+class GameSceneGunsight;
+class GameSceneLevelInfo;
+class GameWorldMap;
+struct LevelTemplate;
+class MapElementJumpingPlatform;
+class Motorcycle;
+class MotorcycleHost;
+class Rocket;
+class ShopData;
+class StampMapRenderer;
+class Treasure;
+class UrgentTaskPanel;
+class WidgetEvent;
+
+class GameScene : public SceneBase {
+public:
+    enum class SceneMode { normal = 0, challenge = 1, newyear = 2 };
+
+    // Live for the whole process.
+    static inline SceneMode sceneMode = SceneMode::normal;
+    static inline bool sHasDisplayTaskPanel = false;
+    static inline int sLastShowTrialLevel = -1;
+    // The scene being shown, for the panels that call back into it; none between loads.
+    static inline engine::Weak<GameScene> instance;
+
+    static constexpr const char* kSceneName = "GameScene";
+    // The horse rider sits higher and longer: its camera goes back and up from the home pose.
+    static constexpr float kHorseCameraBack = 1.f;
+    static constexpr float kHorseCameraUp = 0.35f;
+    static constexpr float kNewyearCameraPitch = -10.f;
+
+    // Stores the mode and enters the scene. During a running switch nothing changes: the switch
+    // would drop the call and the next load must keep the mode it was asked for.
+    static void Enter(SceneMode mode);
+    static void ResetForTests();
+
+    Page page() const override { return Page::GameScene; }
+
+    MotorcycleHost* CreateHost(float x, float y, float z);
+    void InitNormalMode();
+    void InitChallengeMode();
+    void InitNewyearMode();
+    void RegistScreenEvent();
+    void UnregistScreenEvent();
+    void OnRealNameVerifiedStateChanged();
+    void OnClickRealNameVerified() {}
+    void OnSensitivityChanged();
+    void OnStepGround(engine::Vec3 p1, engine::Vec3 p2, int size, const std::string& brush);
+
+    // Looks a node of the scene up by name among every root of the scene.
+    engine::Node* FindNode(std::string_view name) const;
+    GameWorldMap* map() const;
+
+    // Race control (filled by the race's control, death and bullet-time code).
+    void OnScreenTouchBegin(engine::PointerEventData& data) { (void)data; }
+    void OnScreenDrag(engine::PointerEventData& data) { (void)data; }
+    void OnScreenTouchEnd(engine::PointerEventData& data) { (void)data; }
+    void OnVehicleBeStriked() {}
+    void OnWalkerBeStriked() {}
+    void OnGemHostGetted() {}
+    void OnGameCompleted() {}
+    void OnAIBeAttacked(Motorcycle* attacker, Motorcycle* victim, int damage) {
+        (void)attacker, (void)victim, (void)damage;
+    }
+    void OnHangTimeEnter(MapElementJumpingPlatform* platform) { (void)platform; }
+    void OnHangTimeExit() {}
+    void OnHostBeAttacked(Motorcycle* attacker, Motorcycle* victim, int damage) {
+        (void)attacker, (void)victim, (void)damage;
+    }
+    void OnHostAccelerate(bool on) { (void)on; }
+    void OnHostTriggerAttack() {}
+    void OnHostHitWalker() {}
+    void OnHostStrikeAI(float force) { (void)force; }
+    void OnHitObstacle() {}
+    void OnHostStartJump() {}
+    void OnGetRocket(engine::Collider* rocket) { (void)rocket; }
+    void OnGunAttackOver(float duration) { (void)duration; }
+
+    LevelTemplate* mCurrentLevel = nullptr;
+    Theme* mCurrentTheme = nullptr;
+    GameSceneGunsight* mGunsight = nullptr;
+    MotorcycleHost* mHost = nullptr;
+    Boss* mBoss = nullptr;
+    Rocket* mLastRocket = nullptr;
+    Treasure* mLastTreasure = nullptr;
+    bool mIsBulletTiming = false;
+    engine::Vec2 mLastTouchScreenPoint{0.f};
+    engine::Vec3 mInitCameraLocalPosition{0.f};
+    engine::Vec3 mInitCameraLocalRotation{0.f};
+    bool mIsGamePlaying = false;
+    GameSceneLevelInfo* mLevelInfo = nullptr;
+    GameSceneBloodGroove* mBloodGroove = nullptr;
+    engine::Node* mDeadHost = nullptr;
+    GameAttributePanel* mGameAttributePanel = nullptr;
+    std::string mDeathType;
+    int mDeathRank = 0;
+    bool mGamePause = false;
+    bool mContinue = false;
+    int mDefeatPlayerCount = 0;
+    int mContinueTimes = 0;
+    int mGemRewardCount = 0;
+    float mPlayTimeRecord = 0.f;
+    ShopData* mLastTrialShopData = nullptr;
+    engine::Node* mAccEffect = nullptr;
+    AttackCooldownTips* mAttackCooldownTips = nullptr;
+    UrgentTaskPanel* mUrgentTaskPanel = nullptr;
+    Motorcycle* mLastRevengedMotorcycle = nullptr;
+    float mHostStartPosZ = 0.f;
+    engine::Node* mChallengeFingerHint = nullptr;
+    engine::Node* mNewyearBeastFingerHint = nullptr;
+    StampMapRenderer* mStampMapRenderer = nullptr;
+    GameSceneAirdropGiftbox* mAirdropGiftbox = nullptr;
+    engine::Node* mLastBossRocket = nullptr;
+
+protected:
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    // Theme and level of the mode; false when the content cannot give one (logged).
+    bool ChooseLevel();
+    void WireHost(MotorcycleHost* host);
+    void PlaceCamera(MotorcycleHost* host);
+
+    // The New-Year theme is made here and lives with the scene.
+    std::unique_ptr<Theme> mOwnedTheme;
+    engine::EventToken mVehicleToken = 0;
+    engine::EventToken mWalkerToken = 0;
+    engine::EventToken mGemToken = 0;
+    engine::EventToken mSensitivityToken = 0;
+    engine::EventToken mRealNameToken = 0;
+    engine::EventToken mStepToken = 0;
+    engine::EventToken mTouchBeginToken = 0;
+    engine::EventToken mDragToken = 0;
+    engine::EventToken mTouchEndToken = 0;
+    engine::Weak<WidgetEvent> mScreenEvent;
+};
