@@ -253,28 +253,65 @@ def write_png(path, w, h, rows, channels):
         f.write(chunk(b"IEND", b""))
 
 
+# Curve maps: name: (sideways waves, vertical waves), each wave (amplitude around 0.5, whole cycles over the
+# map, phase). Whole cycles make the top row run on into the bottom one, so a run past the map length keeps
+# bending smoothly.
+CURVE_HEIGHT = 256
+CURVES = {
+    "gentle": ([(0.05, 1, 0.0)], [(0.02, 2, 0.5)]),
+    "rolling": ([(0.06, 1, 0.3)], [(0.08, 3, 0.0), (0.02, 5, 1.0)]),
+    "winding": ([(0.12, 2, 0.0), (0.05, 5, 0.7)], [(0.03, 2, 0.2)]),
+    "hills": ([(0.04, 1, 1.2)], [(0.14, 3, 0.0), (0.04, 7, 0.4)]),
+    "steep": ([(0.16, 2, 0.4), (0.06, 4, 1.1)], [(0.18, 3, 0.9), (0.05, 6, 0.0)]),
+}
+
+
+def wave(parts, v):
+    return 0.5 + sum(a * math.sin(2 * math.pi * cycles * v + phase) for a, cycles, phase in parts)
+
+
+def byte(c):
+    return int(round(max(0.0, min(1.0, c)) * 255))
+
+
+# Brush shapes over x, y in -1..1: x runs along the stroke (its middle column is stretched between the two
+# points), y across it.
+def tyre(x, y):
+    # A soft band with tread ribs along it, rounded at the ends.
+    body = max(0.0, min(1.0, (0.7 - math.hypot(x, y)) / 0.15))
+    return body * (0.8 + 0.2 * math.cos(y * math.pi * 6))
+
+
+def hoof(x, y):
+    # A horseshoe: a ring open at the back.
+    ring = max(0.0, 1 - abs(math.hypot(x, y * 1.1) - 0.55) / 0.2)
+    return ring if x > -0.3 else 0.0
+
+
+def sled(x, y):
+    # Two runners.
+    return max(0.0, min(1.0, (0.18 - abs(abs(y) - 0.5)) / 0.08))
+
+
+def brush_pixel(shape, x, y):
+    # Every brush fades out well inside its square: the blend pass leaves the mark map alone where alpha is 0.
+    edge = max(0.0, min(1.0, (0.9 - max(abs(x), abs(y))) / 0.15))
+    return max(0.0, min(1.0, shape(x, y))) * edge
+
+
 def data_images(content):
-    """The curve maps (red - 0.5 bends x, green - 0.5 bends z, along z) and the one-channel stamp brushes."""
-    curves = {"gentle": (0.06, 0.03, 1.0), "rolling": (0.1, 0.12, 2.0), "winding": (0.22, 0.05, 3.0),
-              "hills": (0.08, 0.22, 2.5), "steep": (0.15, 0.3, 1.5)}
-    for name, (bend_x, bend_z, waves) in curves.items():
-        w = 256
-        row = []
-        for i in range(w):
-            t = i / w
-            fade = min(1.0, t * 8)  # the start grid lies flat
-            r = 0.5 + bend_x * fade * math.sin(2 * math.pi * waves * t)
-            g = 0.5 + bend_z * fade * math.sin(2 * math.pi * (waves * 0.5) * t + 1.0)
-            row += [int(round(r * 255)), int(round(g * 255)), 128]
+    """The curve maps (one column of rows up v = z / map length from the bottom row: red - 0.5 bends x,
+    green - 0.5 bends z) and the stamp brushes (white, alpha the mark's coverage: the brush pass
+    premultiplies)."""
+    for name, (sideways, vertical) in CURVES.items():
+        rows = []
+        for y in range(CURVE_HEIGHT):  # rows from the top; the bottom row is the start of the track
+            v = (CURVE_HEIGHT - 1 - y + 0.5) / CURVE_HEIGHT
+            rows.append([byte(wave(sideways, v)), byte(wave(vertical, v)), 128])
         path = os.path.join(content, "Textures/CurvedMap", name + ".png")
         os.makedirs(os.path.dirname(path), exist_ok=True)
-        write_png(path, w, 1, [row], 3)
-    brushes = {
-        "tyre": lambda x, y: 1.0 if abs(x) < 0.35 and (int((y + 1) * 6) % 2 == 0 or abs(x) < 0.2) else 0.0,
-        "hoof": lambda x, y: 1.0 if (x * x + (y * 1.2) ** 2) < 0.7 and not (abs(x) < 0.25 and y > -0.1) else 0.0,
-        "sled": lambda x, y: 1.0 if 0.45 < abs(x) < 0.7 else 0.0,
-    }
-    for name, shape in brushes.items():
+        write_png(path, 1, CURVE_HEIGHT, rows, 3)
+    for name, shape in (("tyre", tyre), ("hoof", hoof), ("sled", sled)):
         n = 32
         rows = []
         for py in range(n):
@@ -283,12 +320,14 @@ def data_images(content):
                 acc = 0.0
                 for s in range(4):
                     for t in range(4):
-                        acc += shape((px + (s + 0.5) / 4) / n * 2 - 1, (py + (t + 0.5) / 4) / n * 2 - 1)
-                row.append(int(round(acc / 16 * 255)))
+                        x = (px + (s + 0.5) / 4) / n * 2 - 1
+                        y = (py + (t + 0.5) / 4) / n * 2 - 1
+                        acc += brush_pixel(shape, x, y)
+                row += [255, 255, 255, byte(acc / 16)]
             rows.append(row)
         path = os.path.join(content, "Brush", name + ".png")
         os.makedirs(os.path.dirname(path), exist_ok=True)
-        write_png(path, n, n, rows, 1)
+        write_png(path, n, n, rows, 4)
 
 
 def main():
