@@ -19,6 +19,7 @@
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/text.h"
 #include "engine/video/video_player.h"
+#include "support/mp4_file.h"
 
 namespace crosspromotest {
 namespace {
@@ -28,22 +29,6 @@ using engine::Vec2;
 
 constexpr const char* kHome = "Moregame_home";
 constexpr const char* kCard = "UI/Prefabs/MoreGame";
-
-std::string Be(uint64_t v, int bytes) {
-    std::string s;
-    for (int i = bytes - 1; i >= 0; --i)
-        s += char((v >> (8 * i)) & 0xff);
-    return s;
-}
-std::string Box(const std::string& type, const std::string& body) {
-    return Be(8 + body.size(), 4) + type + body;
-}
-// An MP4 of `seconds` with no media: the player reads only its length.
-std::string Mp4(uint32_t seconds) {
-    const std::string mvhd = Box(
-        "mvhd", Be(0, 4) + Be(0, 4) + Be(0, 4) + Be(1000, 4) + Be(seconds * 1000, 4) + std::string(80, '\0'));
-    return Box("ftyp", "isom" + Be(0, 4)) + Box("moov", mvhd);
-}
 
 class NativeCard : public ViewTest {
 public:
@@ -298,7 +283,7 @@ TEST_F(NativeCard, TwoPicturesCrossFadeEveryTwoSecondsOnUnscaledTimeAndGoWithThe
 }
 
 TEST_F(NativeCard, AVideoPlaysLoopingIntoATemporaryTextureThatGoesWithTheCard) {
-    ASSERT_TRUE(engine::Files::WriteAll(MediaPath("clip.mp4"), Mp4(4)));
+    ASSERT_TRUE(engine::Files::WriteAll(MediaPath("clip.mp4"), testsupport::Mp4OfLength(4)));
     Ready(kHome, Record().Video("clip").Set({"adFormatInfo", "aspectRatio"}, "FitOutside"));
     MoreGameViewNative* view = Show();
     ASSERT_NE(view, nullptr);
@@ -329,8 +314,8 @@ TEST_F(NativeCard, PicturesThatAreTooLargeOrDoNotDecodeAreLeftOut) {
     auto files = [this] {
         Picture("good", 8, 4);
         // A PNG header that claims 5000 x 8 pixels and nothing after it: refused before decoding.
-        const std::string huge =
-            std::string("\x89PNG\r\n\x1a\n", 8) + Be(13, 4) + "IHDR" + Be(5000, 4) + Be(8, 4);
+        const std::string huge = std::string("\x89PNG\r\n\x1a\n", 8) + testsupport::BigEndian(13, 4) +
+                                 "IHDR" + testsupport::BigEndian(5000, 4) + testsupport::BigEndian(8, 4);
         ASSERT_TRUE(engine::Files::WriteAll(MediaPath("huge.png"), huge));
         ASSERT_TRUE(engine::Files::WriteAll(MediaPath("broken.png"),
                                             std::string("\x89PNG\r\n\x1a\n", 8) + "cut off"));

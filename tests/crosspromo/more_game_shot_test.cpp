@@ -27,6 +27,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
 #include "support/gl_window.h"
+#include "support/mp4_file.h"
 #include "ui/ui_kit_components.h"
 
 namespace crosspromotest {
@@ -223,28 +224,14 @@ TEST_F(MoreGameShot, TheHalfScreenSplashWithTheGamesIcon) {
         << "the orange continue button";
 }
 
-// An MP4 that only tells its length: the player has no decoder, so its frame stays black.
-std::string Mp4(uint32_t seconds) {
-    auto be = [](uint64_t v, int bytes) {
-        std::string out;
-        for (int i = bytes - 1; i >= 0; --i)
-            out += char((v >> (8 * i)) & 0xff);
-        return out;
-    };
-    auto box = [&](const std::string& type, const std::string& body) {
-        return be(8 + body.size(), 4) + type + body;
-    };
-    return box("ftyp", "isom" + be(0, 4)) +
-           box("moov", box("mvhd", be(0, 12) + be(1000, 4) + be(seconds * 1000, 4) + std::string(80, '\0')));
-}
-
 class MoreGameVideoShot : public MoreGameShot {
 protected:
     MoreGameViewVideo* ShowVideo() {
         std::string e;
         EXPECT_TRUE(SavePng(Scenery(96, 96, 0.6f), (manager->MediaFolder() / "rush_icon.png").string(), e))
             << e;
-        EXPECT_TRUE(engine::Files::WriteAll(manager->MediaFolder() / "rush.mp4", Mp4(30)));
+        EXPECT_TRUE(
+            engine::Files::WriteAll(manager->MediaFolder() / "rush.mp4", testsupport::Mp4OfLength(30)));
         Ready("Moregame_video",
               Record(41, 410)
                   .Format("RewardVideo")

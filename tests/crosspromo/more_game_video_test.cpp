@@ -23,6 +23,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/video/video_player.h"
+#include "support/mp4_file.h"
 
 namespace crosspromotest {
 namespace {
@@ -33,22 +34,6 @@ using testsupport::CrossPromoServer;
 
 constexpr const char* kSite = "Moregame_video";
 constexpr double kStep = 0.1;
-
-std::string Be(uint64_t v, int bytes) {
-    std::string s;
-    for (int i = bytes - 1; i >= 0; --i)
-        s += char((v >> (8 * i)) & 0xff);
-    return s;
-}
-std::string Box(const std::string& type, const std::string& body) {
-    return Be(8 + body.size(), 4) + type + body;
-}
-// An MP4 that only tells its length: the stand-in player needs no more.
-std::string Mp4(uint32_t seconds) {
-    const std::string mvhd = Box(
-        "mvhd", Be(0, 4) + Be(0, 4) + Be(0, 4) + Be(1000, 4) + Be(seconds * 1000, 4) + std::string(80, '\0'));
-    return Box("ftyp", "isom" + Be(0, 4)) + Box("moov", mvhd);
-}
 
 class VideoView : public ViewTest {
 public:
@@ -64,7 +49,7 @@ public:
     // A ready ad of the format with the timings; its video, icon and ending background on disk.
     MoreGameGroup* Ad(const std::string& format, int duration, int rewardDelay, int closableDelay,
                       int cardDelay, const std::string& target = "Url") {
-        EXPECT_TRUE(engine::Files::WriteAll(MediaPath("clip.mp4"), Mp4(60)));
+        EXPECT_TRUE(engine::Files::WriteAll(MediaPath("clip.mp4"), testsupport::Mp4OfLength(60)));
         Picture("icon", 8, 8);
         Picture("end", 8, 8, engine::Color(0, 0, 1, 1));
         auto r = Record(31, 310);
