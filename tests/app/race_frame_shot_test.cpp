@@ -1,5 +1,5 @@
 // A race frame before the race scene exists: the picture the game wrote from the developer scene
-// WorldPreview (the run of tests/support/race_frame_shot_check.cmake, level 1011 on the canyon),
+// WorldPreview (the run of tests/support/game_shot_check.cmake, level 1011 on the canyon),
 // looked at where a player would look. Skipped when no picture is named (MC_RACE_FRAME_SHOT).
 #include <gtest/gtest.h>
 

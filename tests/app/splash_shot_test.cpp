@@ -1,5 +1,5 @@
 // The splash as the game draws it: the picture the game wrote with --screenshot (the run of
-// tests/support/splash_shot_check.cmake), looked at where a player would look. Skipped when no
+// tests/support/game_shot_check.cmake), looked at where a player would look. Skipped when no
 // picture is named (MC_SPLASH_SHOT).
 #include <gtest/gtest.h>
 
