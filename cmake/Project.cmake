@@ -38,6 +38,8 @@ function(mc_test_folder folder)
   add_executable(${exe} ${sources})
   target_link_libraries(${exe} PRIVATE ${T_LIBS} mc_testsupport GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${exe} PRIVATE "${CMAKE_SOURCE_DIR}/tests")
+  # Test data is found from here, not from __FILE__: a compiler launcher may shorten that to a relative path.
+  target_compile_definitions(${exe} PRIVATE MC_TESTS_DIR="${CMAKE_SOURCE_DIR}/tests")
   mc_warnings(${exe})
   gtest_discover_tests(${exe}
     DISCOVERY_MODE PRE_TEST

@@ -33,7 +33,7 @@ namespace {
 constexpr int kW = 360, kH = 640;
 
 std::filesystem::path PackagedContent() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "content";
+    return std::filesystem::path(MC_TESTS_DIR).parent_path() / "content";
 }
 
 // The layout, as a panel's prefab would have it (Farsi in display order, letters already joined).

@@ -20,7 +20,7 @@
 namespace uitest {
 
 inline std::filesystem::path DataDir() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path() / "engine" / "data";
+    return std::filesystem::path(MC_TESTS_DIR) / "engine" / "data";
 }
 
 // Writes "<node>:<event>" for every pointer event it gets.
