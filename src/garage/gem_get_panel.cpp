@@ -7,19 +7,20 @@
 #include "ui/text_labels.h"
 #include "ui/zp_utils.h"
 
-void GemGetPanel::Create(engine::Node* parent, std::function<void()> closeCallback, const std::string& titleKey,
-                         eAdsTag adsTag) {
+GemGetPanel* GemGetPanel::Build(engine::Node* parent, Callback closeCallback, const std::string& titleKey,
+                                eAdsTag adsTag) {
     engine::Node* n = parent ? ZPUtils::Instantiate(kLayout, parent) : nullptr;
     if (!n) {
         LOG_ERROR("garage") << "GemGetPanel: " << (parent ? "the layout did not load" : "no parent to open under")
                             << "; taken as closed";
         if (closeCallback) closeCallback();
-        return;
+        return nullptr;
     }
     auto* panel = n->AddComponent<GemGetPanel>();
     if (closeCallback) panel->onClose.Subscribe(std::move(closeCallback));
     if (engine::Text* title = panel->cctitle_Text.get()) title->SetText(GameManager::GetText(titleKey));
     panel->Init(adsTag);
+    return panel;
 }
 
 void GemGetPanel::Awake() {

@@ -12,6 +12,7 @@
 
 #include "data/state/ads_tag.h"
 #include "ui/bound.h"
+#include "ui/panel_factory.h"
 #include "ui/custom_button.h"
 #include "ui/popup_panel.h"
 
@@ -22,15 +23,18 @@ class Text;
 
 class GemGetPanel : public PopupPanel {
 public:
+    using Callback = std::function<void()>;
     static constexpr const char* kLayout = "UI/Prefabs/GemGetPanel";
     // The amounts when the remote values are missing or unusable.
     static constexpr int kAirdropRewardDefault = 60;
     static constexpr int kGetfreeRewardDefault = 50;
 
-    // No result. Without a parent or the layout nothing opens and closeCallback runs at once (logged),
-    // so a caller waiting for the close goes on.
-    static void Create(engine::Node* parent, std::function<void()> closeCallback, const std::string& titleKey,
-                       eAdsTag adsTag);
+    // Without a parent or the layout nothing opens and closeCallback runs at once (logged), so a caller
+    // waiting for the close goes on; the popup otherwise, which callers need not keep.
+    static GemGetPanel* Create(engine::Node* parent, Callback closeCallback, const std::string& titleKey,
+                               eAdsTag adsTag) {
+        return factory(parent, std::move(closeCallback), titleKey, adsTag);
+    }
     // The placement and the amount per ad, read once here.
     void Init(eAdsTag adsTag);
     void OnClickGet();
@@ -48,6 +52,14 @@ public:
 
 protected:
     void Awake() override;
+
+private:
+    static GemGetPanel* Build(engine::Node* parent, Callback closeCallback, const std::string& titleKey,
+                              eAdsTag adsTag);
+
+public:
+    static inline PanelFactory<GemGetPanel*(engine::Node*, Callback, const std::string&, eAdsTag)> factory{
+        &Build};
 
 private:
     bool adPending_ = false;
