@@ -174,6 +174,12 @@ TEST_F(ItemPanelTest, EachItemStateShowsItsOwnNodesAndButtons) {
             EXPECT_NEAR(panel->ccattrFill_Image->fillAmount(), w->attribute->refValue / 100.f, 1e-4);
         }
     }
+    // The layout has every node, sprite and label the panel uses (the desktop bridge's own complaints
+    // about the missing cloud and store are not the panel's).
+    for (const auto& r : log.records()) {
+        if (r.tag == "app" || r.tag == "archive") continue;
+        EXPECT_LT(r.level, engine::LogLevel::Warning) << r.tag << ": " << r.message;
+    }
 }
 
 TEST_F(ItemPanelTest, AGemPurchaseAtThePriceBuysOnceAndOneGemShortOnlyReportsTheShortage) {
