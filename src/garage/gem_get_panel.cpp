@@ -11,7 +11,8 @@ GemGetPanel* GemGetPanel::Build(engine::Node* parent, Callback closeCallback, co
                                 eAdsTag adsTag) {
     engine::Node* n = parent ? ZPUtils::Instantiate(kLayout, parent) : nullptr;
     if (!n) {
-        LOG_ERROR("garage") << "GemGetPanel: " << (parent ? "the layout did not load" : "no parent to open under")
+        LOG_ERROR("garage") << "GemGetPanel: "
+                            << (parent ? "the layout did not load" : "no parent to open under")
                             << "; taken as closed";
         if (closeCallback) closeCallback();
         return nullptr;
@@ -26,7 +27,8 @@ GemGetPanel* GemGetPanel::Build(engine::Node* parent, Callback closeCallback, co
 void GemGetPanel::Awake() {
     PopupPanel::Awake();
     TextLabels::Fill(node());
-    if (CustomButton* close = ccclose_CustomButton.get()) close->onClick.Subscribe([this] { OnClickClose(); }, this);
+    if (CustomButton* close = ccclose_CustomButton.get())
+        close->onClick.Subscribe([this] { OnClickClose(); }, this);
     if (CustomButton* get = ccget_CustomButton.get()) get->onClick.Subscribe([this] { OnClickGet(); }, this);
 }
 
@@ -38,8 +40,9 @@ void GemGetPanel::Init(eAdsTag adsTag) {
     const int fallback = airdrop ? kAirdropRewardDefault : kGetfreeRewardDefault;
     // Zero would show and pay nothing, a negative amount would take gems: the remote value is a mistake.
     if (remote < 1) {
-        LOG_WARN("garage") << "GemGetPanel: remote " << (airdrop ? "airdropRewardCount" : "getfreeGemRewardCount")
-                           << " " << remote << " is below 1; " << fallback << " gems per ad instead";
+        LOG_WARN("garage") << "GemGetPanel: remote "
+                           << (airdrop ? "airdropRewardCount" : "getfreeGemRewardCount") << " " << remote
+                           << " is below 1; " << fallback << " gems per ad instead";
     }
     mRewardCount = remote < 1 ? fallback : remote;
     if (engine::Text* count = ccgemCount_Text.get()) count->SetText(GameManager::KM(mRewardCount));

@@ -12,8 +12,8 @@
 
 #include "data/state/ads_tag.h"
 #include "ui/bound.h"
-#include "ui/panel_factory.h"
 #include "ui/custom_button.h"
+#include "ui/panel_factory.h"
 #include "ui/popup_panel.h"
 
 namespace engine {

@@ -39,7 +39,8 @@ void ShopItemAttributePanel::Awake() {
     if (engine::Text* name = ccattrName_Text.get()) name->SetText(GameManager::GetText(attributeNameKey()));
 
     auto bind = [this](const Bound<CustomButton>& button, void (ShopItemAttributePanel::*handler)()) {
-        if (CustomButton* b = button.get()) b->onClick.Subscribe([this, handler] { (this->*handler)(); }, this);
+        if (CustomButton* b = button.get())
+            b->onClick.Subscribe([this, handler] { (this->*handler)(); }, this);
     };
     bind(ccUnlock_CustomButton, &ShopItemAttributePanel::OnClickUnlock);
     bind(ccPlay_CustomButton, &ShopItemAttributePanel::OnClickPlay);
@@ -82,7 +83,8 @@ void ShopItemAttributePanel::SetShopData(ShopData* item) {
 }
 
 void ShopItemAttributePanel::Subscribe(ShopData* item) {
-    item->onGetted.Subscribe([this](ShopData* sd, std::string_view method) { OnItemGetted(sd, method); }, this);
+    item->onGetted.Subscribe([this](ShopData* sd, std::string_view method) { OnItemGetted(sd, method); },
+                             this);
     item->onUpgraded.Subscribe([this](ShopData* sd) { OnItemUpgraded(sd); }, this);
 }
 
@@ -205,7 +207,8 @@ void ShopItemAttributePanel::Redraw() {
         ShowAdsTimes();
         // Evaluated only here: gems won in the gem offer show on the next redraw.
         if (byGems) {
-            if (engine::Node* hint = mGemBuyFingerHint.get()) hint->SetActive(GameManager::gem() >= sd.getGemPrice);
+            if (engine::Node* hint = mGemBuyFingerHint.get())
+                hint->SetActive(GameManager::gem() >= sd.getGemPrice);
         }
     } else {
         Show(play, true);
@@ -219,7 +222,8 @@ void ShopItemAttributePanel::Redraw() {
             Show(coinUpgrade, byCoins);
             Show(adsUpgrade, !byCoins);
             if (byCoins) {
-                if (engine::Text* t = ccupgradeCoinCount_Text.get()) t->SetText(GameManager::KM(sd.upgradeCoinCost()));
+                if (engine::Text* t = ccupgradeCoinCount_Text.get())
+                    t->SetText(GameManager::KM(sd.upgradeCoinCost()));
             }
         }
     }
@@ -279,11 +283,12 @@ void ShopItemAttributePanel::OnClickCoinUpgrade() {
     ShopData* sd = shopData_;
     const int cost = sd->upgradeCoinCost();
     // The button shows what the last redraw saw; the balance or the level may have moved since.
-    if (!sd->getted || sd->isMaxLevel() || sd->level >= sd->maxLevel || GameManager::coin() < cost) {
+    if (!sd->getted || sd->level >= sd->maxLevel || GameManager::coin() < cost) {
         mIsDataDirty = true;
         return;
     }
-    GameManager::ReduceCoin(cost, CompositeFormat("shop_{0}_upgrade", {std::string(ShopData::ItemTypeName(sd->type()))}));
+    GameManager::ReduceCoin(
+        cost, CompositeFormat("shop_{0}_upgrade", {std::string(ShopData::ItemTypeName(sd->type()))}));
     sd->Upgrade("shop");
 }
 

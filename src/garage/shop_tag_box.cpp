@@ -59,7 +59,8 @@ void ShopTagBox::SetShopData(ShopData* item) {
     const bool fever = row->capacity == MotorCapacity::fever;
     if (engine::Text* des = cccapacityDes_Text.get())
         des->SetText(GameManager::GetText(fever ? "@8005" : "@8004", {row->capacityDuration}));
-    if (engine::Image* icon = cccapacityIcon_Image.get()) icon->SetSprite(WidgetAtlas::GetSprite(row->capacityIcon));
+    if (engine::Image* icon = cccapacityIcon_Image.get())
+        icon->SetSprite(WidgetAtlas::GetSprite(row->capacityIcon));
     // The ability tag wears the colour the layout gives the weapon tag it resembles.
     engine::Image* colourFrom = fever ? ccmultipleTag_Image.get() : ccremoteTag_Image.get();
     if (tag && colourFrom) tag->SetColor(colourFrom->color());

@@ -54,12 +54,12 @@ class Reports : public GameReports {
 public:
     std::vector<std::string> lines;
     void TrackGetCoins(std::string_view kind, std::string_view method, int count, int left) override {
-        lines.push_back("get " + std::string(kind) + " " + std::string(method) + " " + std::to_string(count) + " " +
-                        std::to_string(left));
+        lines.push_back("get " + std::string(kind) + " " + std::string(method) + " " + std::to_string(count) +
+                        " " + std::to_string(left));
     }
     void TrackCostCoins(std::string_view kind, std::string_view method, int count, int left) override {
-        lines.push_back("cost " + std::string(kind) + " " + std::string(method) + " " + std::to_string(count) + " " +
-                        std::to_string(left));
+        lines.push_back("cost " + std::string(kind) + " " + std::string(method) + " " +
+                        std::to_string(count) + " " + std::to_string(left));
     }
 };
 

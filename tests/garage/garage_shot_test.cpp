@@ -120,7 +120,8 @@ protected:
         auto shot = rs->ReadPixels();
         if (!shot) return nullptr;
         const char* dir = std::getenv("MC_SCREENSHOT_GARAGE_DIR");
-        const std::string path = (dir && *dir ? std::string(dir) + "/" : std::string()) + name + "_" + language() + ".png";
+        const std::string path =
+            (dir && *dir ? std::string(dir) + "/" : std::string()) + name + "_" + language() + ".png";
         std::string error;
         EXPECT_TRUE(SavePng(*shot, path, error)) << error;
         EXPECT_EQ(shot->width(), kW);
@@ -239,11 +240,13 @@ TEST_P(GarageShot, TheMotorPanelWithTheAbilityTag) {
 
 TEST_P(GarageShot, TheGemOfferOfTheGiftBox) {
     Node* layer = canvas->CreateChild("PopupLayer");
-    GemGetPanel* offer = GemGetPanel::Create(layer, [] {}, "@30009", eAdsTag::reward_gem_airdrop);
+    GemGetPanel* offer = GemGetPanel::Create(
+        layer, [] {}, "@30009", eAdsTag::reward_gem_airdrop);
     ASSERT_TRUE(offer);
     auto shot = Shoot("gem_offer");
     ASSERT_TRUE(shot);
-    int blue = Count(shot, ScreenRect(offer->ccgemIcon.get()), [](Color c) { return c.b > 0.7f && c.r < 0.6f; });
+    int blue =
+        Count(shot, ScreenRect(offer->ccgemIcon.get()), [](Color c) { return c.b > 0.7f && c.r < 0.6f; });
     EXPECT_GT(blue, 1500) << "the gem";
     int count = Count(shot, ScreenRect(offer->ccgemCount_Text->node()),
                       [](Color c) { return c.b > 0.8f && c.g > 0.7f && c.r < 0.7f; });

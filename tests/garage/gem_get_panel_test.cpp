@@ -28,7 +28,8 @@ protected:
     }
     // What the gift box does; the home page's layer comes back on close.
     GemGetPanel* OpenGiftBox() {
-        return GemGetPanel::Create(popupLayer, [this] { ++closed; }, "@30009", eAdsTag::reward_gem_airdrop);
+        return GemGetPanel::Create(
+            popupLayer, [this] { ++closed; }, "@30009", eAdsTag::reward_gem_airdrop);
     }
     size_t GemFlights() const {
         size_t n = 0;
@@ -98,7 +99,8 @@ TEST_F(GemOfferTest, TheAmountComesFromThePlacementAndAnAmountBelowOneFallsBackT
         if (c.set) remote.ints[c.key] = c.remote;
         GameManager::SetGem(10);
         const size_t warned = LogCount(std::string(c.key) + " " + std::to_string(c.remote) + " is below 1");
-        GemGetPanel* offer = GemGetPanel::Create(popupLayer, [this] { ++closed; }, "@10001", c.tag);
+        GemGetPanel* offer = GemGetPanel::Create(
+            popupLayer, [this] { ++closed; }, "@10001", c.tag);
         ASSERT_NE(offer, nullptr);
         EXPECT_EQ(offer->ccgemCount_Text->text(), std::to_string(c.amount));
         EXPECT_EQ(LogCount(std::string(c.key) + " " + std::to_string(c.remote) + " is below 1") - warned,
@@ -135,7 +137,9 @@ TEST_F(GemOfferTest, AnAdAnsweredAfterTheOfferClosedStillPaysAndFliesNothing) {
 }
 
 TEST_F(GemOfferTest, WithNowhereToOpenTheCallerIsToldItClosed) {
-    EXPECT_EQ(GemGetPanel::Create(nullptr, [this] { ++closed; }, "@30009", eAdsTag::reward_gem_airdrop), nullptr);
+    EXPECT_EQ(GemGetPanel::Create(
+                  nullptr, [this] { ++closed; }, "@30009", eAdsTag::reward_gem_airdrop),
+              nullptr);
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(LogCount("GemGetPanel: no parent to open under"), 1u);
 }

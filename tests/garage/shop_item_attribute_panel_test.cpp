@@ -69,8 +69,8 @@ TEST_F(ItemPanelTest, EachItemStateShowsItsOwnNodesAndButtons) {
         std::vector<bool> shown;
         std::vector<std::pair<const char*, std::string>> texts;
     };
-    const char* nodes[] = {"activityLockNode", "lockedNode", "attributes", "buttons", "Play",
-                           "GemBuy", "AdsBuy", "CoinUpgrade", "AdsUpgrade"};
+    const char* nodes[] = {"activityLockNode", "lockedNode", "attributes",  "buttons",   "Play",
+                           "GemBuy",           "AdsBuy",     "CoinUpgrade", "AdsUpgrade"};
     const Case cases[] = {
         {"event-only, not owned, also locked by level",
          [&] {
@@ -262,7 +262,8 @@ TEST_F(ItemPanelTest, UpgradesByCoinsAndByAdRaiseTheLevelOnceAndEquipTheItem) {
         bool answer;
     };
     SetLevelsFinished(5);
-    for (const Case& c : {Case{"coins", false, true}, Case{"ad", true, true}, Case{"ad cut short", true, false}}) {
+    for (const Case& c :
+         {Case{"coins", false, true}, Case{"ad", true, true}, Case{"ad cut short", true, false}}) {
         SCOPED_TRACE(c.name);
         ShopDataWeapon* w = Owned("1002", 2);
         kv->SetInt("weapon1002level", 2);
