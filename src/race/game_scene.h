@@ -33,6 +33,7 @@ class MotorcycleHost;
 class Rocket;
 class ShopData;
 class StampMapRenderer;
+class TokenBox;
 class Treasure;
 class UrgentTaskPanel;
 class WidgetEvent;
@@ -160,4 +161,5 @@ private:
     engine::EventToken mDragToken = 0;
     engine::EventToken mTouchEndToken = 0;
     engine::Weak<WidgetEvent> mScreenEvent;
+    engine::Weak<TokenBox> mTokenBox;
 };
