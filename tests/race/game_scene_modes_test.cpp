@@ -306,6 +306,20 @@ TEST_F(GameSceneModes, ChallengeAndNewyearRacesShowTheBackArrowWithoutTheHomePag
     EXPECT_EQ(ErrorCount(), 0u) << Errors();
 }
 
+TEST_F(GameSceneModes, TappingTheBackArrowOfAChallengeRaceReturnsToTheCampaign) {
+    ASSERT_NE(Reach(), nullptr);
+    for (GameScene::SceneMode mode : {GameScene::SceneMode::challenge, GameScene::SceneMode::newyear}) {
+        SCOPED_TRACE(int(mode));
+        ASSERT_NE(EnterMode(mode), nullptr);
+        Frames(30);  // the layout is placed
+        GameScene* scene = AwaitReload([&] { ASSERT_TRUE(TapNode("setting")); });
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(GameScene::sceneMode, GameScene::SceneMode::normal);
+        EXPECT_EQ(scene->mCurrentLevel, ThemeManager::Instance()->currentLevel);
+    }
+    EXPECT_EQ(ErrorCount(), 0u) << Errors();
+}
+
 // Every level of the tables, raced in turn: its track, its rivals and the racer, its boss, nothing logged.
 TEST_F(GameSceneModes, EveryPackagedLevelBuildsWithItsTrackRivalsAndBoss) {
     ASSERT_NE(Reach(), nullptr);
