@@ -772,6 +772,49 @@ def gunship():
     return m
 
 
+def beast_motion():
+    """The beasts' clips ("Animators/Boss/beast"), shared by the four: they move the legs and the tail only,
+    since the code sways "root" and turns the head towards the racer itself."""
+    m = Model()
+    root = m.node("root")
+    legs = {name: m.node(name, root, t=(x, 0.7, z)) for name, x, z in
+            (("leg_fl", -0.9, 1.3), ("leg_fr", 0.9, 1.3), ("leg_rl", -0.9, -1.3), ("leg_rr", 0.9, -1.3))}
+    tail = m.node("tail", root, t=(0, 2.4, -2.3), r=R("x", -50))
+
+    def legs_x(keys_by_leg):
+        return [(legs[n], "rotation", [(t, R("x", a)) for t, a in keys], False) for n, keys in keys_by_leg.items()]
+
+    def tail_keys(keys):
+        # The tail's own tilt, then a wag (about its length) and a lift.
+        return (tail, "rotation", [(t, quat_mul(R("x", -50 + lift), R("z", wag))) for t, wag, lift in keys], False)
+
+    def trot(length, swing):
+        out = {}
+        for n, phase in (("leg_fl", 0.0), ("leg_rr", 0.0), ("leg_fr", 0.5), ("leg_rl", 0.5)):
+            out[n] = [(length * k / 8, swing * math.sin(2 * math.pi * (k / 8 + phase))) for k in range(9)]
+        return out
+
+    # Running at the state's 0.8 s: a trot, diagonal legs together, the tail swinging.
+    m.clip("run", legs_x(trot(0.8, 22)) +
+           [tail_keys([(0.8 * k / 4, 18 * math.sin(math.pi * k / 2), 0) for k in range(5)])])
+    # The throw, 0.75 s: the front legs rear up while the wind-up lasts, then come down.
+    rear = [(0, 0), (0.3, -38), (0.5, -38), (0.75, 0)]
+    m.clip("attack01", legs_x({"leg_fl": rear, "leg_fr": rear, "leg_rl": [(0, 0), (0.3, 12), (0.75, 0)],
+                               "leg_rr": [(0, 0), (0.3, 12), (0.75, 0)]}) +
+           [tail_keys([(0, 0, 0), (0.3, 0, 30), (0.75, 0, 0)])])
+    # The last throw of a burst, 0.6 s: a stamp of the front legs and a lash of the tail.
+    stamp = [(0, 0), (0.15, -25), (0.3, 10), (0.6, 0)]
+    m.clip("attack03", legs_x({"leg_fl": stamp, "leg_fr": stamp, "leg_rl": [(0, 0), (0.6, 0)],
+                               "leg_rr": [(0, 0), (0.6, 0)]}) +
+           [tail_keys([(0, 0, 0), (0.15, -35, 10), (0.3, 35, 10), (0.6, 0, 0)])])
+    # Defeated, 1 s: the legs give way outwards and the tail drops; the last pose holds.
+    splay = {n: [(0, R("z", 0)), (0.6, R("z", 60 if x < 0 else -60)), (1.0, R("z", 70 if x < 0 else -70))]
+             for n, x in (("leg_fl", -1), ("leg_rl", -1), ("leg_fr", 1), ("leg_rr", 1))}
+    m.clip("dead", [(legs[n], "rotation", keys, False) for n, keys in splay.items()] +
+           [tail_keys([(0, 0, 0), (0.6, 0, -30), (1.0, 0, -40)])])
+    return m
+
+
 BOSSES = {  # the four beasts' body, underside, eye and stripe colours; the haulers' hull, cab, barrel, trim
     "lantern_beast": ("beast", ("#d91f1a", "#f2bf33", "#1a0d00", "#8a1010")),
     "golden_lantern_beast": ("beast", ("#f2bf26", "#d9331a", "#1a0d00", "#b07a10")),
@@ -801,6 +844,7 @@ def models():
                  "car"):
         out["Models/MapElement/" + name] = element(name)
     out["Models/MapElement/walker"] = walker()
+    out["Models/Boss/beast_motion"] = beast_motion()
     for name, (kind, colours) in BOSSES.items():
         out["Models/Boss/" + name] = {"beast": beast, "hauler": hauler, "gunship": gunship}[kind](*colours)
     return out
