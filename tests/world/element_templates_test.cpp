@@ -76,6 +76,9 @@ public:
         skeleton->GetComponentsInChildren(boneColliders, true);
         EXPECT_FALSE(bones.empty());
         EXPECT_FALSE(boneColliders.empty());
+        std::vector<engine::MeshRenderer*> ragDollParts;
+        skeleton->GetComponentsInChildren(ragDollParts, true);
+        EXPECT_FALSE(ragDollParts.empty()) << "the rag doll is drawn when it flies";
         // "walking" on, the walk's root motion carries it forward.
         animator->SetBool("walking", true);
         EXPECT_TRUE(animator->GetBool("walking"));
