@@ -129,8 +129,8 @@ TEST_F(PackagedAnimators, EveryStateOfEveryControllerPlaysClipsThatExistAndLastA
                     // A blend's outer clips hold a pose (a lean); its middle one keeps the state's time.
                     if (!clip || (!state.blendParameter.empty() && motion.threshold != 0.f)) continue;
                     if (std::abs(clip->length - state.length) > 1e-4f)
-                        faults.At(where) << "'" << motion.clip << "' lasts " << clip->length << " s, the state "
-                                         << state.length << " s";
+                        faults.At(where) << "'" << motion.clip << "' lasts " << clip->length
+                                         << " s, the state " << state.length << " s";
                 }
             }
         }
@@ -179,8 +179,8 @@ TEST_F(PackagedAnimators, EveryControllerIsPlayedAndItsClipsMoveOnlyNodesItsTemp
                         for (const engine::ClipCurve& curve : clip->curves)
                             if (!player->node()->FindDeep(curve.node)) missing.insert(curve.node);
                         for (const std::string& node : missing)
-                            faults.At(where) << "'" << motion.clip << "' moves '" << node
-                                             << "', which the template lacks";
+                            faults.At(where)
+                                << "'" << motion.clip << "' moves '" << node << "', which the template lacks";
                     }
             engine.DestroyImmediate(root);
         }

@@ -99,8 +99,8 @@ public:
         Frames(12, 0.02);
         float mostTurned = 1.f;
         for (size_t i = 0; i < poses.size(); ++i)
-            mostTurned = std::min(mostTurned,
-                                  std::fabs(glm::dot(poses[i], figure->child(i)->transform().localRotation())));
+            mostTurned = std::min(
+                mostTurned, std::fabs(glm::dot(poses[i], figure->child(i)->transform().localRotation())));
         EXPECT_LT(mostTurned, std::cos(glm::radians(10.f) / 2.f)) << "nothing of the figure swings";
     }
 };

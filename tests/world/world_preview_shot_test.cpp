@@ -1,9 +1,9 @@
 // The race world as a player meets it, drawn by OpenGL: a packaged harbor track with its road, scenery and
-// elements and its crossing traffic, four riders on their vehicles a second into the race, seen from behind the leader;
-// and each kind of boss ahead on its level with a walker at the roadside. A few pixels are checked; the
-// pictures go to $MC_SCREENSHOT_WORLD_OUT (default world_preview.png in the working folder) and beside it,
-// named by the boss, to be looked at. On the display when there is one (ctest runs it once more under Xvfb),
-// else SDL's offscreen driver.
+// elements and its crossing traffic, four riders on their vehicles a second into the race, seen from behind
+// the leader; and each kind of boss ahead on its level with a walker at the roadside. A few pixels are
+// checked; the pictures go to $MC_SCREENSHOT_WORLD_OUT (default world_preview.png in the working folder) and
+// beside it, named by the boss, to be looked at. On the display when there is one (ctest runs it once more
+// under Xvfb), else SDL's offscreen driver.
 #include <gtest/gtest.h>
 
 #include <algorithm>
