@@ -349,7 +349,7 @@ def scene_sprites(atlas):
     return out
 
 
-# Curve maps: name:# Curve maps: name: (sideways waves, vertical waves), each wave (amplitude around 0.5, whole cycles over the
+# Curve maps: name: (sideways waves, vertical waves), each wave (amplitude around 0.5, whole cycles over the
 # map, phase). Whole cycles make the top row run on into the bottom one, so a run past the map length keeps
 # bending smoothly.
 CURVE_HEIGHT = 256
