@@ -14,6 +14,9 @@ import subprocess
 import sys
 import zlib
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from hud_art import hud_sprites  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SANS = "Noto Sans, DejaVu Sans"
 CJK = "Noto Sans CJK SC"
@@ -167,6 +170,7 @@ def sprites():
                                               '<path d="M18,40 L32,14 L30,30 L46,26 L30,52 L32,36 Z" fill="#ffd020" stroke="#111" stroke-width="2"/>')))
     out.append((atlas + "capacity_fever", badge(64, "#602020", "#e04030",
                                                 '<path d="M32,10 Q46,28 40,40 Q50,36 46,24 Q56,40 44,54 Q32,60 22,52 Q12,40 24,28 Q24,38 30,40 Q22,24 32,10 Z" fill="#ffd040" stroke="#111" stroke-width="2"/>')))
+    out += hud_sprites()
     # Textures the world draws.
     for name, (base, stripe) in SUITS.items():
         body = (f'<rect width="128" height="128" fill="{base}"/>'
