@@ -70,6 +70,12 @@ GameSceneLevelInfo* GameSceneLevelInfo::Create(engine::Node* parent, LevelType t
 }
 
 void GameSceneLevelInfo::Awake() {
+    CreationStep();
+}
+
+void GameSceneLevelInfo::CreationStep() {
+    if (mCreated) return;
+    mCreated = true;
     std::vector<engine::Text*> texts;
     node()->GetComponentsInChildren<engine::Text>(texts, false);
     for (engine::Text* t : texts) {
@@ -88,6 +94,7 @@ void GameSceneLevelInfo::Awake() {
 }
 
 void GameSceneLevelInfo::SetType(LevelType type, GameScene::SceneMode sceneMode) {
+    CreationStep();
     mSceneMode = sceneMode;
     mLevelType = type;
     switch (sceneMode) {
@@ -143,7 +150,11 @@ void GameSceneLevelInfo::InitThemeLevelInfo() {
             LOG_ERROR("race") << "GameSceneLevelInfo: no layout '" << kLevelNodeLayout << "'; the row stops";
             break;
         }
-        dot->transform().SetLocalPosition({(kDotSpacing - kDotSpacing * float(n)) / 2.f + kDotSpacing * float(i), 0.f, 0.f});
+        const float x = (kDotSpacing - kDotSpacing * float(n)) / 2.f + kDotSpacing * float(i);
+        dot->transform().SetLocalPosition({x, 0.f, 0.f});
+        // The rect is resized below, and a layout pass after that places it by its anchored position.
+        auto* rect = dot->GetComponent<engine::RectTransform>();
+        if (rect) rect->SetAnchoredPosition({x, 0.f});
         auto* image = dot->GetComponent<engine::Image>();
         if (image) image->SetColor(i < current ? kDoneColor : i == current ? kCurrentColor : kComingColor);
         engine::Node* tag = ZPUtils::FindSceneNodeByName(dot, "tag");
@@ -153,8 +164,7 @@ void GameSceneLevelInfo::InitThemeLevelInfo() {
             if (tag) engine().DestroyImmediate(tag);
             continue;
         }
-        if (auto* rect = dot->GetComponent<engine::RectTransform>())
-            rect->SetSizeDelta(rect->sizeDelta() + engine::Vec2(0.f, kTaggedDotGrowth));
+        if (rect) rect->SetSizeDelta(rect->sizeDelta() + engine::Vec2(0.f, kTaggedDotGrowth));
         if (!tag) continue;
         SetAtlasSprite(tag->GetComponent<engine::Image>(), type == LevelType::bonus ? "home_leveldiamond" : "home_levelboss",
                        true);
@@ -299,6 +309,8 @@ void GameSceneLevelInfo::ShowFlyNumber(MotorcycleAI* ai, int atk) {
     engine::Node* spine = ai->player ? ai->player->spinePoint : nullptr;
     const engine::Vec3 world = (spine ? spine->transform().position() : ai->transform().position()) +
                                engine::Vec3(0.f, 1.f, 0.f);
+    // Taken again when the scene's camera woke after the bar.
+    if (!mMainCamera) mMainCamera = engine::Camera::Main(engine());
     number->transform().SetPosition(
         RaceHud::WorldToCanvas(mMainCamera.get(), mCanvasCamera.get(), world, kFlyNumberDepth));
     // Unscaled: the number reads the same in slow motion.

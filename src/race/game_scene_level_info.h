@@ -106,6 +106,9 @@ protected:
     void Update() override;
 
 private:
+    // Once, before anything else touches the layout: a component added while its scene loads wakes
+    // only after the scene's own set-up has called SetType.
+    void CreationStep();
     void UpdateBoss();
     void UpdateRace();
     void ShowFlyNumber(MotorcycleAI* ai, int atk);
@@ -115,4 +118,5 @@ private:
     void RememberHP(MotorcycleAI* ai);
 
     std::vector<std::pair<engine::Weak<Motorcycle>, int>> mSeenAIHP;
+    bool mCreated = false;
 };

@@ -45,6 +45,7 @@ TEST_F(RaceHudTest, TheThemeRowIsCentredWithOneDotPerLevelColouredByProgress) {
         EXPECT_FLOAT_EQ(bar->cclevelInfoBg->GetComponent<engine::RectTransform>()->sizeDelta().x, c.width);
         EXPECT_FALSE(bar->cclevelNode->activeSelf()) << "the template is hidden";
 
+        Frames(1);  // laid out: a dot's place survives its resize
         engine::Node* row = bar->cclevelNodes.get();
         std::vector<engine::Node*> dots;
         for (size_t i = 0; i < row->childCount(); ++i)
