@@ -1,13 +1,22 @@
 #pragma once
-// The challenge's nine-level strip under the race's level bar. A stand-in until the challenge's
-// progress bar is built: an empty node under the parent, and one log line.
+// The nine-level strip of the running challenge: levels done, the current one highlighted and pulsing,
+// the run's reward icon. The level info bar makes it once in challenge mode and keeps nothing of it.
+#include "engine/core/component.h"
+#include "ui/panel_factory.h"
+
 namespace engine {
 class Node;
 }
 
-class ChallengeLevelsInfo {
+class ChallengeLevelsInfo : public engine::Component {
 public:
-    ChallengeLevelsInfo() = delete;
-    // An empty node under parent; none without a parent.
-    static engine::Node* Create(engine::Node* parent);
+    static constexpr const char* kLayout = "UI/Prefabs/ChallengeLevelsInfo";
+
+    static ChallengeLevelsInfo* Create(engine::Node* parent) { return factory(parent); }
+
+private:
+    static ChallengeLevelsInfo* Build(engine::Node* parent);
+
+public:
+    static inline PanelFactory<ChallengeLevelsInfo*(engine::Node*)> factory{&Build};
 };

@@ -7,6 +7,7 @@
 #include "data/state/game_manager.h"
 #include "engine/resources/texture.h"
 #include "engine/ui/rect_transform.h"
+#include "features/challenge_levels_info.h"
 #include "race/race_hud_fixture.h"
 
 namespace racehudtest {
@@ -109,8 +110,14 @@ TEST_F(RaceHudTest, EachModeAndLevelTypeGetsItsOwnPreRaceView) {
          "", "game_bar_base1", "game_bar_top2"},
         {Mode::newyear, LevelType::boss, false, false, true, "", "", "", "game_bar_base1", "game_bar_top2"},
     };
+    std::vector<engine::Node*> strips;
+    auto fake = ChallengeLevelsInfo::factory.Scoped([&](engine::Node* parent) {
+        strips.push_back(parent);
+        return nullptr;
+    });
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.mode) * 10 + int(c.type));
+        strips.clear();
         GameSceneLevelInfo* bar = Bar(c.type, c.mode);
         ASSERT_NE(bar, nullptr);
         EXPECT_EQ(bar->mSceneMode, c.mode);
@@ -128,8 +135,10 @@ TEST_F(RaceHudTest, EachModeAndLevelTypeGetsItsOwnPreRaceView) {
         if (c.challengeView) {
             EXPECT_EQ(TextOf(bar->ccchallengeTimes_Text),
                       GameManager::GetText("@26023", {challenge->remainingTimes()}));
-            EXPECT_EQ(bar->ccchallengeLevelsNode->childCount(), 1u) << "the challenge strip is made under it";
         }
+        EXPECT_EQ(strips, c.challengeView ? std::vector<engine::Node*>{bar->ccchallengeLevelsNode.get()}
+                                          : std::vector<engine::Node*>{})
+            << "the challenge's strip is made under its node";
         EXPECT_EQ(SpriteName(bar->ccgameProgressBg_Image.get()), c.progressBg);
         EXPECT_EQ(SpriteName(bar->ccgameProgress_Image.get()), c.progress);
         EXPECT_FLOAT_EQ(bar->ccgameProgress_Image->fillAmount(), 0.f);
