@@ -136,8 +136,9 @@ protected:
         TextShaper::Reset();
     }
 
-    // A fresh canvas with a road below the sky, the currency bar and the scene's top layer.
-    void Stage() {
+    // A fresh canvas with a road below the sky, the currency bar and the scene's top layer. The race
+    // hides the currency bar when it starts.
+    void Stage(bool racing = false) {
         if (canvas) engine->DestroyImmediate(canvas);
         canvas = res->Instantiate("UI/Prefabs/Common/ScreenCanvas");
         ASSERT_TRUE(canvas);
@@ -152,7 +153,9 @@ protected:
         t->SetAnchorMin(Vec2(0.f));
         t->SetAnchorMax(Vec2(1.f));
         t->SetSizeDelta(Vec2(0.f));
-        ASSERT_TRUE(TokenBox::Create(topLayer));
+        TokenBox* coins = TokenBox::Create(topLayer);
+        ASSERT_TRUE(coins);
+        if (racing) coins->Hide();
     }
 
     template <class T>
@@ -258,7 +261,7 @@ TEST_P(RaceHudShot, TheRaceViews) {
     std::vector<std::shared_ptr<Texture>> views;
 
     // A normal level: progress and place, the HP bar, a rival just hit.
-    Stage();
+    Stage(true);
     Campaign(5);
     GameSceneLevelInfo* bar = GameSceneLevelInfo::Create(topLayer, LevelType::normal, GameScene::SceneMode::normal);
     ASSERT_NE(bar, nullptr);
@@ -285,7 +288,7 @@ TEST_P(RaceHudShot, TheRaceViews) {
     EXPECT_GT(Bright(views.back(), bar->ccaiName_Text.node()), 40) << "the rival's name";
 
     // The boss bar.
-    Stage();
+    Stage(true);
     Campaign(9);
     bar = GameSceneLevelInfo::Create(topLayer, LevelType::boss, GameScene::SceneMode::normal);
     ASSERT_NE(bar, nullptr);
@@ -305,7 +308,7 @@ TEST_P(RaceHudShot, TheRaceViews) {
     EXPECT_GT(Bright(views.back(), bar->ccbossTitle_Text.node()), 40) << "the boss's title";
 
     // A bonus level with a rival just beaten; no HP bar on bonus levels.
-    Stage();
+    Stage(true);
     Campaign(7);
     bar = GameSceneLevelInfo::Create(topLayer, LevelType::bonus, GameScene::SceneMode::normal);
     ASSERT_NE(bar, nullptr);
@@ -325,7 +328,7 @@ TEST_P(RaceHudShot, TheRaceViews) {
     views.push_back(Shoot(20));
 
     // The New-Year beast.
-    Stage();
+    Stage(true);
     bar = GameSceneLevelInfo::Create(topLayer, LevelType::boss, GameScene::SceneMode::newyear);
     ASSERT_NE(bar, nullptr);
     bar->Play();
