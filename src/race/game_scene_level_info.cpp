@@ -166,11 +166,10 @@ void GameSceneLevelInfo::InitThemeLevelInfo() {
         }
         if (rect) rect->SetSizeDelta(rect->sizeDelta() + engine::Vec2(0.f, kTaggedDotGrowth));
         if (!tag) continue;
-        SetAtlasSprite(tag->GetComponent<engine::Image>(), type == LevelType::bonus ? "home_leveldiamond" : "home_levelboss",
-                       true);
+        SetAtlasSprite(tag->GetComponent<engine::Image>(),
+                       type == LevelType::bonus ? "home_leveldiamond" : "home_levelboss", true);
         // Scaled time: the row stands still with the race.
-        if (i == current)
-            engine::tween::PunchRotation(tag, {0.f, 0.f, 16.f}, 1.f, 10, 1.f).SetLoops(-1);
+        if (i == current) engine::tween::PunchRotation(tag, {0.f, 0.f, 16.f}, 1.f, 10, 1.f).SetLoops(-1);
     }
     SetShown(cclevelNode.get(), false);
 }
@@ -275,7 +274,8 @@ void GameSceneLevelInfo::ShowAttackAI(MotorcycleAI* ai) {
     if (engine::Image* hp = ccaiHp_Image.get()) {
         tweens.Kill(hp);
         hp->SetFillAmount(RaceHud::Fraction(ai->HP + atk, maxHP));
-        engine::tween::FillAmount(hp, RaceHud::Fraction(ai->HP, maxHP), 0.6f).SetEase(engine::Ease::OutBounce);
+        engine::tween::FillAmount(hp, RaceHud::Fraction(ai->HP, maxHP), 0.6f)
+            .SetEase(engine::Ease::OutBounce);
     }
 
     const bool killed = ai->HP < 1;
@@ -307,8 +307,8 @@ void GameSceneLevelInfo::ShowFlyNumber(MotorcycleAI* ai, int atk) {
     auto* text = number->GetComponent<engine::Text>();
     SetText(text, std::to_string(atk));
     engine::Node* spine = ai->player ? ai->player->spinePoint : nullptr;
-    const engine::Vec3 world = (spine ? spine->transform().position() : ai->transform().position()) +
-                               engine::Vec3(0.f, 1.f, 0.f);
+    const engine::Vec3 world =
+        (spine ? spine->transform().position() : ai->transform().position()) + engine::Vec3(0.f, 1.f, 0.f);
     // Taken again when the scene's camera woke after the bar.
     if (!mMainCamera) mMainCamera = engine::Camera::Main(engine());
     number->transform().SetPosition(
@@ -322,5 +322,6 @@ void GameSceneLevelInfo::ShowFlyNumber(MotorcycleAI* ai, int atk) {
         .OnComplete([self] {
             if (engine::Node* n = self.get()) n->engine().Destroy(n);
         });
-    if (text) engine::tween::Fade(text, 0.f, 0.15f).SetEase(engine::Ease::Linear).SetDelay(0.85f).SetUnscaled();
+    if (text)
+        engine::tween::Fade(text, 0.f, 0.15f).SetEase(engine::Ease::Linear).SetDelay(0.85f).SetUnscaled();
 }

@@ -130,7 +130,9 @@ protected:
         return map;
     }
 
-    bool Tweening(const void* target) const { return engine::Tweens::Of(const_cast<engine::Engine&>(engine)).IsTweening(target); }
+    bool Tweening(const void* target) const {
+        return engine::Tweens::Of(const_cast<engine::Engine&>(engine)).IsTweening(target);
+    }
     // The damage numbers on screen: copies of the bar's template under its parent.
     std::vector<engine::Node*> FlyNumbers() const {
         std::vector<engine::Node*> out;

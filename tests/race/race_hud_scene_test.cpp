@@ -38,7 +38,8 @@ TEST_F(RaceHudSceneTest, TheSceneBuildsItsBarsUnderTheTopLayerAndHandsTheHPBarIt
     EXPECT_EQ(bar->mLevelType, scene->mCurrentLevel->type);
     ASSERT_TRUE(bar->cclaunchNode.get());
     EXPECT_TRUE(bar->cclaunchNode->activeSelf()) << "the campaign's pre-race view";
-    EXPECT_EQ(bar->cclevel_Text->text(), GameManager::GetText("@2022", {ThemeManager::Instance()->playTimes + 1}));
+    EXPECT_EQ(bar->cclevel_Text->text(),
+              GameManager::GetText("@2022", {ThemeManager::Instance()->playTimes + 1}));
 
     GameSceneBloodGroove* groove = scene->mBloodGroove;
     ASSERT_NE(groove, nullptr) << "the first campaign level is not a bonus level";

@@ -105,7 +105,8 @@ protected:
         RegisterUiKitComponents(res->components());
         RegisterWorldComponents(*res);
         std::string error;
-        auto backend = MakeGlBackend(error, [this](const std::string& path) { return res->Load<Texture>(path); });
+        auto backend =
+            MakeGlBackend(error, [this](const std::string& path) { return res->Load<Texture>(path); });
         if (!backend) GTEST_SKIP() << "the context is not usable: " << error;
         rs = &engine->AddSubsystem<RenderSystem>(*engine, std::move(backend));
         engine->AddSubsystem<UiSystem>(*engine);
@@ -206,7 +207,9 @@ protected:
         EXPECT_TRUE(SavePng(sheet, path, error)) << error;
     }
 
-    static Color At(const std::shared_ptr<Texture>& t, int x, int y) { return t->GetPixel(x, t->height() - 1 - y); }
+    static Color At(const std::shared_ptr<Texture>& t, int x, int y) {
+        return t->GetPixel(x, t->height() - 1 - y);
+    }
     // Pixels of the node's screen rect in white or gold (the texts over the sky and the bars).
     static int Bright(const std::shared_ptr<Texture>& t, Node* n) {
         Vec3 c[4];
@@ -263,7 +266,8 @@ TEST_P(RaceHudShot, TheRaceViews) {
     // A normal level: progress and place, the HP bar, a rival just hit.
     Stage(true);
     Campaign(5);
-    GameSceneLevelInfo* bar = GameSceneLevelInfo::Create(topLayer, LevelType::normal, GameScene::SceneMode::normal);
+    GameSceneLevelInfo* bar =
+        GameSceneLevelInfo::Create(topLayer, LevelType::normal, GameScene::SceneMode::normal);
     ASSERT_NE(bar, nullptr);
     bar->Play();
     auto* host = Racer<MotorcycleHost>(140, 200, 25);

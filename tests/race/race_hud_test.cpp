@@ -102,12 +102,13 @@ TEST_F(RaceHudTest, EachModeAndLevelTypeGetsItsOwnPreRaceView) {
         std::string level, levelIndex, description, progressBg, progress;
     };
     const Case cases[] = {
-        {Mode::normal, LevelType::normal, true, false, false, rows, "12", "", "game_bar_base1", "game_bar_top2"},
+        {Mode::normal, LevelType::normal, true, false, false, rows, "12", "", "game_bar_base1",
+         "game_bar_top2"},
         {Mode::normal, LevelType::bonus, true, false, false, rows, "", GameManager::GetText("@19001"),
          "game_bar_base2", "game_bar_top1"},
         {Mode::normal, LevelType::boss, true, false, false, rows, "", "", "game_bar_base1", "game_bar_top2"},
-        {Mode::challenge, LevelType::normal, false, true, false, "", std::to_string(challenge->levelIndex() + 1),
-         "", "game_bar_base1", "game_bar_top2"},
+        {Mode::challenge, LevelType::normal, false, true, false, "",
+         std::to_string(challenge->levelIndex() + 1), "", "game_bar_base1", "game_bar_top2"},
         {Mode::newyear, LevelType::boss, false, false, true, "", "", "", "game_bar_base1", "game_bar_top2"},
     };
     std::vector<engine::Node*> strips;
@@ -313,12 +314,14 @@ TEST_F(RaceHudTest, AHitOnARivalShowsTheDamageAndTheBoxByOutcome) {
         }
         EXPECT_EQ(numbers[0]->GetComponent<engine::Text>()->text(), std::to_string(c.atk));
         EXPECT_EQ(TextOf(bar->ccaiName_Text), GameManager::GetText("@20002"));
-        EXPECT_NEAR(bar->ccaiHp_Image->fillAmount(), (c.hpAfter + c.atk) / 100.f, 0.05f) << "from the HP before";
+        EXPECT_NEAR(bar->ccaiHp_Image->fillAmount(), (c.hpAfter + c.atk) / 100.f, 0.05f)
+            << "from the HP before";
         EXPECT_EQ(bar->ccaiDeathLine_Image->color().a, c.hpAfter < 1 ? 1.f : 0.f);
         Seconds(0.7);
         EXPECT_FLOAT_EQ(bar->ccaiHp_Image->fillAmount(), c.hpAfter / 100.f) << "down to the HP after";
-        EXPECT_FLOAT_EQ(bar->ccaiInfoBox_CanvasGroup->node()->GetComponent<engine::RectTransform>()->anchoredPosition().x,
-                        0.f)
+        EXPECT_FLOAT_EQ(
+            bar->ccaiInfoBox_CanvasGroup->node()->GetComponent<engine::RectTransform>()->anchoredPosition().x,
+            0.f)
             << "slid in";
         if (c.hpAfter < 1) {
             Seconds(0.8);  // 1.5 s after the hit: blinking
@@ -373,7 +376,8 @@ TEST_F(RaceHudTest, TheDamageNumberRunsOnRealTimeAndTheBoxOnTheRaceClock) {
     const engine::Vec3 start = FlyNumbers()[0]->transform().localPosition();
     Seconds(0.5);
     ASSERT_EQ(FlyNumbers().size(), 1u);
-    EXPECT_NEAR(FlyNumbers()[0]->transform().localPosition().y - start.y, 10.f, 1.f) << "rising at 20 a second";
+    EXPECT_NEAR(FlyNumbers()[0]->transform().localPosition().y - start.y, 10.f, 1.f)
+        << "rising at 20 a second";
     Seconds(0.6);
     EXPECT_TRUE(FlyNumbers().empty()) << "gone after 1 s of real time";
     EXPECT_NEAR(bar->ccaiHp_Image->fillAmount(), 1.f, 1e-4f) << "the fill waits for the race";
