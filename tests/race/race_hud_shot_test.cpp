@@ -245,11 +245,10 @@ TEST_P(RaceHudShot, ThePreRaceBarOfEachMode) {
         Campaign(v.playTimes);
         GameSceneLevelInfo* bar = GameSceneLevelInfo::Create(topLayer, v.type, v.mode);
         ASSERT_NE(bar, nullptr);
+        // The HP bar is made too, and stays invisible until the race starts.
         if (v.type != LevelType::bonus)
-            if (GameSceneBloodGroove* groove = GameSceneBloodGroove::Create(topLayer)) {
+            if (GameSceneBloodGroove* groove = GameSceneBloodGroove::Create(topLayer))
                 groove->player = Racer<MotorcycleHost>(200, 200, 10);
-                groove->Show();
-            }
         views.push_back(Shoot(30));
         ASSERT_TRUE(views.back());
         Node* title = v.mode == GameScene::SceneMode::normal      ? bar->cclevel_Text.node()
