@@ -16,6 +16,9 @@ import subprocess
 import sys
 import zlib
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from hud_art import hud_sprites  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SANS = "Noto Sans, DejaVu Sans"
 CJK = "Noto Sans CJK SC"
@@ -195,6 +198,7 @@ def sprites():
         '<circle cx="24" cy="14" r="9" fill="#fff"/>'
         '<path d="M4,46 Q12,36 20,46 M28,46 Q36,36 44,46" stroke="#fff" stroke-width="5" fill="none" stroke-linecap="round"/>')))
     out += scene_sprites(atlas)
+    out += hud_sprites()
     # Textures the world draws.
     for name, (base, stripe) in SUITS.items():
         body = (f'<rect width="128" height="128" fill="{base}"/>'
