@@ -44,8 +44,8 @@ void GameSceneContinuePanel::SetFirstContinue(bool value) {
     GameManager::store().SetInt(kFirstContinueKey, value ? 1 : 0);
 }
 
-GameSceneContinuePanel* GameSceneContinuePanel::Create(engine::Node* parent, int coinRewardCount, bool beSlain,
-                                                       Callback continueCallback, Callback trackCallback) {
+GameSceneContinuePanel* GameSceneContinuePanel::Build(engine::Node* parent, int coinRewardCount, bool beSlain,
+                                                      BehaviorCallback continueCallback, BehaviorCallback trackCallback) {
     auto* panel = Attach<GameSceneContinuePanel>(parent);
     if (!panel) {
         GiveUpWithoutPanel(parent ? "the layout did not load" : "no parent to open under", trackCallback,
@@ -56,7 +56,7 @@ GameSceneContinuePanel* GameSceneContinuePanel::Create(engine::Node* parent, int
     return panel;
 }
 
-void GameSceneContinuePanel::GiveUpWithoutPanel(const char* why, const Callback& trackCallback, eAdsTag interTag) {
+void GameSceneContinuePanel::GiveUpWithoutPanel(const char* why, const BehaviorCallback& trackCallback, eAdsTag interTag) {
     LOG_ERROR("ui") << "GameSceneContinuePanel: " << why << "; the race is given up";
     if (trackCallback) trackCallback("autoskip");
     GiveUp(interTag);
@@ -85,8 +85,8 @@ void GameSceneContinuePanel::Awake() {
     }
 }
 
-void GameSceneContinuePanel::Init(int coinRewardCount, bool beSlain, Callback continueCallback,
-                                  Callback trackCallback) {
+void GameSceneContinuePanel::Init(int coinRewardCount, bool beSlain, BehaviorCallback continueCallback,
+                                  BehaviorCallback trackCallback) {
     onContinue = std::move(continueCallback);
     onTrack = std::move(trackCallback);
     if (coinRewardCount <= 0) {
@@ -145,7 +145,7 @@ void GameSceneContinuePanel::OnCountDownOver() {
     GetRewards("autoskip", true, nullptr);
 }
 
-void GameSceneContinuePanel::GetRewards(const std::string& behavior, bool resetGame, const Callback& callback) {
+void GameSceneContinuePanel::GetRewards(const std::string& behavior, bool resetGame, const BehaviorCallback& callback) {
     // The first outcome wins; the countdown must not give up again behind it.
     if (!TakeExit()) return;
     countDown_.Kill();
@@ -158,7 +158,7 @@ void GameSceneContinuePanel::GetRewards(const std::string& behavior, bool resetG
 }
 
 void GameSceneContinuePanel::Revive(const std::string& behavior) {
-    Callback revive = std::move(onContinue);
+    BehaviorCallback revive = std::move(onContinue);
     onContinue = nullptr;
     engine().Destroy(node());
     if (revive) revive(behavior);

@@ -5,6 +5,7 @@
 // the outcome through the track callback (always first) and revives through the continue callback.
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/state/ads_tag.h"
@@ -12,6 +13,7 @@
 #include "results/end_of_race_panel.h"
 #include "ui/bound.h"
 #include "ui/custom_button.h"
+#include "ui/panel_factory.h"
 
 namespace engine {
 class Image;
@@ -22,7 +24,8 @@ class Text;
 
 class GameSceneContinuePanel : public EndOfRacePanel {
 public:
-    using Callback = std::function<void(const std::string&)>;
+    // Each gets the behaviour: "noads", "ads", "nothanks" or "autoskip".
+    using BehaviorCallback = std::function<void(const std::string&)>;
 
     static constexpr const char* kLayout = "UI/Prefabs/GameScene/GameSceneContinuePanel";
     static constexpr const char* kFirstContinueKey = "__firstContinue";
@@ -30,22 +33,34 @@ public:
     static constexpr float kNoThanksDelay = 2.f;
 
     // Called with the behaviour string after the panel has destroyed itself.
-    Callback onContinue;
+    BehaviorCallback onContinue;
     // Called with the behaviour string before anything else of the outcome.
-    Callback onTrack;
+    BehaviorCallback onTrack;
 
     // True while no revive has been taken in this installation; shared with the New-Year offer.
     static bool sFirstContinue();
     static void SetFirstContinue(bool value);
 
-    // Opened under parent; none, logged, when there is no parent or the layout does not load.
+    // Opened under parent; none, logged, when there is no parent or the layout does not load (the race
+    // is then given up). Through the factory slot, so that tests may answer in its place.
     static GameSceneContinuePanel* Create(engine::Node* parent, int coinRewardCount, bool beSlain,
-                                          Callback continueCallback, Callback trackCallback);
-    void Init(int coinRewardCount, bool beSlain, Callback continueCallback, Callback trackCallback);
+                                          BehaviorCallback continueCallback, BehaviorCallback trackCallback) {
+        return factory(parent, coinRewardCount, beSlain, std::move(continueCallback), std::move(trackCallback));
+    }
+
+private:
+    static GameSceneContinuePanel* Build(engine::Node* parent, int coinRewardCount, bool beSlain,
+                                         BehaviorCallback continueCallback, BehaviorCallback trackCallback);
+
+public:
+    static inline PanelFactory<GameSceneContinuePanel*(engine::Node*, int, bool, BehaviorCallback,
+                                                       BehaviorCallback)>
+        factory{&Build};
+    void Init(int coinRewardCount, bool beSlain, BehaviorCallback continueCallback, BehaviorCallback trackCallback);
 
     // The single exit: reports, disables both buttons, gives up through the interstitial when asked,
     // then hands the behaviour to callback.
-    void GetRewards(const std::string& behavior, bool resetGame, const Callback& callback);
+    void GetRewards(const std::string& behavior, bool resetGame, const BehaviorCallback& callback);
     void OnClickContinue();
     void OnClickNoThanks();
     void OnCountDownOver();
@@ -77,7 +92,7 @@ protected:
     static T* Attach(engine::Node* parent);
     // With no panel to ask, the death is given up as if the countdown had run out, so that the race
     // still ends.
-    static void GiveUpWithoutPanel(const char* why, const Callback& trackCallback, eAdsTag interTag);
+    static void GiveUpWithoutPanel(const char* why, const BehaviorCallback& trackCallback, eAdsTag interTag);
     void Awake() override;
 
 private:

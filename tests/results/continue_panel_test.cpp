@@ -18,6 +18,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "race/game_scene.h"
+#include "race/game_scene_newyear_continue_panel.h"
 #include "results/end_of_race_panel.h"
 #include "results/game_scene_continue_panel.h"
 #include "results/results_fixture.h"
@@ -28,18 +29,6 @@ using namespace resultstest;
 using testsupport::AdAnswer;
 
 namespace {
-
-// The New-Year offer as the race scene builds it: the base's layout and Init, its own two placements.
-class NewyearOffer : public GameSceneContinuePanel {
-public:
-    static NewyearOffer* Create(engine::Node* parent, Callback continueCallback, Callback trackCallback) {
-        auto* panel = Attach<NewyearOffer>(parent);
-        if (panel) panel->Init(0, false, std::move(continueCallback), std::move(trackCallback));
-        return panel;
-    }
-    eAdsTag interAdTag() const override { return eAdsTag::inter_newyear_end; }
-    eAdsTag continueAdTag() const override { return eAdsTag::reward_newyear_continue; }
-};
 
 class ContinuePanelTest : public ResultsTest {
 protected:
@@ -72,10 +61,10 @@ protected:
         ResultsTest::TearDown();
     }
 
-    GameSceneContinuePanel::Callback Track() {
+    GameSceneContinuePanel::BehaviorCallback Track() {
         return [this](const std::string& b) { calls.push_back("track " + b); };
     }
-    GameSceneContinuePanel::Callback Continue() {
+    GameSceneContinuePanel::BehaviorCallback Continue() {
         return [this](const std::string& b) {
             calls.push_back("continue " + b + " flag=" + std::to_string(archive.kv.GetInt("__firstContinue", -1)));
         };
@@ -98,6 +87,14 @@ protected:
     bool WentHome() const {
         return LoadingScene::Loading && LoadingScene::NextScene == "GameScene" &&
                GameScene::sceneMode == GameScene::SceneMode::normal;
+    }
+    // The live offer of that class under the canvas.
+    template <class T>
+    T* Opened() {
+        for (size_t i = 0; i < canvas->childCount(); ++i)
+            if (T* panel = canvas->child(i)->GetComponent<T>())
+                if (!panel->isBeingDestroyed()) return panel;
+        return nullptr;
     }
     float Fill(GameSceneContinuePanel* panel) { return panel->cccountDownValue_Image->fillAmount(); }
     static float AnchoredY(engine::Node* n) { return n->GetComponent<engine::RectTransform>()->anchoredPosition().y; }
@@ -350,7 +347,8 @@ TEST_F(ContinuePanelTest, TheNewyearOfferUsesItsPlacementsAndSharesTheFreeRevive
     app->rewardedAnswer = AdAnswer::yes;
     app->interstitialAnswer = AdAnswer::held;
     // The first revive of the installation, taken in a New-Year race, is the free one.
-    NewyearOffer* first = NewyearOffer::Create(canvas, Continue(), Track());
+    GameSceneNewyearContinuePanel::Create(canvas, Continue(), Track());
+    auto* first = Opened<GameSceneNewyearContinuePanel>();
     ASSERT_NE(first, nullptr);
     EXPECT_FALSE(first->cccoinCollect->activeSelf()) << "no coins at stake";
     Seconds(1.);
@@ -369,7 +367,8 @@ TEST_F(ContinuePanelTest, TheNewyearOfferUsesItsPlacementsAndSharesTheFreeRevive
     // The paid New-Year offer buys with its own placement and gives up through its own interstitial.
     app->sent.clear();
     calls.clear();
-    NewyearOffer* paid = NewyearOffer::Create(canvas, Continue(), Track());
+    GameSceneNewyearContinuePanel::Create(canvas, Continue(), Track());
+    auto* paid = Opened<GameSceneNewyearContinuePanel>();
     ASSERT_NE(paid, nullptr);
     EXPECT_EQ(paid->cccontinue_CustomButton->adTrack, eAdsTag::reward_newyear_continue);
     Seconds(1.);
@@ -378,8 +377,8 @@ TEST_F(ContinuePanelTest, TheNewyearOfferUsesItsPlacementsAndSharesTheFreeRevive
                                                    "continue ads flag=0"}));
     Frames(1);
     calls.clear();
-    NewyearOffer* givenUp = NewyearOffer::Create(canvas, Continue(), Track());
-    ASSERT_NE(givenUp, nullptr);
+    GameSceneNewyearContinuePanel::Create(canvas, Continue(), Track());
+    ASSERT_NE(Opened<GameSceneNewyearContinuePanel>(), nullptr);
     Seconds(10.1);
     EXPECT_EQ(Outcome(), (std::vector<std::string>{"track autoskip", "interstitial"}));
     const auto shows = app->Events("gt_ad_show");
