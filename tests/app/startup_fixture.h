@@ -166,9 +166,12 @@ protected:
             gameSceneLoads += scene->name() == "GameScene";
         });
         GameApplication::firstScene = firstScene;
-        app = engine->CreateNode()->AddComponent<RoadApp>();
+        app = MakeApp(engine->CreateNode());
         engine->scenes().LoadScene(firstScene.empty() ? GameApplication::kBootScene : firstScene);
     }
+
+    // The application object main would make; a fixture may put its own on the node.
+    virtual RoadApp* MakeApp(engine::Node* node) { return node->AddComponent<RoadApp>(); }
 
     double Now() const { return engine->time().time(); }
     // Steps frames, waiting on the sockets in between (never sleeping), until the condition holds.

@@ -17,8 +17,15 @@ namespace testsupport {
 // (failed, or none to show after all), or not yet: the completion waits for the test.
 enum class AdAnswer { yes, no, held };
 
-class RecordingBridge : public GameApplication {
+// Base is GameApplication or a test's own application class built on it.
+template <class Base>
+class RecordingBridgeOf : public Base {
 public:
+    using Channel = ZPApplication::Channel;
+    using AnalyticsParams = ZPApplication::AnalyticsParams;
+    using RewardCompleted = ZPApplication::RewardCompleted;
+    using InterstitialCompleted = ZPApplication::InterstitialCompleted;
+
     struct Sent {
         std::string event;
         std::optional<AnalyticsParams> parameters;  // none for a token event
@@ -38,8 +45,9 @@ public:
     bool nativeReady = true;
     AdAnswer rewardedAnswer = AdAnswer::held;
     AdAnswer interstitialAnswer = AdAnswer::held;
-    Channel channelValue = Channel::android_googleplay;
-    std::string appTagValue = "en_gp";
+    // None: the base's own answer (the edition stored for the run).
+    std::optional<Channel> channelValue = Channel::android_googleplay;
+    std::optional<std::string> appTagValue = "en_gp";
     // The held completion of the latest request of each kind.
     RewardCompleted pendingReward;
     InterstitialCompleted pendingInterstitial;
@@ -79,12 +87,12 @@ public:
         return true;
     }
 
-    Channel channel() const override { return channelValue; }
-    std::string appTag() const override { return appTagValue; }
+    Channel channel() const override { return channelValue ? *channelValue : Base::channel(); }
+    std::string appTag() const override { return appTagValue ? *appTagValue : Base::appTag(); }
     bool IsIncentivizedAdAvailable() override { return rewardedAvailable; }
     bool IsInterstitialAdAvailable() override { return interstitialAvailable; }
     bool IsNativeAdReady() override { return nativeReady; }
-    using GameApplication::ShowIncentivizedAdForTag;
+    using Base::ShowIncentivizedAdForTag;
     void ShowIncentivizedAdForTag(const std::string& tag, RewardCompleted completed) override {
         Write("rewarded " + tag);
         ++rewardedRequests;
@@ -94,7 +102,7 @@ public:
         }
         if (completed) completed(rewardedAnswer == AdAnswer::yes);
     }
-    using GameApplication::ShowInterstitialAd;
+    using Base::ShowInterstitialAd;
     void ShowInterstitialAd(InterstitialCompleted completed) override {
         Write("interstitial");
         ++interstitialRequests;
@@ -106,7 +114,7 @@ public:
     }
     void ShowBanner(bool isTop) override { Write(isTop ? "banner top" : "banner bottom"); }
     void HideBanner() override { Write("hide banner"); }
-    using GameApplication::ShowNativeAd;
+    using Base::ShowNativeAd;
     void ShowNativeAd(int pixelY) override {
         ++nativeShown;
         Write("native " + std::to_string(pixelY));
@@ -116,10 +124,10 @@ public:
         Write("hide native");
     }
     void SetKeyValue2NativeCode(const std::string& key, const std::string& value) override {
-        GameApplication::SetKeyValue2NativeCode(key, value);
+        Base::SetKeyValue2NativeCode(key, value);
         Write("value " + key + "=" + value);
     }
-    using GameApplication::AnalyticsCustom;
+    using Base::AnalyticsCustom;
     void AnalyticsCustom(const std::string& eventName, const AnalyticsParams& parameters) override {
         // The bridge's own technical events (play time, device) do not come through the envelope.
         if (eventName == "Event_GameRunTime" || eventName == "host_system_info") return;
@@ -151,5 +159,7 @@ private:
         if (log) log->push_back(std::move(line));
     }
 };
+
+using RecordingBridge = RecordingBridgeOf<GameApplication>;
 
 }  // namespace testsupport
