@@ -9,6 +9,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_shaper.h"
 #include "engine/ui/ui_tweens.h"
 #include "race/game_scene.h"
 
@@ -22,6 +23,16 @@ void RaiseAnchored(engine::Node* n, float dy) {
     if (auto* rt = n->GetComponent<engine::RectTransform>()) {
         engine::Vec2 p = rt->anchoredPosition();
         p.y += dy;
+        rt->SetAnchoredPosition(p);
+    }
+}
+
+// Right-to-left texts read from the right: the icon before a label sits on its right.
+void MirrorX(engine::Node* n) {
+    if (!n) return;
+    if (auto* rt = n->GetComponent<engine::RectTransform>()) {
+        engine::Vec2 p = rt->anchoredPosition();
+        p.x = -p.x;
         rt->SetAnchoredPosition(p);
     }
 }
@@ -72,6 +83,9 @@ void GameSceneContinuePanel::Awake() {
     SetText(ccnothanks_Text.get(), "@12005");
     engine::Node* nothanks = ccnothanks_Text.node();
     if (nothanks) nothanks->transform().SetLocalScale(engine::Vec3(0.f));
+    if (engine::TextShaper::enabled())
+        for (const char* name : {"adsIcon", "continueText", "coin", "coinCount"})
+            MirrorX(ZPUtils::FindSceneNodeByNameInAllChildren(node(), name));
     if (sFirstContinue()) {
         // The free revive offers no way to decline: only the button and the countdown.
         if (engine::Node* bg = ccnothanksBg.get()) bg->SetActive(false);

@@ -18,6 +18,7 @@
 #include "app/loading_scene.h"
 #include "app/ui_kit_bridge_app.h"
 #include "crosspromo/more_game_manager.h"
+#include "data/state/farsi_shaper.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/null_audio_backend.h"
 #include "engine/core/engine.h"
@@ -149,6 +150,8 @@ protected:
         RegisterWorldComponents(res);
         RegisterAppComponents(res.components());
         UiKitBridge::Install(&uiKitBridge);
+        // As main does: the Farsi edition's texts are shaped once its rule switches shaping on.
+        FarsiShaper::Install();
         engine::ServiceSettings settings;
         settings.dataDir = dir.path();
         settings.bundleIdentifier = kBundle;
@@ -159,7 +162,7 @@ protected:
         engine::KeyValueStore::Of(*engine)->SetString("app_tag", appTag);
         engine::KeyValueStore::Of(*engine)->Save();
         engine->AddSubsystem<engine::AudioSystem>(*engine, engine::AudioSystem::MakeBackend(false));
-        engine->AddSubsystem<engine::RenderSystem>(*engine);
+        AddRenderer(*engine);
         engine->AddSubsystem<engine::UiSystem>(*engine);
         engine::Input::Of(*engine)->SetScreenSize(720, 1280);
         engine->scenes().sceneLoaded.Subscribe([this](engine::Scene* scene, engine::LoadSceneMode) {
@@ -170,6 +173,8 @@ protected:
         engine->scenes().LoadScene(firstScene.empty() ? GameApplication::kBootScene : firstScene);
     }
 
+    // Headless drawing; a fixture that looks at the picture gives a real backend.
+    virtual void AddRenderer(engine::Engine& e) { e.AddSubsystem<engine::RenderSystem>(e); }
     // The application object main would make; a fixture may put its own on the node.
     virtual RoadApp* MakeApp(engine::Node* node) { return node->AddComponent<RoadApp>(); }
 

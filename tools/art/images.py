@@ -169,7 +169,8 @@ def sprites():
                                                 '<path d="M32,10 Q46,28 40,40 Q50,36 46,24 Q56,40 44,54 Q32,60 22,52 Q12,40 24,28 Q24,38 30,40 Q22,24 32,10 Z" fill="#ffd040" stroke="#111" stroke-width="2"/>')))
     # The revive offer: the countdown ring (its back and the part that drains) and the video mark of the
     # ad button.
-    out.append((atlas + "continue_ring_back", svg(160, 160, '<circle cx="80" cy="80" r="64" fill="#10142a" fill-opacity="0.55" stroke="#ffffff" stroke-opacity="0.25" stroke-width="18"/>')))
+    out.append((atlas + "continue_ring_back", svg(160, 160, '<circle cx="80" cy="80" r="64" fill="none" stroke="#c6cfe6" stroke-width="18"/>'
+                                                  '<circle cx="80" cy="80" r="50" fill="#ffffff" fill-opacity="0.6"/>')))
     out.append((atlas + "continue_ring", svg(160, 160, '<circle cx="80" cy="80" r="64" fill="none" stroke="url(#rg)" stroke-width="18"/>',
                                              grad("rg", "#ffe04a", "#ff8a1c"))))
     out.append((atlas + "continue_ad_icon", svg(80, 64, '<rect x="4" y="10" width="50" height="44" rx="10" fill="#ffffff" stroke="#1b1b2b" stroke-width="4"/>'
