@@ -100,6 +100,10 @@ protected:
     int gameSceneLoads = 0;
     // Changes the run's settings before the services start (other servers, a key).
     std::function<void(engine::ServiceSettings&)> configure;
+    // The renderer's backend (an OpenGL one for pictures); none draws nothing.
+    std::function<std::unique_ptr<engine::RenderBackend>(engine::Resources&)> renderBackend;
+    // The screen size the input and the canvas see.
+    int screenWidth = 720, screenHeight = 1280;
 
     void SetUp() override {
         ResetRun();
@@ -162,9 +166,12 @@ protected:
         engine::KeyValueStore::Of(*engine)->SetString("app_tag", appTag);
         engine::KeyValueStore::Of(*engine)->Save();
         engine->AddSubsystem<engine::AudioSystem>(*engine, engine::AudioSystem::MakeBackend(false));
-        AddRenderer(*engine);
+        if (renderBackend)
+            engine->AddSubsystem<engine::RenderSystem>(*engine, renderBackend(res));
+        else
+            engine->AddSubsystem<engine::RenderSystem>(*engine);
         engine->AddSubsystem<engine::UiSystem>(*engine);
-        engine::Input::Of(*engine)->SetScreenSize(720, 1280);
+        engine::Input::Of(*engine)->SetScreenSize(screenWidth, screenHeight);
         engine->scenes().sceneLoaded.Subscribe([this](engine::Scene* scene, engine::LoadSceneMode) {
             gameSceneLoads += scene->name() == "GameScene";
         });
@@ -173,8 +180,6 @@ protected:
         engine->scenes().LoadScene(firstScene.empty() ? GameApplication::kBootScene : firstScene);
     }
 
-    // Headless drawing; a fixture that looks at the picture gives a real backend.
-    virtual void AddRenderer(engine::Engine& e) { e.AddSubsystem<engine::RenderSystem>(e); }
     // The application object main would make; a fixture may put its own on the node.
     virtual RoadApp* MakeApp(engine::Node* node) { return node->AddComponent<RoadApp>(); }
 

@@ -14,15 +14,15 @@
 #include "engine/ui/text.h"
 #include "race/game_scene.h"
 #include "race/game_scene_newyear_continue_panel.h"
-#include "race/race_scene_fixture.h"
 #include "results/game_scene_continue_panel.h"
+#include "support/race_scene_fixture.h"
 
 using testsupport::AdAnswer;
 
 namespace racetest {
 namespace {
 
-class ReviveOfferTest : public RaceSceneTest {
+class ReviveOfferTest : public PanelSceneTest {
 protected:
     // What the death flow leaves behind before it opens the offer.
     GameSceneContinuePanel* Die(GameScene* scene, int kills, const char* deathType) {
@@ -47,7 +47,7 @@ protected:
 };
 
 TEST_F(ReviveOfferTest, TheFreeFirstReviveIsSavedBeforeItRunsAndTheNextDeathOffersTheAd) {
-    GameScene* scene = Reach();
+    GameScene* scene = ReachMode(GameScene::SceneMode::normal);
     ASSERT_NE(scene, nullptr);
     ASSERT_TRUE(GameSceneContinuePanel::sFirstContinue());
     GameSceneContinuePanel* panel = Die(scene, 3, "AI");
@@ -58,7 +58,7 @@ TEST_F(ReviveOfferTest, TheFreeFirstReviveIsSavedBeforeItRunsAndTheNextDeathOffe
     EXPECT_EQ(panel->ccnothanks_Text.node()->transform().localScale().x, 0.f) << "no way to decline";
     EXPECT_EQ(bridge->nativeShown, 1);
 
-    Tap("continue");
+    TapPanel("continue");
     EXPECT_EQ(Sent({"gt_end_play", "gt_revive"}), (std::vector<std::string>{"gt_end_play", "gt_revive"}));
     EXPECT_EQ(Param("gt_end_play", "behavior"), "noads");
     EXPECT_EQ(Param("gt_end_play", "result"), "fail");
@@ -82,14 +82,14 @@ TEST_F(ReviveOfferTest, TheFreeFirstReviveIsSavedBeforeItRunsAndTheNextDeathOffe
 }
 
 TEST_F(ReviveOfferTest, ARefusedAdResumesTheFillAndASecondTryRevives) {
-    GameScene* scene = Reach();
+    GameScene* scene = ReachMode(GameScene::SceneMode::normal);
     ASSERT_NE(scene, nullptr);
     GameSceneContinuePanel::SetFirstContinue(false);
     bridge->rewardedAnswer = AdAnswer::held;
     GameSceneContinuePanel* panel = Die(scene, 1, "BOSS");
     ASSERT_NE(panel, nullptr);
     Unscaled(2.);
-    Tap("continue");
+    TapPanel("continue");
     const float stood = panel->cccountDownValue_Image->fillAmount();
     Unscaled(3.);
     EXPECT_FLOAT_EQ(panel->cccountDownValue_Image->fillAmount(), stood) << "paused for the ad";
@@ -98,7 +98,7 @@ TEST_F(ReviveOfferTest, ARefusedAdResumesTheFillAndASecondTryRevives) {
     EXPECT_NEAR(panel->cccountDownValue_Image->fillAmount(), stood - 0.1f, 0.01f) << "on from where it stood";
     EXPECT_TRUE(Sent({"gt_end_play"}).empty());
     bridge->rewardedAnswer = AdAnswer::yes;
-    Tap("continue");
+    TapPanel("continue");
     EXPECT_EQ(Sent({"gt_end_play", "gt_revive"}), (std::vector<std::string>{"gt_end_play", "gt_revive"}));
     EXPECT_EQ(Param("gt_revive", "method"), "ads");
     EXPECT_EQ(Param("gt_end_play", "behavior"), "ads");
@@ -117,13 +117,13 @@ class ReviveOfferGiveUp : public ReviveOfferTest, public ::testing::WithParamInt
 
 TEST_P(ReviveOfferGiveUp, ReportsOncePlaysOneInterstitialAndGoesBackToNormalMode) {
     const GiveUp& c = GetParam();
-    GameScene* scene = Reach();
+    GameScene* scene = ReachMode(GameScene::SceneMode::normal);
     ASSERT_NE(scene, nullptr);
     GameSceneContinuePanel::SetFirstContinue(false);
     GameSceneContinuePanel* panel = Die(scene, 2, "walker");
     ASSERT_NE(panel, nullptr);
     Unscaled(2.);
-    if (c.tap) Tap(c.tap);
+    if (c.tap) TapPanel(c.tap);
     Unscaled(12.);  // through the interstitial, longer than the countdown
     EXPECT_EQ(Sent({"gt_end_play", "gt_revive"}), std::vector<std::string>{"gt_end_play"});
     EXPECT_EQ(Param("gt_end_play", "behavior"), c.behavior);
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(EachWay, ReviveOfferGiveUp,
                          [](const ::testing::TestParamInfo<GiveUp>& info) { return std::string(info.param.what); });
 
 TEST_F(ReviveOfferTest, ADeathByTrafficWithNoKillsShowsThePlainTitlesAndNoCoins) {
-    GameScene* scene = Reach();
+    GameScene* scene = ReachMode(GameScene::SceneMode::normal);
     ASSERT_NE(scene, nullptr);
     GameSceneContinuePanel* panel = Die(scene, 0, "car");
     ASSERT_NE(panel, nullptr);
@@ -152,14 +152,14 @@ TEST_F(ReviveOfferTest, ADeathByTrafficWithNoKillsShowsThePlainTitlesAndNoCoins)
 }
 
 TEST_F(ReviveOfferTest, TheNewyearOfferUsesItsPlacementsAndTheSharedFreeRevive) {
-    GameScene* scene = Reach(GameScene::SceneMode::newyear);
+    GameScene* scene = ReachMode(GameScene::SceneMode::newyear);
     ASSERT_NE(scene, nullptr);
     ASSERT_EQ(GameScene::sceneMode, GameScene::SceneMode::newyear);
     GameSceneContinuePanel* panel = Die(scene, 4, "BOSS");
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(dynamic_cast<GameSceneNewyearContinuePanel*>(panel), nullptr);
     EXPECT_FALSE(panel->cccoinCollect->activeSelf()) << "no coins at stake";
-    Tap("continue");
+    TapPanel("continue");
     EXPECT_EQ(Sent({"gt_newyear_end", "gt_newyear_revive", "gt_end_play", "gt_revive"}),
               (std::vector<std::string>{"gt_newyear_end", "gt_newyear_revive"}));
     EXPECT_EQ(Param("gt_newyear_end", "behavior"), "noads");

@@ -1,0 +1,259 @@
+#pragma once
+// The race scene on the start-up road, for the race and panel tests: the game started as main starts it
+// (headless, stepped clock, SQLite store in a temporary data folder, recording bridge), driven to
+// "GameScene" and from there reloaded in any mode. Pointer helpers tap and drag through the engine's
+// input as a finger would. RaceSceneShot draws the same run with OpenGL in the test's hidden window
+// (on Xvfb when there is a display) and writes what the player sees as PNG.
+//
+// Extend this fixture for a new need rather than copying it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/loading_scene.h"
+#include "app/startup_fixture.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/input/input.h"
+#include "engine/platform/screenshot.h"
+#include "engine/platform/window.h"
+#include "engine/render/gl/gl_backend.h"
+#include "engine/render/render_system.h"
+#include "engine/resources/resources.h"
+#include "engine/resources/texture.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
+#include "race/game_scene.h"
+#include "engine/services/key_value_store.h"
+#include "support/gl_window.h"
+#include "support/recording_bridge.h"
+#include "support/ui_tap.h"
+
+namespace racetest {
+
+class RaceSceneTest : public startuptest::StartupTest {
+protected:
+    void SetUp() override {
+        StartupTest::SetUp();
+        GameScene::ResetForTests();
+    }
+    void TearDown() override {
+        StartupTest::TearDown();
+        GameScene::ResetForTests();
+    }
+
+    // Remote values (JSON) the game API answers at start-up; empty: the run has no game API.
+    std::string remoteValues;
+
+    // The first "GameScene" of the start-up road; none when it never comes.
+    GameScene* Reach(const std::string& appTag = "plindo") {
+        if (!remoteValues.empty()) Script({{200, remoteValues}});
+        StartGame(appTag, !remoteValues.empty());
+        if (!Pump([&] { return InGameScene(); })) return nullptr;
+        return GameScene::instance.get();
+    }
+    // The scene entered again in a mode, as the panels enter it; none when no new scene comes up.
+    GameScene* EnterMode(GameScene::SceneMode mode) {
+        return AwaitReload([mode] { GameScene::Enter(mode); });
+    }
+    // Whatever `ask` does, then the next "GameScene" to come up.
+    GameScene* AwaitReload(const std::function<void()>& ask) {
+        const int loads = gameSceneLoads;
+        ask();
+        if (!Pump([&] { return gameSceneLoads > loads && InGameScene(); })) return nullptr;
+        return GameScene::instance.get();
+    }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i)
+            engine->Step(testsupport::kFrame);
+    }
+    void PressAndRelease(engine::Key key) {
+        auto* input = engine::Input::Of(*engine);
+        input->InjectKey(key, true);
+        Frames(1);
+        input->InjectKey(key, false);
+        Frames(1);
+    }
+    // Screen pixels, y up from the bottom as the input reports them.
+    void Tap(engine::Vec2 at) {
+        auto* input = engine::Input::Of(*engine);
+        input->InjectMouseMove(at);
+        input->InjectMouseButton(engine::PointerButton::Left, true, at);
+        Frames(1);
+        input->InjectMouseButton(engine::PointerButton::Left, false, at);
+        Frames(1);
+    }
+    void Drag(engine::Vec2 from, engine::Vec2 to, int steps = 10) {
+        auto* input = engine::Input::Of(*engine);
+        input->InjectMouseMove(from);
+        input->InjectMouseButton(engine::PointerButton::Left, true, from);
+        Frames(1);
+        for (int i = 1; i <= steps; ++i) {
+            input->InjectMouseMove(from + (to - from) * (float(i) / float(steps)));
+            Frames(1);
+        }
+        input->InjectMouseButton(engine::PointerButton::Left, false, to);
+        Frames(1);
+    }
+
+    // The middle of a UI node in screen pixels, where a finger taps it.
+    static engine::Vec2 CenterOf(engine::Node* n) {
+        engine::Vec3 c[4];
+        engine::UiSystem::GetWorldCorners(n->GetComponent<engine::RectTransform>(), c);
+        return (engine::Vec2(c[0]) + engine::Vec2(c[2])) * 0.5f;
+    }
+    // Taps the scene's node of that name; false when there is none.
+    bool TapNode(const std::string& name) {
+        GameScene* scene = GameScene::instance.get();
+        engine::Node* n = scene ? scene->FindNode(name) : nullptr;
+        if (!n || !n->GetComponent<engine::RectTransform>()) return false;
+        Tap(CenterOf(n));
+        return true;
+    }
+
+    size_t ErrorCount() const { return log.Count(engine::LogLevel::Error); }
+    std::string Errors() const {
+        std::string all;
+        for (const auto& r : log.records())
+            if (r.level >= engine::LogLevel::Error) all += r.message + "\n";
+        return all;
+    }
+};
+
+// The race scene for the panels it opens: the application object is the recording bridge of
+// tests/support (ads answer as the test scripts them, the analytics are recorded), the game API lets
+// every interstitial and native card of the end of a race play at once, taps go to a panel's nodes
+// by name, and the store can be read back from its file once the run is over.
+class PanelApp : public testsupport::RecordingBridgeOf<startuptest::RoadApp> {
+public:
+    // The edition is the one the run stored.
+    PanelApp() {
+        channelValue.reset();
+        appTagValue.reset();
+    }
+};
+
+class PanelSceneTest : public RaceSceneTest {
+protected:
+    PanelApp* bridge = nullptr;
+    // The bridge's ad calls and events, in order.
+    std::vector<std::string> calls;
+
+    void SetUp() override {
+        RaceSceneTest::SetUp();
+        remoteValues = OpenPacing();
+    }
+    void TearDown() override {
+        bridge = nullptr;
+        RaceSceneTest::TearDown();
+    }
+    startuptest::RoadApp* MakeApp(engine::Node* node) override {
+        bridge = node->AddComponent<PanelApp>();
+        bridge->log = &calls;
+        return bridge;
+    }
+
+    // No cooldown and no levels to finish for the placements of the end of a race, in every A/B group.
+    static std::string OpenPacing() {
+        std::string body = "{";
+        for (int group = 0; group < 6; ++group)
+            for (const char* placement : {"inter_end", "inter_newyear_end", "inter_challenge_end", "native_continue",
+                                          "native_end"})
+                for (const char* suffix : {"_cdSeconds", "_openLevel"})
+                    body += std::string(body.size() > 1 ? "," : "") + "\"v1.0.0." + std::to_string(group) + "_" +
+                            placement + suffix + "\": 0";
+        return body + "}";
+    }
+    // The first "GameScene", then the scene again in that mode when it is another.
+    GameScene* ReachMode(GameScene::SceneMode mode, const std::string& appTag = "en_gp") {
+        GameScene* scene = Reach(appTag);
+        if (!scene || mode == GameScene::sceneMode) return scene;
+        return EnterMode(mode);
+    }
+    // Unscaled time: the end-of-race panels run while the race's time scale is 0.
+    void Unscaled(double seconds) { Frames(static_cast<int>(seconds / testsupport::kFrame + 0.5)); }
+    engine::Node* PopupLayer() const {
+        GameScene* scene = GameScene::instance.get();
+        return scene ? scene->FindNode("PopupLayer") : nullptr;
+    }
+    // The live panel of that class on the popup layer.
+    template <class T>
+    T* Opened() const {
+        engine::Node* layer = PopupLayer();
+        for (size_t i = 0; layer && i < layer->childCount(); ++i)
+            if (T* panel = layer->child(i)->GetComponent<T>())
+                if (!panel->isBeingDestroyed()) return panel;
+        return nullptr;
+    }
+    // Taps the node of that name on the popup layer.
+    void TapPanel(const char* name) { testsupport::TapNamed(*engine, PopupLayer(), name); }
+    // The run ends (as the app is closed) and its store file is opened anew.
+    std::unique_ptr<engine::KeyValueStore> ReopenStore() {
+        const std::filesystem::path file = engine::KeyValueStore::Of(*engine)->file();
+        bridge = nullptr;
+        app = nullptr;
+        engine->Shutdown();
+        engine.reset();
+        startuptest::ResetRun();
+        return std::make_unique<engine::KeyValueStore>(file);
+    }
+    // The sent events of those names, in order.
+    std::vector<std::string> Sent(std::initializer_list<const char*> names) const {
+        std::vector<std::string> out;
+        for (const auto& s : bridge->sent)
+            for (const char* n : names)
+                if (s.event == n) out.push_back(s.event);
+        return out;
+    }
+};
+
+// Drawn with OpenGL: Base is RaceSceneTest or a fixture built on it.
+template <class Base>
+class RaceSceneShotOf : public Base {
+protected:
+    static constexpr int kW = 540, kH = 960;
+    static inline engine::Window* window = nullptr;
+    static inline std::string why;
+
+    static void SetUpTestSuite() {
+        window = testsupport::SharedGlWindow(kW, kH, testsupport::GlSurface::DisplayFirst, why);
+    }
+    void SetUp() override {
+        if (!window) GTEST_SKIP() << "no OpenGL 3.3 context can be made here (" << why << ")";
+        Base::SetUp();
+        const engine::Vec2 size = window->drawableSize();
+        this->screenWidth = int(size.x);
+        this->screenHeight = int(size.y);
+        this->renderBackend = [this](engine::Resources& res) {
+            std::string error;
+            auto backend = engine::MakeGlBackend(
+                error, [&res](const std::string& path) { return res.Load<engine::Texture>(path); });
+            if (!backend) backendError = error;
+            return backend;
+        };
+    }
+
+    // The frame as drawn now, written to $variable (or the fallback name in the working folder; there
+    // only, without a variable).
+    std::shared_ptr<engine::Texture> Shoot(const char* variable, const std::string& fallback) {
+        auto* rs = engine::RenderSystem::Of(*this->engine);
+        if (!rs) return nullptr;
+        auto shot = rs->ReadPixels();
+        if (!shot) return nullptr;
+        const char* out = variable ? std::getenv(variable) : nullptr;
+        std::string error;
+        EXPECT_TRUE(engine::SavePng(*shot, out && *out ? out : fallback, error)) << error;
+        return shot;
+    }
+
+    std::string backendError;
+};
+using RaceSceneShot = RaceSceneShotOf<RaceSceneTest>;
+
+}  // namespace racetest
