@@ -49,7 +49,10 @@ protected:
         scene->mDefeatPlayerCount = 3;
         scene->mDeathType = "AI";
         engine->time().SetTimeScale(0.f);
-        scene->OnShowContinuePanel();
+        if (GameScene::sceneMode == GameScene::SceneMode::newyear)
+            scene->OnShowNewyearContinuePanel();
+        else
+            scene->OnShowContinuePanel();
         Unscaled(1.);
         return Opened<GameSceneContinuePanel>();
     }

@@ -1,7 +1,8 @@
 // The revive offer in the race scene. The death flow is not there yet, so each scenario leaves the
 // scene as that flow will: the kills counted, the death type set, the world frozen (time scale 0), then
-// GameScene::OnShowContinuePanel. From there everything is tapped through the UI input, answered by the
-// scripted bridge and read back from the analytics and the store.
+// GameScene::OnShowContinuePanel (OnShowNewyearContinuePanel in a New-Year race). From there everything
+// is tapped through the UI input, answered by the scripted bridge and read back from the analytics and
+// the store.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,7 +30,10 @@ protected:
         scene->mDefeatPlayerCount = kills;
         scene->mDeathType = deathType;
         engine->time().SetTimeScale(0.f);
-        scene->OnShowContinuePanel();
+        if (GameScene::sceneMode == GameScene::SceneMode::newyear)
+            scene->OnShowNewyearContinuePanel();
+        else
+            scene->OnShowContinuePanel();
         Unscaled(1.);  // the entrance
         return Opened<GameSceneContinuePanel>();
     }
