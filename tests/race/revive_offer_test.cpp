@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/state/game_manager.h"
+#include "data/tables/level_template.h"
 #include "engine/core/engine.h"
 #include "engine/core/node.h"
 #include "engine/ui/image.h"
@@ -17,6 +18,8 @@
 #include "race/game_scene_newyear_continue_panel.h"
 #include "results/game_scene_continue_panel.h"
 #include "support/race_scene_fixture.h"
+#include "world/game_world_map.h"
+#include "world/motorcycle_host.h"
 
 using testsupport::AdAnswer;
 
@@ -54,6 +57,11 @@ TEST_F(ReviveOfferTest, TheFreeFirstReviveIsSavedBeforeItRunsAndTheNextDeathOffe
     GameScene* scene = ReachMode(GameScene::SceneMode::normal);
     ASSERT_NE(scene, nullptr);
     ASSERT_TRUE(GameSceneContinuePanel::sFirstContinue());
+    // The death leaves the racer's node behind until a revive.
+    ASSERT_NE(scene->mHost, nullptr);
+    MotorcycleHost* dead = scene->mHost;
+    dead->transform().SetPosition(engine::Vec3(1.5f, 0.f, 240.f));
+    scene->mDeadHost = dead->node();
     GameSceneContinuePanel* panel = Die(scene, 3, "AI");
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->cccoinCount_Text->text(), GameManager::KM(GameManager::GetDefeatPlayerRewards(3)));
@@ -70,6 +78,13 @@ TEST_F(ReviveOfferTest, TheFreeFirstReviveIsSavedBeforeItRunsAndTheNextDeathOffe
     EXPECT_EQ(Param("gt_revive", "method"), "noads");
     EXPECT_EQ(scene->mContinueTimes, 1);
     EXPECT_TRUE(scene->mContinue);
+    // A new racer where the old one fell.
+    ASSERT_NE(scene->mHost, nullptr);
+    EXPECT_NE(scene->mHost, dead);
+    EXPECT_EQ(scene->mDeadHost, nullptr);
+    EXPECT_FLOAT_EQ(scene->mHost->transform().position().z, 240.f);
+    EXPECT_FLOAT_EQ(scene->mHostStartPosZ, 240.f);
+    EXPECT_EQ(scene->map()->players().size(), scene->mCurrentLevel->aiList.size() + 1);
     EXPECT_EQ(bridge->nativeHidden, 1) << "the card goes with the panel";
     EXPECT_EQ(bridge->rewardedRequests, 0);
     EXPECT_EQ(engine::KeyValueStore::Of(*engine)->GetInt(GameSceneContinuePanel::kFirstContinueKey, -1), 0);
