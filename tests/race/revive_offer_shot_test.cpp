@@ -25,6 +25,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 #include "race/game_scene.h"
+#include "race/game_scene_level_info.h"
 #include "results/game_scene_continue_panel.h"
 #include "support/race_scene_fixture.h"
 
@@ -46,6 +47,7 @@ class ReviveOfferShot : public RaceSceneShotOf<PanelSceneTest>, public ::testing
 protected:
     // The offer's death, as the death flow leaves the scene.
     GameSceneContinuePanel* Die(GameScene* scene) {
+        if (scene->mLevelInfo) scene->mLevelInfo->Play();  // the top bar in its race view, as the race left it
         scene->mDefeatPlayerCount = 3;
         scene->mDeathType = "AI";
         engine->time().SetTimeScale(0.f);
