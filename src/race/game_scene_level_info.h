@@ -8,6 +8,7 @@
 
 class Boss;
 class GameWorldMap;
+class Motorcycle;
 class MotorcycleHost;
 
 class GameSceneLevelInfo : public engine::Component {
@@ -19,6 +20,8 @@ public:
     void Show() {}
     void Hide() {}
     void Play() {}
+    // The damage number and the rival info box of a hit rival.
+    void ShowAttackAI(Motorcycle* victim) { (void)victim; }
 
     GameWorldMap* gameWorldMap = nullptr;
     MotorcycleHost* host = nullptr;
