@@ -30,13 +30,13 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_tweens.h"
+#include "features/pause_panel.h"
 #include "race/attack_cooldown_tips.h"
 #include "race/currency_tips.h"
 #include "race/drag_to_control_panel.h"
 #include "race/game_scene.h"
 #include "race/game_scene_blood_groove.h"
 #include "race/game_scene_level_info.h"
-#include "race/pause_panel_seam.h"
 #include "race/urgent_task_panel.h"
 #include "ui/custom_button.h"
 #include "ui/sample_sound2d.h"
@@ -319,7 +319,7 @@ void GameScene::OnClickPause() {
     GameManager::KillTimeScale();
     SetWorldTimeScale(0.f);
     engine::Weak<GameScene> self(this);
-    PausePanelSeam::Create(
+    PausePanel::Create(
         FindNode("PopupLayer"),
         [self] {
             if (GameScene* s = self.get()) s->OnPauseClosed();
@@ -353,7 +353,10 @@ void GameScene::ShowBtn(engine::Node* button, bool show, float delay) {
     if (show)
         engine::tween::AnchoredMoveX(rect, 0.f, 0.6f).SetEase(engine::Ease::OutBounce).SetDelay(delay).SetUnscaled();
     else
-        engine::tween::AnchoredMoveX(rect, kButtonHiddenX, 0.15f).SetEase(engine::Ease::Linear).SetUnscaled();
+        // A button on the right edge (the pause) leaves to the right, one on the left to the left.
+        engine::tween::AnchoredMoveX(rect, rect->anchorMin().x > 0.5f ? -kButtonHiddenX : kButtonHiddenX, 0.15f)
+            .SetEase(engine::Ease::Linear)
+            .SetUnscaled();
 }
 
 void GameScene::HideSetting() {

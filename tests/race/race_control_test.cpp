@@ -26,6 +26,9 @@
 #include "engine/physics/physics_types.h"
 #include "engine/resources/texture.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
+#include "features/pause_panel.h"
 #include "race/drag_to_control_panel.h"
 #include "race/game_scene.h"
 #include "race/urgent_task_panel.h"
@@ -52,12 +55,21 @@ protected:
     static constexpr engine::Vec2 kTouch{360.f, 700.f};
 
     std::vector<std::string> sounds;
+    // Missions the race asked for; the panel itself is not built.
+    int urgentPanels = 0;
+    UrgentTaskTemplate* urgentRow = nullptr;
+    decltype(UrgentTaskPanel::factory.Scoped(nullptr)) urgentFake = UrgentTaskPanel::factory.Scoped(
+        [this](UrgentTaskTemplate* row) -> UrgentTaskPanel* {
+            ++urgentPanels;
+            urgentRow = row;
+            return nullptr;
+        });
 
     void SetUp() override {
         StartupTest::SetUp();
         GameScene::ResetForTests();
-        UrgentTaskPanel::sCreateCalls = 0;
         DragToControlPanel::shown = false;
+        urgentPanels = 0;
     }
     void TearDown() override {
         SampleSound2D::OnKey2Audio = nullptr;
@@ -73,7 +85,6 @@ protected:
         engine.reset();
         ResetRun();
         GameScene::ResetForTests();
-        UrgentTaskPanel::sCreateCalls = 0;
         DragToControlPanel::shown = false;
         sounds.clear();
         log.Clear();
@@ -106,6 +117,25 @@ protected:
     size_t Sounds(const std::string& key) const { return size_t(std::count(sounds.begin(), sounds.end(), key)); }
 
     engine::Input* input() { return engine::Input::Of(*engine); }
+    engine::Vec2 Center(engine::Node* n) {
+        engine::UiSystem::Of(*engine)->UpdateLayout();
+        engine::Vec3 c[4];
+        engine::UiSystem::GetWorldCorners(n->GetComponent<engine::RectTransform>(), c);
+        return engine::Vec2((c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f);
+    }
+    void Tap(engine::Node* n) {
+        const engine::Vec2 at = Center(n);
+        Press(at);
+        Release(at);
+    }
+    // The pause button, once it has slid in.
+    void TapPause(GameScene* scene) {
+        engine::Node* pause = scene->FindNode("pause");
+        ASSERT_NE(pause, nullptr);
+        Real(0.8);
+        ASSERT_TRUE(pause->activeInHierarchy());
+        Tap(pause);
+    }
     void Frame() { engine->Step(testsupport::kFrame); }
     void Press(engine::Vec2 p) {
         input()->InjectMouseMove(p);
@@ -183,7 +213,8 @@ TEST_F(RaceControlTest, OnlyTheFirstTouchStartsTheRace) {
     Touch();
     EXPECT_EQ(Events("gt_start_play").size(), 1u) << "one start event";
     EXPECT_EQ(Sounds("2002"), 1u) << "the race music once";
-    EXPECT_EQ(UrgentTaskPanel::sCreateCalls, 1) << "one mission asked for";
+    EXPECT_EQ(urgentPanels, 1) << "one mission asked for";
+    EXPECT_EQ(urgentRow, scene->mCurrentLevel->urgentTaskList.front()) << "the first pass takes the first";
 }
 
 TEST_F(RaceControlTest, TheStartEventNamesTheModeAndTheGearAsBuiltTrialItemsIncluded) {
@@ -459,7 +490,7 @@ TEST_F(RaceControlTest, ThePauseHoldsTheWorldAtZeroUntilTheNextTouchAlsoDuringAR
         ASSERT_NE(scene, nullptr);
         Touch();
         c.before(scene);
-        scene->OnClickPause();
+        TapPause(scene);
         EXPECT_EQ(timeScale(), 0.f);
         EXPECT_TRUE(scene->mGamePause) << "the stand-in panel closed at once: waiting for a touch";
         EXPECT_TRUE(DragToControlPanel::shown);
@@ -485,19 +516,26 @@ TEST_F(RaceControlTest, TheMainMenuOfThePauseReportsAnIncompleteRaceAndReloads) 
     Seconds(4);
     Kill(scene, Rivals(scene).front());
     scene->mContinueTimes = 1;
-    scene->map()->gameProgress = 0.25f;
     const int rank = scene->mHost->rank;
-    const double played = Now() - scene->mPlayTimeRecord;
-    scene->OnClickPause();
+    const double record = scene->mPlayTimeRecord;
+    // The panel's main menu.
+    auto fake = PausePanel::factory.Scoped([](engine::Node*, auto, auto goback) {
+        goback();
+        return nullptr;
+    });
     const int loads = gameSceneLoads;
-    scene->OnPauseMainMenu();
+    TapPause(scene);
+    const double played = Now() - record;  // the world stands still from the tap on
+    EXPECT_GT(played, 4.0);
     const auto ends = Events("gt_end_play");
     ASSERT_EQ(ends.size(), 1u);
     const auto& p = *ends.front();
     EXPECT_EQ(p["result"], "incomplete");
     EXPECT_EQ(p["duration"], int(played + 0.5));
     EXPECT_EQ(p["kill_num"], 1);
-    EXPECT_EQ(p["percentage"], "25%");
+    const float progress = scene->map()->gameProgress;  // the map stops with the world
+    EXPECT_GT(progress, 0.f);
+    EXPECT_EQ(p["percentage"], std::to_string(int(progress * 100.f)) + "%");
     EXPECT_EQ(p["rank"], rank + 1);
     EXPECT_EQ(p["continueTimes"], 1);
     ASSERT_TRUE(Pump([&] { return gameSceneLoads > loads && InGameScene(); }));
