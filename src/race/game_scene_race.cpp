@@ -221,7 +221,16 @@ void GameScene::ShowLevelTips() {
         engine::Vec2 p = rect->anchoredPosition();
         rect->SetAnchoredPosition(engine::Vec2(p.x + kTipsStartOffset, p.y));
         engine::tween::AnchoredMoveX(rect, 0.f, 0.6f).SetEase(engine::Ease::OutBounce).SetDelay(0.3f);
-        rect->SetSizeDelta(engine::Vec2(textWidth + 64.f, 60.f));
+        // A tip longer than the screen is wide wraps inside it rather than running off both edges.
+        float width = textWidth + 64.f;
+        float height = 60.f;
+        const engine::RectTransform* parent = RectOf(tipsNode->parent());
+        const float room = parent ? parent->rect().width - 40.f : 0.f;
+        if (room > 64.f && width > room) {
+            width = room;
+            height = 100.f;
+        }
+        rect->SetSizeDelta(engine::Vec2(width, height));
     }
     if (auto* group = tipsNode->GetComponent<engine::CanvasGroup>()) {
         group->SetAlpha(0.f);

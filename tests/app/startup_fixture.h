@@ -108,8 +108,11 @@ protected:
     std::unique_ptr<engine::Engine> engine;
     RoadApp* app = nullptr;
     int gameSceneLoads = 0;
+    int screenWidth = 720, screenHeight = 1280;
     // Changes the run's settings before the services start (other servers, a key).
     std::function<void(engine::ServiceSettings&)> configure;
+    // Adds the render system (a test that draws for real gives it its backend); none: drawing nothing.
+    std::function<void(engine::Engine&, engine::Resources&)> addRenderSystem;
 
     void SetUp() override {
         ResetRun();
@@ -170,9 +173,12 @@ protected:
         engine::KeyValueStore::Of(*engine)->SetString("app_tag", appTag);
         engine::KeyValueStore::Of(*engine)->Save();
         engine->AddSubsystem<engine::AudioSystem>(*engine, engine::AudioSystem::MakeBackend(false));
-        engine->AddSubsystem<engine::RenderSystem>(*engine);
+        if (addRenderSystem)
+            addRenderSystem(*engine, res);
+        else
+            engine->AddSubsystem<engine::RenderSystem>(*engine);
         engine->AddSubsystem<engine::UiSystem>(*engine);
-        engine::Input::Of(*engine)->SetScreenSize(720, 1280);
+        engine::Input::Of(*engine)->SetScreenSize(screenWidth, screenHeight);
         engine->scenes().sceneLoaded.Subscribe([this](engine::Scene* scene, engine::LoadSceneMode) {
             gameSceneLoads += scene->name() == "GameScene";
         });
