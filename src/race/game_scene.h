@@ -179,6 +179,7 @@ private:
     void HideSetting();
     void HideHomePage();
     void SettleRevenge();
+    void PlaySpeedLines(bool play);
     // A walker or crossing car hit the racer: a shield is spent, else the racer is wrecked.
     void StrikeRacer(Motorcycle* racer, const char* deathType, const char* sound);
 

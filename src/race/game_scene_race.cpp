@@ -580,17 +580,26 @@ void GameScene::OnHostAccelerate(bool started) {
         Haptic(Taptic::Medium);
         if (!mAccEffect)
             if (engine::Node* camera = FindNode("MainCamera")) mAccEffect = GameManager::PlayITOEffect("suduxian", camera, 0.f);
-        if (mAccEffect)
-            if (auto* system = mAccEffect->GetComponent<engine::ParticleSystem>()) system->Play();
+        PlaySpeedLines(true);
         if (TaskManager* tasks = TaskManager::Instance()) tasks->Accelerate();
         ExcuteUrgentTask(UrgentTaskType::accelerate);
         MotorcycleHost* host = LiveHost();
         if (host && host->template_ && host->template_->type != VehicleType::horse) SampleSound2D::PlayEffect("1027");
     } else {
-        if (mAccEffect)
-            if (auto* system = mAccEffect->GetComponent<engine::ParticleSystem>()) system->Stop();
+        PlaySpeedLines(false);
         SampleSound2D::StopEffect("1027");
     }
+}
+
+void GameScene::PlaySpeedLines(bool play) {
+    if (!mAccEffect) return;
+    std::vector<engine::ParticleSystem*> systems;
+    mAccEffect->GetComponentsInChildren<engine::ParticleSystem>(systems, true);
+    for (engine::ParticleSystem* system : systems)
+        if (play)
+            system->Play(false);
+        else
+            system->Stop(false);
 }
 
 void GameScene::OnHostTriggerAttack() {

@@ -24,6 +24,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_types.h"
+#include "engine/render/particle_system.h"
 #include "engine/resources/texture.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -665,11 +666,17 @@ TEST_F(RaceControlTest, TheBoostSoundPlaysWhileBoostingExceptOnAHorse) {
         EXPECT_EQ(SampleSound2D::sSoundKeys.count("1027"), horse ? 0u : 1u);
         ASSERT_NE(scene->mAccEffect, nullptr) << "the speed lines";
         EXPECT_EQ(scene->mAccEffect->parent(), scene->FindNode("MainCamera"));
+        std::vector<engine::ParticleSystem*> lines;
+        scene->mAccEffect->GetComponentsInChildren<engine::ParticleSystem>(lines, true);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_TRUE(lines.front()->isPlaying());
         scene->mHost->onAccelerate.Raise(false);
         EXPECT_EQ(SampleSound2D::sSoundKeys.count("1027"), 0u) << "stopped";
-        engine::Node* lines = scene->mAccEffect;
+        EXPECT_FALSE(lines.front()->isEmitting()) << "the lines stop with the boost";
+        engine::Node* made = scene->mAccEffect;
         scene->mHost->onAccelerate.Raise(true);
-        EXPECT_EQ(scene->mAccEffect, lines) << "made once";
+        EXPECT_EQ(scene->mAccEffect, made) << "made once";
+        EXPECT_TRUE(lines.front()->isEmitting()) << "and played again";
         Restart();
     }
 }
