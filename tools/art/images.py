@@ -5,7 +5,9 @@ three languages in the game's fonts, the rank badge sheet, skyboxes and particle
 content/Textures/; the curve maps and stamp brushes, which are data rather than pictures, are written as
 PNG directly. The SVG sources are kept in tools/art/svg/; the output is checked in.
 
-    python3 tools/art/images.py [content-dir]
+    python3 tools/art/images.py [content-dir [svg-dir]]
+
+The regeneration check writes both elsewhere and compares them with the checked-in ones.
 """
 import math
 import os
@@ -401,7 +403,7 @@ def data_images(content):
 
 def main():
     content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "..", "content")
-    sources = os.path.join(HERE, "svg")
+    sources = sys.argv[2] if len(sys.argv) > 2 else os.path.join(HERE, "svg")
     for path, text_ in sprites():
         src = os.path.join(sources, path.replace("/", "__") + ".svg")
         os.makedirs(sources, exist_ok=True)
