@@ -157,7 +157,7 @@ void GameScene::Awake() {
 
     engine::Node* topLayer = FindNode("TopLayer");
     mLevelInfo = GameSceneLevelInfo::Create(topLayer, mCurrentLevel->type, sceneMode);
-    TokenBox::Create(topLayer);
+    mTokenBox = TokenBox::Create(topLayer);
     if (mCurrentLevel->type != LevelType::bonus) mBloodGroove = GameSceneBloodGroove::Create(topLayer);
     if (mCurrentLevel->type == LevelType::boss) {
         const auto& bosses = mCurrentLevel->bossList;
@@ -245,7 +245,8 @@ void GameScene::InitChallengeMode() {
             image->SetNativeSize();
         }
     }
-    if (TokenBox* box = TokenBox::instance.get()) box->Hide();
+    // The bar made above wakes with the canvas, after this: TokenBox::instance is not set yet.
+    if (TokenBox* box = mTokenBox.get()) box->Hide();
     if (engine::Node* home = FindNode("HomePage")) home->SetActive(false);
     mHost = CreateHost(0.f, 0.f, 0.f);
 }

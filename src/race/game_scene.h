@@ -38,6 +38,7 @@ class MotorcycleHost;
 class Rocket;
 class ShopData;
 class StampMapRenderer;
+class TokenBox;
 class Treasure;
 class UrgentTaskPanel;
 class WidgetEvent;
@@ -201,4 +202,5 @@ private:
     engine::EventToken mDragToken = 0;
     engine::EventToken mTouchEndToken = 0;
     engine::Weak<WidgetEvent> mScreenEvent;
+    engine::Weak<TokenBox> mTokenBox;
 };

@@ -108,11 +108,12 @@ protected:
     std::unique_ptr<engine::Engine> engine;
     RoadApp* app = nullptr;
     int gameSceneLoads = 0;
-    int screenWidth = 720, screenHeight = 1280;
     // Changes the run's settings before the services start (other servers, a key).
     std::function<void(engine::ServiceSettings&)> configure;
-    // Adds the render system (a test that draws for real gives it its backend); none: drawing nothing.
-    std::function<void(engine::Engine&, engine::Resources&)> addRenderSystem;
+    // The renderer's backend (an OpenGL one for pictures); none draws nothing.
+    std::function<std::unique_ptr<engine::RenderBackend>(engine::Resources&)> renderBackend;
+    // The screen size the input and the canvas see.
+    int screenWidth = 720, screenHeight = 1280;
 
     void SetUp() override {
         ResetRun();
@@ -173,8 +174,8 @@ protected:
         engine::KeyValueStore::Of(*engine)->SetString("app_tag", appTag);
         engine::KeyValueStore::Of(*engine)->Save();
         engine->AddSubsystem<engine::AudioSystem>(*engine, engine::AudioSystem::MakeBackend(false));
-        if (addRenderSystem)
-            addRenderSystem(*engine, res);
+        if (renderBackend)
+            engine->AddSubsystem<engine::RenderSystem>(*engine, renderBackend(res));
         else
             engine->AddSubsystem<engine::RenderSystem>(*engine);
         engine->AddSubsystem<engine::UiSystem>(*engine);

@@ -34,8 +34,6 @@ protected:
         window = testsupport::SharedGlWindow(kW, kH, testsupport::GlSurface::DisplayFirst, why);
     }
 
-    engine::RenderSystem* rs = nullptr;
-
     void SetUp() override {
         if (!window) GTEST_SKIP() << "no OpenGL 3.3 context can be made here (" << why << ")";
         StartupTest::SetUp();
@@ -43,16 +41,12 @@ protected:
         const engine::Vec2 size = window->drawableSize();
         screenWidth = int(size.x);
         screenHeight = int(size.y);
-        addRenderSystem = [this](engine::Engine& e, engine::Resources& res) {
+        renderBackend = [](engine::Resources& res) {
             std::string error;
             auto backend = engine::MakeGlBackend(
                 error, [&res](const std::string& path) { return res.Load<engine::Texture>(path); });
-            if (!backend) {
-                ADD_FAILURE() << "the context is not usable: " << error;
-                rs = &e.AddSubsystem<engine::RenderSystem>(e);
-                return;
-            }
-            rs = &e.AddSubsystem<engine::RenderSystem>(e, std::move(backend));
+            if (!backend) ADD_FAILURE() << "the context is not usable: " << error;
+            return backend;
         };
     }
     void TearDown() override {
@@ -97,6 +91,7 @@ TEST_F(RaceShot, TheKillBannerStampsInOverTheRace) {
     victim->Death(2.f);
     Frames(45);  // the banner has landed; the world still in slow motion
 
+    engine::RenderSystem* rs = engine::RenderSystem::Of(*engine);
     ASSERT_NE(rs, nullptr);
     auto shot = rs->ReadPixels();
     ASSERT_TRUE(shot);
