@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/startup_fixture.h"
 #include "data/state/game_manager.h"
 #include "data/state/shop_data_motorcycle.h"
 #include "data/state/shop_data_weapon.h"
@@ -29,6 +28,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
+#include "support/race_scene_fixture.h"
 #include "features/pause_panel.h"
 #include "race/drag_to_control_panel.h"
 #include "race/game_scene.h"
@@ -43,12 +43,12 @@
 #include "world/motorcycle_host.h"
 #include "world/player.h"
 
-namespace startuptest {
+namespace racetest {
 namespace {
 
 using Taptic = ZPApplication::TapticImpactType;
 
-class RaceControlTest : public StartupTest {
+class RaceControlTest : public RaceSceneTest {
 protected:
     static constexpr float kWidth = 720.f;
     static constexpr float kHeight = 1280.f;
@@ -67,15 +67,13 @@ protected:
         });
 
     void SetUp() override {
-        StartupTest::SetUp();
-        GameScene::ResetForTests();
+        RaceSceneTest::SetUp();
         DragToControlPanel::shown = false;
         urgentPanels = 0;
     }
     void TearDown() override {
         SampleSound2D::OnKey2Audio = nullptr;
-        StartupTest::TearDown();
-        GameScene::ResetForTests();
+        RaceSceneTest::TearDown();
     }
 
     // Ends this run of the game; the next Reach starts another on the same data folder.
@@ -84,17 +82,16 @@ protected:
         app = nullptr;
         engine->Shutdown();
         engine.reset();
-        ResetRun();
+        startuptest::ResetRun();
         GameScene::ResetForTests();
         DragToControlPanel::shown = false;
         sounds.clear();
         log.Clear();
     }
     GameScene* Reach() {
-        StartGame("plindo", false);
-        if (!Pump([&] { return InGameScene(); })) return nullptr;
+        GameScene* scene = RaceSceneTest::Reach();
         RecordSounds();
-        return GameScene::instance.get();
+        return scene;
     }
     // The campaign at another level: a new home page of that level.
     GameScene* ReachLevel(int playTimes) {
@@ -102,10 +99,7 @@ protected:
         ThemeManager* themes = ThemeManager::Instance();
         themes->playTimes = playTimes;
         themes->RefreshData();
-        const int loads = gameSceneLoads;
-        GameScene::Enter(GameScene::SceneMode::normal);
-        if (!Pump([&] { return gameSceneLoads > loads && InGameScene(); })) return nullptr;
-        return GameScene::instance.get();
+        return EnterMode(GameScene::SceneMode::normal);
     }
     // Every sound key the game asks for, then played as it would be.
     void RecordSounds() {
@@ -118,26 +112,15 @@ protected:
     size_t Sounds(const std::string& key) const { return size_t(std::count(sounds.begin(), sounds.end(), key)); }
 
     engine::Input* input() { return engine::Input::Of(*engine); }
-    engine::Vec2 Center(engine::Node* n) {
-        engine::UiSystem::Of(*engine)->UpdateLayout();
-        engine::Vec3 c[4];
-        engine::UiSystem::GetWorldCorners(n->GetComponent<engine::RectTransform>(), c);
-        return engine::Vec2((c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f);
-    }
-    void Tap(engine::Node* n) {
-        const engine::Vec2 at = Center(n);
-        Press(at);
-        Release(at);
-    }
     // The pause button, once it has slid in.
     void TapPause(GameScene* scene) {
         engine::Node* pause = scene->FindNode("pause");
         ASSERT_NE(pause, nullptr);
         Real(0.8);
         ASSERT_TRUE(pause->activeInHierarchy());
-        Tap(pause);
+        Tap(Center(pause));
     }
-    void Frame() { engine->Step(testsupport::kFrame); }
+    void Frame() { Frames(1); }
     void Press(engine::Vec2 p) {
         input()->InjectMouseMove(p);
         input()->InjectMouseButton(engine::PointerButton::Left, true, p);
@@ -151,10 +134,7 @@ protected:
         input()->InjectMouseButton(engine::PointerButton::Left, false, p);
         Frame();
     }
-    void Touch() {
-        Press(kTouch);
-        Release(kTouch);
-    }
+    void Touch() { Tap(kTouch); }
     // Real (unscaled) seconds of frames, whatever the time scale.
     void Real(double seconds) {
         const double end = engine->time().unscaledTime() + seconds;
@@ -250,6 +230,8 @@ TEST_F(RaceControlTest, TheStartEventNamesTheModeAndTheGearAsBuiltTrialItemsIncl
         GameManager::SetNewyearLotteryTimes(3);
         GameScene::sceneMode = c.mode;  // the set-up by mode is not what is tested here
         Touch();
+        EXPECT_EQ(scene->FindNode("pause")->activeSelf(), c.mode == GameScene::SceneMode::normal)
+            << "the pause exists in normal races only";
         const auto events = Events(c.event);
         ASSERT_EQ(events.size(), 1u);
         const auto& params = *events.front();
@@ -736,4 +718,4 @@ TEST_F(RaceControlTest, WithoutARacerTouchesAndReportsAreIgnored) {
 }
 
 }  // namespace
-}  // namespace startuptest
+}  // namespace racetest

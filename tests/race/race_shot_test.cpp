@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/startup_fixture.h"
 #include "engine/platform/screenshot.h"
 #include "engine/platform/window.h"
 #include "engine/render/gl/gl_backend.h"
@@ -16,67 +15,20 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
 #include "race/game_scene.h"
-#include "support/gl_window.h"
+#include "support/race_scene_fixture.h"
 #include "world/game_world_map.h"
 #include "world/motorcycle.h"
 #include "world/motorcycle_host.h"
 
-namespace startuptest {
+namespace racetest {
 namespace {
 
-constexpr int kW = 540, kH = 960;
-
-class RaceShot : public StartupTest {
-protected:
-    static inline engine::Window* window = nullptr;
-    static inline std::string why;
-    static void SetUpTestSuite() {
-        window = testsupport::SharedGlWindow(kW, kH, testsupport::GlSurface::DisplayFirst, why);
-    }
-
-    void SetUp() override {
-        if (!window) GTEST_SKIP() << "no OpenGL 3.3 context can be made here (" << why << ")";
-        StartupTest::SetUp();
-        GameScene::ResetForTests();
-        const engine::Vec2 size = window->drawableSize();
-        screenWidth = int(size.x);
-        screenHeight = int(size.y);
-        renderBackend = [](engine::Resources& res) {
-            std::string error;
-            auto backend = engine::MakeGlBackend(
-                error, [&res](const std::string& path) { return res.Load<engine::Texture>(path); });
-            if (!backend) ADD_FAILURE() << "the context is not usable: " << error;
-            return backend;
-        };
-    }
-    void TearDown() override {
-        if (!window) return;
-        StartupTest::TearDown();
-        GameScene::ResetForTests();
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i)
-            engine->Step(testsupport::kFrame);
-    }
-    engine::Vec2 Center(engine::Node* n) {
-        engine::UiSystem::Of(*engine)->UpdateLayout();
-        engine::Vec3 c[4];
-        engine::UiSystem::GetWorldCorners(n->GetComponent<engine::RectTransform>(), c);
-        return engine::Vec2((c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f);
-    }
-};
+using RaceShot = RaceSceneShot;
 
 TEST_F(RaceShot, TheKillBannerStampsInOverTheRace) {
-    StartGame("plindo", false);
-    ASSERT_TRUE(Pump([&] { return InGameScene(); }));
-    GameScene* scene = GameScene::instance.get();
+    GameScene* scene = Reach();
     ASSERT_NE(scene, nullptr);
-    auto* input = engine::Input::Of(*engine);
-    const engine::Vec2 touch(kW * 0.5f, kH * 0.55f);
-    input->InjectMouseMove(touch);
-    input->InjectMouseButton(engine::PointerButton::Left, true, touch);
-    Frames(1);
-    input->InjectMouseButton(engine::PointerButton::Left, false, touch);
+    Tap(engine::Vec2(kW * 0.5f, kH * 0.55f));
     Frames(150);  // the race is under way
 
     Motorcycle* victim = nullptr;
@@ -91,13 +43,8 @@ TEST_F(RaceShot, TheKillBannerStampsInOverTheRace) {
     victim->Death(2.f);
     Frames(45);  // the banner has landed; the world still in slow motion
 
-    engine::RenderSystem* rs = engine::RenderSystem::Of(*engine);
-    ASSERT_NE(rs, nullptr);
-    auto shot = rs->ReadPixels();
-    ASSERT_TRUE(shot);
-    const char* out = std::getenv("MC_SCREENSHOT_KILL_OUT");
-    std::string error;
-    EXPECT_TRUE(engine::SavePng(*shot, out && *out ? out : "race_kill_banner.png", error)) << error;
+    auto shot = Shoot("MC_SCREENSHOT_KILL_OUT", "race_kill_banner.png");
+    ASSERT_TRUE(shot) << backendError;
     EXPECT_LT(engine->time().timeScale(), 1.f) << "still in slow motion";
 
     // The banner's middle is drawn bright over the darker road.
@@ -114,4 +61,4 @@ TEST_F(RaceShot, TheKillBannerStampsInOverTheRace) {
 }
 
 }  // namespace
-}  // namespace startuptest
+}  // namespace racetest

@@ -25,6 +25,8 @@
 #include "engine/render/render_system.h"
 #include "engine/resources/resources.h"
 #include "engine/resources/texture.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
 #include "race/game_scene.h"
 #include "support/gl_window.h"
 
@@ -69,6 +71,13 @@ protected:
         Frames(1);
         input->InjectKey(key, false);
         Frames(1);
+    }
+    // The middle of a UI node on the screen, in the input's pixels.
+    engine::Vec2 Center(engine::Node* n) {
+        engine::UiSystem::Of(*engine)->UpdateLayout();
+        engine::Vec3 c[4];
+        engine::UiSystem::GetWorldCorners(n->GetComponent<engine::RectTransform>(), c);
+        return engine::Vec2((c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f);
     }
     // Screen pixels, y up from the bottom as the input reports them.
     void Tap(engine::Vec2 at) {
