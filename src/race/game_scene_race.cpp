@@ -17,13 +17,13 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/input/input.h"
-#include "engine/render/particle_system.h"
-#include "engine/ui/canvas.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_types.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/particle_system.h"
 #include "engine/tween/tween_shortcuts.h"
 #include "engine/tween/tweens.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/pointer_event_data.h"
@@ -69,7 +69,9 @@ void Haptic(Taptic type) {
     if (GameApplication* app = GameApplication::Instance()) app->TapticImpact(type);
 }
 
-engine::RectTransform* RectOf(engine::Node* n) { return n ? n->GetComponent<engine::RectTransform>() : nullptr; }
+engine::RectTransform* RectOf(engine::Node* n) {
+    return n ? n->GetComponent<engine::RectTransform>() : nullptr;
+}
 
 // Kills the tweens of a widget node: those bound to it and those that name one of its parts as target.
 void KillTweensOf(engine::Node* n, bool complete = false) {
@@ -118,9 +120,13 @@ bool GameScene::RacerExists(const Motorcycle* racer) const {
     return std::find(players.begin(), players.end(), racer) != players.end();
 }
 
-float GameScene::ScaledNow() const { return float(engine().time().time()); }
+float GameScene::ScaledNow() const {
+    return float(engine().time().time());
+}
 
-void GameScene::SetWorldTimeScale(float scale) { engine().time().SetTimeScale(scale); }
+void GameScene::SetWorldTimeScale(float scale) {
+    engine().time().SetTimeScale(scale);
+}
 
 // --- Race start ---
 
@@ -169,7 +175,8 @@ void GameScene::TrackRaceStart(MotorcycleHost* host) {
     switch (sceneMode) {
         case SceneMode::challenge: {
             ChallengeManager* challenge = ChallengeManager::instance();
-            GameManager::Track("gt_challenge_start", "challenge_lev", (challenge ? challenge->levelIndex() : 0) + 1);
+            GameManager::Track("gt_challenge_start", "challenge_lev",
+                               (challenge ? challenge->levelIndex() : 0) + 1);
             return;
         }
         case SceneMode::newyear:
@@ -184,7 +191,8 @@ void GameScene::TrackRaceStart(MotorcycleHost* host) {
     const Player* rider = host->player;
     params["equ1_id"] = rider && rider->weapon ? rider->weapon->key : std::string();
     params["equ2_id"] = host->template_ ? host->template_->key : std::string();
-    params["playermotorlevel"] = host->template_ ? RowPosition(host->attribute, host->template_->attributeList) : 0;
+    params["playermotorlevel"] =
+        host->template_ ? RowPosition(host->attribute, host->template_->attributeList) : 0;
     params["playerweaponlevel"] =
         rider && rider->weapon ? RowPosition(rider->weaponAttribute, rider->weapon->attributeList) : 0;
     GameManager::Track("gt_start_play", std::move(params));
@@ -360,10 +368,14 @@ void GameScene::ShowBtn(engine::Node* button, bool show, float delay) {
     KillTweensOf(button);
     button->SetActive(true);
     if (show)
-        engine::tween::AnchoredMoveX(rect, 0.f, 0.6f).SetEase(engine::Ease::OutBounce).SetDelay(delay).SetUnscaled();
+        engine::tween::AnchoredMoveX(rect, 0.f, 0.6f)
+            .SetEase(engine::Ease::OutBounce)
+            .SetDelay(delay)
+            .SetUnscaled();
     else
         // A button on the right edge (the pause) leaves to the right, one on the left to the left.
-        engine::tween::AnchoredMoveX(rect, rect->anchorMin().x > 0.5f ? -kButtonHiddenX : kButtonHiddenX, 0.15f)
+        engine::tween::AnchoredMoveX(rect, rect->anchorMin().x > 0.5f ? -kButtonHiddenX : kButtonHiddenX,
+                                     0.15f)
             .SetEase(engine::Ease::Linear)
             .SetUnscaled();
 }
@@ -427,8 +439,8 @@ void GameScene::OnAIBeAttacked(Motorcycle* victim, Motorcycle* aggressor, int co
         ExcuteUrgentTask(UrgentTaskType::beat);
         // Only shown here: the coin result panel of a finished level pays for the kills.
         if (MotorcycleHost* host = LiveHost())
-            CurrencyTips::Show(GameManager::GetDefeatPlayerRewards(1), host->player ? host->player->spinePoint : nullptr,
-                               CurrencyTips::Kind::coin);
+            CurrencyTips::Show(GameManager::GetDefeatPlayerRewards(1),
+                               host->player ? host->player->spinePoint : nullptr, CurrencyTips::Kind::coin);
         // The ramp reads its start when it first runs, so the 0.15 written now is where it begins.
         GameManager::SetTimeScale(1.f, 1.f, 0.f);
         SetWorldTimeScale(kSlowMotionScale);
@@ -491,7 +503,10 @@ void GameScene::ShowCombKill(int count) {
     }
     for (engine::Node* n : {banner, number})
         if (auto* image = n ? n->GetComponent<engine::Image>() : nullptr)
-            engine::tween::Fade(image, 0.f, 0.15f).SetEase(engine::Ease::Linear).SetDelay(kKillBannerStay).SetUnscaled();
+            engine::tween::Fade(image, 0.f, 0.15f)
+                .SetEase(engine::Ease::Linear)
+                .SetDelay(kKillBannerStay)
+                .SetUnscaled();
 }
 
 void GameScene::OnHostBeAttacked(Motorcycle* victim, Motorcycle* aggressor, int combo) {
@@ -579,12 +594,14 @@ void GameScene::OnHostAccelerate(bool started) {
     if (started) {
         Haptic(Taptic::Medium);
         if (!mAccEffect)
-            if (engine::Node* camera = FindNode("MainCamera")) mAccEffect = GameManager::PlayITOEffect("suduxian", camera, 0.f);
+            if (engine::Node* camera = FindNode("MainCamera"))
+                mAccEffect = GameManager::PlayITOEffect("suduxian", camera, 0.f);
         PlaySpeedLines(true);
         if (TaskManager* tasks = TaskManager::Instance()) tasks->Accelerate();
         ExcuteUrgentTask(UrgentTaskType::accelerate);
         MotorcycleHost* host = LiveHost();
-        if (host && host->template_ && host->template_->type != VehicleType::horse) SampleSound2D::PlayEffect("1027");
+        if (host && host->template_ && host->template_->type != VehicleType::horse)
+            SampleSound2D::PlayEffect("1027");
     } else {
         PlaySpeedLines(false);
         SampleSound2D::StopEffect("1027");
@@ -626,7 +643,9 @@ void GameScene::OnGemHostGetted() {
     ExcuteUrgentTask(UrgentTaskType::gem);
 }
 
-void GameScene::OnHostStartJump() { ExcuteUrgentTask(UrgentTaskType::jump); }
+void GameScene::OnHostStartJump() {
+    ExcuteUrgentTask(UrgentTaskType::jump);
+}
 
 void GameScene::ExcuteUrgentTask(UrgentTaskType type) {
     if (mUrgentTaskPanel) mUrgentTaskPanel->Excute(type);

@@ -28,13 +28,13 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
-#include "support/race_scene_fixture.h"
 #include "features/pause_panel.h"
 #include "race/drag_to_control_panel.h"
 #include "race/game_scene.h"
 #include "race/urgent_task_panel.h"
-#include "ui/widget_event.h"
+#include "support/race_scene_fixture.h"
 #include "ui/sample_sound2d.h"
+#include "ui/widget_event.h"
 #include "ui/zp_utils.h"
 #include "world/game_world_map.h"
 #include "world/map_element_vehicle.h"
@@ -59,8 +59,8 @@ protected:
     // Missions the race asked for; the panel itself is not built.
     int urgentPanels = 0;
     UrgentTaskTemplate* urgentRow = nullptr;
-    decltype(UrgentTaskPanel::factory.Scoped(nullptr)) urgentFake = UrgentTaskPanel::factory.Scoped(
-        [this](UrgentTaskTemplate* row) -> UrgentTaskPanel* {
+    decltype(UrgentTaskPanel::factory.Scoped(nullptr)) urgentFake =
+        UrgentTaskPanel::factory.Scoped([this](UrgentTaskTemplate* row) -> UrgentTaskPanel* {
             ++urgentPanels;
             urgentRow = row;
             return nullptr;
@@ -109,7 +109,9 @@ protected:
             return played ? played(key) : std::nullopt;
         };
     }
-    size_t Sounds(const std::string& key) const { return size_t(std::count(sounds.begin(), sounds.end(), key)); }
+    size_t Sounds(const std::string& key) const {
+        return size_t(std::count(sounds.begin(), sounds.end(), key));
+    }
 
     engine::Input* input() { return engine::Input::Of(*engine); }
     // The pause button, once it has slid in.
@@ -149,7 +151,9 @@ protected:
             if (event == name) out.push_back(&params);
         return out;
     }
-    size_t Haptics(Taptic type) const { return size_t(std::count(app->haptics.begin(), app->haptics.end(), type)); }
+    size_t Haptics(Taptic type) const {
+        return size_t(std::count(app->haptics.begin(), app->haptics.end(), type));
+    }
 
     std::vector<Motorcycle*> Rivals(GameScene* scene) const {
         std::vector<Motorcycle*> out;
@@ -238,12 +242,12 @@ TEST_F(RaceControlTest, TheStartEventNamesTheModeAndTheGearAsBuiltTrialItemsIncl
         switch (c.mode) {
             case GameScene::SceneMode::normal: {
                 EXPECT_EQ(params["play_type"], "normal");
-                const WeaponTemplate* weapon =
-                    trial ? trial->template_ : shop->selectedWeapon()->template_;
+                const WeaponTemplate* weapon = trial ? trial->template_ : shop->selectedWeapon()->template_;
                 EXPECT_EQ(params["equ1_id"], weapon->key);
                 EXPECT_EQ(params["equ2_id"], shop->selectedMotorcycle()->template_->key);
                 EXPECT_EQ(params["playermotorlevel"], shop->selectedMotorcycle()->level);
-                EXPECT_EQ(params["playerweaponlevel"], trial ? trial->maxLevel : shop->selectedWeapon()->level);
+                EXPECT_EQ(params["playerweaponlevel"],
+                          trial ? trial->maxLevel : shop->selectedWeapon()->level);
                 break;
             }
             case GameScene::SceneMode::challenge:
