@@ -382,7 +382,7 @@ void GameScene::ShowBtn(engine::Node* button, bool show, float delay) {
 
 void GameScene::HideSetting() {
     if (engine::Node* setting = FindNode("setting")) {
-        if (auto* button = setting->GetComponent<CustomButton>()) button->onClick.Clear();
+        if (auto* button = setting->GetComponent<CustomButton>()) button->onClick.UnsubscribeOwner(this);
         if (setting->activeSelf()) ShowBtn(setting, false, 0.f);
     }
 }
