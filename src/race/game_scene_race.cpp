@@ -146,7 +146,7 @@ void GameScene::PlayGame() {
     if (sceneMode == SceneMode::challenge) host->StartAccelerate(kChallengeBoost);
     SetCameraFarView();
 
-    if (TokenBox* box = TokenBox::instance.get()) box->Hide();
+    if (TokenBox* box = mTokenBox.get()) box->Hide();
     if (mBloodGroove) mBloodGroove->Show();
     if (mLevelInfo) {
         mLevelInfo->Play();

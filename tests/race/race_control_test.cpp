@@ -25,6 +25,7 @@
 #include "engine/physics/physics_types.h"
 #include "engine/render/particle_system.h"
 #include "engine/resources/texture.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
@@ -34,6 +35,7 @@
 #include "race/urgent_task_panel.h"
 #include "support/race_scene_fixture.h"
 #include "ui/sample_sound2d.h"
+#include "ui/token_box.h"
 #include "ui/widget_event.h"
 #include "ui/zp_utils.h"
 #include "world/game_world_map.h"
@@ -195,6 +197,8 @@ TEST_F(RaceControlTest, OnlyTheFirstTouchStartsTheRace) {
 
     Touch();
     Seconds(1);
+    ASSERT_NE(TokenBox::instance.get(), nullptr);
+    EXPECT_EQ(TokenBox::instance->ccTokenBox_CanvasGroup->alpha(), 0.f) << "the currency bar went away";
     Touch();
     EXPECT_EQ(Events("gt_start_play").size(), 1u) << "one start event";
     EXPECT_EQ(Sounds("2002"), 1u) << "the race music once";
