@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/state/farsi_shaper.h"
 #include "data/state/game_manager.h"
 #include "data/state/shop_data_motorcycle.h"
 #include "data/state/shop_data_weapon.h"
@@ -382,38 +383,50 @@ TEST_F(RaceControlTest, AWreckCountsOnceHoweverOftenItIsReported) {
 
 // --- Revenge ---
 
-TEST_F(RaceControlTest, KillingTheMarkedRivalSettlesTheRevenge) {
-    StartGame("plindo", false);
-    GameManager::SetNeedRevenge(true);
-    ASSERT_TRUE(Pump([&] { return InGameScene(); }));
-    RecordSounds();
-    GameScene* scene = GameScene::instance.get();
-    ASSERT_NE(scene, nullptr);
-    Motorcycle* marked = scene->mLastRevengedMotorcycle;
-    ASSERT_NE(marked, nullptr) << "the revenge draw marked a rival";
-    Touch();
-    Motorcycle* other = nullptr;
-    for (Motorcycle* m : Rivals(scene))
-        if (m != marked) other = m;
-    ASSERT_NE(other, nullptr);
+TEST_F(RaceControlTest, KillingTheMarkedRivalSettlesTheRevengeWithTheSkinOfTheLanguage) {
+    struct Case {
+        const char* appTag;
+        bool farsi;
+        const char* skin;
+    };
+    const Case cases[] = {
+        {"plindo", false, "revenge_en"}, {"cn_ios", false, "revenge_zh"}, {"en_arab", true, "revenge_fa"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.appTag);
+        if (c.farsi) FarsiShaper::Install();
+        StartGame(c.appTag, false);
+        GameManager::SetNeedRevenge(true);
+        ASSERT_TRUE(Pump([&] { return InGameScene(); }));
+        RecordSounds();
+        GameScene* scene = GameScene::instance.get();
+        ASSERT_NE(scene, nullptr);
+        Motorcycle* marked = scene->mLastRevengedMotorcycle;
+        ASSERT_NE(marked, nullptr) << "the revenge draw marked a rival";
+        Touch();
+        Motorcycle* other = nullptr;
+        for (Motorcycle* m : Rivals(scene))
+            if (m != marked) other = m;
+        ASSERT_NE(other, nullptr);
 
-    Kill(scene, other);
-    EXPECT_EQ(scene->mLastRevengedMotorcycle, marked) << "another kill settles nothing";
-    EXPECT_TRUE(GameManager::needRevenge());
-    EXPECT_TRUE(Events("gt_revenge").empty());
+        Kill(scene, other);
+        EXPECT_EQ(scene->mLastRevengedMotorcycle, marked) << "another kill settles nothing";
+        EXPECT_TRUE(GameManager::needRevenge());
+        EXPECT_TRUE(Events("gt_revenge").empty());
 
-    Kill(scene, marked);
-    EXPECT_EQ(scene->mLastRevengedMotorcycle, nullptr);
-    EXPECT_FALSE(GameManager::needRevenge());
-    EXPECT_EQ(Events("gt_revenge").size(), 1u);
-    engine::Node* canvas = ZPUtils::RootCanvas()->node();
-    engine::Node* anim = canvas->FindDeep("revenge");
-    ASSERT_NE(anim, nullptr) << "the revenge animation under the root canvas";
-    auto* skeleton = anim->GetComponent<engine::SkeletalAnimation2D>();
-    ASSERT_NE(skeleton, nullptr);
-    EXPECT_EQ(skeleton->skin(), GameManager::GetText("@25001"));
-    Seconds(5.5);
-    EXPECT_EQ(canvas->FindDeep("revenge"), nullptr) << "gone after 5 s";
+        Kill(scene, marked);
+        EXPECT_EQ(scene->mLastRevengedMotorcycle, nullptr);
+        EXPECT_FALSE(GameManager::needRevenge());
+        EXPECT_EQ(Events("gt_revenge").size(), 1u);
+        engine::Node* canvas = ZPUtils::RootCanvas()->node();
+        engine::Node* anim = canvas->FindDeep("revenge");
+        ASSERT_NE(anim, nullptr) << "the revenge animation under the root canvas";
+        auto* skeleton = anim->GetComponent<engine::SkeletalAnimation2D>();
+        ASSERT_NE(skeleton, nullptr);
+        EXPECT_EQ(skeleton->skin(), c.skin);
+        Seconds(5.5);
+        EXPECT_EQ(canvas->FindDeep("revenge"), nullptr) << "gone after 5 s";
+        Restart();
+    }
 }
 
 TEST_F(RaceControlTest, BeingWreckedMovesTheRevengeMarkToTheKillerInNormalModeOnly) {
