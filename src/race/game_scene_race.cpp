@@ -206,14 +206,8 @@ void GameScene::ShowLevelTips() {
     if (!tipsNode) return;
     tipsNode->SetActive(true);
     float textWidth = 0.f;
-    // The text sits on "gameTips" or, over its backdrop, on the first text below the banner.
     engine::Node* tips = FindNode("gameTips");
     engine::Text* text = tips ? tips->GetComponent<engine::Text>() : nullptr;
-    if (!text) {
-        std::vector<engine::Text*> texts;
-        tipsNode->GetComponentsInChildren<engine::Text>(texts, true);
-        if (!texts.empty()) text = texts.front();
-    }
     if (text) {
         text->SetText(GameManager::GetText(mCurrentLevel->tips));
         textWidth = text->preferredWidth();
