@@ -29,6 +29,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 #include "features/pause_panel.h"
 #include "race/drag_to_control_panel.h"
@@ -709,6 +710,29 @@ TEST_F(RaceControlTest, TheFirstAttackOfTheFirstLevelIsSlowMotionOncePerRacer) {
         Frame();
         scene->mHost->onTriggerAttack.Raise();
         EXPECT_FLOAT_EQ(timeScale(), c.slow ? 0.15f : 1.f) << "a new racer shows it again";
+        Restart();
+    }
+}
+
+TEST_F(RaceControlTest, TheLevelTipStaysOnTheFirstLevelUntilTheFirstAttackAndFadesAfter8sLater) {
+    for (const int playTimes : {0, 1}) {
+        SCOPED_TRACE(playTimes);
+        GameScene* scene = playTimes == 0 ? Reach() : ReachLevel(playTimes);
+        ASSERT_NE(scene, nullptr);
+        ASSERT_FALSE(scene->mCurrentLevel->tips.empty());
+        Touch();
+        engine::Node* banner = scene->FindNode("gameTipsNode");
+        ASSERT_TRUE(banner->activeInHierarchy());
+        auto* group = banner->GetComponent<engine::CanvasGroup>();
+        auto* text = scene->FindNode("gameTips")->GetComponent<engine::Text>();
+        EXPECT_EQ(text->text(), GameManager::GetText(scene->mCurrentLevel->tips));
+        Seconds(1);
+        EXPECT_FLOAT_EQ(group->alpha(), 1.f);
+        Seconds(7.5);
+        EXPECT_FLOAT_EQ(group->alpha(), playTimes == 0 ? 1.f : 0.f) << "8 s of race time";
+        scene->mHost->onTriggerAttack.Raise();
+        Real(2.5);  // real time: the first level's first attack slows the world down
+        EXPECT_FLOAT_EQ(group->alpha(), 0.f) << "the first attack takes it away";
         Restart();
     }
 }
