@@ -27,7 +27,8 @@ protected:
     static engine::Color At(const std::shared_ptr<engine::Texture>& t, float x, float y) {
         return t->GetPixel(int(x * float(t->width())), int(y * float(t->height())));
     }
-    // Pixels of a yellow like the drag hint's arrows or the coin in the box, fractions of the picture from the top.
+    // Pixels of a yellow like the drag hint's arrows or the coin in the box, fractions of the picture from
+    // the top.
     static int Yellow(const std::shared_ptr<engine::Texture>& t, float x0, float y0, float x1, float y1) {
         int n = 0;
         for (int y = int(y0 * float(t->height())); y < int(y1 * float(t->height())); ++y)
@@ -52,8 +53,21 @@ protected:
             // The orange back arrow at the top left in place of the gear, and no coin bar above it.
             const engine::Color arrow = At(shot, 0.05f, 0.14f);
             EXPECT_EQ(arrow.r > 0.5f && arrow.r > arrow.g + 0.2f && arrow.b < 0.3f, !normal);
-            EXPECT_EQ(Yellow(shot, 0.02f, 0.02f, 0.1f, 0.065f) > 200, normal) << "the coin of the currency bar";
+            EXPECT_EQ(Yellow(shot, 0.02f, 0.02f, 0.1f, 0.065f) > 200, normal)
+                << "the coin of the currency bar";
         }
+        // Every button of the home page at once, as the layout places them for the later levels.
+        GameScene* scene = EnterMode(GameScene::SceneMode::normal);
+        ASSERT_NE(scene, nullptr);
+        for (const char* name :
+             {"signinBtn", "taskBtn", "exchangeBtn", "realNameBtn", "facebookBtn", "challengeBtn",
+              "newyearBtn", "arvelEnter", "motorBtn", "weaponBtn", "shieldBtn", "setting", "pause"})
+            if (engine::Node* n = scene->FindNode(name)) n->SetActive(true);
+        Frames(30);
+        const char* dir = std::getenv("MC_RACE_SHOT_DIR");
+        ASSERT_NE(Shoot("MC_RACE_SHOT_UNUSED", (dir && *dir ? std::string(dir) + "/" : std::string()) +
+                                                   "home_buttons_" + language + ".png"),
+                  nullptr);
         EXPECT_EQ(ErrorCount(), 0u) << Errors();
     }
 };
