@@ -48,6 +48,7 @@
 #include "world/map_element_vehicle.h"
 #include "world/map_element_walker.h"
 #include "world/motorcycle.h"
+#include "world/motorcycle_ai.h"
 #include "world/motorcycle_host.h"
 #include "world/player.h"
 
@@ -149,10 +150,10 @@ void GameScene::PlayGame() {
     if (TokenBox* box = mTokenBox.get()) box->Hide();
     if (mBloodGroove) mBloodGroove->Show();
     if (mLevelInfo) {
-        mLevelInfo->Play();
         mLevelInfo->host = host;
         mLevelInfo->boss = mBoss;
         mLevelInfo->gameWorldMap = worldMap;
+        mLevelInfo->Play();
     }
     HideSetting();
     ShowPause();
@@ -443,7 +444,7 @@ void GameScene::OnAIBeAttacked(Motorcycle* victim, Motorcycle* aggressor, int co
         victim->ShowEmoji(false);
     }
     ShakeCamera(combo < 1 ? Taptic::Heavy : Taptic::Medium);
-    if (mLevelInfo) mLevelInfo->ShowAttackAI(victim);
+    if (auto* ai = dynamic_cast<MotorcycleAI*>(victim); ai && mLevelInfo) mLevelInfo->ShowAttackAI(ai);
 }
 
 void GameScene::SettleRevenge() {

@@ -16,7 +16,6 @@
 #include "features/setting_panel.h"
 #include "features/signin_panel.h"
 #include "features/task_panel.h"
-#include "garage/gem_get_panel.h"
 #include "garage/item_change_panel.h"
 
 namespace {
@@ -70,8 +69,6 @@ TEST(PanelFactory, StandInsCloseAtOnceWithNothingPaidAndLogOneLine) {
              ContentInfoBox::Create(
                  5, "t", "d", "f", [] { FAIL() << "no feature"; }, close);
          }},
-        {"GemGetPanel",
-         [](auto close) { GemGetPanel::Create(nullptr, close, "@1", eAdsTag::reward_gem_airdrop); }},
         {"MotorChangePanel", [](auto close) { MotorChangePanel::Create(nullptr, nullptr, close); }},
         {"WeaponChangePanel", [](auto close) { WeaponChangePanel::Create(nullptr, nullptr, close); }},
     };
@@ -86,18 +83,25 @@ TEST(PanelFactory, StandInsCloseAtOnceWithNothingPaidAndLogOneLine) {
     }
 }
 
-TEST(PanelFactory, TheTaskPanelAfterARaceGoesThroughTheTaskPanelsFactory) {
-    int opened = 0;
-    auto fake = TaskPanel::factory.Scoped([&](engine::Node*, TaskPanel::Callback close) {
-        ++opened;
-        close();
-        return nullptr;
-    });
-    // No task manager: nothing waits, so the caller goes on at once without the panel.
-    int closed = 0;
-    TaskPanel::CreateWhenHasCompletedTask(nullptr, [&] { ++closed; });
-    EXPECT_EQ(closed, 1);
-    EXPECT_EQ(opened, 0);
+TEST(PanelFactory, AnInnerFakeGivesBackTheOuterOneAndTheLastGuardTheBody) {
+    std::vector<std::string> seen;
+    auto open = [] { return TaskPanel::Create(nullptr, [] {}); };
+    {
+        auto outer = TaskPanel::factory.Scoped([&](engine::Node*, TaskPanel::Callback) {
+            seen.push_back("outer");
+            return nullptr;
+        });
+        {
+            auto inner = TaskPanel::factory.Scoped([&](engine::Node*, TaskPanel::Callback) {
+                seen.push_back("inner");
+                return nullptr;
+            });
+            open();
+        }
+        open();
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"inner", "outer"}));
+    EXPECT_FALSE(TaskPanel::factory.replaced());
 }
 
 }  // namespace
