@@ -100,11 +100,11 @@ void GameScene::Awake() {
     // Static events outlive the scene: each handler holds the scene weakly and is removed on destroy.
     engine::Weak<GameScene> self(this);
     mVehicleToken =
-        MapElementVehicle::onBeStriked.Subscribe([self](MapElementVehicle*, const engine::Collision&) {
-            if (GameScene* s = self.get()) s->OnVehicleBeStriked();
+        MapElementVehicle::onBeStriked.Subscribe([self](MapElementVehicle* v, const engine::Collision& c) {
+            if (GameScene* s = self.get()) s->OnVehicleBeStriked(v, c);
         });
-    mWalkerToken = MapElementWalker::onBeStriked.Subscribe([self](MapElementWalker*, engine::Collider*) {
-        if (GameScene* s = self.get()) s->OnWalkerBeStriked();
+    mWalkerToken = MapElementWalker::onBeStriked.Subscribe([self](MapElementWalker* w, engine::Collider* c) {
+        if (GameScene* s = self.get()) s->OnWalkerBeStriked(w, c);
     });
     mGemToken = MapElementGem::onHostGetted.Subscribe([self] {
         if (GameScene* s = self.get()) s->OnGemHostGetted();

@@ -5,8 +5,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/scene_base.h"
+#include "app/zp_application.h"
 #include "data/state/theme.h"
 #include "engine/core/event.h"
 #include "engine/core/mathx.h"
@@ -14,6 +16,7 @@
 
 namespace engine {
 class Collider;
+struct Collision;
 class Node;
 struct PointerEventData;
 }  // namespace engine
@@ -28,6 +31,8 @@ class GameSceneLevelInfo;
 class GameWorldMap;
 struct LevelTemplate;
 class MapElementJumpingPlatform;
+class MapElementVehicle;
+class MapElementWalker;
 class Motorcycle;
 class MotorcycleHost;
 class Rocket;
@@ -37,6 +42,7 @@ class TokenBox;
 class Treasure;
 class UrgentTaskPanel;
 class WidgetEvent;
+enum class UrgentTaskType;
 
 class GameScene : public SceneBase {
 public:
@@ -86,30 +92,43 @@ public:
     engine::Node* FindNode(std::string_view name) const;
     GameWorldMap* map() const;
 
-    // Race control (filled by the race's control, death and bullet-time code).
-    void OnScreenTouchBegin(engine::PointerEventData& data) { (void)data; }
-    void OnScreenDrag(engine::PointerEventData& data) { (void)data; }
-    void OnScreenTouchEnd(engine::PointerEventData& data) { (void)data; }
-    void OnVehicleBeStriked() {}
-    void OnWalkerBeStriked() {}
-    void OnGemHostGetted() {}
-    void OnGameCompleted() {}
-    void OnAIBeAttacked(Motorcycle* attacker, Motorcycle* victim, int damage) {
-        (void)attacker, (void)victim, (void)damage;
-    }
+    // Race control: the first touch starts the race, drags steer, and the scene reacts to what the
+    // racers and the track report.
+    void PlayGame();
+    void OnScreenTouchBegin(engine::PointerEventData& data);
+    void OnScreenDrag(engine::PointerEventData& data);
+    void OnScreenTouchEnd(engine::PointerEventData& data);
+    void OnClickPause();
+    // The pause panel's two ways out.
+    void OnPauseClosed();
+    void OnPauseMainMenu();
+    void ShowPause();
+    void HidePause();
+    // Slides a side button in (anchored x to 0 after the delay) or out (to -150), on unscaled time.
+    void ShowBtn(engine::Node* button, bool show, float delay);
+    void SetCameraFarView();
+    void SetCameraNearView();
+    void ShakeCamera(ZPApplication::TapticImpactType type);
+    void ShowCombKill(int count);
+    void ExcuteUrgentTask(UrgentTaskType type);
+    void TakeUrgentTaskRewards();
+    void TriggerFailed(const std::string& deathType);
+    void OnVehicleBeStriked(MapElementVehicle* vehicle, const engine::Collision& collision);
+    void OnWalkerBeStriked(MapElementWalker* walker, engine::Collider* collider);
+    void OnGemHostGetted();
+    void OnGameCompleted();
+    void OnAIBeAttacked(Motorcycle* victim, Motorcycle* aggressor, int combo);
     void OnHangTimeEnter(MapElementJumpingPlatform* platform) { (void)platform; }
     void OnHangTimeExit() {}
-    void OnHostBeAttacked(Motorcycle* attacker, Motorcycle* victim, int damage) {
-        (void)attacker, (void)victim, (void)damage;
-    }
-    void OnHostAccelerate(bool on) { (void)on; }
-    void OnHostTriggerAttack() {}
-    void OnHostHitWalker() {}
-    void OnHostStrikeAI(float force) { (void)force; }
-    void OnHitObstacle() {}
-    void OnHostStartJump() {}
+    void OnHostBeAttacked(Motorcycle* victim, Motorcycle* aggressor, int combo);
+    void OnHostAccelerate(bool started);
+    void OnHostTriggerAttack();
+    void OnHostHitWalker();
+    void OnHostStrikeAI(float strength);
+    void OnHitObstacle();
+    void OnHostStartJump();
     void OnGetRocket(engine::Collider* rocket) { (void)rocket; }
-    void OnGunAttackOver(float duration) { (void)duration; }
+    void OnGunAttackOver(float cd);
 
     LevelTemplate* mCurrentLevel = nullptr;
     Theme* mCurrentTheme = nullptr;
@@ -161,6 +180,28 @@ private:
     void ReviveHost(const std::string& behavior);
     // Race duration in scaled game time.
     float RaceDuration() const;
+
+    // The player's racer while it exists; none before it is built and after its wreck is gone.
+    MotorcycleHost* LiveHost() const;
+    // Whether the racer is still one of the map's (a wrecked rival leaves it at the end of its frame).
+    bool RacerExists(const Motorcycle* racer) const;
+    float ScaledNow() const;
+    void SetWorldTimeScale(float scale);
+    void TrackRaceStart(MotorcycleHost* host);
+    void ShowLevelTips();
+    void HideLevelTips();
+    void HideSetting();
+    void HideHomePage();
+    void SettleRevenge();
+    void PlaySpeedLines(bool play);
+    // A walker or crossing car hit the racer: a shield is spent, else the racer is wrecked.
+    void StrikeRacer(Motorcycle* racer, const char* deathType, const char* sound);
+
+    // Rivals whose wreck has been counted; a later report of the same wreck counts nothing.
+    std::vector<engine::Weak<Motorcycle>> mKilledRivals;
+    // The racer whose first attack has been shown.
+    engine::Weak<Motorcycle> mFirstAttackShown;
+    engine::EventToken mPauseToken = 0;
 
     // The New-Year theme is made here and lives with the scene.
     std::unique_ptr<Theme> mOwnedTheme;

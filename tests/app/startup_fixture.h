@@ -53,6 +53,9 @@ public:
     // A platform that asks for tracking consent, as the desktop and Android never do.
     bool asksTracking = false;
     int trackingRequests = 0;
+    // What the game told the platform: analytics events and haptic ticks, in order.
+    std::vector<std::pair<std::string, AnalyticsParams>> events;
+    std::vector<TapticImpactType> haptics;
 
     using GameApplication::Login;
     void Login() override {
@@ -64,6 +67,14 @@ public:
         GameApplication::ShowBanner(isTop);
     }
     void ClearAllLocalNotifications() override { ++notificationClears; }
+    using GameApplication::AnalyticsCustom;
+    void AnalyticsCustom(const std::string& eventName, const AnalyticsParams& parameters) override {
+        events.emplace_back(eventName, parameters);
+    }
+    void TapticImpact(TapticImpactType type) override {
+        haptics.push_back(type);
+        GameApplication::TapticImpact(type);
+    }
     void AddLocalNotification(const std::string& text, float) override { reminders.push_back(text); }
     void Focus(bool focused) { OnApplicationFocus(focused); }
     bool NeedRequestAppTrackingTransparencyAuthorization(bool) override { return asksTracking; }

@@ -80,6 +80,13 @@ protected:
         input->InjectKey(key, false);
         Frames(1);
     }
+    // The middle of a UI node on the screen, in the input's pixels.
+    engine::Vec2 Center(engine::Node* n) {
+        engine::UiSystem::Of(*engine)->UpdateLayout();
+        engine::Vec3 c[4];
+        engine::UiSystem::GetWorldCorners(n->GetComponent<engine::RectTransform>(), c);
+        return engine::Vec2((c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f);
+    }
     // Screen pixels, y up from the bottom as the input reports them.
     void Tap(engine::Vec2 at) {
         auto* input = engine::Input::Of(*engine);

@@ -109,6 +109,18 @@ def grenade(shell):
             colorOverLifetime=fade("#5A5650"), sizeOverLifetime=[1, 2], material=material("smoke", False))]}]}
 
 
+def speed_lines(colour):
+    # Under the main camera while the player's racer boosts: sparks from a disc ahead spread outwards
+    # as they rush past the lens, so the middle (the racer) stays clear.
+    return {"children": [{"name": "lines", "transform": {"position": [0, 0, 9], "rotation": [0, 180, 0]},
+                          "components": [system(
+        duration=1.0, looping=True, startLifetime=[0.3, 0.45], startSpeed=[22, 30], startSize=[0.05, 0.09],
+        startColor=colour, simulationSpace="Local", rateOverTime=90, maxParticles=60,
+        shape={"type": "Cone", "angle": 18, "radius": 1.6},
+        colorOverLifetime=[[0, colour + "00"], [0.3, colour + "C0"], [1, colour + "00"]],
+        sizeOverLifetime=[0.6, 1.2], material=material("spark"))]}]}
+
+
 def fly_to_icon(colour):
     # Flown by GameManager::PlayFlyEffect over the UI: canvas units, unscaled, pulled to its end node.
     return {"components": [system(
@@ -178,6 +190,7 @@ EFFECTS = {
     "ITO/saoshedibiao": {"components": [burst("#C8A070", "smoke", 16, size=(0.2, 0.4), speed=(1.0, 2.5),
                                               life=(0.3, 0.6), additive=False)]},
     "ITO/hit": hit("#FFD060", "spark"),
+    "ITO/suduxian": speed_lines("#FFFFFF"),
     "Weapon/weapon11": cone_burst("#FFD080", "spark", 18, (0.08, 0.2), (4.0, 7.0), (0.08, 0.16)),
     "Explode/Explode": hit("#FFE070", "ring", 30),
     "Diamonds/Diamonds": fly_to_icon("#6FE3FF"),
