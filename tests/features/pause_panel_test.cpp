@@ -198,6 +198,9 @@ TEST_F(PauseTest, MainMenuIsChosenOnceAndContinueAfterItCannotThawTheRace) {
     TapPanel("mainMenu");
     TapPanel("mainMenu");
     TapPanel("continue");
+    // Taps in the frame of the first, before the loading cover is up, reach the handlers themselves.
+    panel->OnClickMainMenu();
+    panel->OnClickContinue();
     EXPECT_FALSE(panel->closing()) << "continue is off once main menu was chosen";
     EXPECT_FALSE(old->mGamePause);
     EXPECT_FALSE(DragToControlPanel::shown);
