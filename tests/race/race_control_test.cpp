@@ -14,10 +14,13 @@
 #include "data/state/shop_data_motorcycle.h"
 #include "data/state/shop_data_weapon.h"
 #include "data/state/shop_manager.h"
+#include "data/state/task_manager.h"
+#include "data/state/task_node.h"
 #include "data/state/theme_manager.h"
 #include "data/tables/comb_kill_template.h"
 #include "data/tables/level_template.h"
 #include "data/tables/motorcycle_template.h"
+#include "data/tables/task_template.h"
 #include "data/tables/weapon_template.h"
 #include "engine/anim/skeletal_animation_2d.h"
 #include "engine/core/node.h"
@@ -366,14 +369,25 @@ TEST_F(RaceControlTest, AWreckCountsOnceHoweverOftenItIsReported) {
     Touch();
     std::vector<Motorcycle*> rivals = Rivals(scene);
     ASSERT_GE(rivals.size(), 2u);
+    // Today's tasks with a takedown task of a far target, so every counted kill shows.
+    TaskTemplate* beatRow = nullptr;
+    for (TaskTemplate* row : TaskTemplate::Lis())
+        if (row->type == TaskType::beat && (!beatRow || row->value > beatRow->value)) beatRow = row;
+    ASSERT_NE(beatRow, nullptr);
+    ASSERT_GE(beatRow->value, 3);
+    TaskManager* tasks = TaskManager::Instance();
+    ASSERT_NE(tasks, nullptr);
+    tasks->taskNodes.assign(1, TaskNode(beatRow));
     // Two colliders of one stroke, then a hit in the frame of the death.
     Kill(scene, rivals[0], 0);
     Kill(scene, rivals[0], 1);
     Kill(scene, rivals[0], 2);
     EXPECT_EQ(scene->mDefeatPlayerCount, 1);
     EXPECT_EQ(Sounds(CombKillTemplate::Lis().front()->soundKey), 1u) << "one banner";
+    EXPECT_EQ(tasks->taskNodes.front().instanceValue, 1) << "one takedown for the daily task";
     Kill(scene, rivals[1]);
     EXPECT_EQ(scene->mDefeatPlayerCount, 2) << "another rival counts";
+    EXPECT_EQ(tasks->taskNodes.front().instanceValue, 2);
     // A hit on a rival still alive is no kill: an unhappy face and a shake.
     const size_t medium = Haptics(Taptic::Medium);
     rivals.back()->HP = 5;
