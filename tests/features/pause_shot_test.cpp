@@ -82,7 +82,8 @@ TEST_P(PauseShot, ThePanelOverTheFrozenRace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, PauseShot,
-                         ::testing::Values(Language{"en", "en_gp", false}, Language{"fa", "en_arab", true}),
+                         ::testing::Values(Language{"en", "en_gp", false}, Language{"fa", "en_arab", true},
+                                           Language{"zh", "cn_ios", false}),
                          [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
 
 }  // namespace
