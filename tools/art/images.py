@@ -16,6 +16,9 @@ import subprocess
 import sys
 import zlib
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from hud_art import hud_sprites  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SANS = "Noto Sans, DejaVu Sans"
 CJK = "Noto Sans CJK SC"
@@ -205,6 +208,7 @@ def sprites():
         '<path d="M4,46 Q12,36 20,46 M28,46 Q36,36 44,46" stroke="#fff" stroke-width="5" fill="none" stroke-linecap="round"/>')))
     out += scene_sprites(atlas)
     out += setting_sprites(atlas)
+    out += hud_sprites()
     # Textures the world draws.
     for name, (base, stripe) in SUITS.items():
         body = (f'<rect width="128" height="128" fill="{base}"/>'
@@ -398,7 +402,7 @@ def setting_sprites(atlas):
     return out
 
 
-# Curve maps: name:# Curve maps: name: (sideways waves, vertical waves), each wave (amplitude around 0.5, whole cycles over the
+# Curve maps: name: (sideways waves, vertical waves), each wave (amplitude around 0.5, whole cycles over the
 # map, phase). Whole cycles make the top row run on into the bottom one, so a run past the map length keeps
 # bending smoothly.
 CURVE_HEIGHT = 256
