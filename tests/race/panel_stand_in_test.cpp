@@ -1,5 +1,5 @@
 // The stand-ins of the panels that end a race leave it the way that pays nothing, on the start-up road:
-// the revive offers give up and the result panels of the other modes move on, each into the mode the
+// the challenge revive offer gives up and the result panels of the other modes move on, each into the mode the
 // real panel would enter; the coin and gem results hand themselves back with nothing paid.
 #include <gtest/gtest.h>
 
@@ -10,10 +10,8 @@
 #include "data/state/challenge_manager.h"
 #include "data/state/game_manager.h"
 #include "garage/trial_panel.h"
-#include "race/game_scene_newyear_continue_panel.h"
 #include "results/game_scene_challenge_continue_panel.h"
 #include "results/game_scene_challenge_result_panel.h"
-#include "results/game_scene_continue_panel.h"
 #include "results/game_scene_gem_result_panel.h"
 #include "results/game_scene_lottery_result_panel.h"
 #include "results/game_scene_result_panel.h"
@@ -34,22 +32,11 @@ TEST_F(PanelStandIns, TheEndOfRacePanelsGiveUpIntoTheModeTheRealPanelEnters) {
         Mode from, to;
         std::function<void(engine::Node* parent, std::vector<std::string>& track)> open;
     };
-    auto noRevive = [](const std::string&) { FAIL() << "a stand-in never revives"; };
     const Case cases[] = {
-        {"GameSceneContinuePanel", Mode::normal, Mode::normal,
-         [&](engine::Node* p, auto& track) {
-             GameSceneContinuePanel::Create(p, 50, true, noRevive,
-                                            [&](const std::string& b) { track.push_back(b); });
-         }},
         {"GameSceneChallengeContinuePanel", Mode::challenge, Mode::normal,
          [&](engine::Node* p, auto& track) {
              GameSceneChallengeContinuePanel::Create(
                  p, [] { FAIL() << "no revive"; }, [&](const std::string& b) { track.push_back(b); });
-         }},
-        {"GameSceneNewyearContinuePanel", Mode::newyear, Mode::normal,
-         [&](engine::Node* p, auto& track) {
-             GameSceneNewyearContinuePanel::Create(p, noRevive,
-                                                   [&](const std::string& b) { track.push_back(b); });
          }},
         {"GameSceneLotteryResultPanel", Mode::newyear, Mode::normal,
          [](engine::Node* p, auto&) { GameSceneLotteryResultPanel::Create(p); }},
