@@ -14,7 +14,6 @@
 #include "features/pause_panel.h"
 #include "features/setting_panel.h"
 #include "features/task_panel.h"
-#include "garage/gem_get_panel.h"
 #include "garage/item_change_panel.h"
 
 namespace {
@@ -61,8 +60,6 @@ TEST(PanelFactory, StandInsCloseAtOnceWithNothingPaidAndLogOneLine) {
         {"NewyearPanel", [](auto close) { NewyearPanel::Create(nullptr, close); }},
         {"SettingPanel", [](auto close) { SettingPanel::Create(nullptr, close); }},
         {"TaskPanel", [](auto close) { TaskPanel::Create(nullptr, close); }},
-        {"GemGetPanel",
-         [](auto close) { GemGetPanel::Create(nullptr, close, "@1", eAdsTag::reward_gem_airdrop); }},
         {"MotorChangePanel", [](auto close) { MotorChangePanel::Create(nullptr, nullptr, close); }},
         {"WeaponChangePanel", [](auto close) { WeaponChangePanel::Create(nullptr, nullptr, close); }},
     };
@@ -77,18 +74,25 @@ TEST(PanelFactory, StandInsCloseAtOnceWithNothingPaidAndLogOneLine) {
     }
 }
 
-TEST(PanelFactory, TheTaskPanelAfterARaceGoesThroughTheTaskPanelsFactory) {
-    int opened = 0;
-    auto fake = TaskPanel::factory.Scoped([&](engine::Node*, TaskPanel::Callback close) {
-        ++opened;
-        close();
-        return nullptr;
-    });
-    // No task manager: nothing waits, so the caller goes on at once without the panel.
-    int closed = 0;
-    TaskPanel::CreateWhenHasCompletedTask(nullptr, [&] { ++closed; });
-    EXPECT_EQ(closed, 1);
-    EXPECT_EQ(opened, 0);
+TEST(PanelFactory, AnInnerFakeGivesBackTheOuterOneAndTheLastGuardTheBody) {
+    std::vector<std::string> seen;
+    auto open = [] { return TaskPanel::Create(nullptr, [] {}); };
+    {
+        auto outer = TaskPanel::factory.Scoped([&](engine::Node*, TaskPanel::Callback) {
+            seen.push_back("outer");
+            return nullptr;
+        });
+        {
+            auto inner = TaskPanel::factory.Scoped([&](engine::Node*, TaskPanel::Callback) {
+                seen.push_back("inner");
+                return nullptr;
+            });
+            open();
+        }
+        open();
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"inner", "outer"}));
+    EXPECT_FALSE(TaskPanel::factory.replaced());
 }
 
 }  // namespace

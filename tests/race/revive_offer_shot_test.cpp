@@ -1,8 +1,8 @@
 // The revive offers as a player meets them in the race scene, drawn by OpenGL over the frozen race and
 // read back: the free first revive, the paid one (reached by tapping the free one first) and the
-// New-Year one, in English and in Farsi. A few pixels are checked; the pictures go to the folder
-// $MC_SCREENSHOT_REVIVE_DIR (default the working folder) as revive_<offer>_<language>.png to be looked
-// at. On the display when there is one (ctest runs it once more under Xvfb), else SDL's offscreen driver.
+// New-Year one, in English and in Farsi, and the paid one in Chinese. A few pixels are checked; the
+// pictures go to the folder $MC_SCREENSHOT_REVIVE_DIR (default the working folder) as
+// revive_<offer>_<language>.png to be looked at. On the display when there is one (ctest runs it once more under Xvfb), else SDL's offscreen driver.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -130,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Offer{"newyear_en", "en_gp", GameScene::SceneMode::newyear, true},
                       Offer{"free_fa", "en_arab", GameScene::SceneMode::normal, false},
                       Offer{"paid_fa", "en_arab", GameScene::SceneMode::normal, true},
-                      Offer{"newyear_fa", "en_arab", GameScene::SceneMode::newyear, true}),
+                      Offer{"newyear_fa", "en_arab", GameScene::SceneMode::newyear, true},
+                      Offer{"paid_zh", "cn_ios", GameScene::SceneMode::normal, true}),
     [](const ::testing::TestParamInfo<Offer>& info) { return std::string(info.param.name); });
 
 }  // namespace

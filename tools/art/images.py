@@ -16,6 +16,9 @@ import subprocess
 import sys
 import zlib
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from hud_art import hud_sprites  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SANS = "Noto Sans, DejaVu Sans"
 CJK = "Noto Sans CJK SC"
@@ -178,6 +181,31 @@ def sprites():
     out.append((atlas + "continue_ad_icon", svg(80, 64, '<rect x="4" y="10" width="50" height="44" rx="10" fill="#ffffff" stroke="#1b1b2b" stroke-width="4"/>'
                                                 '<path d="M54,26 L76,14 L76,50 L54,38 Z" fill="#ffffff" stroke="#1b1b2b" stroke-width="4" stroke-linejoin="round"/>'
                                                 '<path d="M22,22 L40,32 L22,42 Z" fill="#3aa84a"/>')))
+    # The garages' item panel, tag strip and gem offer: white glyphs the layouts tint, and the bar's fill
+    # at the size it is drawn.
+    out.append((atlas + "shop_lock", svg(64, 64,
+        '<path d="M20,30 L20,20 Q20,8 32,8 Q44,8 44,20 L44,30" fill="none" stroke="#1b1b2b" stroke-width="10"/>'
+        '<path d="M20,30 L20,20 Q20,8 32,8 Q44,8 44,20 L44,30" fill="none" stroke="#d8dce8" stroke-width="5"/>'
+        '<rect x="10" y="28" width="44" height="32" rx="6" fill="url(#bg)" stroke="#1b1b2b" stroke-width="4"/>'
+        '<circle cx="32" cy="41" r="5" fill="#1b1b2b"/><rect x="30" y="42" width="4" height="10" fill="#1b1b2b"/>',
+        grad("bg", "#ffd860", "#e09a20"))))
+    out.append((atlas + "icon_video", svg(64, 64,
+        '<rect x="4" y="14" width="40" height="36" rx="8" fill="url(#bg)" stroke="#1b1b2b" stroke-width="4"/>'
+        '<path d="M44,26 L60,16 L60,48 L44,38 Z" fill="#ff5a4a" stroke="#1b1b2b" stroke-width="4" stroke-linejoin="round"/>'
+        '<path d="M18,23 L32,32 L18,41 Z" fill="#fff"/>',
+        grad("bg", "#ff8a60", "#e03a30"))))
+    out.append((atlas + "shop_attr_fill", svg(400, 28,
+        '<rect x="1" y="1" width="398" height="26" rx="13" fill="url(#bg)"/>'
+        '<rect x="8" y="4" width="384" height="8" rx="4" fill="#fff" opacity="0.45"/>',
+        grad("bg", "#7cf060", "#f0d030", vertical=False))))
+    out.append((atlas + "tag_icon_remote", svg(48, 48,
+        '<circle cx="24" cy="24" r="15" fill="none" stroke="#fff" stroke-width="5"/>'
+        '<path d="M24,2 L24,16 M24,32 L24,46 M2,24 L16,24 M32,24 L46,24" stroke="#fff" stroke-width="5" stroke-linecap="round"/>'
+        '<circle cx="24" cy="24" r="4" fill="#fff"/>')))
+    out.append((atlas + "tag_icon_multiple", svg(48, 48,
+        '<circle cx="12" cy="30" r="8" fill="#fff"/><circle cx="36" cy="30" r="8" fill="#fff"/>'
+        '<circle cx="24" cy="14" r="9" fill="#fff"/>'
+        '<path d="M4,46 Q12,36 20,46 M28,46 Q36,36 44,46" stroke="#fff" stroke-width="5" fill="none" stroke-linecap="round"/>')))
     # The sign-in calendar: the advert button's coin and gem, a slot (white, tinted by the panel), the
     # collected stamp; the gift-pack box's present.
     out.append((atlas + "sign_coin1", svg(64, 64, '<circle cx="32" cy="32" r="26" fill="#ffc820" stroke="#8a5a00" stroke-width="4"/>'
@@ -194,6 +222,7 @@ def sprites():
                                         '<path d="M64,30 C44,4 22,14 40,30 M64,30 C84,4 106,14 88,30" fill="none" stroke="#ffd040" stroke-width="8" stroke-linecap="round"/>',
                                         grad("gb", "#7ac0ff", "#2a60c0"))))
     out += scene_sprites(atlas)
+    out += hud_sprites()
     # Textures the world draws.
     for name, (base, stripe) in SUITS.items():
         body = (f'<rect width="128" height="128" fill="{base}"/>'
@@ -348,7 +377,7 @@ def scene_sprites(atlas):
     return out
 
 
-# Curve maps: name:# Curve maps: name: (sideways waves, vertical waves), each wave (amplitude around 0.5, whole cycles over the
+# Curve maps: name: (sideways waves, vertical waves), each wave (amplitude around 0.5, whole cycles over the
 # map, phase). Whole cycles make the top row run on into the bottom one, so a run past the map length keeps
 # bending smoothly.
 CURVE_HEIGHT = 256
