@@ -28,4 +28,12 @@ public:
     static inline PanelFactory<ContentInfoBox*(int, const std::string&, const std::string&,
                                                const std::string&, Callback, Callback)>
         factory{&Build};
+
+    std::function<void()> onClickFeature;
+
+    void OnDelayShowClose();
+    void OnClickFeature();
+
+protected:
+    void Awake() override;
 };

@@ -88,6 +88,14 @@ public:
     void OnShowContinuePanel();
     void OnShowNewyearContinuePanel();
 
+    // The home page's sign-in button and air-drop gift box (the page itself comes later; its buttons
+    // call these): the sign-in popup under "PopupLayer"; the first gift pack that applies in the info
+    // box under the root canvas.
+    void OnClickSignin();
+    void OnClickAirdropGiftbox();
+    void ShowATTGiftpack();
+    void ShowQQGiftpack();
+
     // Looks a node of the scene up by name among every root of the scene.
     engine::Node* FindNode(std::string_view name) const;
     GameWorldMap* map() const;

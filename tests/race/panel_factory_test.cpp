@@ -10,11 +10,9 @@
 #include "engine/core/log.h"
 #include "features/activity_exchange_panel.h"
 #include "features/challenge_panel.h"
-#include "features/content_info_box.h"
 #include "features/newyear_panel.h"
 #include "features/pause_panel.h"
 #include "features/setting_panel.h"
-#include "features/signin_panel.h"
 #include "features/task_panel.h"
 #include "garage/item_change_panel.h"
 
@@ -61,14 +59,7 @@ TEST(PanelFactory, StandInsCloseAtOnceWithNothingPaidAndLogOneLine) {
          [](auto close) { ChallengePanel::Create(nullptr, close, [] { FAIL() << "no vehicle"; }); }},
         {"NewyearPanel", [](auto close) { NewyearPanel::Create(nullptr, close); }},
         {"SettingPanel", [](auto close) { SettingPanel::Create(nullptr, close); }},
-        {"SigninPanel",
-         [](auto close) { SigninPanel::Create(nullptr, close, [](bool) { FAIL() << "no item"; }); }},
         {"TaskPanel", [](auto close) { TaskPanel::Create(nullptr, close); }},
-        {"ContentInfoBox",
-         [](auto close) {
-             ContentInfoBox::Create(
-                 5, "t", "d", "f", [] { FAIL() << "no feature"; }, close);
-         }},
         {"MotorChangePanel", [](auto close) { MotorChangePanel::Create(nullptr, nullptr, close); }},
         {"WeaponChangePanel", [](auto close) { WeaponChangePanel::Create(nullptr, nullptr, close); }},
     };

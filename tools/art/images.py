@@ -206,6 +206,21 @@ def sprites():
         '<circle cx="12" cy="30" r="8" fill="#fff"/><circle cx="36" cy="30" r="8" fill="#fff"/>'
         '<circle cx="24" cy="14" r="9" fill="#fff"/>'
         '<path d="M4,46 Q12,36 20,46 M28,46 Q36,36 44,46" stroke="#fff" stroke-width="5" fill="none" stroke-linecap="round"/>')))
+    # The sign-in calendar: the advert button's coin and gem, a slot (white, tinted by the panel), the
+    # collected stamp; the gift-pack box's present.
+    out.append((atlas + "sign_coin1", svg(64, 64, '<circle cx="32" cy="32" r="26" fill="#ffc820" stroke="#8a5a00" stroke-width="4"/>'
+                                          + text(32, 43, 30, "$", SANS, fill="#8a5a00", stroke="none", width=0))))
+    out.append((atlas + "game_diamond", svg(64, 64, '<path d="M32,6 L56,24 L32,58 L8,24 Z" fill="#40c8ff" stroke="#114" stroke-width="4" stroke-linejoin="round"/>'
+                                            '<path d="M8,24 L56,24 M32,6 L22,24 L32,58 L42,24 Z" fill="none" stroke="#e0ffff" stroke-width="2"/>')))
+    out.append((atlas + "signin_slot", svg(120, 150, '<rect x="3" y="3" width="114" height="144" rx="16" fill="#ffffff" stroke="#b8bfd8" stroke-width="4"/>'
+                                           '<rect x="10" y="10" width="100" height="40" rx="10" fill="#ffffff" opacity="0.5"/>')))
+    out.append((atlas + "signin_getted", svg(96, 96, '<circle cx="48" cy="48" r="40" fill="#2fa84f" fill-opacity="0.85" stroke="#ffffff" stroke-width="6"/>'
+                                             '<path d="M28,50 L42,64 L70,34" fill="none" stroke="#ffffff" stroke-width="10" stroke-linecap="round" stroke-linejoin="round"/>')))
+    out.append((atlas + "giftpack", svg(128, 128, '<rect x="14" y="46" width="100" height="72" rx="10" fill="url(#gb)" stroke="#1b1b2b" stroke-width="5"/>'
+                                        '<rect x="8" y="30" width="112" height="26" rx="8" fill="#7ac0ff" stroke="#1b1b2b" stroke-width="5"/>'
+                                        '<rect x="56" y="30" width="16" height="88" fill="#ffd040" stroke="#1b1b2b" stroke-width="3"/>'
+                                        '<path d="M64,30 C44,4 22,14 40,30 M64,30 C84,4 106,14 88,30" fill="none" stroke="#ffd040" stroke-width="8" stroke-linecap="round"/>',
+                                        grad("gb", "#7ac0ff", "#2a60c0"))))
     out += scene_sprites(atlas)
     out += setting_sprites(atlas)
     out += hud_sprites()
