@@ -173,6 +173,50 @@ void SweptBounds(const btConvexShape& shape, const btTransform& from, const btTr
     hi += max + slack;
 }
 
+// Whether two boxes overlap, told by their separating axes where the answer is clear by a margin
+// either way: the contact test says the same, and its cost is all in the contacts a query throws
+// away. Boxes about touching are left to the contact test.
+enum class Overlap { Clear, Unsure, Deep };
+
+Overlap BoxOverlap(const btBoxShape& a, const btTransform& poseA, const btBoxShape& b, const btTransform& poseB) {
+    constexpr float kClear = 1e-3f;
+    const btVector3 ha = a.getHalfExtentsWithMargin(), hb = b.getHalfExtentsWithMargin();
+    const btTransform rel = poseA.inverseTimes(poseB);
+    const btMatrix3x3& r = rel.getBasis();  // column j: b's axis j in a's frame
+    const btVector3& t = rel.getOrigin();
+    float abs[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            abs[i][j] = std::fabs(r[i][j]);
+    float least = INFINITY;
+    // How far the boxes reach into each other along an axis of the given length; a gap is negative.
+    auto axis = [&](float reachA, float reachB, float centres, float length) {
+        const float depth = (reachA + reachB - std::fabs(centres)) / length;
+        least = std::min(least, depth);
+        return depth < -kClear;
+    };
+    for (int i = 0; i < 3; ++i)
+        if (axis(ha[i], hb[0] * abs[i][0] + hb[1] * abs[i][1] + hb[2] * abs[i][2], t[i], 1.f))
+            return Overlap::Clear;
+    for (int j = 0; j < 3; ++j)
+        if (axis(ha[0] * abs[0][j] + ha[1] * abs[1][j] + ha[2] * abs[2][j], hb[j],
+                 t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j], 1.f))
+            return Overlap::Clear;
+    // Cross products of an edge of each; near-parallel edges are covered by the face axes.
+    for (int i = 0; i < 3; ++i) {
+        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            const float length = std::sqrt(std::max(0.f, 1.f - r[i][j] * r[i][j]));
+            if (length < 1e-5f) continue;
+            const float reachA = ha[i1] * abs[i2][j] + ha[i2] * abs[i1][j];
+            const float reachB = hb[j1] * abs[i][j2] + hb[j2] * abs[i][j1];
+            if (axis(reachA, reachB, t[i2] * r[i1][j] - t[i1] * r[i2][j], length)) return Overlap::Clear;
+        }
+    }
+    return least > kClear ? Overlap::Deep : Overlap::Unsure;
+}
+
 struct ProbeCollect : btCollisionWorld::ContactResultCallback {
     explicit ProbeCollect(const ColliderSlot* w) : want(w) {}
     const ColliderSlot* want;
@@ -464,11 +508,14 @@ std::optional<PhysicsImpl::RayResult> PhysicsImpl::CastShape(const btConvexShape
     broadphase.aabbTest(sweptLo, sweptHi, near);
     std::vector<std::pair<const btCollisionObject*, std::vector<ColliderSlot*>>> atStart;
     std::vector<const btCollisionObject*> covered;
+    const auto* box = shape.getShapeType() == BOX_SHAPE_PROXYTYPE ? static_cast<const btBoxShape*>(&shape) : nullptr;
     for (const btCollisionObject* object : near.objects) {
-        OverlapCollect overlap(f);
-        dynamics.contactPairTest(&probe, const_cast<btCollisionObject*>(object), overlap);
-        if (overlap.found.empty()) continue;
         const ObjectTag* tag = TagOf(object);
+        OverlapCollect overlap(f);
+        // A rival's own racer stands in the box it steers by, every cast of every frame.
+        if (!box || !BoxesAtStart(*tag, *box, from, f, overlap.found))
+            dynamics.contactPairTest(&probe, const_cast<btCollisionObject*>(object), overlap);
+        if (overlap.found.empty()) continue;
         bool whole = true;
         if (tag->body) {
             for (const ColliderSlot* cs : tag->body->children)
@@ -505,6 +552,36 @@ std::optional<PhysicsImpl::RayResult> PhysicsImpl::CastShape(const btConvexShape
         return r;
     }
     return std::nullopt;
+}
+
+bool PhysicsImpl::BoxesAtStart(const ObjectTag& tag, const btBoxShape& box, const btTransform& pose,
+                               const QueryFilter& f, std::vector<ColliderSlot*>& out) const {
+    // Unsure (or no box) for one collider sends the whole object to the contact test.
+    auto overlaps = [&](ColliderSlot* cs, const btTransform& at) {
+        if (!cs->shape || !cs->shape->shape || cs->shape->shape->getShapeType() != BOX_SHAPE_PROXYTYPE)
+            return Overlap::Unsure;
+        return BoxOverlap(static_cast<const btBoxShape&>(*cs->shape->shape), at, box, pose);
+    };
+    std::vector<ColliderSlot*> found;
+    if (ColliderSlot* cs = tag.collider) {
+        if (!cs->object || !f.Accepts(*cs)) return false;
+        const Overlap o = overlaps(cs, cs->object->getWorldTransform());
+        if (o == Overlap::Unsure) return false;
+        if (o == Overlap::Deep) found.push_back(cs);
+    } else {
+        const BodySlot* bs = tag.body;
+        if (!bs || !bs->rb || !bs->compound || bs->dirty) return false;
+        const btTransform& at = bs->rb->getWorldTransform();
+        for (size_t i = 0; i < bs->children.size(); ++i) {
+            ColliderSlot* cs = bs->children[i];
+            if (!f.Accepts(*cs)) continue;
+            const Overlap o = overlaps(cs, at * bs->compound->getChildTransform(int(i)));
+            if (o == Overlap::Unsure) return false;
+            if (o == Overlap::Deep) found.push_back(cs);
+        }
+    }
+    out = std::move(found);
+    return true;
 }
 
 RaycastHit PhysicsImpl::ToHit(const RayResult& r) const {

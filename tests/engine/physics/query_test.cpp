@@ -396,6 +396,22 @@ TEST_F(Casts, CastsFindWhatOnlyTheirSweepReaches) {
         {"just past the reach", false, Vec3(0.1f), straight, target(0, 10.75f), nullptr, 0},
         {"the far part of a body it starts in", false, Vec3(0.1f), straight, carrier(true), "carrier", 5.4f},
         {"a body it starts wholly in", false, Vec3(0.1f), straight, carrier(false), nullptr, 0},
+        // A racer in the box it steers by: its body crosses the start box, so none of it is a hit.
+        {"a body crossing the box at its start", false, Vec3(0.5f), straight,
+         [](Engine& e, float x) {
+             Node* n = e.CreateNode("racer");
+             n->transform().SetPosition({x, 1, 0});
+             n->AddComponent<Rigidbody>()->SetKinematic(true);
+             n->AddComponent<BoxCollider>()->SetSize({0.6f, 0.8f, 1.8f});
+             n->transform().SetRotation(math::Euler(0, 5, 0));
+         },
+         nullptr, 0},
+        // Clear of the start box only along the turned box's own face, and met at once ahead.
+        {"a turned box beside the box's corner", false, Vec3(0.5f), straight,
+         [](Engine& e, float x) {
+             testsupport::Box(e, "target", {x + 1, 1, 1}, Vec3(1.f))->transform().SetRotation(math::Euler(0, 45, 0));
+         },
+         "target", 0.293f},
         {"a trigger ahead, triggers seen", false, Vec3(0.1f), straight,
          [](Engine& e, float x) {
              testsupport::Box(e, "target", {x, 1, 6}, Vec3(1.f))
