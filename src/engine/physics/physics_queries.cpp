@@ -570,7 +570,7 @@ bool PhysicsImpl::BoxesAtStart(const ObjectTag& tag, const btBoxShape& box, cons
         if (o == Overlap::Deep) found.push_back(cs);
     } else {
         const BodySlot* bs = tag.body;
-        if (!bs || !bs->rb || !bs->compound || bs->dirty) return false;
+        if (!bs || !bs->rb || !bs->compound || bs->dirty || bs->refit) return false;
         const btTransform& at = bs->rb->getWorldTransform();
         for (size_t i = 0; i < bs->children.size(); ++i) {
             ColliderSlot* cs = bs->children[i];
