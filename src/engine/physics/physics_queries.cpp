@@ -217,6 +217,129 @@ Overlap BoxOverlap(const btBoxShape& a, const btTransform& poseA, const btBoxSha
     return least > kClear ? Overlap::Deep : Overlap::Unsure;
 }
 
+// Where a box moving along dir (unit) first meets a box standing still, worked out on their
+// separating axes: the time of first touch is the latest time all of them start to overlap. Bullet's
+// sweep gets there by steps to within its tolerance, and at a cost that adds up over a rival's
+// casts each frame. False when they never meet within the length (or only ever overlapped).
+struct BoxSweep {
+    float distance = 0.f;
+    btVector3 normal{0, 0, 0};  // on the box met, toward the moving one
+    btVector3 point{0, 0, 0};
+};
+
+// The point of a box furthest along dir; where dir lies across an axis, the one nearest toward.
+btVector3 SupportToward(const btMatrix3x3& axes, const btVector3& centre, const btVector3& half,
+                        const btVector3& dir, const btVector3& toward) {
+    btVector3 p = centre;
+    for (int k = 0; k < 3; ++k) {
+        const btVector3 axis = axes.getColumn(k);
+        const float along = dir.dot(axis);
+        const float c = std::fabs(along) > 1e-4f ? (along > 0.f ? half[k] : -half[k])
+                                                  : std::clamp((toward - centre).dot(axis), -half[k], half[k]);
+        p += axis * c;
+    }
+    return p;
+}
+
+bool SweepBoxes(const btBoxShape& moving, const btTransform& from, const btVector3& dir, float length,
+                const btBoxShape& still, const btTransform& pose, BoxSweep& out) {
+    const btVector3 ha = moving.getHalfExtentsWithMargin(), hb = still.getHalfExtentsWithMargin();
+    const btMatrix3x3& ra = from.getBasis();
+    const btMatrix3x3& rb = pose.getBasis();
+    const btVector3 gap = pose.getOrigin() - from.getOrigin();
+    float enter = -INFINITY, leave = INFINITY;
+    btVector3 hitAxis(0, 0, 0);
+    int kind = 0, ia = 0, ib = 0;  // 0 the moving box's face, 1 the other's, 2 an edge of each
+    auto test = [&](btVector3 n, int k, int i, int j) {
+        const float len = n.length();
+        if (len < 1e-5f) return true;
+        n /= len;
+        const float reach = ha[0] * std::fabs(n.dot(ra.getColumn(0))) + ha[1] * std::fabs(n.dot(ra.getColumn(1))) +
+                            ha[2] * std::fabs(n.dot(ra.getColumn(2))) + hb[0] * std::fabs(n.dot(rb.getColumn(0))) +
+                            hb[1] * std::fabs(n.dot(rb.getColumn(1))) + hb[2] * std::fabs(n.dot(rb.getColumn(2)));
+        const float s = n.dot(gap), v = n.dot(dir);
+        if (std::fabs(v) < 1e-9f) return std::fabs(s) <= reach;
+        float t0 = (s - reach) / v, t1 = (s + reach) / v;
+        if (t0 > t1) std::swap(t0, t1);
+        if (t0 > enter) {
+            enter = t0;
+            hitAxis = v > 0.f ? -n : n;
+            kind = k;
+            ia = i;
+            ib = j;
+        }
+        leave = std::min(leave, t1);
+        return enter <= leave;
+    };
+    for (int i = 0; i < 3; ++i)
+        if (!test(ra.getColumn(i), 0, i, 0)) return false;
+    for (int j = 0; j < 3; ++j)
+        if (!test(rb.getColumn(j), 1, 0, j)) return false;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (!test(ra.getColumn(i).cross(rb.getColumn(j)), 2, i, j)) return false;
+    if (leave < 0.f || enter > length || enter > leave) return false;
+    const float t = std::max(enter, 0.f);
+    const btVector3 at = from.getOrigin() + dir * t;
+    out.distance = t;
+    out.normal = hitAxis;
+    if (kind == 0) {
+        out.point = SupportToward(rb, pose.getOrigin(), hb, hitAxis, at);
+    } else if (kind == 1) {
+        out.point = SupportToward(ra, at, ha, -hitAxis, pose.getOrigin());
+    } else {
+        // The two edges that meet: the closest points of their lines, on the still box's edge.
+        btVector3 ea = at, eb = pose.getOrigin();
+        for (int k = 0; k < 3; ++k) {
+            if (k != ia) ea += ra.getColumn(k) * (-hitAxis.dot(ra.getColumn(k)) > 0.f ? ha[k] : -ha[k]);
+            if (k != ib) eb += rb.getColumn(k) * (hitAxis.dot(rb.getColumn(k)) > 0.f ? hb[k] : -hb[k]);
+        }
+        const btVector3 da = ra.getColumn(ia), db = rb.getColumn(ib);
+        const btVector3 w = ea - eb;
+        const float b = da.dot(db), d = da.dot(w), e = db.dot(w);
+        const float denom = 1.f - b * b;
+        const float u = denom > 1e-8f ? (e - b * d) / denom : 0.f;
+        out.point = eb + db * std::clamp(u, -hb[ib], hb[ib]);
+    }
+    return true;
+}
+
+// Sweeps a box over an object's colliders, of those the filter lets through, adding each one met
+// (the distance in place of the fraction); false, adding nothing, when they are not all boxes.
+bool SweepBoxesOf(const ObjectTag& tag, const btBoxShape& box, const btTransform& from, const btVector3& dir,
+                  float length, const PhysicsImpl::QueryFilter& f, const btCollisionObject* object,
+                  std::vector<Candidate>& out) {
+    auto isBox = [](const ColliderSlot* cs) {
+        return cs->shape && cs->shape->shape && cs->shape->shape->getShapeType() == BOX_SHAPE_PROXYTYPE;
+    };
+    auto sweep = [&](const ColliderSlot& cs, int child, const btTransform& pose) {
+        BoxSweep hit;
+        if (!SweepBoxes(box, from, dir, length, static_cast<const btBoxShape&>(*cs.shape->shape), pose, hit))
+            return;
+        Candidate c;
+        c.object = object;
+        c.child = child;
+        c.fraction = hit.distance;  // the caller makes it a fraction
+        c.normal = hit.normal;
+        c.point = hit.point;
+        out.push_back(c);
+    };
+    if (ColliderSlot* cs = tag.collider) {
+        if (!cs->object || !isBox(cs)) return false;
+        if (f.Accepts(*cs)) sweep(*cs, -1, cs->object->getWorldTransform());
+        return true;
+    }
+    const BodySlot* bs = tag.body;
+    if (!bs || !bs->rb || !bs->compound || bs->dirty || bs->refit) return false;
+    for (const ColliderSlot* cs : bs->children)
+        if (f.Accepts(*cs) && !isBox(cs)) return false;
+    const btTransform& at = bs->rb->getWorldTransform();
+    for (size_t i = 0; i < bs->children.size(); ++i)
+        if (f.Accepts(*bs->children[i]))
+            sweep(*bs->children[i], int(i), at * bs->compound->getChildTransform(int(i)));
+    return true;
+}
+
 struct ProbeCollect : btCollisionWorld::ContactResultCallback {
     explicit ProbeCollect(const ColliderSlot* w) : want(w) {}
     const ColliderSlot* want;
@@ -538,8 +661,31 @@ std::optional<PhysicsImpl::RayResult> PhysicsImpl::CastShape(const btConvexShape
             return std::find(covered.begin(), covered.end(), o) != covered.end();
         });
     if (open) return std::nullopt;
-    SweepCollect cb(f, covered);
-    dynamics.convexSweepTest(&shape, from, to, cb, 0.f);
+    // Boxes met by a box are swept here; Bullet sweeps whatever else the cast could reach.
+    std::vector<Candidate> swept;
+    std::vector<const btCollisionObject*> skip = covered;
+    bool rest = false;
+    auto sweepBoxes = [&](const btCollisionObject* object) {
+        if (std::find(covered.begin(), covered.end(), object) != covered.end()) return;
+        if (!box || !SweepBoxesOf(*TagOf(object), *box, from, ToBt(dir), length, f, object, swept)) {
+            rest = true;
+            return;
+        }
+        skip.push_back(object);
+    };
+    for (const btCollisionObject* object : near.objects)
+        if (std::none_of(atStart.begin(), atStart.end(), [&](const auto& a) { return a.first == object; }))
+            sweepBoxes(object);
+        else if (std::find(covered.begin(), covered.end(), object) == covered.end())
+            rest = true;
+    for (const btCollisionObject* object : near.ahead)
+        sweepBoxes(object);
+    SweepCollect cb(f, skip);
+    if (rest) dynamics.convexSweepTest(&shape, from, to, cb, 0.f);
+    for (Candidate& c : swept) {
+        c.fraction /= length;
+        cb.hits.push_back(c);
+    }
     SortByFraction(cb.hits);
     for (const Candidate& c : cb.hits) {
         ColliderSlot* cs = ColliderAt(c.object, c.child);
@@ -562,23 +708,18 @@ bool PhysicsImpl::BoxesAtStart(const ObjectTag& tag, const btBoxShape& box, cons
             return Overlap::Unsure;
         return BoxOverlap(static_cast<const btBoxShape&>(*cs->shape->shape), at, box, pose);
     };
+    // Only a body's boxes: Bullet tests those as the boxes they are, where a box of its own (scenery)
+    // is tested with its corners rounded by its skin.
     std::vector<ColliderSlot*> found;
-    if (ColliderSlot* cs = tag.collider) {
-        if (!cs->object || !f.Accepts(*cs)) return false;
-        const Overlap o = overlaps(cs, cs->object->getWorldTransform());
+    const BodySlot* bs = tag.body;
+    if (!bs || !bs->rb || !bs->compound || bs->dirty || bs->refit) return false;
+    const btTransform& at = bs->rb->getWorldTransform();
+    for (size_t i = 0; i < bs->children.size(); ++i) {
+        ColliderSlot* cs = bs->children[i];
+        if (!f.Accepts(*cs)) continue;
+        const Overlap o = overlaps(cs, at * bs->compound->getChildTransform(int(i)));
         if (o == Overlap::Unsure) return false;
         if (o == Overlap::Deep) found.push_back(cs);
-    } else {
-        const BodySlot* bs = tag.body;
-        if (!bs || !bs->rb || !bs->compound || bs->dirty || bs->refit) return false;
-        const btTransform& at = bs->rb->getWorldTransform();
-        for (size_t i = 0; i < bs->children.size(); ++i) {
-            ColliderSlot* cs = bs->children[i];
-            if (!f.Accepts(*cs)) continue;
-            const Overlap o = overlaps(cs, at * bs->compound->getChildTransform(int(i)));
-            if (o == Overlap::Unsure) return false;
-            if (o == Overlap::Deep) found.push_back(cs);
-        }
     }
     out = std::move(found);
     return true;
