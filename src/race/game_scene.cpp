@@ -26,8 +26,10 @@
 #include "engine/core/scene.h"
 #include "engine/input/input.h"
 #include "engine/ui/image.h"
+#include "features/setting_panel.h"
 #include "race/game_scene_blood_groove.h"
 #include "race/game_scene_level_info.h"
+#include "ui/custom_button.h"
 #include "ui/text_labels.h"
 #include "ui/token_box.h"
 #include "ui/version_upgrade_dialog.h"
@@ -157,7 +159,7 @@ void GameScene::Awake() {
 
     engine::Node* topLayer = FindNode("TopLayer");
     mLevelInfo = GameSceneLevelInfo::Create(topLayer, mCurrentLevel->type, sceneMode);
-    TokenBox::Create(topLayer);
+    mTokenBox = TokenBox::Create(topLayer);
     if (mCurrentLevel->type != LevelType::bonus) mBloodGroove = GameSceneBloodGroove::Create(topLayer);
     if (mCurrentLevel->type == LevelType::boss) {
         const auto& bosses = mCurrentLevel->bossList;
@@ -240,14 +242,27 @@ void GameScene::InitNormalMode() {
 void GameScene::InitChallengeMode() {
     if (engine::Node* setting = FindNode("setting")) {
         setting->SetActive(true);
+        if (auto* button = setting->GetComponent<CustomButton>()) {
+            button->onClick.UnsubscribeOwner(this);
+            button->onClick.Subscribe([this] { OnClickSetting(); }, this);
+        }
         if (auto* image = setting->GetComponent<engine::Image>()) {
             image->SetSprite(WidgetAtlas::GetSprite("end_back"));
             image->SetNativeSize();
         }
     }
-    if (TokenBox* box = TokenBox::instance.get()) box->Hide();
+    // The bar made above wakes with the canvas, after this: TokenBox::instance is not set yet.
+    if (TokenBox* box = mTokenBox.get()) box->Hide();
     if (engine::Node* home = FindNode("HomePage")) home->SetActive(false);
     mHost = CreateHost(0.f, 0.f, 0.f);
+}
+
+void GameScene::OnClickSetting() {
+    if (sceneMode != SceneMode::normal) {
+        Enter(SceneMode::normal);
+        return;
+    }
+    SettingPanel::Create(FindNode("PopupLayer"), nullptr);
 }
 
 void GameScene::InitNewyearMode() {

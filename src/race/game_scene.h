@@ -33,6 +33,7 @@ class MotorcycleHost;
 class Rocket;
 class ShopData;
 class StampMapRenderer;
+class TokenBox;
 class Treasure;
 class UrgentTaskPanel;
 class WidgetEvent;
@@ -69,6 +70,9 @@ public:
     void UnregistScreenEvent();
     void OnRealNameVerifiedStateChanged();
     void OnClickRealNameVerified() {}
+    // The back arrow of a challenge or New-Year race returns to the campaign; on the home page the gear
+    // opens the settings.
+    void OnClickSetting();
     void OnSensitivityChanged();
     void OnStepGround(engine::Vec3 p1, engine::Vec3 p2, int size, const std::string& brush);
 
@@ -160,4 +164,5 @@ private:
     engine::EventToken mDragToken = 0;
     engine::EventToken mTouchEndToken = 0;
     engine::Weak<WidgetEvent> mScreenEvent;
+    engine::Weak<TokenBox> mTokenBox;
 };

@@ -7,7 +7,7 @@
 #include "ui/text_labels.h"
 #include "ui/zp_utils.h"
 
-void RatePanel::Create(std::function<void(bool)> chooseCallback) {
+void RatePanel::Build(std::function<void(bool)> chooseCallback) {
     if (!chooseCallback) {
         LOG_ERROR("ui") << "RatePanel: no one to hand the answer to; the question is not asked";
         return;

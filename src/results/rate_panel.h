@@ -5,6 +5,7 @@
 
 #include "ui/bound.h"
 #include "ui/custom_button.h"
+#include "ui/panel_factory.h"
 #include "ui/popup_panel.h"
 
 class RatePanel : public PopupPanel {
@@ -13,7 +14,13 @@ public:
 
     // Opened under the root canvas. Without one (logged) the answer is unlike at once; without a
     // callback (logged) nothing opens.
-    static void Create(std::function<void(bool)> chooseCallback);
+    static void Create(std::function<void(bool)> chooseCallback) { factory(std::move(chooseCallback)); }
+
+private:
+    static void Build(std::function<void(bool)> chooseCallback);
+
+public:
+    static inline PanelFactory<void(std::function<void(bool)>)> factory{&Build};
     void OnClickLike();
     void OnClickUnlike();
 

@@ -17,8 +17,8 @@ constexpr float kFrameHeightWithoutDescription = 700.f;
 constexpr float kCloseDelay = 1.f;
 }  // namespace
 
-RewardBox* RewardBox::Create(RewardType type, int count, const std::string& titleKey,
-                             const std::string& descKey, const std::string& rewardTag) {
+RewardBox* RewardBox::Build(RewardType type, int count, const std::string& titleKey,
+                            const std::string& descKey, const std::string& rewardTag) {
     engine::Canvas* canvas = ZPUtils::RootCanvas();
     if (!canvas) {
         LOG_ERROR("ui") << "RewardBox: no root canvas to open under";

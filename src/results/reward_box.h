@@ -5,6 +5,7 @@
 
 #include "ui/bound.h"
 #include "ui/custom_button.h"
+#include "ui/panel_factory.h"
 #include "ui/popup_panel.h"
 
 namespace engine {
@@ -24,7 +25,19 @@ public:
     // Opened under the root canvas; none, logged, without one. An empty descKey leaves the description
     // out and gives the frame the height 700.
     static RewardBox* Create(RewardType type, int count, const std::string& titleKey,
-                             const std::string& descKey, const std::string& rewardTag);
+                             const std::string& descKey, const std::string& rewardTag) {
+        return factory(type, count, titleKey, descKey, rewardTag);
+    }
+
+private:
+    static RewardBox* Build(RewardType type, int count, const std::string& titleKey,
+                            const std::string& descKey, const std::string& rewardTag);
+
+public:
+    static inline PanelFactory<RewardBox*(RewardType, int, const std::string&, const std::string&,
+                                          const std::string&)>
+        factory{&Build};
+
     void Init(RewardType type, int count, const std::string& rewardTag);
     void OnClickGet();
 

@@ -30,7 +30,9 @@ void TokenBox::Awake() {
     OnGemChanged(GameManager::gem());
     if (engine::Node* group = ccflag.get()) group->SetActive(GameManager::hasNationalDayActivity());
     if (auto* g = ccTokenBox_CanvasGroup.get()) g->SetAlpha(0.f);
-    Show();
+    // A bar made under a layer that is not active yet wakes after its owner has already asked it to
+    // hide (the race scene's challenge set-up): it fades in only when nobody did.
+    Fade(shown_ ? 1.f : 0.f);
 }
 
 void TokenBox::OnDestroy() {
@@ -58,8 +60,10 @@ void TokenBox::Fade(float alpha) {
 }
 
 void TokenBox::Show() {
+    shown_ = true;
     Fade(1.f);
 }
 void TokenBox::Hide() {
+    shown_ = false;
     Fade(0.f);
 }

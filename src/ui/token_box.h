@@ -47,4 +47,5 @@ protected:
 
 private:
     void Fade(float alpha);
+    bool shown_ = true;
 };

@@ -163,6 +163,7 @@ void MapElementWalker::Death(const engine::Vec3& throwVelocity) {
         return;
     }
     skeleton->SetActive(true);
+    if (engine::Node* figure = node()->Find(kFigureName)) figure->SetActive(false);
     std::vector<engine::Rigidbody*> bones;
     skeleton->GetComponentsInChildren(bones);
     for (engine::Rigidbody* bone : bones)

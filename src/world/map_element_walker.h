@@ -19,6 +19,9 @@ class MapElementWalker : public MapElement, public engine::CollisionListener {
 public:
     static constexpr const char* kPelvisName = "Bip001 Pelvis";
     static constexpr const char* kSkeletonName = "Bip001";
+    // The standing figure the walk animates; the rag doll's bones carry parts of their own, so the figure
+    // is hidden when they fly.
+    static constexpr const char* kFigureName = "body";
     static constexpr const char* kWarningPath = "Entities/Information/warning";
     static constexpr float cBoxCastDistance = 1.f;
     // Below this share of the racer's speed the touch is a glancing one.

@@ -99,6 +99,10 @@ protected:
     int gameSceneLoads = 0;
     // Changes the run's settings before the services start (other servers, a key).
     std::function<void(engine::ServiceSettings&)> configure;
+    // The renderer's backend (an OpenGL one for pictures); none draws nothing.
+    std::function<std::unique_ptr<engine::RenderBackend>(engine::Resources&)> renderBackend;
+    // The screen size the input and the canvas see.
+    int screenWidth = 720, screenHeight = 1280;
 
     void SetUp() override {
         ResetRun();
@@ -159,9 +163,12 @@ protected:
         engine::KeyValueStore::Of(*engine)->SetString("app_tag", appTag);
         engine::KeyValueStore::Of(*engine)->Save();
         engine->AddSubsystem<engine::AudioSystem>(*engine, engine::AudioSystem::MakeBackend(false));
-        engine->AddSubsystem<engine::RenderSystem>(*engine);
+        if (renderBackend)
+            engine->AddSubsystem<engine::RenderSystem>(*engine, renderBackend(res));
+        else
+            engine->AddSubsystem<engine::RenderSystem>(*engine);
         engine->AddSubsystem<engine::UiSystem>(*engine);
-        engine::Input::Of(*engine)->SetScreenSize(720, 1280);
+        engine::Input::Of(*engine)->SetScreenSize(screenWidth, screenHeight);
         engine->scenes().sceneLoaded.Subscribe([this](engine::Scene* scene, engine::LoadSceneMode) {
             gameSceneLoads += scene->name() == "GameScene";
         });

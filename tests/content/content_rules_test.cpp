@@ -218,6 +218,14 @@ TEST_F(ContentRules, LevelsAndBossesAreComplete) {
         if (level->type == LevelType::boss && level->bossList.empty())
             faults.At(level->kName, level->key, "boss") << "a boss level without a boss";
     }
+    // The New-Year race picks its level by the attempts played modulo the theme's level count.
+    for (NewyearLotteryTemplate* newyear : NewyearLotteryTemplate::Lis()) {
+        if (!newyear->theme)
+            faults.At(newyear->kName, newyear->key, "theme") << "the New-Year event has no theme";
+        else if (newyear->theme->levelList.empty())
+            faults.At(newyear->kName, newyear->key, "theme")
+                << "the New-Year theme '" << newyear->theme->key << "' has no levels";
+    }
     for (BossTemplate* boss : BossTemplate::Lis()) {
         if (!IsMember(boss->type)) faults.At(boss->kName, boss->key, "type") << "names no kind of boss";
         if (boss->maxHP <= 0) faults.At(boss->kName, boss->key, "maxHP") << boss->maxHP << " hit points";

@@ -2,6 +2,8 @@
 // nodes and animations that waking, driving, walking and smashing find by name or by type.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -74,6 +76,9 @@ public:
         skeleton->GetComponentsInChildren(boneColliders, true);
         EXPECT_FALSE(bones.empty());
         EXPECT_FALSE(boneColliders.empty());
+        std::vector<engine::MeshRenderer*> ragDollParts;
+        skeleton->GetComponentsInChildren(ragDollParts, true);
+        EXPECT_FALSE(ragDollParts.empty()) << "the rag doll is drawn when it flies";
         // "walking" on, the walk's root motion carries it forward.
         animator->SetBool("walking", true);
         EXPECT_TRUE(animator->GetBool("walking"));
@@ -81,6 +86,22 @@ public:
         const engine::Vec3 before = walker->transform().position();
         Frames(50, 0.02);
         EXPECT_GT(walker->transform().position().z - before.z, 0.3f);
+        // The standing figure is drawn while it lives, and its limbs swing as it walks: half a stride on,
+        // some part of it has turned.
+        engine::Node* figure = walker->Find(MapElementWalker::kFigureName);
+        ASSERT_TRUE(figure);
+        std::vector<engine::MeshRenderer*> drawn;
+        figure->GetComponentsInChildren(drawn);
+        EXPECT_FALSE(drawn.empty());
+        std::vector<engine::Quat> poses;
+        for (size_t i = 0; i < figure->childCount(); ++i)
+            poses.push_back(figure->child(i)->transform().localRotation());
+        Frames(12, 0.02);
+        float mostTurned = 1.f;
+        for (size_t i = 0; i < poses.size(); ++i)
+            mostTurned = std::min(
+                mostTurned, std::fabs(glm::dot(poses[i], figure->child(i)->transform().localRotation())));
+        EXPECT_LT(mostTurned, std::cos(glm::radians(10.f) / 2.f)) << "nothing of the figure swings";
     }
 };
 

@@ -314,6 +314,9 @@ TEST_F(Walkers, AWalkerStruckHeadOnFliesAndOneBrushedSideOnLives) {
             EXPECT_FALSE(walker->mMainCollider->enabled());
             EXPECT_FALSE(walker->mMainAnimator->enabled());
             EXPECT_TRUE(walker->node()->Find("Bip001")->activeSelf());
+            ASSERT_TRUE(walker->node()->Find(MapElementWalker::kFigureName));
+            EXPECT_FALSE(walker->node()->Find(MapElementWalker::kFigureName)->activeSelf())
+                << "the rag doll's own parts fly, the standing figure is gone";
             EXPECT_FALSE(walker->mWarning) << "the marker goes with it";
             // It is removed by where its pelvis flies, not where it stood.
             StepSeconds(0.5);
@@ -323,6 +326,7 @@ TEST_F(Walkers, AWalkerStruckHeadOnFliesAndOneBrushedSideOnLives) {
             EXPECT_TRUE(walker->isRunning);
             EXPECT_TRUE(walker->mWarning);
             EXPECT_FALSE(walker->node()->Find("Bip001")->activeSelf());
+            EXPECT_TRUE(walker->node()->Find(MapElementWalker::kFigureName)->activeSelf());
         }
         engine.DestroyImmediate(racer->node());
         engine.DestroyImmediate(host->node());

@@ -1,14 +1,18 @@
 // The race world as a player meets it, drawn by OpenGL: a packaged harbor track with its road, scenery and
-// elements and its crossing traffic, four riders on their vehicles a second into the race, seen from behind the leader. A few
-// pixels are checked; the picture goes to $MC_SCREENSHOT_WORLD_OUT (default world_preview.png in the
-// working folder) to be looked at. On the display when there is one (ctest runs it once more under Xvfb),
-// else SDL's offscreen driver.
+// elements and its crossing traffic, four riders on their vehicles a second into the race, seen from behind
+// the leader; and each kind of boss ahead on its level with a walker at the roadside. A few pixels are
+// checked; the pictures go to $MC_SCREENSHOT_WORLD_OUT (default world_preview.png in the working folder) and
+// beside it, named by the boss, to be looked at. On the display when there is one (ctest runs it once more
+// under Xvfb), else SDL's offscreen driver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
+#include "data/tables/boss_template.h"
 #include "driving_fixture.h"
+#include "engine/anim/animator.h"
 #include "engine/input/input.h"
 #include "engine/platform/screenshot.h"
 #include "engine/platform/window.h"
@@ -19,6 +23,7 @@
 #include "engine/resources/material.h"
 #include "engine/resources/texture.h"
 #include "support/gl_window.h"
+#include "world/boss.h"
 
 using namespace drivingtest;
 
@@ -35,6 +40,42 @@ protected:
     static void SetUpTestSuite() {
         window = testsupport::SharedGlWindow(kW, kH, testsupport::GlSurface::DisplayFirst, why);
     }
+    // The theme's night or day, a sun, fog; a camera that follows the leader for the steps.
+    engine::Node* Light(const char* skybox) {
+        auto& settings = rs->settings();
+        settings.skybox = resources->Load<engine::Material>(skybox);
+        settings.fog = true;
+        settings.fogColor = engine::Color(34 / 255.f, 46 / 255.f, 88 / 255.f, 1.f);
+        settings.fogStartDistance = 30.f;
+        settings.fogEndDistance = 140.f;
+        settings.ambientLight = engine::Color(0.45f, 0.45f, 0.55f, 1.f);
+        engine::Node* sun = engine.CreateNode("Sun");
+        sun->transform().SetLocalRotation(engine::math::Euler(50, -30, 0));
+        sun->AddComponent<engine::Light>();
+        return sun;
+    }
+    engine::Node* Follow(Motorcycle* lead, int steps) {
+        engine::Node* cam = engine.CreateNode("Main Camera");
+        cam->SetTag("MainCamera");
+        auto* camera = cam->AddComponent<engine::Camera>();
+        camera->fieldOfView = 55.f;
+        camera->farClipPlane = 300.f;
+        for (int i = 0; i < steps; ++i) {
+            const engine::Vec3 p = lead->transform().position();
+            cam->transform().SetPositionAndRotation(p + engine::Vec3(0.f, 3.2f, -6.5f),
+                                                    engine::math::Euler(14, 0, 0));
+            Steps(1);
+        }
+        return cam;
+    }
+    static std::string OutPath(const std::string& suffix) {
+        const char* out = std::getenv("MC_SCREENSHOT_WORLD_OUT");
+        std::string base = out && *out ? out : "world_preview.png";
+        if (suffix.empty()) return base;
+        const size_t dot = base.rfind(".png");
+        return (dot == std::string::npos ? base : base.substr(0, dot)) + "_" + suffix + ".png";
+    }
+
     void SetUp() override {
         if (!window) GTEST_SKIP() << "no OpenGL 3.3 context can be made here (" << why << ")";
         DrivingTest::SetUp();
@@ -50,16 +91,7 @@ protected:
 
 TEST_F(WorldPreview, RidersOnTheirVehiclesOnAHarborRoadWithScenery) {
     ASSERT_TRUE(LoadTrack("Tracks/harbor_07"));
-    auto& settings = rs->settings();
-    settings.skybox = resources->Load<engine::Material>("Materials/Skybox/harbor_night");
-    settings.fog = true;
-    settings.fogColor = engine::Color(34 / 255.f, 46 / 255.f, 88 / 255.f, 1.f);
-    settings.fogStartDistance = 30.f;
-    settings.fogEndDistance = 140.f;
-    settings.ambientLight = engine::Color(0.45f, 0.45f, 0.55f, 1.f);
-    engine::Node* sun = engine.CreateNode("Sun");
-    sun->transform().SetLocalRotation(engine::math::Euler(50, -30, 0));
-    sun->AddComponent<engine::Light>();
+    Light("Materials/Skybox/harbor_night");
 
     // Some 500 m down the road, where the first crossing car comes the other way.
     const float z = 500.f;
@@ -74,21 +106,11 @@ TEST_F(WorldPreview, RidersOnTheirVehiclesOnAHarborRoadWithScenery) {
         m->drive = true;
     lead->drive = true;
 
-    engine::Node* cam = engine.CreateNode("Main Camera");
-    cam->SetTag("MainCamera");
-    auto* camera = cam->AddComponent<engine::Camera>();
-    camera->fieldOfView = 55.f;
-    camera->farClipPlane = 300.f;
-    for (int i = 0; i < 60; ++i) {
-        const engine::Vec3 p = lead->transform().position();
-        cam->transform().SetPositionAndRotation(p + engine::Vec3(0.f, 3.2f, -6.5f), engine::math::Euler(14, 0, 0));
-        Steps(1);
-    }
+    Follow(lead, 60);
     auto shot = rs->ReadPixels();
     ASSERT_TRUE(shot);
-    const char* out = std::getenv("MC_SCREENSHOT_WORLD_OUT");
     std::string error;
-    EXPECT_TRUE(engine::SavePng(*shot, out && *out ? out : "world_preview.png", error)) << error;
+    EXPECT_TRUE(engine::SavePng(*shot, OutPath(""), error)) << error;
 
     // The leader's red tank right ahead of the camera, and the dark road below the horizon.
     int red = 0, road = 0;
@@ -100,6 +122,68 @@ TEST_F(WorldPreview, RidersOnTheirVehiclesOnAHarborRoadWithScenery) {
         }
     EXPECT_GT(red, 200) << "the leader's vehicle is drawn";
     EXPECT_GT(road, shot->width() * shot->height() / 20) << "the road is drawn";
+}
+
+// Each kind of boss on its level's road ahead of the leader, a walker strolling at the roadside: the
+// pictures go next to the first one, named by the boss (world_preview_iron_hauler.png, ...). The boss's
+// paint must show where it drives.
+TEST_F(WorldPreview, EachKindOfBossAheadOnItsLevelAndAWalkerAtTheRoadside) {
+    struct Case {
+        const char* track;
+        const char* skybox;
+        const char* boss;  // its row
+        const char* name;  // for the picture
+    };
+    const Case cases[] = {
+        {"Tracks/harbor_10", "Materials/Skybox/harbor_night", "1001", "iron_hauler"},
+        {"Tracks/canyon_10", "Materials/Skybox/canyon_dusk", "1002", "dune_behemoth"},
+        {"Tracks/frost_10", "Materials/Skybox/frost_day", "1003", "whiteout_gunship"},
+        {"Tracks/newyear_01", "Materials/Skybox/newyear_night", "1004", "lantern_beast"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(LoadTrack(c.track));
+        engine::Node* sun = Light(c.skybox);
+        BossTemplate* row = nullptr;
+        for (BossTemplate* r : BossTemplate::Lis())
+            if (r->key == c.boss) row = r;
+        ASSERT_TRUE(row);
+        const float z = 120.f;
+        MotorcycleHost* lead = AddRacer("1001", 1, 0.f, z);
+        ASSERT_TRUE(lead);
+        Boss* boss = Boss::Create(row);
+        ASSERT_TRUE(boss);
+        boss->transform().SetPosition({0.f, row->driveHeight, z + 16.f});
+        boss->target = engine::Weak<engine::Node>(lead->node());
+        engine::Node* walker = resources->Instantiate("Entities/MapElement/Walker/walker", nullptr);
+        ASSERT_TRUE(walker);
+        walker->transform().SetPositionAndRotation({-3.5f, 0.f, z + 9.f}, engine::math::Euler(0, 90, 0));
+        if (auto* animator = walker->GetComponent<engine::Animator>()) animator->SetBool("walking", true);
+        Start(lead);
+        lead->drive = true;
+        engine::Node* cam = Follow(lead, 45);
+        auto shot = rs->ReadPixels();
+        ASSERT_TRUE(shot);
+        std::string error;
+        EXPECT_TRUE(engine::SavePng(*shot, OutPath(c.name), error)) << error;
+
+        // The same frame drawn again without the boss: what changes is the boss (nothing changes when
+        // it is not drawn), and it must cover a body of some size.
+        boss->node()->SetActive(false);
+        rs->Render();
+        auto without = rs->ReadPixels();
+        ASSERT_TRUE(without);
+        int changed = 0;
+        for (int y = 0; y < shot->height(); ++y)
+            for (int x = 0; x < shot->width(); ++x) {
+                const engine::Color a = shot->GetPixel(x, y), b = without->GetPixel(x, y);
+                changed += std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)}) > 0.1f;
+            }
+        EXPECT_GT(changed, shot->width() * shot->height() / 1000) << "the boss is drawn";
+        boss->node()->SetActive(true);
+        for (engine::Node* n : {boss->node(), walker, lead->node(), cam, sun})
+            engine.DestroyImmediate(n);
+    }
 }
 
 }  // namespace

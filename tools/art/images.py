@@ -5,7 +5,9 @@ three languages in the game's fonts, the rank badge sheet, skyboxes and particle
 content/Textures/; the curve maps and stamp brushes, which are data rather than pictures, are written as
 PNG directly. The SVG sources are kept in tools/art/svg/; the output is checked in.
 
-    python3 tools/art/images.py [content-dir]
+    python3 tools/art/images.py [content-dir [svg-dir]]
+
+The regeneration check writes both elsewhere and compares them with the checked-in ones.
 """
 import math
 import os
@@ -167,6 +169,32 @@ def sprites():
                                               '<path d="M18,40 L32,14 L30,30 L46,26 L30,52 L32,36 Z" fill="#ffd020" stroke="#111" stroke-width="2"/>')))
     out.append((atlas + "capacity_fever", badge(64, "#602020", "#e04030",
                                                 '<path d="M32,10 Q46,28 40,40 Q50,36 46,24 Q56,40 44,54 Q32,60 22,52 Q12,40 24,28 Q24,38 30,40 Q22,24 32,10 Z" fill="#ffd040" stroke="#111" stroke-width="2"/>')))
+    # The garages' item panel, tag strip and gem offer: white glyphs the layouts tint, and the bar's fill
+    # at the size it is drawn.
+    out.append((atlas + "shop_lock", svg(64, 64,
+        '<path d="M20,30 L20,20 Q20,8 32,8 Q44,8 44,20 L44,30" fill="none" stroke="#1b1b2b" stroke-width="10"/>'
+        '<path d="M20,30 L20,20 Q20,8 32,8 Q44,8 44,20 L44,30" fill="none" stroke="#d8dce8" stroke-width="5"/>'
+        '<rect x="10" y="28" width="44" height="32" rx="6" fill="url(#bg)" stroke="#1b1b2b" stroke-width="4"/>'
+        '<circle cx="32" cy="41" r="5" fill="#1b1b2b"/><rect x="30" y="42" width="4" height="10" fill="#1b1b2b"/>',
+        grad("bg", "#ffd860", "#e09a20"))))
+    out.append((atlas + "icon_video", svg(64, 64,
+        '<rect x="4" y="14" width="40" height="36" rx="8" fill="url(#bg)" stroke="#1b1b2b" stroke-width="4"/>'
+        '<path d="M44,26 L60,16 L60,48 L44,38 Z" fill="#ff5a4a" stroke="#1b1b2b" stroke-width="4" stroke-linejoin="round"/>'
+        '<path d="M18,23 L32,32 L18,41 Z" fill="#fff"/>',
+        grad("bg", "#ff8a60", "#e03a30"))))
+    out.append((atlas + "shop_attr_fill", svg(400, 28,
+        '<rect x="1" y="1" width="398" height="26" rx="13" fill="url(#bg)"/>'
+        '<rect x="8" y="4" width="384" height="8" rx="4" fill="#fff" opacity="0.45"/>',
+        grad("bg", "#7cf060", "#f0d030", vertical=False))))
+    out.append((atlas + "tag_icon_remote", svg(48, 48,
+        '<circle cx="24" cy="24" r="15" fill="none" stroke="#fff" stroke-width="5"/>'
+        '<path d="M24,2 L24,16 M24,32 L24,46 M2,24 L16,24 M32,24 L46,24" stroke="#fff" stroke-width="5" stroke-linecap="round"/>'
+        '<circle cx="24" cy="24" r="4" fill="#fff"/>')))
+    out.append((atlas + "tag_icon_multiple", svg(48, 48,
+        '<circle cx="12" cy="30" r="8" fill="#fff"/><circle cx="36" cy="30" r="8" fill="#fff"/>'
+        '<circle cx="24" cy="14" r="9" fill="#fff"/>'
+        '<path d="M4,46 Q12,36 20,46 M28,46 Q36,36 44,46" stroke="#fff" stroke-width="5" fill="none" stroke-linecap="round"/>')))
+    out += scene_sprites(atlas)
     # Textures the world draws.
     for name, (base, stripe) in SUITS.items():
         body = (f'<rect width="128" height="128" fill="{base}"/>'
@@ -253,7 +281,75 @@ def write_png(path, w, h, rows, channels):
         f.write(chunk(b"IEND", b""))
 
 
-# Curve maps: name: (sideways waves, vertical waves), each wave (amplitude around 0.5, whole cycles over the
+# The race scene's own buttons: a glyph on a round badge, drawn at the size the layout gives them.
+SCENE_BUTTONS = {  # name: (rim colour, inner colour, glyph in a 128 box)
+    "home_signin": ("#1d5a8a", "#47a8e8",
+                    '<rect x="30" y="36" width="68" height="60" rx="8" fill="#fff" stroke="#1b1b2b" stroke-width="4"/>'
+                    '<rect x="30" y="36" width="68" height="16" rx="6" fill="#e8483e"/>'
+                    '<path d="M44,28 L44,44 M84,28 L84,44" stroke="#1b1b2b" stroke-width="6" stroke-linecap="round"/>'
+                    '<path d="M48,74 L60,86 L82,62" fill="none" stroke="#2aa84a" stroke-width="8" stroke-linecap="round" stroke-linejoin="round"/>'),
+    "home_task": ("#3a2a6a", "#8a62d8",
+                  '<rect x="34" y="26" width="60" height="78" rx="8" fill="#fff" stroke="#1b1b2b" stroke-width="4"/>'
+                  + "".join(f'<path d="M44,{46 + 18 * i} l6,6 l10,-12" fill="none" stroke="#2aa84a" stroke-width="5" stroke-linecap="round"/>'
+                            f'<rect x="66" y="{44 + 18 * i}" width="20" height="6" rx="3" fill="#888"/>' for i in range(3))),
+    "home_exchange": ("#7a3a10", "#f0a030",
+                      '<path d="M44,26 L44,104" stroke="#1b1b2b" stroke-width="6" stroke-linecap="round"/>'
+                      '<path d="M46,28 L92,40 L46,54 Z" fill="#e8483e" stroke="#1b1b2b" stroke-width="3"/>'
+                      '<path d="M70,74 A22,22 0 1 1 96,96" fill="none" stroke="#fff" stroke-width="6"/><path d="M90,100 L100,92 L102,104 Z" fill="#fff"/>'),
+    "home_challenge": ("#6a1a1a", "#e04838",
+                       '<path d="M40,30 L88,30 L86,58 Q84,78 64,80 Q44,78 42,58 Z" fill="#ffd040" stroke="#1b1b2b" stroke-width="4"/>'
+                       '<path d="M40,36 Q24,38 30,54 Q34,62 44,62 M88,36 Q104,38 98,54 Q94,62 84,62" fill="none" stroke="#1b1b2b" stroke-width="4"/>'
+                       '<rect x="58" y="80" width="12" height="14" fill="#c89020"/><rect x="44" y="94" width="40" height="10" rx="3" fill="#ffd040" stroke="#1b1b2b" stroke-width="3"/>'),
+    "home_newyear": ("#7a0e10", "#e8302a",
+                     '<path d="M64,20 L64,30" stroke="#1b1b2b" stroke-width="4"/>'
+                     '<ellipse cx="64" cy="62" rx="30" ry="32" fill="#ff4a30" stroke="#1b1b2b" stroke-width="4"/>'
+                     '<rect x="50" y="28" width="28" height="8" rx="2" fill="#ffd040"/><rect x="50" y="88" width="28" height="8" rx="2" fill="#ffd040"/>'
+                     '<path d="M64,96 L64,110" stroke="#ffd040" stroke-width="4"/><path d="M64,40 L64,84 M46,62 L82,62" stroke="#ffd040" stroke-width="3"/>'),
+    "home_realname": ("#254a3a", "#4ab07a",
+                      '<rect x="22" y="36" width="84" height="56" rx="8" fill="#fff" stroke="#1b1b2b" stroke-width="4"/>'
+                      '<circle cx="46" cy="58" r="10" fill="#4ab07a"/><path d="M32,82 Q46,64 60,82 Z" fill="#4ab07a"/>'
+                      '<rect x="68" y="52" width="28" height="6" rx="3" fill="#888"/><rect x="68" y="66" width="22" height="6" rx="3" fill="#888"/>'),
+    "home_facebook": ("#1d3a8a", "#4a78e0",
+                      '<circle cx="48" cy="50" r="14" fill="#fff"/><circle cx="82" cy="50" r="14" fill="#fff"/>'
+                      '<path d="M24,96 Q48,62 72,96 Z M58,96 Q82,62 106,96 Z" fill="#fff" stroke="#1b1b2b" stroke-width="3"/>'),
+    "home_arvel": ("#5a2a7a", "#c060e0",
+                   '<path d="M32,50 L96,50 L90,104 L38,104 Z" fill="#fff" stroke="#1b1b2b" stroke-width="4"/>'
+                   '<path d="M48,56 L48,40 Q64,18 80,40 L80,56" fill="none" stroke="#1b1b2b" stroke-width="5"/>'),
+    "home_motor": ("#1d5a3a", "#3ac070", vehicle("motor", "#e0483e", 128)),
+    "home_weapon": ("#3a2a1a", "#a07a4a",
+                    '<path d="M86,20 L104,24 L100,42 L52,90 L38,76 Z" fill="#e0e8f0" stroke="#1b1b2b" stroke-width="4"/>'
+                    '<path d="M30,68 L60,98 M36,92 L24,104" stroke="#1b1b2b" stroke-width="8" stroke-linecap="round"/>'),
+    "home_shield": ("#103a5a", "#30a0d0",
+                    '<path d="M64,18 L100,32 Q100,84 64,108 Q28,84 28,32 Z" fill="#e8f4ff" stroke="#1b1b2b" stroke-width="5"/>'
+                    '<path d="M64,30 L88,40 Q88,78 64,96 Z" fill="#7ac8f0"/>'),
+    "home_setting": ("#2a2a3a", "#6a6a88",
+                     '<g transform="translate(64,64)">'
+                     + "".join(f'<rect x="-9" y="-44" width="18" height="22" rx="4" fill="#e8e8f0" stroke="#1b1b2b" stroke-width="3" transform="rotate({a})"/>' for a in range(0, 360, 45))
+                     + '<circle r="30" fill="#e8e8f0" stroke="#1b1b2b" stroke-width="4"/><circle r="12" fill="#6a6a88" stroke="#1b1b2b" stroke-width="4"/></g>'),
+    "game_pause": ("#2a2a3a", "#6a6a88",
+                   '<rect x="38" y="32" width="18" height="64" rx="5" fill="#fff" stroke="#1b1b2b" stroke-width="4"/>'
+                   '<rect x="72" y="32" width="18" height="64" rx="5" fill="#fff" stroke="#1b1b2b" stroke-width="4"/>'),
+    # The way out of a challenge or New-Year race: back to the campaign.
+    "end_back": ("#7a3a10", "#f0a030",
+                 '<path d="M30,64 L62,32 L62,50 L98,50 L98,78 L62,78 L62,96 Z" fill="#fff" stroke="#1b1b2b" stroke-width="5" stroke-linejoin="round"/>'),
+}
+
+
+def scene_sprites(atlas):
+    out = [(atlas + name, badge(128, rim, inner, glyph)) for name, (rim, inner, glyph) in SCENE_BUTTONS.items()]
+    # The first level's hint: a finger on the road sliding left and right (its words are a label of the
+    # layout, in the player's language).
+    hand = ('<path d="M172,40 Q172,28 182,28 Q192,28 192,40 L192,78 Q200,70 208,76 Q216,70 224,78 Q234,72 240,82 '
+            'L240,118 Q240,146 214,150 L190,150 Q170,148 162,128 L146,98 Q142,86 152,84 Q160,84 166,94 L172,104 Z" '
+            'fill="#fff" stroke="#1b1b2b" stroke-width="5" stroke-linejoin="round"/>')
+    arrows = ('<path d="M20,80 L56,52 L56,68 L110,68 L110,92 L56,92 L56,108 Z" fill="#ffd040" stroke="#1b1b2b" stroke-width="5" stroke-linejoin="round"/>'
+              '<path d="M340,80 L304,52 L304,68 L250,68 L250,92 L304,92 L304,108 Z" fill="#ffd040" stroke="#1b1b2b" stroke-width="5" stroke-linejoin="round"/>')
+    trail = '<path d="M120,132 Q200,112 280,132" fill="none" stroke="#fff" stroke-width="6" stroke-dasharray="10 12" opacity="0.8"/>'
+    out.append((atlas + "drag2Play", svg(360, 160, trail + arrows + f'<g transform="translate(-12,0)">{hand}</g>')))
+    return out
+
+
+# Curve maps: name:# Curve maps: name: (sideways waves, vertical waves), each wave (amplitude around 0.5, whole cycles over the
 # map, phase). Whole cycles make the top row run on into the bottom one, so a run past the map length keeps
 # bending smoothly.
 CURVE_HEIGHT = 256
@@ -332,7 +428,7 @@ def data_images(content):
 
 def main():
     content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "..", "content")
-    sources = os.path.join(HERE, "svg")
+    sources = sys.argv[2] if len(sys.argv) > 2 else os.path.join(HERE, "svg")
     for path, text_ in sprites():
         src = os.path.join(sources, path.replace("/", "__") + ".svg")
         os.makedirs(sources, exist_ok=True)

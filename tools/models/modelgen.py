@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the game's models as glTF (.glb) under content/Models/: the eight vehicles, the rider with its
-four skins and its clips, the horses' leg clips, the crown, the road pieces and scenery of each theme and
-the track elements. Each dresses the template of the same name: its nodes are named like the template's,
+four skins and its clips, the horses' leg clips, the crown, the road pieces and scenery of each theme, the
+track elements, the walker with its clips and rag doll, and the seven bosses. Each dresses the template of the same name: its nodes are named like the template's,
 so the template keeps its colliders, layers and components round them. Deterministic: the same script
 writes the same bytes (tests/content compares a fresh run with the checked-in files).
 
@@ -527,6 +527,305 @@ def element(name):
     return m
 
 
+# The walker: a standing figure under "body" (its legs and arms swing in the clips) while it lives, and the
+# rag doll's own parts on the "Bip001" bones, fitted to their colliders, for when it is thrown. The rag doll
+# is hidden (its skeleton inactive) until then, and the figure is hidden as it falls.
+SHIRT, JEANS, SHOES, HAIR = "#3f86c8", "#2e3d5c", "#202024", "#3a2616"
+WALKER_LIMBS = [("leg_L", (-0.1, 0.0, 0.0)), ("leg_R", (0.1, 0.0, 0.0)),
+                ("arm_L", (-0.26, 0.6, 0.0)), ("arm_R", (0.26, 0.6, 0.0))]
+
+
+def walker_head(mesh, centre, r):
+    x, y, z = centre
+    mesh.sphere(centre, r, SKIN, rings=6, segments=10)
+    mesh.sphere((x, y + r * 0.35, z - r * 0.1), (r * 1.05, r * 0.75, r * 1.05), HAIR, rings=4, segments=10)
+    for s in (-1, 1):
+        mesh.box((x + s * r * 0.4, y + r * 0.1, z + r * 0.92), (r * 0.22, r * 0.22, r * 0.1), "#181818")
+
+
+def leg_mesh(top, length):
+    m = Mesh()
+    m.box((0, top - length / 2, 0), (0.14, length, 0.16), JEANS)
+    m.box((0, top - length - 0.03, 0.04), (0.14, 0.08, 0.25), SHOES)
+    return m
+
+
+def arm_mesh():
+    m = Mesh()
+    m.box((0, -0.13, 0), (0.12, 0.28, 0.13), SHIRT)
+    m.box((0, -0.42, 0), (0.09, 0.3, 0.1), SKIN)
+    m.box((0, -0.6, 0.01), (0.09, 0.08, 0.1), SKIN)
+    return m
+
+
+def walker():
+    m = Model()
+    figure = Mesh()
+    figure.box((0, 0.03, 0), (0.36, 0.2, 0.22), JEANS)  # hips
+    figure.box((0, 0.36, 0), (0.42, 0.5, 0.24), SHIRT, top="#3470a8")  # torso
+    figure.box((0, 0.55, 0.121), (0.1, 0.1, 0.01), "#f0f0f0")  # collar
+    figure.box((0, 0.66, 0), (0.1, 0.1, 0.1), SKIN)  # neck
+    walker_head(figure, (0, 0.8, 0), 0.13)
+    body = m.node("body", t=(0, 0.9, 0), mesh=figure)
+    limbs = {}
+    for name, t in WALKER_LIMBS:
+        mesh = leg_mesh(0.0, 0.82) if name.startswith("leg") else arm_mesh()
+        limbs[name] = m.node(name, body, t=t, mesh=mesh)
+    # The rag doll, on the template's bones: pelvis at 1 m, spine 0.3 m above it, head 0.45 m above that,
+    # thighs 0.45 m below the pelvis.
+    bip = m.node("Bip001")
+    pelvis_mesh = Mesh()
+    pelvis_mesh.box((0, 0, 0), (0.35, 0.25, 0.22), JEANS)
+    pelvis = m.node("Bip001 Pelvis", bip, t=(0, 1, 0), mesh=pelvis_mesh)
+    spine_mesh = Mesh()
+    spine_mesh.box((0, 0.1, 0), (0.4, 0.45, 0.25), SHIRT, top="#3470a8")
+    for s in (-1, 1):
+        spine_mesh.box((s * 0.26, 0.05, 0), (0.12, 0.28, 0.13), SHIRT)
+        spine_mesh.box((s * 0.26, -0.24, 0), (0.09, 0.3, 0.1), SKIN)
+    spine = m.node("Bip001 Spine", pelvis, t=(0, 0.3, 0), mesh=spine_mesh)
+    head_mesh = Mesh()
+    walker_head(head_mesh, (0, 0.02, 0), 0.12)
+    m.node("Bip001 Head", spine, t=(0, 0.45, 0), mesh=head_mesh)
+    for name, x in (("Bip001 L Thigh", -0.1), ("Bip001 R Thigh", 0.1)):
+        m.node(name, pelvis, t=(x, -0.45, 0), mesh=leg_mesh(0.4, 0.8))
+
+    def swing(node, length, degrees, phase):
+        keys = [(length * k / 8, quat_axis("x", degrees * math.sin(2 * math.pi * (k / 8 + phase)))) for k in range(9)]
+        return (limbs[node], "rotation", keys, False)
+
+    def bob(length, height, beats):
+        keys = [(length * k / 8, (0, 0.9 + height * abs(math.sin(beats * math.pi * k / 8)), 0)) for k in range(9)]
+        return (body, "translation", keys, False)
+
+    # Idle at the state's 2 s: arms hang and sway a little, the figure breathes; every limb keyed, so a fade
+    # from walking brings the legs back together.
+    m.clip("idle", [swing("arm_L", 2.0, 4, 0.0), swing("arm_R", 2.0, 4, 0.5), swing("leg_L", 2.0, 0, 0.0),
+                    swing("leg_R", 2.0, 0, 0.0), bob(2.0, 0.008, 2)])
+    # Walking at the state's 1 s, two steps a loop (the state's root motion moves the walker 1.2 m): legs and
+    # the opposite arms swing, the figure rises over each step.
+    m.clip("walk", [swing("leg_L", 1.0, 26, 0.0), swing("leg_R", 1.0, 26, 0.5), swing("arm_L", 1.0, 20, 0.5),
+                    swing("arm_R", 1.0, 20, 0.0), bob(1.0, 0.03, 2)])
+    return m
+
+
+# The bosses: each node the boss templates draw gets a mesh in the space of the built-in shape it used to be
+# (the unit cube, the 2 m cylinder and capsule of radius 0.5, the sphere 1 m across), on a node with the
+# template's own pose and scale, so the template's nodes, and the code's "attackTarget", "root", "LookAt",
+# "body", "wheel" and "cannon", stay where they were.
+def R(axis, degrees):
+    return quat_axis(axis, degrees)
+
+
+def beast_parts(main, under, eye, dark):
+    torso = Mesh()
+    torso.box((0, 0, 0), (1, 1, 1), main, top=main)
+    for z in (-0.36, -0.18, 0.0, 0.18, 0.36):
+        torso.box((0, 0.06, z), (1.02, 0.9, 0.06), dark)  # stripes over the back and flanks
+    for k in range(6):
+        torso.cylinder((0, 0.56, -0.4 + 0.16 * k), 0.05, 0.14, "y", under, segments=4, radius2=0.0)  # spines
+    belly = Mesh()
+    belly.box((0, 0, 0), (1, 1, 1), under)
+    belly.box((0, -0.2, 0), (0.7, 0.62, 0.9), dark)
+    leg = Mesh()
+    leg.cylinder((0, 0, 0), 0.5, 2.0, "y", under, segments=10)
+    leg.cylinder((0, 0.55, 0), 0.53, 0.3, "y", dark, segments=10)
+    leg.cylinder((0, -0.88, 0.05), 0.6, 0.26, "y", main, segments=10)  # paw
+    for x in (-0.3, 0.0, 0.3):
+        leg.box((x, -0.95, 0.62), (0.14, 0.12, 0.24), "#f4f0e0")  # claws
+    tail = Mesh()
+    tail.cylinder((0, 0, 0), 0.5, 2.0, "y", main, segments=8, radius2=0.3)
+    tail.sphere((0, 1.15, 0), (0.75, 0.45, 0.75), dark, rings=4, segments=8)
+    head = Mesh()
+    head.sphere((0, 0, 0), 0.5, main, rings=7, segments=12)
+    head.box((0, -0.26, 0.3), (0.62, 0.16, 0.36), under)  # jaw
+    for k in range(5):
+        head.box((-0.2 + 0.1 * k, -0.16, 0.45), (0.06, 0.07, 0.05), "#fafaf0")  # teeth
+    head.box((0, 0.1, 0.43), (0.72, 0.08, 0.1), dark)  # brow
+    head.cylinder((0, 0.52, 0.05), 0.09, 0.3, "y", "#f0c020", segments=6, radius2=0.0)  # horn
+    for x in (-0.36, 0.36):
+        head.cylinder((x, 0.36, -0.05), 0.1, 0.22, "y", dark, segments=5, radius2=0.0)  # ears
+        head.box((x * 1.2, -0.05, 0.05), (0.16, 0.5, 0.5), under)  # cheeks, the festival mask's frills
+    eye_mesh = Mesh()
+    eye_mesh.sphere((0, 0, 0), 0.5, "#f8f4e8", rings=5, segments=8)
+    eye_mesh.sphere((0, 0.02, 0.3), 0.28, eye, rings=4, segments=8)
+    return torso, belly, leg, tail, head, eye_mesh
+
+
+def beast(main, under, eye, dark):
+    torso, belly, leg, tail, head, eye_mesh = beast_parts(main, under, eye, dark)
+    m = Model()
+    m.node("attackTarget", t=(0, 2.2, 0))
+    root = m.node("root")
+    m.node("torso", root, t=(0, 2.0, 0), s=(2.4, 1.8, 3.6), mesh=torso)
+    m.node("belly", root, t=(0, 1.4, 0), s=(2.0, 0.6, 3.0), mesh=belly)
+    for name, x, z in (("leg_fl", -0.9, 1.3), ("leg_fr", 0.9, 1.3), ("leg_rl", -0.9, -1.3), ("leg_rr", 0.9, -1.3)):
+        m.node(name, root, t=(x, 0.7, z), s=(0.6, 0.7, 0.6), mesh=leg)
+    m.node("tail", root, t=(0, 2.4, -2.3), r=R("x", -50), s=(0.3, 0.6, 0.3), mesh=tail)
+    neck = m.node("neck", root, t=(0, 2.9, 1.9))
+    m.node("head", neck, t=(0, 0, 0.3), s=(1.6, 1.4, 1.8), mesh=head)
+    m.node("eye_l", neck, t=(-0.45, 0.35, 1.0), s=(0.25, 0.25, 0.25), mesh=eye_mesh)
+    m.node("eye_r", neck, t=(0.45, 0.35, 1.0), s=(0.25, 0.25, 0.25), mesh=eye_mesh)
+    m.node("LookAt", neck, t=(0, -0.1, 1.1))
+    return m
+
+
+def hauler(hull_c, cab_c, barrel_c, trim):
+    glass = "#30465e"
+    m = Model()
+    m.node("attackTarget", t=(0, 1.6, 0))
+    body = m.node("body")
+    hull = Mesh()
+    hull.box((0, 0, 0), (1, 1, 1), hull_c)
+    hull.box((0, -0.05, 0.505), (0.8, 0.5, 0.02), "#202024")  # grille
+    for x in (-0.36, 0.36):
+        hull.box((x, 0.3, 0.505), (0.14, 0.12, 0.02), "#fff4b0")  # headlights
+    for z in (-0.5, 0.5):
+        hull.box((0, -0.38, z), (1.04, 0.22, 0.06), "#3a3a40")  # bumpers
+    for k in range(6):
+        hull.box((0, 0.28, -0.4 + 0.16 * k), (1.03, 0.14, 0.08), trim if k % 2 else "#202024")  # hazard band
+    m.node("hull", body, t=(0, 1.2, 0), s=(2.6, 1.1, 4.8), mesh=hull)
+    cab = Mesh()
+    cab.box((0, 0, 0), (1, 1, 1), cab_c)
+    cab.box((0, 0.1, 0.505), (0.84, 0.5, 0.02), glass)  # windscreen
+    cab.box((0, 0.1, 0.1), (1.02, 0.45, 0.5), glass)  # side windows
+    for x in (-0.3, -0.1, 0.1, 0.3):
+        cab.box((x, 0.56, 0.3), (0.12, 0.12, 0.12), "#ffd040")  # roof lamps
+    for x in (-0.46, 0.46):
+        cab.cylinder((x, 0.6, -0.35), 0.05, 1.0, "y", "#6a6e76", segments=8)  # exhaust stacks
+    m.node("cab", body, t=(0, 2.1, 1.2), s=(2.2, 0.8, 1.6), mesh=cab)
+    turret = m.node("turret", body, t=(0, 2.0, -1.0))
+    base = Mesh()
+    base.cylinder((0, 0, 0), 0.5, 2.0, "y", cab_c, segments=14)
+    base.cylinder((0, 0.7, 0), 0.53, 0.5, "y", "#303034", segments=14, caps=False)
+    for k in range(8):
+        a = 2 * math.pi * k / 8
+        base.box((0.52 * math.cos(a), 0.0, 0.52 * math.sin(a)), (0.06, 0.5, 0.06), "#9aa0a8")  # rivets
+    m.node("turret_base", turret, t=(0, 0.15, 0), s=(1.2, 0.15, 1.2), mesh=base)
+    cannon = m.node("cannon", turret, t=(0, 0.5, 0))
+    barrel = Mesh()
+    barrel.cylinder((0, 0, 0), 0.5, 2.0, "y", barrel_c, segments=12)
+    barrel.cylinder((0, 0.9, 0), 0.66, 0.22, "y", "#101012", segments=12)  # muzzle
+    barrel.cylinder((0, -0.85, 0), 0.75, 0.32, "y", "#3a3a40", segments=12)  # breech
+    barrel.cylinder((0, 0.2, 0), 0.55, 0.12, "y", trim, segments=12, caps=False)
+    m.node("barrel", cannon, t=(0, 0, 0.8), r=R("x", 90), s=(0.35, 0.8, 0.35), mesh=barrel)
+    wheels = m.node("wheel")
+    tyre = Mesh()
+    tyre.cylinder((0, 0, 0), 0.5, 2.0, "y", "#19191b", segments=16)
+    tyre.cylinder((0, 0, 0), 0.3, 2.08, "y", "#8a9098", segments=8)  # hub
+    tyre.cylinder((0, 0, 0), 0.1, 2.2, "y", trim, segments=6)
+    for k in range(12):
+        a = 2 * math.pi * k / 12
+        tyre.box((0.5 * math.cos(a), 0, 0.5 * math.sin(a)), (0.1, 1.8, 0.1), "#101010")  # tread
+    for name, x, z in (("wheel_fl", -1.35, 1.6), ("wheel_fr", 1.35, 1.6), ("wheel_rl", -1.35, -1.6),
+                       ("wheel_rr", 1.35, -1.6)):
+        m.node(name, wheels, t=(x, 0.55, z), r=R("z", 90), s=(1.1, 0.25, 1.1), mesh=tyre)
+    return m
+
+
+def gunship():
+    white, grey, glass, red = "#e6eaf0", "#4c5866", "#30465e", "#d02830"
+    m = Model()
+    m.node("attackTarget")
+    body = m.node("body")
+    # The fuselage and boom lie along z: their shapes' y is forward, their -z up.
+    fuselage = Mesh()
+    fuselage.cylinder((0, 0, 0), 0.5, 1.0, "y", white, segments=14, caps=False)
+    fuselage.sphere((0, 0.5, 0), 0.5, white, rings=6, segments=14)
+    fuselage.sphere((0, -0.5, 0), 0.5, white, rings=6, segments=14)
+    fuselage.sphere((0, 0.62, -0.2), (0.4, 0.36, 0.34), glass, rings=5, segments=10)  # canopy
+    fuselage.cylinder((0, -0.15, 0), 0.51, 0.14, "y", red, segments=14, caps=False)
+    fuselage.box((0.5, -0.2, -0.05), (0.04, 0.4, 0.36), grey)  # doors
+    fuselage.box((-0.5, -0.2, -0.05), (0.04, 0.4, 0.36), grey)
+    m.node("fuselage", body, t=(0, 0, 0.3), r=R("x", 90), s=(1.6, 1.6, 2.2), mesh=fuselage)
+    boom = Mesh()
+    boom.cylinder((0, 0, 0), 0.5, 2.0, "y", white, segments=10, radius2=0.32)
+    boom.box((0, -0.8, -0.9), (0.14, 0.35, 1.6), red)  # fin
+    boom.box((0, -0.75, 0.1), (2.4, 0.25, 0.12), grey)  # tailplane
+    m.node("tailboom", body, t=(0, 0.3, -2.8), r=R("x", 90), s=(0.35, 1.6, 0.35), mesh=boom)
+    for name, size in (("rotor", (1, 1, 1)), ("rotor_cross", (1, 1, 1))):
+        blade = Mesh()
+        blade.box((0, 0, 0), size, grey)
+        if name == "rotor":
+            for x in (-0.47, 0.47):
+                blade.box((x, 0, 0), (0.06, 1.05, 1.05), red)  # tips
+            blade.box((0, -2.5, 0), (0.03, 4.0, 0.4), "#303a44")  # mast
+        else:
+            for z in (-0.47, 0.47):
+                blade.box((0, 0, z), (1.05, 1.05, 0.06), red)
+        m.node(name, body, t=(0, 1.05, 0.2), s=(7.0, 0.06, 0.35) if name == "rotor" else (0.35, 0.06, 7.0),
+               mesh=blade)
+    skid = Mesh()
+    skid.box((0, 0, 0), (1, 1, 1), grey)
+    skid.box((0, 0.8, 0.5), (1, 1.8, 0.05), grey)  # turned up in front
+    for z in (-0.25, 0.25):
+        skid.box((0, 1.4, z), (0.8, 2.0, 0.04), grey)  # struts
+    for name, x in (("skid_l", -0.8), ("skid_r", 0.8)):
+        m.node(name, body, t=(x, -1.0, 0.3), s=(0.12, 0.12, 2.6), mesh=skid)
+    cannon = m.node("cannon", body, t=(0, -0.8, 1.4))
+    gun = Mesh()
+    gun.cylinder((0, -0.5, 0), 0.5, 1.0, "y", "#26262a", segments=10)
+    for k in range(3):
+        a = 2 * math.pi * k / 3
+        gun.cylinder((0.22 * math.cos(a), 0.4, 0.22 * math.sin(a)), 0.13, 1.2, "y", "#141416", segments=6)
+    gun.cylinder((0, 0.9, 0), 0.42, 0.14, "y", "#3a3a40", segments=10, caps=False)
+    m.node("gun", cannon, t=(0, 0, 0.5), r=R("x", 90), s=(0.25, 0.5, 0.25), mesh=gun)
+    return m
+
+
+def beast_motion():
+    """The beasts' clips ("Animators/Boss/beast"), shared by the four: they move the legs and the tail only,
+    since the code sways "root" and turns the head towards the racer itself."""
+    m = Model()
+    root = m.node("root")
+    legs = {name: m.node(name, root, t=(x, 0.7, z)) for name, x, z in
+            (("leg_fl", -0.9, 1.3), ("leg_fr", 0.9, 1.3), ("leg_rl", -0.9, -1.3), ("leg_rr", 0.9, -1.3))}
+    tail = m.node("tail", root, t=(0, 2.4, -2.3), r=R("x", -50))
+
+    def legs_x(keys_by_leg):
+        return [(legs[n], "rotation", [(t, R("x", a)) for t, a in keys], False) for n, keys in keys_by_leg.items()]
+
+    def tail_keys(keys):
+        # The tail's own tilt, then a wag (about its length) and a lift.
+        return (tail, "rotation", [(t, quat_mul(R("x", -50 + lift), R("z", wag))) for t, wag, lift in keys], False)
+
+    def trot(length, swing):
+        out = {}
+        for n, phase in (("leg_fl", 0.0), ("leg_rr", 0.0), ("leg_fr", 0.5), ("leg_rl", 0.5)):
+            out[n] = [(length * k / 8, swing * math.sin(2 * math.pi * (k / 8 + phase))) for k in range(9)]
+        return out
+
+    # Running at the state's 0.8 s: a trot, diagonal legs together, the tail swinging.
+    m.clip("run", legs_x(trot(0.8, 22)) +
+           [tail_keys([(0.8 * k / 4, 18 * math.sin(math.pi * k / 2), 0) for k in range(5)])])
+    # The throw, 0.75 s: the front legs rear up while the wind-up lasts, then come down.
+    rear = [(0, 0), (0.3, -38), (0.5, -38), (0.75, 0)]
+    m.clip("attack01", legs_x({"leg_fl": rear, "leg_fr": rear, "leg_rl": [(0, 0), (0.3, 12), (0.75, 0)],
+                               "leg_rr": [(0, 0), (0.3, 12), (0.75, 0)]}) +
+           [tail_keys([(0, 0, 0), (0.3, 0, 30), (0.75, 0, 0)])])
+    # The last throw of a burst, 0.6 s: a stamp of the front legs and a lash of the tail.
+    stamp = [(0, 0), (0.15, -25), (0.3, 10), (0.6, 0)]
+    m.clip("attack03", legs_x({"leg_fl": stamp, "leg_fr": stamp, "leg_rl": [(0, 0), (0.6, 0)],
+                               "leg_rr": [(0, 0), (0.6, 0)]}) +
+           [tail_keys([(0, 0, 0), (0.15, -35, 10), (0.3, 35, 10), (0.6, 0, 0)])])
+    # Defeated, 1 s: the legs give way outwards and the tail drops; the last pose holds.
+    splay = {n: [(0, R("z", 0)), (0.6, R("z", 60 if x < 0 else -60)), (1.0, R("z", 70 if x < 0 else -70))]
+             for n, x in (("leg_fl", -1), ("leg_rl", -1), ("leg_fr", 1), ("leg_rr", 1))}
+    m.clip("dead", [(legs[n], "rotation", keys, False) for n, keys in splay.items()] +
+           [tail_keys([(0, 0, 0), (0.6, 0, -30), (1.0, 0, -40)])])
+    return m
+
+
+BOSSES = {  # the four beasts' body, underside, eye and stripe colours; the haulers' hull, cab, barrel, trim
+    "lantern_beast": ("beast", ("#d91f1a", "#f2bf33", "#1a0d00", "#8a1010")),
+    "golden_lantern_beast": ("beast", ("#f2bf26", "#d9331a", "#1a0d00", "#b07a10")),
+    "jade_lantern_beast": ("beast", ("#33a673", "#e6d999", "#990d0d", "#1a6a48")),
+    "dune_behemoth": ("beast", ("#c79e61", "#e6cc99", "#1a0d00", "#8a6a3a")),
+    "iron_hauler": ("hauler", ("#5a6068", "#d9a020", "#333338", "#f0c020")),
+    "iron_hauler_mk2": ("hauler", ("#40475a", "#d92619", "#333338", "#f0f0f0")),
+    "whiteout_gunship": ("gunship", ()),
+}
+
+
 def models():
     out = {}
     for name, kind, paint, trim in VEHICLES:
@@ -544,6 +843,10 @@ def models():
     for name in ("ribbon", "ramp", "ramp_rocket", "gem", "barrel", "crate", "blimp", "mud", "sand_soft", "snow_deep",
                  "car"):
         out["Models/MapElement/" + name] = element(name)
+    out["Models/MapElement/walker"] = walker()
+    out["Models/Boss/beast_motion"] = beast_motion()
+    for name, (kind, colours) in BOSSES.items():
+        out["Models/Boss/" + name] = {"beast": beast, "hauler": hauler, "gunship": gunship}[kind](*colours)
     return out
 
 

@@ -1,0 +1,100 @@
+// The panels the race opens are made through replaceable factories: a fake answers in place of the
+// panel and the guard puts the panel's own body back; a panel that is not built yet takes its way out
+// that pays nothing, at once, with one log line.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "features/activity_exchange_panel.h"
+#include "features/challenge_panel.h"
+#include "features/content_info_box.h"
+#include "features/newyear_panel.h"
+#include "features/pause_panel.h"
+#include "features/setting_panel.h"
+#include "features/signin_panel.h"
+#include "features/task_panel.h"
+#include "garage/item_change_panel.h"
+
+namespace {
+
+TEST(PanelFactory, AFakeAnswersInsteadOfThePanelUntilItsGuardGoes) {
+    std::vector<std::string> calls;
+    {
+        auto fake =
+            PausePanel::factory.Scoped([&](engine::Node*, PausePanel::Callback, PausePanel::Callback goback) {
+                calls.push_back("pause");
+                goback();
+                return nullptr;
+            });
+        EXPECT_TRUE(PausePanel::factory.replaced());
+        int wentBack = 0, closed = 0;
+        PausePanel::Create(
+            nullptr, [&] { ++closed; }, [&] { ++wentBack; });
+        EXPECT_EQ(calls, std::vector<std::string>{"pause"});
+        EXPECT_EQ(wentBack, 1);
+        EXPECT_EQ(closed, 0);
+    }
+    EXPECT_FALSE(PausePanel::factory.replaced());
+    // The panel's own body again: the stand-in continues the race.
+    engine::LogCapture log;
+    int closed = 0;
+    PausePanel::Create(
+        nullptr, [&] { ++closed; }, [] { FAIL() << "the stand-in never leaves the race"; });
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(calls.size(), 1u);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "PausePanel: not built yet"));
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0u);
+}
+
+TEST(PanelFactory, StandInsCloseAtOnceWithNothingPaidAndLogOneLine) {
+    struct Case {
+        const char* panel;
+        std::function<void(std::function<void()> close)> open;
+    };
+    const Case cases[] = {
+        {"ActivityExchangePanel",
+         [](auto close) { ActivityExchangePanel::Create(nullptr, close, [] { FAIL() << "no weapon"; }); }},
+        {"ChallengePanel",
+         [](auto close) { ChallengePanel::Create(nullptr, close, [] { FAIL() << "no vehicle"; }); }},
+        {"NewyearPanel", [](auto close) { NewyearPanel::Create(nullptr, close); }},
+        {"SettingPanel", [](auto close) { SettingPanel::Create(nullptr, close); }},
+        {"SigninPanel",
+         [](auto close) { SigninPanel::Create(nullptr, close, [](bool) { FAIL() << "no item"; }); }},
+        {"TaskPanel", [](auto close) { TaskPanel::Create(nullptr, close); }},
+        {"ContentInfoBox",
+         [](auto close) {
+             ContentInfoBox::Create(
+                 5, "t", "d", "f", [] { FAIL() << "no feature"; }, close);
+         }},
+        {"MotorChangePanel", [](auto close) { MotorChangePanel::Create(nullptr, nullptr, close); }},
+        {"WeaponChangePanel", [](auto close) { WeaponChangePanel::Create(nullptr, nullptr, close); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.panel);
+        engine::LogCapture log;
+        int closed = 0;
+        c.open([&] { ++closed; });
+        EXPECT_EQ(closed, 1);
+        ASSERT_EQ(log.records().size(), 1u);
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Info, std::string(c.panel) + ": not built yet"));
+    }
+}
+
+TEST(PanelFactory, TheTaskPanelAfterARaceGoesThroughTheTaskPanelsFactory) {
+    int opened = 0;
+    auto fake = TaskPanel::factory.Scoped([&](engine::Node*, TaskPanel::Callback close) {
+        ++opened;
+        close();
+        return nullptr;
+    });
+    // No task manager: nothing waits, so the caller goes on at once without the panel.
+    int closed = 0;
+    TaskPanel::CreateWhenHasCompletedTask(nullptr, [&] { ++closed; });
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(opened, 0);
+}
+
+}  // namespace

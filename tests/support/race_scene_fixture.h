@@ -1,0 +1,160 @@
+#pragma once
+// The race scene on the start-up road, for the race and panel tests: the game started as main starts it
+// (headless, stepped clock, SQLite store in a temporary data folder, recording bridge), driven to
+// "GameScene" and from there reloaded in any mode. Pointer helpers tap and drag through the engine's
+// input as a finger would. RaceSceneShot draws the same run with OpenGL in the test's hidden window
+// (on Xvfb when there is a display) and writes what the player sees as PNG.
+//
+// Extend this fixture for a new need rather than copying it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/loading_scene.h"
+#include "app/startup_fixture.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/input/input.h"
+#include "engine/platform/screenshot.h"
+#include "engine/platform/window.h"
+#include "engine/render/gl/gl_backend.h"
+#include "engine/render/render_system.h"
+#include "engine/resources/resources.h"
+#include "engine/resources/texture.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
+#include "race/game_scene.h"
+#include "support/gl_window.h"
+
+namespace racetest {
+
+class RaceSceneTest : public startuptest::StartupTest {
+protected:
+    void SetUp() override {
+        StartupTest::SetUp();
+        GameScene::ResetForTests();
+    }
+    void TearDown() override {
+        StartupTest::TearDown();
+        GameScene::ResetForTests();
+    }
+
+    // The first "GameScene" of the start-up road; none when it never comes.
+    GameScene* Reach(const std::string& appTag = "plindo") {
+        StartGame(appTag, false);
+        if (!Pump([&] { return InGameScene(); })) return nullptr;
+        return GameScene::instance.get();
+    }
+    // The scene entered again in a mode, as the panels enter it; none when no new scene comes up.
+    GameScene* EnterMode(GameScene::SceneMode mode) {
+        return AwaitReload([mode] { GameScene::Enter(mode); });
+    }
+    // Whatever `ask` does, then the next "GameScene" to come up.
+    GameScene* AwaitReload(const std::function<void()>& ask) {
+        const int loads = gameSceneLoads;
+        ask();
+        if (!Pump([&] { return gameSceneLoads > loads && InGameScene(); })) return nullptr;
+        return GameScene::instance.get();
+    }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i)
+            engine->Step(testsupport::kFrame);
+    }
+    void PressAndRelease(engine::Key key) {
+        auto* input = engine::Input::Of(*engine);
+        input->InjectKey(key, true);
+        Frames(1);
+        input->InjectKey(key, false);
+        Frames(1);
+    }
+    // Screen pixels, y up from the bottom as the input reports them.
+    void Tap(engine::Vec2 at) {
+        auto* input = engine::Input::Of(*engine);
+        input->InjectMouseMove(at);
+        input->InjectMouseButton(engine::PointerButton::Left, true, at);
+        Frames(1);
+        input->InjectMouseButton(engine::PointerButton::Left, false, at);
+        Frames(1);
+    }
+    void Drag(engine::Vec2 from, engine::Vec2 to, int steps = 10) {
+        auto* input = engine::Input::Of(*engine);
+        input->InjectMouseMove(from);
+        input->InjectMouseButton(engine::PointerButton::Left, true, from);
+        Frames(1);
+        for (int i = 1; i <= steps; ++i) {
+            input->InjectMouseMove(from + (to - from) * (float(i) / float(steps)));
+            Frames(1);
+        }
+        input->InjectMouseButton(engine::PointerButton::Left, false, to);
+        Frames(1);
+    }
+
+    // The middle of a UI node in screen pixels, where a finger taps it.
+    static engine::Vec2 CenterOf(engine::Node* n) {
+        engine::Vec3 c[4];
+        engine::UiSystem::GetWorldCorners(n->GetComponent<engine::RectTransform>(), c);
+        return (engine::Vec2(c[0]) + engine::Vec2(c[2])) * 0.5f;
+    }
+    // Taps the scene's node of that name; false when there is none.
+    bool TapNode(const std::string& name) {
+        GameScene* scene = GameScene::instance.get();
+        engine::Node* n = scene ? scene->FindNode(name) : nullptr;
+        if (!n || !n->GetComponent<engine::RectTransform>()) return false;
+        Tap(CenterOf(n));
+        return true;
+    }
+
+    size_t ErrorCount() const { return log.Count(engine::LogLevel::Error); }
+    std::string Errors() const {
+        std::string all;
+        for (const auto& r : log.records())
+            if (r.level >= engine::LogLevel::Error) all += r.message + "\n";
+        return all;
+    }
+};
+
+class RaceSceneShot : public RaceSceneTest {
+protected:
+    static constexpr int kW = 540, kH = 960;
+    static inline engine::Window* window = nullptr;
+    static inline std::string why;
+
+    static void SetUpTestSuite() {
+        window = testsupport::SharedGlWindow(kW, kH, testsupport::GlSurface::DisplayFirst, why);
+    }
+    void SetUp() override {
+        if (!window) GTEST_SKIP() << "no OpenGL 3.3 context can be made here (" << why << ")";
+        RaceSceneTest::SetUp();
+        const engine::Vec2 size = window->drawableSize();
+        screenWidth = int(size.x);
+        screenHeight = int(size.y);
+        renderBackend = [this](engine::Resources& res) {
+            std::string error;
+            auto backend = engine::MakeGlBackend(
+                error, [&res](const std::string& path) { return res.Load<engine::Texture>(path); });
+            if (!backend) backendError = error;
+            return backend;
+        };
+    }
+
+    // The frame as drawn now, written to $variable (or the fallback name in the working folder).
+    std::shared_ptr<engine::Texture> Shoot(const char* variable, const std::string& fallback) {
+        auto* rs = engine::RenderSystem::Of(*engine);
+        if (!rs) return nullptr;
+        auto shot = rs->ReadPixels();
+        if (!shot) return nullptr;
+        const char* out = std::getenv(variable);
+        std::string error;
+        EXPECT_TRUE(engine::SavePng(*shot, out && *out ? out : fallback, error)) << error;
+        return shot;
+    }
+
+    std::string backendError;
+};
+
+}  // namespace racetest
