@@ -51,10 +51,6 @@ BodySlot* RidingBody(const ObjectTag* tag) {
     return tag->body ? tag->body : tag->collider ? tag->collider->owner : nullptr;
 }
 
-int Resting(const ColliderSlot& cs) {
-    return cs.trigger && cs.owner ? DISABLE_DEACTIVATION : ISLAND_SLEEPING;
-}
-
 int Depth(const Node* n) {
     int d = 0;
     for (const Node* p = n->parent(); p; p = p->parent())
@@ -374,9 +370,9 @@ void PhysicsImpl::Place(ColliderSlot& cs) {
     obj->setWorldTransform(WorldPose(*cs.collider));
     dynamics.addCollisionObject(obj.get(), AsFilter(LayerBit(cs.layer)),
                                 AsFilter(world.layers().CollisionMask(cs.layer)));
-    // Scenery, triggers among it, sleeps and is re-boxed by hand when moved: Bullet would box it
-    // again every step. Triggers a body carries stay awake with it.
-    obj->forceActivationState(Resting(cs));
+    // Triggers stay awake so a resting body inside one keeps reporting; scenery sleeps and is
+    // re-boxed by hand when moved.
+    obj->forceActivationState(cs.trigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     cs.object = std::move(obj);
 }
 
@@ -407,7 +403,7 @@ void PhysicsImpl::Refilter(ColliderSlot& cs) {
         dynamics.removeCollisionObject(cs.object.get());
         dynamics.addCollisionObject(cs.object.get(), AsFilter(LayerBit(cs.layer)),
                                     AsFilter(world.layers().CollisionMask(cs.layer)));
-        cs.object->forceActivationState(Resting(cs));
+        cs.object->forceActivationState(cs.trigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     }
 }
 

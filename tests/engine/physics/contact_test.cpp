@@ -212,9 +212,8 @@ TEST_F(Contacts, TriggerEntersOncePerEntry) {
     EXPECT_EQ(rec->Count("texit gate"), 2);
 }
 
-// Scenery triggers are left out of the per-step re-boxing like the rest of the scenery: a body that
-// comes to rest inside one, and falls asleep there, is still reported inside it every step, and
-// leaves it when pushed out.
+// A body that comes to rest inside a scenery trigger, and falls asleep there, is still reported
+// inside it every step, and leaves it when pushed out.
 TEST_F(Contacts, ABodyRestingInATriggerStaysInsideItUntilItLeaves) {
     Road();
     Node* pad = Box("pad", {0, 1, 0}, Vec3(3), 12);
