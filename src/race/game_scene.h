@@ -76,6 +76,12 @@ public:
     void OnSensitivityChanged();
     void OnStepGround(engine::Vec3 p1, engine::Vec3 p2, int size, const std::string& brush);
 
+    // The revive offer after the player's death in a normal race: under "PopupLayer", with the coins of
+    // this race's kills and whether a rival did it; in a New-Year race the New-Year offer. The death
+    // flow calls them once the world has stopped; the answers revive and report the end of play.
+    void OnShowContinuePanel();
+    void OnShowNewyearContinuePanel();
+
     // Looks a node of the scene up by name among every root of the scene.
     engine::Node* FindNode(std::string_view name) const;
     GameWorldMap* map() const;
@@ -151,6 +157,10 @@ private:
     bool ChooseLevel();
     void WireHost(MotorcycleHost* host);
     void PlaceCamera(MotorcycleHost* host);
+    // The revive callback of the normal and New-Year offers.
+    void ReviveHost(const std::string& behavior);
+    // Race duration in scaled game time.
+    float RaceDuration() const;
 
     // The New-Year theme is made here and lives with the scene.
     std::unique_ptr<Theme> mOwnedTheme;

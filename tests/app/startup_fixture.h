@@ -18,6 +18,7 @@
 #include "app/loading_scene.h"
 #include "app/ui_kit_bridge_app.h"
 #include "crosspromo/more_game_manager.h"
+#include "data/state/farsi_shaper.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/null_audio_backend.h"
 #include "engine/core/engine.h"
@@ -153,6 +154,8 @@ protected:
         RegisterWorldComponents(res);
         RegisterAppComponents(res.components());
         UiKitBridge::Install(&uiKitBridge);
+        // As main does: the Farsi edition's texts are shaped once its rule switches shaping on.
+        FarsiShaper::Install();
         engine::ServiceSettings settings;
         settings.dataDir = dir.path();
         settings.bundleIdentifier = kBundle;
@@ -173,9 +176,12 @@ protected:
             gameSceneLoads += scene->name() == "GameScene";
         });
         GameApplication::firstScene = firstScene;
-        app = engine->CreateNode()->AddComponent<RoadApp>();
+        app = MakeApp(engine->CreateNode());
         engine->scenes().LoadScene(firstScene.empty() ? GameApplication::kBootScene : firstScene);
     }
+
+    // The application object main would make; a fixture may put its own on the node.
+    virtual RoadApp* MakeApp(engine::Node* node) { return node->AddComponent<RoadApp>(); }
 
     double Now() const { return engine->time().time(); }
     // Steps frames, waiting on the sockets in between (never sleeping), until the condition holds.

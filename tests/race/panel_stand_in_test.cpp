@@ -1,6 +1,7 @@
 // The stand-ins of the panels that end a race leave it the way that pays nothing, on the start-up road:
-// the revive offers give up and the result panels of the other modes move on, each into the mode the
-// real panel would enter; the coin and gem results hand themselves back with nothing paid.
+// the challenge revive offer gives up and the result panels of the other modes move on, each into the
+// mode the real panel would enter; the coin and gem results hand themselves back with nothing paid. (The
+// normal and New-Year revive offers are built: tests/race/revive_offer_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,11 +10,11 @@
 
 #include "data/state/challenge_manager.h"
 #include "data/state/game_manager.h"
+#include "data/state/task_manager.h"
+#include "features/task_panel.h"
 #include "garage/trial_panel.h"
-#include "race/game_scene_newyear_continue_panel.h"
 #include "results/game_scene_challenge_continue_panel.h"
 #include "results/game_scene_challenge_result_panel.h"
-#include "results/game_scene_continue_panel.h"
 #include "results/game_scene_gem_result_panel.h"
 #include "results/game_scene_lottery_result_panel.h"
 #include "results/game_scene_result_panel.h"
@@ -34,22 +35,11 @@ TEST_F(PanelStandIns, TheEndOfRacePanelsGiveUpIntoTheModeTheRealPanelEnters) {
         Mode from, to;
         std::function<void(engine::Node* parent, std::vector<std::string>& track)> open;
     };
-    auto noRevive = [](const std::string&) { FAIL() << "a stand-in never revives"; };
     const Case cases[] = {
-        {"GameSceneContinuePanel", Mode::normal, Mode::normal,
-         [&](engine::Node* p, auto& track) {
-             GameSceneContinuePanel::Create(p, 50, true, noRevive,
-                                            [&](const std::string& b) { track.push_back(b); });
-         }},
         {"GameSceneChallengeContinuePanel", Mode::challenge, Mode::normal,
          [&](engine::Node* p, auto& track) {
              GameSceneChallengeContinuePanel::Create(
                  p, [] { FAIL() << "no revive"; }, [&](const std::string& b) { track.push_back(b); });
-         }},
-        {"GameSceneNewyearContinuePanel", Mode::newyear, Mode::normal,
-         [&](engine::Node* p, auto& track) {
-             GameSceneNewyearContinuePanel::Create(p, noRevive,
-                                                   [&](const std::string& b) { track.push_back(b); });
          }},
         {"GameSceneLotteryResultPanel", Mode::newyear, Mode::normal,
          [](engine::Node* p, auto&) { GameSceneLotteryResultPanel::Create(p); }},
@@ -115,6 +105,35 @@ TEST_F(PanelStandIns, TheCoinAndGemResultsHandThemselvesBackWithNothingPaid) {
         EXPECT_EQ(alive.get(), nullptr);
     }
     EXPECT_EQ(ErrorCount(), 0u) << Errors();
+}
+
+// After a race the task panel opens only for a completed task waiting for its reward, through its
+// factory; the race's progress is saved either way, so a panel that is never finished loses nothing.
+TEST_F(PanelStandIns, TheTaskPanelOpensOnlyForACompletedTaskAndTheTasksAreSavedEitherWay) {
+    ASSERT_NE(Reach(), nullptr);
+    TaskManager* tasks = TaskManager::Instance();
+    ASSERT_NE(tasks, nullptr);
+    ASSERT_FALSE(tasks->taskNodes.empty());
+    for (bool completed : {false, true}) {
+        SCOPED_TRACE(completed ? "a task completed" : "none completed");
+        TaskNode& task = tasks->taskNodes.front();
+        task.state = completed ? TaskNode::State::completed : TaskNode::State::processing;
+        task.instanceValue += 7;
+        const std::string before = GameManager::store().GetString(TaskManager::task_archives_key);
+        int opened = 0, closed = 0;
+        auto fake = TaskPanel::factory.Scoped([&](engine::Node*, TaskPanel::Callback close) {
+            ++opened;
+            close();
+            return nullptr;
+        });
+        TaskPanel::CreateWhenHasCompletedTask(nullptr, [&] { ++closed; });
+        EXPECT_EQ(opened, completed ? 1 : 0);
+        EXPECT_EQ(closed, 1);
+        const std::string after = GameManager::store().GetString(TaskManager::task_archives_key);
+        EXPECT_NE(after, before) << "the race's progress was not saved";
+        EXPECT_NE(after.find("\"instanceValue\":" + std::to_string(task.instanceValue)), std::string::npos)
+            << after;
+    }
 }
 
 }  // namespace

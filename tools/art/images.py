@@ -16,6 +16,9 @@ import subprocess
 import sys
 import zlib
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from hud_art import hud_sprites  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SANS = "Noto Sans, DejaVu Sans"
 CJK = "Noto Sans CJK SC"
@@ -169,6 +172,15 @@ def sprites():
                                               '<path d="M18,40 L32,14 L30,30 L46,26 L30,52 L32,36 Z" fill="#ffd020" stroke="#111" stroke-width="2"/>')))
     out.append((atlas + "capacity_fever", badge(64, "#602020", "#e04030",
                                                 '<path d="M32,10 Q46,28 40,40 Q50,36 46,24 Q56,40 44,54 Q32,60 22,52 Q12,40 24,28 Q24,38 30,40 Q22,24 32,10 Z" fill="#ffd040" stroke="#111" stroke-width="2"/>')))
+    # The revive offer: the countdown ring (its back and the part that drains) and the video mark of the
+    # ad button.
+    out.append((atlas + "continue_ring_back", svg(160, 160, '<circle cx="80" cy="80" r="64" fill="none" stroke="#c6cfe6" stroke-width="18"/>'
+                                                  '<circle cx="80" cy="80" r="50" fill="#ffffff" fill-opacity="0.6"/>')))
+    out.append((atlas + "continue_ring", svg(160, 160, '<circle cx="80" cy="80" r="64" fill="none" stroke="url(#rg)" stroke-width="18"/>',
+                                             grad("rg", "#ffe04a", "#ff8a1c"))))
+    out.append((atlas + "continue_ad_icon", svg(80, 64, '<rect x="4" y="10" width="50" height="44" rx="10" fill="#ffffff" stroke="#1b1b2b" stroke-width="4"/>'
+                                                '<path d="M54,26 L76,14 L76,50 L54,38 Z" fill="#ffffff" stroke="#1b1b2b" stroke-width="4" stroke-linejoin="round"/>'
+                                                '<path d="M22,22 L40,32 L22,42 Z" fill="#3aa84a"/>')))
     # The garages' item panel, tag strip and gem offer: white glyphs the layouts tint, and the bar's fill
     # at the size it is drawn.
     out.append((atlas + "shop_lock", svg(64, 64,
@@ -195,6 +207,7 @@ def sprites():
         '<circle cx="24" cy="14" r="9" fill="#fff"/>'
         '<path d="M4,46 Q12,36 20,46 M28,46 Q36,36 44,46" stroke="#fff" stroke-width="5" fill="none" stroke-linecap="round"/>')))
     out += scene_sprites(atlas)
+    out += hud_sprites()
     # Textures the world draws.
     for name, (base, stripe) in SUITS.items():
         body = (f'<rect width="128" height="128" fill="{base}"/>'
@@ -349,7 +362,7 @@ def scene_sprites(atlas):
     return out
 
 
-# Curve maps: name:# Curve maps: name: (sideways waves, vertical waves), each wave (amplitude around 0.5, whole cycles over the
+# Curve maps: name: (sideways waves, vertical waves), each wave (amplitude around 0.5, whole cycles over the
 # map, phase). Whole cycles make the top row run on into the bottom one, so a run past the map length keeps
 # bending smoothly.
 CURVE_HEIGHT = 256
