@@ -41,6 +41,7 @@ constexpr double kFrame = 0.02;
 // A normal level with crossing cars, walkers and obstacles.
 constexpr const char* kTrack = "Tracks/canyon_08";
 constexpr const char* kVehicle = "1001";
+constexpr uint64_t kSeed = 7;
 
 class RaceWorld {
 public:
@@ -49,6 +50,9 @@ public:
         ResourcesManager::ResetForTests();
         ConfigManager::ResetForTests();
         ConfigManager::SetSystemLanguageProvider([] { return std::string("english"); });
+        // Rivals draw their rides and rolls from the process-wide generator: each race starts it
+        // afresh, so every race of a run, and a race run alone, is the same race.
+        engine::GlobalRandom().Seed(kSeed);
         resources = &e.AddSubsystem<engine::Resources>(
             e, engine::Resources::FindContentRoots(engine::CommandLine{},
                                                    engine::Resources::SplitRoots(MC_CONTENT_DIR)));

@@ -37,6 +37,30 @@ Engine& Engine::Get() {
 // ---------------------------------------------------------------------------------------------
 // Frame
 
+// The frame passes a component's class overrides. Calling the empty base versions of the others
+// cost a cache miss per component and pass, on a track of well over a thousand components. Where
+// the compiler cannot tell, every component takes every pass.
+uint8_t Engine::PassesOf(Component& c) {
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+    using Call = void (*)(Component*);
+    static Component plain;
+    static const Call update = reinterpret_cast<Call>(plain.*(&Component::Update));
+    static const Call fixed = reinterpret_cast<Call>(plain.*(&Component::FixedUpdate));
+    static const Call late = reinterpret_cast<Call>(plain.*(&Component::LateUpdate));
+    uint8_t passes = 0;
+    if (reinterpret_cast<Call>(c.*(&Component::Update)) != update) passes |= kUpdatePass;
+    if (reinterpret_cast<Call>(c.*(&Component::FixedUpdate)) != fixed) passes |= kFixedUpdatePass;
+    if (reinterpret_cast<Call>(c.*(&Component::LateUpdate)) != late) passes |= kLateUpdatePass;
+    return passes;
+#pragma GCC diagnostic pop
+#else
+    (void)c;
+    return kUpdatePass | kFixedUpdatePass | kLateUpdatePass;
+#endif
+}
+
 void Engine::Step(double realDeltaSeconds) {
     if (realDeltaSeconds < 0) realDeltaSeconds = 0;
     Time& t = time_;
@@ -52,11 +76,11 @@ void Engine::Step(double realDeltaSeconds) {
     RunFixedSteps();
     RunStarts();
 
-    ForEachRunning([](Component* c) { c->Update(); });
+    ForEachRunning(kUpdatePass, [](Component* c) { c->Update(); });
     scheduler_.Run(t.time_, t.unscaledTime_);
     ResumeRoutines(RoutinePass::Frame);
     RunPhase(Phase::Animate);
-    ForEachRunning([](Component* c) { c->LateUpdate(); });
+    ForEachRunning(kLateUpdatePass, [](Component* c) { c->LateUpdate(); });
     ResumeRoutines(RoutinePass::EndOfFrame);
 
     ProcessDestroys();
@@ -75,7 +99,7 @@ void Engine::RunFixedSteps() {
         t.accumulator_ -= t.fixedDeltaTime_;
         t.fixedTime_ += t.fixedDeltaTime_;
         t.inFixedStep_ = true;
-        ForEachRunning([](Component* c) { c->FixedUpdate(); });
+        ForEachRunning(kFixedUpdatePass, [](Component* c) { c->FixedUpdate(); });
         RunPhase(Phase::FixedStep);
         ResumeRoutines(RoutinePass::FixedStep);
         t.inFixedStep_ = false;
@@ -88,10 +112,11 @@ void Engine::RunFixedSteps() {
 }
 
 template <class Fn>
-void Engine::ForEachRunning(Fn fn) {
+void Engine::ForEachRunning(uint8_t pass, Fn fn) {
     // Components added during the pass wait for the next frame.
     const size_t count = behaviours_.size();
     for (size_t i = 0; i < count; ++i) {
+        if (!(passes_[i] & pass)) continue;
         Component* c = behaviours_[i];
         if (c && c->started_ && c->onEnableCalled_) fn(c);
     }
@@ -130,6 +155,7 @@ void Engine::RemovePhaseHandler(EventToken token) {
 void Engine::Register(Component* c) {
     c->engineIndex_ = behaviours_.size();
     behaviours_.push_back(c);
+    passes_.push_back(PassesOf(*c));
     ++liveComponents_;
 }
 
@@ -378,9 +404,11 @@ void Engine::Compact() {
         Component* c = behaviours_[i];
         if (!c) continue;
         c->engineIndex_ = out;
+        passes_[out] = passes_[i];
         behaviours_[out++] = c;
     }
     behaviours_.resize(out);
+    passes_.resize(out);
     needsCompaction_ = false;
 }
 

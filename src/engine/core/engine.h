@@ -129,7 +129,9 @@ private:
     void DestroyNodeNow(Node* node);
     void DestroyComponentNow(Component* component);
     template <class Fn>
-    void ForEachRunning(Fn fn);
+    void ForEachRunning(uint8_t pass, Fn fn);
+    static constexpr uint8_t kUpdatePass = 1, kFixedUpdatePass = 2, kLateUpdatePass = 4;
+    static uint8_t PassesOf(Component& c);
 
     CoroutineHandle StartRoutine(Component* owner, Coroutine coroutine);
     void StopRoutine(const std::shared_ptr<RoutineState>& state);
@@ -143,6 +145,7 @@ private:
     Scheduler scheduler_;
     std::unique_ptr<SceneManager> scenes_;
     std::vector<Component*> behaviours_;
+    std::vector<uint8_t> passes_;  // per behaviour: the frame passes its class takes part in
     size_t liveComponents_ = 0;
     bool needsCompaction_ = false;
     std::vector<Weak<Component>> pendingStart_;

@@ -117,6 +117,9 @@ struct BodySlot {
     // the next rebuild.
     std::vector<std::unique_ptr<ShapeHolder>> retired;
     bool dirty = true;
+    // Only colliders' poses in the body changed (a leaning chassis): the compound is refitted in
+    // place, and the body keeps its place in the world and its contacts.
+    bool refit = false;
     bool inWorld = false;
     bool builtKinematic = false;
     Vec3 com{0.f};            // centre of mass in the node's frame, world units
@@ -193,6 +196,8 @@ struct PhysicsImpl {
     void Place(ColliderSlot& cs);
     void Unplace(ColliderSlot& cs, bool retireShape);
     void RebuildBody(BodySlot& bs);
+    void RefitBody(BodySlot& bs);
+    Vec3 CentreOfMass(const BodySlot& bs) const;
     void TeleportBody(BodySlot& bs);
     void ApplyBodySettings(BodySlot& bs);
     void Refilter(ColliderSlot& cs);
@@ -232,6 +237,10 @@ struct PhysicsImpl {
                                            const QueryFilter& f);
     bool ContainsPoint(ColliderSlot& cs, const Vec3& p);
     btTransform ShapePose(const ColliderSlot& cs) const;
+    // The object's colliders, of those the filter lets through, that a box at pose overlaps; false
+    // when that needs the contact test (not all of them boxes, or one about touching the box).
+    bool BoxesAtStart(const ObjectTag& tag, const btBoxShape& box, const btTransform& pose,
+                      const QueryFilter& f, std::vector<ColliderSlot*>& out) const;
     RaycastHit ToHit(const RayResult& r) const;
     ColliderSlot* ColliderAt(const btCollisionObject* object, int childIndex) const;
     static ColliderSlot* ColliderOfWrapper(const btCollisionObjectWrapper* wrap);

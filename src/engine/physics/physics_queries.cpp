@@ -173,6 +173,173 @@ void SweptBounds(const btConvexShape& shape, const btTransform& from, const btTr
     hi += max + slack;
 }
 
+// Whether two boxes overlap, told by their separating axes where the answer is clear by a margin
+// either way: the contact test says the same, and its cost is all in the contacts a query throws
+// away. Boxes about touching are left to the contact test.
+enum class Overlap { Clear, Unsure, Deep };
+
+Overlap BoxOverlap(const btBoxShape& a, const btTransform& poseA, const btBoxShape& b, const btTransform& poseB) {
+    constexpr float kClear = 1e-3f;
+    const btVector3 ha = a.getHalfExtentsWithMargin(), hb = b.getHalfExtentsWithMargin();
+    const btTransform rel = poseA.inverseTimes(poseB);
+    const btMatrix3x3& r = rel.getBasis();  // column j: b's axis j in a's frame
+    const btVector3& t = rel.getOrigin();
+    float abs[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            abs[i][j] = std::fabs(r[i][j]);
+    float least = INFINITY;
+    // How far the boxes reach into each other along an axis of the given length; a gap is negative.
+    auto axis = [&](float reachA, float reachB, float centres, float length) {
+        const float depth = (reachA + reachB - std::fabs(centres)) / length;
+        least = std::min(least, depth);
+        return depth < -kClear;
+    };
+    for (int i = 0; i < 3; ++i)
+        if (axis(ha[i], hb[0] * abs[i][0] + hb[1] * abs[i][1] + hb[2] * abs[i][2], t[i], 1.f))
+            return Overlap::Clear;
+    for (int j = 0; j < 3; ++j)
+        if (axis(ha[0] * abs[0][j] + ha[1] * abs[1][j] + ha[2] * abs[2][j], hb[j],
+                 t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j], 1.f))
+            return Overlap::Clear;
+    // Cross products of an edge of each; near-parallel edges are covered by the face axes.
+    for (int i = 0; i < 3; ++i) {
+        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            const float length = std::sqrt(std::max(0.f, 1.f - r[i][j] * r[i][j]));
+            if (length < 1e-5f) continue;
+            const float reachA = ha[i1] * abs[i2][j] + ha[i2] * abs[i1][j];
+            const float reachB = hb[j1] * abs[i][j2] + hb[j2] * abs[i][j1];
+            if (axis(reachA, reachB, t[i2] * r[i1][j] - t[i1] * r[i2][j], length)) return Overlap::Clear;
+        }
+    }
+    return least > kClear ? Overlap::Deep : Overlap::Unsure;
+}
+
+// Where a box moving along dir (unit) first meets a box standing still, worked out on their
+// separating axes: the time of first touch is the latest time all of them start to overlap. Bullet's
+// sweep gets there by steps to within its tolerance, and at a cost that adds up over a rival's
+// casts each frame. False when they never meet within the length (or only ever overlapped).
+struct BoxSweep {
+    float distance = 0.f;
+    btVector3 normal{0, 0, 0};  // on the box met, toward the moving one
+    btVector3 point{0, 0, 0};
+};
+
+// The point of a box furthest along dir; where dir lies across an axis, the one nearest toward.
+btVector3 SupportToward(const btMatrix3x3& axes, const btVector3& centre, const btVector3& half,
+                        const btVector3& dir, const btVector3& toward) {
+    btVector3 p = centre;
+    for (int k = 0; k < 3; ++k) {
+        const btVector3 axis = axes.getColumn(k);
+        const float along = dir.dot(axis);
+        const float c = std::fabs(along) > 1e-4f ? (along > 0.f ? half[k] : -half[k])
+                                                  : std::clamp((toward - centre).dot(axis), -half[k], half[k]);
+        p += axis * c;
+    }
+    return p;
+}
+
+bool SweepBoxes(const btBoxShape& moving, const btTransform& from, const btVector3& dir, float length,
+                const btBoxShape& still, const btTransform& pose, BoxSweep& out) {
+    const btVector3 ha = moving.getHalfExtentsWithMargin(), hb = still.getHalfExtentsWithMargin();
+    const btMatrix3x3& ra = from.getBasis();
+    const btMatrix3x3& rb = pose.getBasis();
+    const btVector3 gap = pose.getOrigin() - from.getOrigin();
+    float enter = -INFINITY, leave = INFINITY;
+    btVector3 hitAxis(0, 0, 0);
+    int kind = 0, ia = 0, ib = 0;  // 0 the moving box's face, 1 the other's, 2 an edge of each
+    auto test = [&](btVector3 n, int k, int i, int j) {
+        const float len = n.length();
+        if (len < 1e-5f) return true;
+        n /= len;
+        const float reach = ha[0] * std::fabs(n.dot(ra.getColumn(0))) + ha[1] * std::fabs(n.dot(ra.getColumn(1))) +
+                            ha[2] * std::fabs(n.dot(ra.getColumn(2))) + hb[0] * std::fabs(n.dot(rb.getColumn(0))) +
+                            hb[1] * std::fabs(n.dot(rb.getColumn(1))) + hb[2] * std::fabs(n.dot(rb.getColumn(2)));
+        const float s = n.dot(gap), v = n.dot(dir);
+        if (std::fabs(v) < 1e-9f) return std::fabs(s) <= reach;
+        float t0 = (s - reach) / v, t1 = (s + reach) / v;
+        if (t0 > t1) std::swap(t0, t1);
+        if (t0 > enter) {
+            enter = t0;
+            hitAxis = v > 0.f ? -n : n;
+            kind = k;
+            ia = i;
+            ib = j;
+        }
+        leave = std::min(leave, t1);
+        return enter <= leave;
+    };
+    for (int i = 0; i < 3; ++i)
+        if (!test(ra.getColumn(i), 0, i, 0)) return false;
+    for (int j = 0; j < 3; ++j)
+        if (!test(rb.getColumn(j), 1, 0, j)) return false;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (!test(ra.getColumn(i).cross(rb.getColumn(j)), 2, i, j)) return false;
+    if (leave < 0.f || enter > length || enter > leave) return false;
+    const float t = std::max(enter, 0.f);
+    const btVector3 at = from.getOrigin() + dir * t;
+    out.distance = t;
+    out.normal = hitAxis;
+    if (kind == 0) {
+        out.point = SupportToward(rb, pose.getOrigin(), hb, hitAxis, at);
+    } else if (kind == 1) {
+        out.point = SupportToward(ra, at, ha, -hitAxis, pose.getOrigin());
+    } else {
+        // The two edges that meet: the closest points of their lines, on the still box's edge.
+        btVector3 ea = at, eb = pose.getOrigin();
+        for (int k = 0; k < 3; ++k) {
+            if (k != ia) ea += ra.getColumn(k) * (-hitAxis.dot(ra.getColumn(k)) > 0.f ? ha[k] : -ha[k]);
+            if (k != ib) eb += rb.getColumn(k) * (hitAxis.dot(rb.getColumn(k)) > 0.f ? hb[k] : -hb[k]);
+        }
+        const btVector3 da = ra.getColumn(ia), db = rb.getColumn(ib);
+        const btVector3 w = ea - eb;
+        const float b = da.dot(db), d = da.dot(w), e = db.dot(w);
+        const float denom = 1.f - b * b;
+        const float u = denom > 1e-8f ? (e - b * d) / denom : 0.f;
+        out.point = eb + db * std::clamp(u, -hb[ib], hb[ib]);
+    }
+    return true;
+}
+
+// Sweeps a box over an object's colliders, of those the filter lets through, adding each one met
+// (the distance in place of the fraction); false, adding nothing, when they are not all boxes.
+bool SweepBoxesOf(const ObjectTag& tag, const btBoxShape& box, const btTransform& from, const btVector3& dir,
+                  float length, const PhysicsImpl::QueryFilter& f, const btCollisionObject* object,
+                  std::vector<Candidate>& out) {
+    auto isBox = [](const ColliderSlot* cs) {
+        return cs->shape && cs->shape->shape && cs->shape->shape->getShapeType() == BOX_SHAPE_PROXYTYPE;
+    };
+    auto sweep = [&](const ColliderSlot& cs, int child, const btTransform& pose) {
+        BoxSweep hit;
+        if (!SweepBoxes(box, from, dir, length, static_cast<const btBoxShape&>(*cs.shape->shape), pose, hit))
+            return;
+        Candidate c;
+        c.object = object;
+        c.child = child;
+        c.fraction = hit.distance;  // the caller makes it a fraction
+        c.normal = hit.normal;
+        c.point = hit.point;
+        out.push_back(c);
+    };
+    if (ColliderSlot* cs = tag.collider) {
+        if (!cs->object || !isBox(cs)) return false;
+        if (f.Accepts(*cs)) sweep(*cs, -1, cs->object->getWorldTransform());
+        return true;
+    }
+    const BodySlot* bs = tag.body;
+    if (!bs || !bs->rb || !bs->compound || bs->dirty || bs->refit) return false;
+    for (const ColliderSlot* cs : bs->children)
+        if (f.Accepts(*cs) && !isBox(cs)) return false;
+    const btTransform& at = bs->rb->getWorldTransform();
+    for (size_t i = 0; i < bs->children.size(); ++i)
+        if (f.Accepts(*bs->children[i]))
+            sweep(*bs->children[i], int(i), at * bs->compound->getChildTransform(int(i)));
+    return true;
+}
+
 struct ProbeCollect : btCollisionWorld::ContactResultCallback {
     explicit ProbeCollect(const ColliderSlot* w) : want(w) {}
     const ColliderSlot* want;
@@ -464,11 +631,14 @@ std::optional<PhysicsImpl::RayResult> PhysicsImpl::CastShape(const btConvexShape
     broadphase.aabbTest(sweptLo, sweptHi, near);
     std::vector<std::pair<const btCollisionObject*, std::vector<ColliderSlot*>>> atStart;
     std::vector<const btCollisionObject*> covered;
+    const auto* box = shape.getShapeType() == BOX_SHAPE_PROXYTYPE ? static_cast<const btBoxShape*>(&shape) : nullptr;
     for (const btCollisionObject* object : near.objects) {
-        OverlapCollect overlap(f);
-        dynamics.contactPairTest(&probe, const_cast<btCollisionObject*>(object), overlap);
-        if (overlap.found.empty()) continue;
         const ObjectTag* tag = TagOf(object);
+        OverlapCollect overlap(f);
+        // A rival's own racer stands in the box it steers by, every cast of every frame.
+        if (!box || !BoxesAtStart(*tag, *box, from, f, overlap.found))
+            dynamics.contactPairTest(&probe, const_cast<btCollisionObject*>(object), overlap);
+        if (overlap.found.empty()) continue;
         bool whole = true;
         if (tag->body) {
             for (const ColliderSlot* cs : tag->body->children)
@@ -491,8 +661,31 @@ std::optional<PhysicsImpl::RayResult> PhysicsImpl::CastShape(const btConvexShape
             return std::find(covered.begin(), covered.end(), o) != covered.end();
         });
     if (open) return std::nullopt;
-    SweepCollect cb(f, covered);
-    dynamics.convexSweepTest(&shape, from, to, cb, 0.f);
+    // Boxes met by a box are swept here; Bullet sweeps whatever else the cast could reach.
+    std::vector<Candidate> swept;
+    std::vector<const btCollisionObject*> skip = covered;
+    bool rest = false;
+    auto sweepBoxes = [&](const btCollisionObject* object) {
+        if (std::find(covered.begin(), covered.end(), object) != covered.end()) return;
+        if (!box || !SweepBoxesOf(*TagOf(object), *box, from, ToBt(dir), length, f, object, swept)) {
+            rest = true;
+            return;
+        }
+        skip.push_back(object);
+    };
+    for (const btCollisionObject* object : near.objects)
+        if (std::none_of(atStart.begin(), atStart.end(), [&](const auto& a) { return a.first == object; }))
+            sweepBoxes(object);
+        else if (std::find(covered.begin(), covered.end(), object) == covered.end())
+            rest = true;
+    for (const btCollisionObject* object : near.ahead)
+        sweepBoxes(object);
+    SweepCollect cb(f, skip);
+    if (rest) dynamics.convexSweepTest(&shape, from, to, cb, 0.f);
+    for (Candidate& c : swept) {
+        c.fraction /= length;
+        cb.hits.push_back(c);
+    }
     SortByFraction(cb.hits);
     for (const Candidate& c : cb.hits) {
         ColliderSlot* cs = ColliderAt(c.object, c.child);
@@ -505,6 +698,31 @@ std::optional<PhysicsImpl::RayResult> PhysicsImpl::CastShape(const btConvexShape
         return r;
     }
     return std::nullopt;
+}
+
+bool PhysicsImpl::BoxesAtStart(const ObjectTag& tag, const btBoxShape& box, const btTransform& pose,
+                               const QueryFilter& f, std::vector<ColliderSlot*>& out) const {
+    // Unsure (or no box) for one collider sends the whole object to the contact test.
+    auto overlaps = [&](ColliderSlot* cs, const btTransform& at) {
+        if (!cs->shape || !cs->shape->shape || cs->shape->shape->getShapeType() != BOX_SHAPE_PROXYTYPE)
+            return Overlap::Unsure;
+        return BoxOverlap(static_cast<const btBoxShape&>(*cs->shape->shape), at, box, pose);
+    };
+    // Only a body's boxes: Bullet tests those as the boxes they are, where a box of its own (scenery)
+    // is tested with its corners rounded by its skin.
+    std::vector<ColliderSlot*> found;
+    const BodySlot* bs = tag.body;
+    if (!bs || !bs->rb || !bs->compound || bs->dirty || bs->refit) return false;
+    const btTransform& at = bs->rb->getWorldTransform();
+    for (size_t i = 0; i < bs->children.size(); ++i) {
+        ColliderSlot* cs = bs->children[i];
+        if (!f.Accepts(*cs)) continue;
+        const Overlap o = overlaps(cs, at * bs->compound->getChildTransform(int(i)));
+        if (o == Overlap::Unsure) return false;
+        if (o == Overlap::Deep) found.push_back(cs);
+    }
+    out = std::move(found);
+    return true;
 }
 
 RaycastHit PhysicsImpl::ToHit(const RayResult& r) const {

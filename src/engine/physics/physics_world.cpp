@@ -263,6 +263,8 @@ void PhysicsImpl::Flush() {
     for (auto& bs : bodies) {
         if (bs->dirty)
             RebuildBody(*bs);
+        else if (bs->refit)
+            RefitBody(*bs);
         else if (bs->rb && bs->body->node()->transform().version() != bs->version)
             TeleportBody(*bs);
     }
@@ -331,7 +333,7 @@ void PhysicsImpl::FlushCollider(ColliderSlot& cs) {
             btTransform rel = RelativePose(c, *cs.owner->body->node());
             if (!(rel == cs.relPose)) {
                 cs.relPose = rel;
-                cs.owner->dirty = true;
+                cs.owner->refit = true;
             }
         } else if (cs.object) {
             cs.object->setWorldTransform(WorldPose(c));
@@ -429,18 +431,7 @@ void PhysicsImpl::RebuildBody(BodySlot& bs) {
         bs.inWorld = false;
     }
 
-    Vec3 com = b.centerOfMass_;
-    if (b.autoCenterOfMass_) {
-        float total = 0.f;
-        Vec3 sum(0.f);
-        for (ColliderSlot* cs : bs.children) {
-            Bounds lb = cs->collider->LocalBounds(cs->builtScale);
-            float volume = std::max(cs->collider->Volume(cs->builtScale), 1e-9f);
-            sum += FromBt(cs->relPose * ToBt(lb.center)) * volume;
-            total += volume;
-        }
-        com = total > 0.f ? sum / total : Vec3(0.f);
-    }
+    const Vec3 com = CentreOfMass(bs);
     bs.com = com;
 
     auto compound = std::make_unique<btCompoundShape>(true, int(bs.children.size()));
@@ -502,7 +493,64 @@ void PhysicsImpl::RebuildBody(BodySlot& bs) {
     bs.builtKinematic = kinematic;
     ApplyBodySettings(bs);
     bs.dirty = false;
+    bs.refit = false;
     bs.version = n.transform().version();
+}
+
+Vec3 PhysicsImpl::CentreOfMass(const BodySlot& bs) const {
+    const Rigidbody& b = *bs.body;
+    if (!b.autoCenterOfMass_) return b.centerOfMass_;
+    float total = 0.f;
+    Vec3 sum(0.f);
+    for (ColliderSlot* cs : bs.children) {
+        Bounds lb = cs->collider->LocalBounds(cs->builtScale);
+        float volume = std::max(cs->collider->Volume(cs->builtScale), 1e-9f);
+        sum += FromBt(cs->relPose * ToBt(lb.center)) * volume;
+        total += volume;
+    }
+    return total > 0.f ? sum / total : Vec3(0.f);
+}
+
+void PhysicsImpl::RefitBody(BodySlot& bs) {
+    // What a rebuild would give, without taking the body out of the world: same children, same
+    // shapes, new poses.
+    if (!bs.rb || !bs.compound || bs.compound->getNumChildShapes() != int(bs.children.size()) ||
+        bs.children.empty()) {
+        RebuildBody(bs);
+        return;
+    }
+    Rigidbody& b = *bs.body;
+    btRigidBody& rb = *bs.rb;
+    btVector3 linear = rb.getLinearVelocity(), angular = rb.getAngularVelocity();
+    const btVector3 oldCom = rb.getCenterOfMassPosition();
+    const Vec3 com = CentreOfMass(bs);
+    bs.com = com;
+    const btTransform toCom(btQuaternion::getIdentity(), ToBt(-com));
+    for (size_t i = 0; i < bs.children.size(); ++i)
+        bs.compound->updateChildTransform(int(i), toCom * bs.children[i]->relPose, false);
+    bs.compound->recalculateLocalAabb();
+
+    const bool kinematic = bs.builtKinematic;
+    if (!kinematic) {
+        btVector3 inertia(0, 0, 0);
+        bs.compound->calculateLocalInertia(b.mass_, inertia);
+        rb.setMassProps(b.mass_, inertia);
+    }
+    const btTransform pose = BodyTransform(bs);
+    rb.setWorldTransform(pose);
+    rb.setInterpolationWorldTransform(pose);
+    if (!kinematic) {
+        linear += angular.cross(pose.getOrigin() - oldCom);
+        rb.setLinearVelocity(linear);
+        rb.setAngularVelocity(angular);
+    }
+    rb.setInterpolationLinearVelocity(rb.getLinearVelocity());
+    rb.setInterpolationAngularVelocity(rb.getAngularVelocity());
+    rb.updateInertiaTensor();
+    dynamics.updateSingleAabb(&rb);
+    ApplyBodySettings(bs);
+    bs.refit = false;
+    bs.version = b.node()->transform().version();
 }
 
 void PhysicsImpl::ApplyBodySettings(BodySlot& bs) {

@@ -32,7 +32,7 @@ std::optional<Bounds> Rigidbody::queryBounds() const {
 }
 
 BodySlot* Rigidbody::Live() const {
-    if (slot_ && (!slot_->rb || slot_->dirty)) world_->impl_->Flush();
+    if (slot_ && (!slot_->rb || slot_->dirty || slot_->refit)) world_->impl_->Flush();
     return slot_;
 }
 

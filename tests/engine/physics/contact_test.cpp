@@ -212,6 +212,28 @@ TEST_F(Contacts, TriggerEntersOncePerEntry) {
     EXPECT_EQ(rec->Count("texit gate"), 2);
 }
 
+// A body that comes to rest inside a scenery trigger, and falls asleep there, is still reported
+// inside it every step, and leaves it when pushed out.
+TEST_F(Contacts, ABodyRestingInATriggerStaysInsideItUntilItLeaves) {
+    Road();
+    Node* pad = Box("pad", {0, 1, 0}, Vec3(3), 12);
+    pad->GetComponent<BoxCollider>()->SetTrigger(true);
+    auto* padRec = pad->AddComponent<Recorder>();
+    Rigidbody* crate = DynamicBox("crate", {0, 0.5f, 0}, Vec3(1), 1.f, testsupport::kMotor);
+    auto* rec = crate->node()->AddComponent<Recorder>();
+    Steps(400);  // settled and asleep
+    EXPECT_EQ(rec->Count("tenter pad"), 1);
+    const int stays = rec->Count("tstay pad");
+    Steps(50);
+    EXPECT_EQ(rec->Count("tstay pad"), stays + 50);
+    EXPECT_EQ(padRec->Count("tstay crate"), stays + 50);
+    crate->SetVelocity({0, 0, 8});
+    Steps(50);
+    EXPECT_EQ(rec->Count("texit pad"), 1);
+    EXPECT_EQ(padRec->Count("texit crate"), 1);
+    EXPECT_EQ(rec->Count("tenter pad"), 1);
+}
+
 TEST_F(Contacts, TriggerSwitchedOffOnEntryFiresOnce) {
     Node* rocket = Box("rocket", {0, 1, 3}, Vec3(1), 16);
     auto* trigger = rocket->GetComponent<BoxCollider>();

@@ -356,6 +356,54 @@ TEST_F(Casts, EachQuerySeesWhatChangedSinceTheLastOne) {
     }
 }
 
+// A box cast meets a body's box where the two would first overlap: an overlap query just short of
+// the hit finds nothing, one just past it finds the body. Grazing a turned racer by a corner is where
+// a sweep by steps came up late or missed it; each case has its own lane, the cast runs 12 from z 0.
+TEST_F(Casts, ABoxCastMeetsABoxWhereTheyFirstOverlap) {
+    struct Case {
+        const char* what;
+        Vec3 half;
+        Quat rot;
+        Vec3 along;
+        Vec3 at;  // the box met, from the cast's start
+        Vec3 size;
+        Vec3 euler;
+    };
+    const Quat straight(1, 0, 0, 0);
+    const Vec3 ahead(0, 0, 1), aside(1, 0, 0);
+    const Case cases[] = {
+        {"face on", {0.5f, 1, 0.8f}, straight, ahead, {0, 0, 6}, {0.6f, 0.8f, 1.8f}, {0, 0, 0}},
+        {"a turned racer grazed by the corner", {0.5f, 10, 0.8f}, straight, ahead, {0.866f, 0, 6},
+         {0.6f, 0.8f, 1.8f}, {0, 5, 0}},
+        {"a racer leaning and turned", {0.5f, 10, 0.8f}, straight, ahead, {0.87f, 0, 6}, {0.6f, 0.8f, 1.8f},
+         {0, 4, 12}},
+        {"edge on edge", {0.3f, 0.3f, 0.3f}, math::Euler(0, 0, 45), ahead, {0.5f, 0.1f, 5},
+         {0.5f, 0.5f, 0.5f}, {0, 45, 0}},
+        {"a wall turned a little, met aside", {0.5f, 10, 0.8f}, straight, aside, {6, 0, 0}, {0.4f, 2, 30},
+         {0, 3, 0}},
+        {"the cast turned", {0.5f, 0.5f, 1.5f}, math::Euler(0, 30, 0), ahead, {0.9f, 0, 5}, {1, 1, 1},
+         {0, 0, 0}},
+    };
+    float x = 40.f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Vec3 from(x, 1, 0);
+        x += 40.f;
+        Box("target", from + c.at, c.size, 0, math::Euler(c.euler.x, c.euler.y, c.euler.z))
+            ->AddComponent<Rigidbody>()
+            ->SetKinematic(true);
+        auto hit = world.BoxCast(from, c.half, c.along, c.rot, 12.f, kDefaultQueryMask, QueryTriggers::Ignore);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->node->name(), "target");
+        auto found = [&](float d) {
+            return !world.OverlapBox(from + c.along * d, c.half, c.rot, kDefaultQueryMask, QueryTriggers::Ignore)
+                        .empty();
+        };
+        EXPECT_FALSE(found(hit->distance - 0.005f)) << "at " << hit->distance;
+        EXPECT_TRUE(found(hit->distance + 0.005f)) << "at " << hit->distance;
+    }
+}
+
 // A cast that finds nothing it could reach answers at once; what only the cast's extent, turn or far
 // end reaches must still be found. Each case has its own lane; the cast runs 10 along +z from z 0.
 TEST_F(Casts, CastsFindWhatOnlyTheirSweepReaches) {
@@ -396,6 +444,22 @@ TEST_F(Casts, CastsFindWhatOnlyTheirSweepReaches) {
         {"just past the reach", false, Vec3(0.1f), straight, target(0, 10.75f), nullptr, 0},
         {"the far part of a body it starts in", false, Vec3(0.1f), straight, carrier(true), "carrier", 5.4f},
         {"a body it starts wholly in", false, Vec3(0.1f), straight, carrier(false), nullptr, 0},
+        // A racer in the box it steers by: its body crosses the start box, so none of it is a hit.
+        {"a body crossing the box at its start", false, Vec3(0.5f), straight,
+         [](Engine& e, float x) {
+             Node* n = e.CreateNode("racer");
+             n->transform().SetPosition({x, 1, 0});
+             n->AddComponent<Rigidbody>()->SetKinematic(true);
+             n->AddComponent<BoxCollider>()->SetSize({0.6f, 0.8f, 1.8f});
+             n->transform().SetRotation(math::Euler(0, 5, 0));
+         },
+         nullptr, 0},
+        // Clear of the start box only along the turned box's own face, and met at once ahead.
+        {"a turned box beside the box's corner", false, Vec3(0.5f), straight,
+         [](Engine& e, float x) {
+             testsupport::Box(e, "target", {x + 1, 1, 1}, Vec3(1.f))->transform().SetRotation(math::Euler(0, 45, 0));
+         },
+         "target", 0.293f},
         {"a trigger ahead, triggers seen", false, Vec3(0.1f), straight,
          [](Engine& e, float x) {
              testsupport::Box(e, "target", {x, 1, 6}, Vec3(1.f))

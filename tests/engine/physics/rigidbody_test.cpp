@@ -1,5 +1,7 @@
 // Rigid bodies: stepping, forces, freezes, drag, kinematic motion, teleports, compounds and the
 // centre of mass.
+#include <cmath>
+
 #include "engine/physics/physics_fixture.h"
 #include "engine/physics/sphere_collider.h"
 
@@ -171,6 +173,59 @@ TEST_F(Bodies, CollidersBelongToTheNearestBodyAndMoveWithIt) {
 
     engine.DestroyImmediate(chassisBody);
     EXPECT_EQ(chassisBox->attachedRigidbody(), rootBody);
+}
+
+// A racer leans its chassis every frame: the collider moves within the body, which goes on with its
+// motion and its rest on the road, and queries find the collider where it went. One racer stands on
+// the road, one glides above it.
+TEST_F(Bodies, ACollidersMoveWithinItsBodyIsTakenEveryStep) {
+    Road();
+    struct Racer {
+        Node* root;
+        Node* rider;
+        Rigidbody* body;
+    };
+    auto make = [&](const Vec3& at) {
+        Node* root = engine.CreateNode("racer");
+        root->transform().SetPosition(at);
+        auto* body = root->AddComponent<Rigidbody>();
+        body->SetMass(10.f);
+        body->SetConstraints(RigidbodyConstraints::FreezeRotation);
+        root->AddComponent<BoxCollider>()->SetSize({0.6f, 0.6f, 1.8f});
+        Node* rider = root->CreateChild("rider");
+        rider->transform().SetLocalPosition({0, 1, 0});
+        rider->AddComponent<BoxCollider>()->SetSize({0.4f, 0.8f, 0.4f});
+        return Racer{root, rider, body};
+    };
+    const Racer standing = make({0, 0.3f, 0}), gliding = make({5, 3, 0});
+    gliding.body->SetUseGravity(false);
+    Steps(50);
+    const Vec3 rest = standing.root->transform().position(), start = gliding.root->transform().position();
+    ASSERT_NEAR(rest.y, 0.3f, 0.02f);
+
+    gliding.body->SetVelocity({0, 0, 2});
+    for (int i = 1; i <= 40; ++i) {
+        SCOPED_TRACE(i);
+        const float lean = 0.5f * std::sin(0.3f * float(i));
+        for (const Racer& r : {standing, gliding}) {
+            r.rider->transform().SetLocalPosition({lean, 1, 0});
+            const Vec3 at = r.root->transform().position();
+            auto hit = world.Raycast({at.x - 2, at.y + 1, at.z}, {1, 0, 0}, 4.f);
+            ASSERT_TRUE(hit);
+            EXPECT_EQ(hit->node, r.root);
+            EXPECT_NEAR(hit->point.x, at.x + lean - 0.2f, 1e-3f);
+            // The boxes' volumes, 0.648 and 0.128, weigh the centre.
+            EXPECT_NEAR(r.body->centerOfMass().x, lean * 0.128f / 0.776f, 1e-4f);
+        }
+        Steps(1);
+    }
+    const Vec3 stood = standing.root->transform().position(), glided = gliding.root->transform().position();
+    EXPECT_NEAR(stood.x, rest.x, 2e-3f);
+    EXPECT_NEAR(stood.y, rest.y, 2e-3f);
+    EXPECT_NEAR(stood.z, rest.z, 2e-3f);
+    EXPECT_NEAR(glided.z - start.z, 40 * kStep * 2.f, 1e-3f);
+    EXPECT_NEAR(glided.x, start.x, 1e-4f);
+    EXPECT_NEAR(gliding.body->velocity().z, 2.f, 1e-4f);
 }
 
 TEST_F(Bodies, DisabledBodyKeepsItsVelocityAndResumes) {
