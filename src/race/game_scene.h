@@ -79,6 +79,11 @@ public:
     void OnSensitivityChanged();
     void OnStepGround(engine::Vec3 p1, engine::Vec3 p2, int size, const std::string& brush);
 
+    // The revive offer after the player's death (normal and New-Year races): under "PopupLayer", with
+    // the coins of this race's kills and whether a rival did it. The death flow calls it once the
+    // world has stopped; the answers count the revive and report the end of play.
+    void OnShowContinuePanel();
+
     // Looks a node of the scene up by name among every root of the scene.
     engine::Node* FindNode(std::string_view name) const;
     GameWorldMap* map() const;

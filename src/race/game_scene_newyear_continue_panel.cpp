@@ -1,12 +1,13 @@
 #include "race/game_scene_newyear_continue_panel.h"
 
-#include "race/game_scene.h"
-#include "ui/panel_stand_in.h"
-
 void GameSceneNewyearContinuePanel::Build(engine::Node* parent, BehaviorCallback continueCallback,
                                           BehaviorCallback trackCallback) {
-    (void)parent, (void)continueCallback;
-    panel_stand_in::Log("GameSceneNewyearContinuePanel", "no revive; back to a normal race");
-    if (trackCallback) trackCallback("nothanks");
-    GameScene::Enter(GameScene::SceneMode::normal);
+    auto* panel = Attach<GameSceneNewyearContinuePanel>(parent);
+    if (!panel) {
+        GiveUpWithoutPanel(parent ? "the layout did not load" : "no parent to open under", trackCallback,
+                           eAdsTag::inter_newyear_end);
+        return;
+    }
+    // No coins are at stake in a New-Year race.
+    panel->Init(0, false, std::move(continueCallback), std::move(trackCallback));
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The revive offer of the New-Year race: the normal revive panel without a coin stake, with the
-// New-Year ad placements.
+// The revive offer of the New-Year race: the normal revive panel on its layout without a coin stake,
+// with the New-Year ad placements. Its free revive is the normal offer's: one per installation.
 #include "results/game_scene_continue_panel.h"
 
 class GameSceneNewyearContinuePanel : public GameSceneContinuePanel {

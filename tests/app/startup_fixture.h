@@ -18,6 +18,7 @@
 #include "app/loading_scene.h"
 #include "app/ui_kit_bridge_app.h"
 #include "crosspromo/more_game_manager.h"
+#include "data/state/farsi_shaper.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/null_audio_backend.h"
 #include "engine/core/engine.h"
@@ -164,6 +165,8 @@ protected:
         RegisterWorldComponents(res);
         RegisterAppComponents(res.components());
         UiKitBridge::Install(&uiKitBridge);
+        // As main does: the Farsi edition's texts are shaped once its rule switches shaping on.
+        FarsiShaper::Install();
         engine::ServiceSettings settings;
         settings.dataDir = dir.path();
         settings.bundleIdentifier = kBundle;
@@ -177,16 +180,21 @@ protected:
         if (renderBackend)
             engine->AddSubsystem<engine::RenderSystem>(*engine, renderBackend(res));
         else
-            engine->AddSubsystem<engine::RenderSystem>(*engine);
+            AddRenderer(*engine);
         engine->AddSubsystem<engine::UiSystem>(*engine);
         engine::Input::Of(*engine)->SetScreenSize(screenWidth, screenHeight);
         engine->scenes().sceneLoaded.Subscribe([this](engine::Scene* scene, engine::LoadSceneMode) {
             gameSceneLoads += scene->name() == "GameScene";
         });
         GameApplication::firstScene = firstScene;
-        app = engine->CreateNode()->AddComponent<RoadApp>();
+        app = MakeApp(engine->CreateNode());
         engine->scenes().LoadScene(firstScene.empty() ? GameApplication::kBootScene : firstScene);
     }
+
+    // Headless drawing; a fixture that looks at the picture gives a real backend.
+    virtual void AddRenderer(engine::Engine& e) { e.AddSubsystem<engine::RenderSystem>(e); }
+    // The application object main would make; a fixture may put its own on the node.
+    virtual RoadApp* MakeApp(engine::Node* node) { return node->AddComponent<RoadApp>(); }
 
     double Now() const { return engine->time().time(); }
     // Steps frames, waiting on the sockets in between (never sleeping), until the condition holds.

@@ -24,10 +24,15 @@ public:
 class Platform : public GamePlatform {
 public:
     std::map<std::string, bool, std::less<>> bools;
+    std::map<std::string, int, std::less<>> ints;
     std::string channelName = "android_googleplay";
     bool GetRemoteBool(std::string_view key, bool d) const override {
         auto it = bools.find(key);
         return it == bools.end() ? d : it->second;
+    }
+    int GetRemoteInt(std::string_view key, int d) const override {
+        auto it = ints.find(key);
+        return it == ints.end() ? d : it->second;
     }
     std::string channel() const override { return channelName; }
 };

@@ -1,8 +1,7 @@
 #pragma once
-// GameManager's ads and analytics against a recording bridge: a GameApplication that hands out ads by
-// switches, keeps each ad's completion for the test to fire, and writes every call it gets, the
-// toasts and the caller's callbacks into one ordered log. The engine is stepped by hand, so its
-// unscaled clock is the test's.
+// GameManager's ads and analytics against the recording bridge of tests/support, which here keeps each
+// ad's completion for the test to fire; its calls, the toasts and the caller's callbacks go into one
+// ordered log. The engine is stepped by hand, so its unscaled clock is the test's.
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,55 +10,11 @@
 #include "app/game_application.h"
 #include "data/state/game_manager.h"
 #include "data/state/state_fixture.h"
+#include "support/recording_bridge.h"
 
 namespace statetest {
 
-class RecordingBridge : public GameApplication {
-public:
-    struct Sent {
-        std::string event;
-        std::optional<AnalyticsParams> parameters;  // none for a token event
-        std::string token;
-    };
-
-    std::vector<std::string>* log = nullptr;
-    // The game's events (those through GameManager's envelope) and token events.
-    std::vector<Sent> sent;
-    bool rewardedAvailable = true;
-    bool interstitialAvailable = true;
-    bool nativeReady = true;
-    Channel channelValue = Channel::android_googleplay;
-    std::string appTagValue = "en_gp";
-    RewardCompleted pendingReward;
-    InterstitialCompleted pendingInterstitial;
-
-    // The sent events of that name, in order.
-    std::vector<const Sent*> Events(std::string_view name) const;
-
-    Channel channel() const override { return channelValue; }
-    std::string appTag() const override { return appTagValue; }
-    bool IsIncentivizedAdAvailable() override { return rewardedAvailable; }
-    bool IsInterstitialAdAvailable() override { return interstitialAvailable; }
-    bool IsNativeAdReady() override { return nativeReady; }
-    using GameApplication::ShowIncentivizedAdForTag;
-    void ShowIncentivizedAdForTag(const std::string& tag, RewardCompleted completed) override;
-    using GameApplication::ShowInterstitialAd;
-    void ShowInterstitialAd(InterstitialCompleted completed) override;
-    void ShowBanner(bool isTop) override;
-    void HideBanner() override;
-    using GameApplication::ShowNativeAd;
-    void ShowNativeAd(int pixelY) override;
-    void HideNativeAd() override;
-    void SetKeyValue2NativeCode(const std::string& key, const std::string& value) override;
-    using GameApplication::AnalyticsCustom;
-    void AnalyticsCustom(const std::string& eventName, const AnalyticsParams& parameters) override;
-    void AnalyticsCustomWithEventToken(const std::string& eventName, const std::string& eventToken) override;
-
-private:
-    void Write(std::string line) {
-        if (log) log->push_back(std::move(line));
-    }
-};
+using testsupport::RecordingBridge;
 
 // Toasts into the same log as the bridge's calls.
 class LoggingPlatform : public FakePlatform {

@@ -1,0 +1,80 @@
+#include "results/end_of_race_panel.h"
+
+#include <vector>
+
+#include "data/state/game_manager.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/core/object.h"
+#include "engine/tween/tween_shortcuts.h"
+#include "engine/tween/tweens.h"
+#include "engine/ui/text.h"
+#include "ui/custom_button.h"
+#include "ui/zp_utils.h"
+
+int EndOfRacePanel::FillLabels() {
+    std::vector<engine::Text*> texts;
+    node()->GetComponentsInChildren<engine::Text>(texts, false);
+    int filled = 0;
+    for (engine::Text* t : texts) {
+        const std::string& name = t->node()->name();
+        if (name.empty() || name[0] != '@') continue;
+        t->SetText(GameManager::GetText(name));
+        ++filled;
+    }
+    return filled;
+}
+
+void EndOfRacePanel::PopInNoThanks(float delay) {
+    if (engine::Node* bg = ZPUtils::FindSceneNodeByNameInAllChildren(node(), "nothanksBg")) bg->SetActive(false);
+    engine::Node* button = ZPUtils::FindSceneNodeByNameInAllChildren(node(), "nothanks");
+    if (!button) {
+        LOG_WARN("ui") << node()->name() << ": no \"nothanks\" to pop in";
+        return;
+    }
+    engine::Tweens::Of(engine()).Kill(button);
+    button->transform().SetLocalScale(engine::Vec3(0.f));
+    engine::tween::Scale(button, 1.f, 0.3f).SetEase(engine::Ease::OutBack).SetDelay(delay).SetUnscaled();
+}
+
+void EndOfRacePanel::ShowNativeCard(eAdsTag tag) {
+    GameManager::ShowNativeAd(node(), tag);
+}
+
+void EndOfRacePanel::OnDestroy() {
+    // A card left up would sit over the next scene.
+    GameManager::HideNativeAd();
+    PopupPanel::OnDestroy();
+}
+
+bool EndOfRacePanel::TakeExit() {
+    if (exited_) return false;
+    exited_ = true;
+    return true;
+}
+
+void EndOfRacePanel::OnTap(CustomButton* button, std::function<void()> fn) {
+    if (!button) return;
+    button->onClick.Subscribe(
+        [this, fn = std::move(fn)] {
+            if (exited_ || adPending_ || isBeingDestroyed()) return;
+            fn();
+        },
+        this);
+}
+
+bool EndOfRacePanel::RequestRewardedAd(eAdsTag tag, std::function<void(bool)> answer) {
+    if (adPending_ || exited_) return false;
+    adPending_ = true;
+    engine::Weak<EndOfRacePanel> self(this);
+    GameManager::PlayRewardsVideoAds(tag, [self, answer = std::move(answer)](bool success) {
+        EndOfRacePanel* panel = self.get();
+        // The panel went with its scene while the ad played: nothing of it is left to touch.
+        if (!panel || panel->isBeingDestroyed()) return;
+        panel->adPending_ = false;
+        if (panel->exited_) return;
+        if (answer) answer(success);
+    });
+    return true;
+}

@@ -1,0 +1,172 @@
+// The revive offers as a player meets them in the race scene, drawn by OpenGL over the frozen race and
+// read back: the free first revive, the paid one (reached by tapping the free one first) and the
+// New-Year one, in English and in Farsi. A few pixels are checked; the pictures go to the folder
+// $MC_SCREENSHOT_REVIVE_DIR (default the working folder) as revive_<offer>_<language>.png to be looked
+// at. On the display when there is one (ctest runs it once more under Xvfb), else SDL's offscreen driver.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "data/state/game_manager.h"
+#include "engine/core/engine.h"
+#include "engine/core/node.h"
+#include "engine/input/input.h"
+#include "engine/platform/screenshot.h"
+#include "engine/platform/window.h"
+#include "engine/render/gl/gl_backend.h"
+#include "engine/render/render_system.h"
+#include "engine/resources/resources.h"
+#include "engine/resources/texture.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
+#include "race/game_scene.h"
+#include "race/race_scene_fixture.h"
+#include "results/game_scene_continue_panel.h"
+#include "support/gl_window.h"
+
+using namespace engine;
+
+namespace racetest {
+namespace {
+
+constexpr int kW = 540, kH = 960;
+
+struct Offer {
+    const char* name;
+    const char* appTag;
+    GameScene::SceneMode mode;
+    bool paid;
+};
+
+class ReviveOfferShot : public BridgedRaceTest, public ::testing::WithParamInterface<Offer> {
+protected:
+    static inline Window* window = nullptr;
+    static inline std::string why;
+    RenderSystem* rs = nullptr;
+
+    static void SetUpTestSuite() {
+        window = testsupport::SharedGlWindow(kW, kH, testsupport::GlSurface::DisplayFirst, why);
+    }
+    void SetUp() override {
+        if (!window) GTEST_SKIP() << "no OpenGL 3.3 context can be made here (" << why << ")";
+        BridgedRaceTest::SetUp();
+    }
+    void AddRenderer(Engine& e) override {
+        std::string error;
+        auto* res = Resources::Of(e);
+        auto backend = MakeGlBackend(error, [res](const std::string& path) { return res->Load<Texture>(path); });
+        ASSERT_TRUE(backend) << "the context is not usable: " << error;
+        rs = &e.AddSubsystem<RenderSystem>(e, std::move(backend));
+    }
+
+    // The offer's death, as the death flow leaves the scene.
+    GameSceneContinuePanel* Die(GameScene* scene) {
+        scene->mDefeatPlayerCount = 3;
+        scene->mDeathType = "AI";
+        engine->time().SetTimeScale(0.f);
+        scene->OnShowContinuePanel();
+        Unscaled(1.);
+        return Opened<GameSceneContinuePanel>();
+    }
+    std::shared_ptr<Texture> Shoot(const std::string& name) {
+        auto shot = rs->ReadPixels();
+        if (!shot) return nullptr;
+        const char* dir = std::getenv("MC_SCREENSHOT_REVIVE_DIR");
+        const std::string path = (dir && *dir ? std::string(dir) + "/" : std::string()) + name;
+        std::string error;
+        EXPECT_TRUE(SavePng(*shot, path, error)) << error;
+        return shot;
+    }
+    static Color At(const std::shared_ptr<Texture>& t, int x, int y) { return t->GetPixel(x, t->height() - 1 - y); }
+    static Rect ScreenRect(Node* n) {
+        Vec3 c[4];
+        UiSystem::GetWorldCorners(n->GetComponent<RectTransform>(), c);
+        Vec2 lo(c[0]), hi(c[0]);
+        for (const Vec3& p : c) {
+            lo = glm::min(lo, Vec2(p));
+            hi = glm::max(hi, Vec2(p));
+        }
+        return Rect::MinMax(lo, hi);
+    }
+    template <class Fn>
+    static int Count(const std::shared_ptr<Texture>& t, const Rect& r, Fn fn) {
+        int n = 0;
+        for (int y = std::max(0, int(r.y)); y < std::min(t->height(), int(r.yMax())); ++y)
+            for (int x = std::max(0, int(r.x)); x < std::min(t->width(), int(r.xMax())); ++x)
+                n += fn(At(t, x, y)) ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_P(ReviveOfferShot, TheOfferOverTheFrozenRace) {
+    const Offer& offer = GetParam();
+    Script({{200, OpenPacing()}});
+    StartGame(offer.appTag, true);
+    ASSERT_TRUE(Pump([&] { return InGameScene(); }));
+    const Vec2 size = window->drawableSize();
+    Input::Of(*engine)->SetScreenSize(int(size.x), int(size.y));
+    if (offer.mode != GameScene::sceneMode) {
+        const int loads = gameSceneLoads;
+        GameScene::Enter(offer.mode);
+        ASSERT_TRUE(Pump([&] { return gameSceneLoads > loads && InGameScene(); }));
+    }
+    GameScene* scene = GameScene::instance.get();
+    ASSERT_NE(scene, nullptr);
+    // The race runs a little first, so that the world behind the offer is a race; its start took the
+    // drag hint away.
+    if (Node* hint = scene->FindNode("drag2Play")) hint->SetActive(false);
+    engine->time().SetTimeScale(1.f);
+    Unscaled(1.);
+    GameSceneContinuePanel* panel = Die(scene);
+    ASSERT_NE(panel, nullptr);
+    if (offer.paid) {
+        // The free revive goes first; the next death offers the ad.
+        Tap("continue");
+        Unscaled(0.2);
+        panel = Die(scene);
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(panel->ccadsIcon->activeSelf());
+    }
+    Unscaled(2.5);  // "nothanks" has grown in
+    auto shot = Shoot(std::string("revive_") + offer.name + ".png");
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->width(), int(size.x));
+    // The continue button: green over most of its rect.
+    Node* button = panel->cccontinue_CustomButton.node();
+    const Rect b = ScreenRect(button);
+    EXPECT_GT(Count(shot, b, [](Color c) { return c.g > 0.55f && c.r < 0.6f && c.b < 0.5f; }),
+              int(b.width * b.height * 0.35f));
+    // The countdown ring: its yellow-orange part still shows.
+    Node* ring = panel->cccountDownValue_Image->node();
+    EXPECT_GT(Count(shot, ScreenRect(ring), [](Color c) { return c.r > 0.85f && c.g > 0.4f && c.b < 0.35f; }), 300);
+    // The title in red letters on the card.
+    EXPECT_GT(Count(shot, ScreenRect(panel->cctitle_Text->node()),
+                    [](Color c) { return c.r > 0.75f && c.g < 0.45f && c.b < 0.4f; }),
+              150);
+    // Light letters of "nothanks" on the dimmed race only where one may decline.
+    const int light = Count(shot, ScreenRect(panel->ccnothanks_Text.node()),
+                            [](Color c) { return c.r > 0.8f && c.g > 0.8f && c.b > 0.85f; });
+    if (offer.paid) {
+        EXPECT_GT(light, 100);
+    } else {
+        EXPECT_LT(light, 20);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offers, ReviveOfferShot,
+    ::testing::Values(Offer{"free_en", "en_gp", GameScene::SceneMode::normal, false},
+                      Offer{"paid_en", "en_gp", GameScene::SceneMode::normal, true},
+                      Offer{"newyear_en", "en_gp", GameScene::SceneMode::newyear, true},
+                      Offer{"free_fa", "en_arab", GameScene::SceneMode::normal, false},
+                      Offer{"paid_fa", "en_arab", GameScene::SceneMode::normal, true},
+                      Offer{"newyear_fa", "en_arab", GameScene::SceneMode::newyear, true}),
+    [](const ::testing::TestParamInfo<Offer>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace racetest

@@ -1,0 +1,180 @@
+// The revive offer in the race scene. The death flow is not there yet, so each scenario leaves the
+// scene as that flow will: the kills counted, the death type set, the world frozen (time scale 0), then
+// GameScene::OnShowContinuePanel. From there everything is tapped through the UI input, answered by the
+// scripted bridge and read back from the analytics and the store.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/state/game_manager.h"
+#include "engine/core/engine.h"
+#include "engine/core/node.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "race/game_scene.h"
+#include "race/game_scene_newyear_continue_panel.h"
+#include "race/race_scene_fixture.h"
+#include "results/game_scene_continue_panel.h"
+
+using testsupport::AdAnswer;
+
+namespace racetest {
+namespace {
+
+class ReviveOfferTest : public BridgedRaceTest {
+protected:
+    // What the death flow leaves behind before it opens the offer.
+    GameSceneContinuePanel* Die(GameScene* scene, int kills, const char* deathType) {
+        scene->mDefeatPlayerCount = kills;
+        scene->mDeathType = deathType;
+        engine->time().SetTimeScale(0.f);
+        scene->OnShowContinuePanel();
+        Unscaled(1.);  // the entrance
+        return Opened<GameSceneContinuePanel>();
+    }
+    std::string Param(const char* event, const char* key, size_t index = 0) const {
+        const auto found = bridge->Events(event);
+        return index < found.size() ? found[index]->Param(key) : "(no " + std::string(event) + ")";
+    }
+    // Gives up and waits for the interstitial to close and normal mode to load.
+    bool HomeAfterTheInterstitial() {
+        const int loads = gameSceneLoads;
+        if (!bridge->CloseInterstitial()) return false;
+        return Pump([&] { return gameSceneLoads > loads && InGameScene(); }) &&
+               GameScene::sceneMode == GameScene::SceneMode::normal;
+    }
+};
+
+TEST_F(ReviveOfferTest, TheFreeFirstReviveIsSavedBeforeItRunsAndTheNextDeathOffersTheAd) {
+    GameScene* scene = Reach();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(GameSceneContinuePanel::sFirstContinue());
+    GameSceneContinuePanel* panel = Die(scene, 3, "AI");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->cccoinCount_Text->text(), GameManager::KM(GameManager::GetDefeatPlayerRewards(3)));
+    EXPECT_EQ(panel->cctitle_Text->text(), GameManager::GetText("@25002"));
+    EXPECT_FALSE(panel->ccadsIcon->activeSelf());
+    EXPECT_EQ(panel->ccnothanks_Text.node()->transform().localScale().x, 0.f) << "no way to decline";
+    EXPECT_EQ(bridge->nativeShown, 1);
+
+    Tap("continue");
+    EXPECT_EQ(Sent({"gt_end_play", "gt_revive"}), (std::vector<std::string>{"gt_end_play", "gt_revive"}));
+    EXPECT_EQ(Param("gt_end_play", "behavior"), "noads");
+    EXPECT_EQ(Param("gt_end_play", "result"), "fail");
+    EXPECT_EQ(Param("gt_end_play", "deathType"), "AI");
+    EXPECT_EQ(Param("gt_revive", "method"), "noads");
+    EXPECT_EQ(scene->mContinueTimes, 1);
+    EXPECT_TRUE(scene->mContinue);
+    EXPECT_EQ(bridge->nativeHidden, 1) << "the card goes with the panel";
+    EXPECT_EQ(bridge->rewardedRequests, 0);
+    EXPECT_EQ(engine::KeyValueStore::Of(*engine)->GetInt(GameSceneContinuePanel::kFirstContinueKey, -1), 0);
+    Unscaled(0.1);
+    EXPECT_EQ(Opened<GameSceneContinuePanel>(), nullptr);
+
+    GameSceneContinuePanel* next = Die(scene, 3, "AI");
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(next->ccadsIcon->activeSelf());
+    EXPECT_EQ(next->cccontinue_CustomButton->adTrack, eAdsTag::reward_game_continue);
+
+    auto store = ReopenStore();
+    EXPECT_EQ(store->GetInt(GameSceneContinuePanel::kFirstContinueKey, -1), 0);
+}
+
+TEST_F(ReviveOfferTest, ARefusedAdResumesTheFillAndASecondTryRevives) {
+    GameScene* scene = Reach();
+    ASSERT_NE(scene, nullptr);
+    GameSceneContinuePanel::SetFirstContinue(false);
+    bridge->rewardedAnswer = AdAnswer::held;
+    GameSceneContinuePanel* panel = Die(scene, 1, "BOSS");
+    ASSERT_NE(panel, nullptr);
+    Unscaled(2.);
+    Tap("continue");
+    const float stood = panel->cccountDownValue_Image->fillAmount();
+    Unscaled(3.);
+    EXPECT_FLOAT_EQ(panel->cccountDownValue_Image->fillAmount(), stood) << "paused for the ad";
+    ASSERT_TRUE(bridge->AnswerReward(false));
+    Unscaled(1.);
+    EXPECT_NEAR(panel->cccountDownValue_Image->fillAmount(), stood - 0.1f, 0.01f) << "on from where it stood";
+    EXPECT_TRUE(Sent({"gt_end_play"}).empty());
+    bridge->rewardedAnswer = AdAnswer::yes;
+    Tap("continue");
+    EXPECT_EQ(Sent({"gt_end_play", "gt_revive"}), (std::vector<std::string>{"gt_end_play", "gt_revive"}));
+    EXPECT_EQ(Param("gt_revive", "method"), "ads");
+    EXPECT_EQ(Param("gt_end_play", "behavior"), "ads");
+    EXPECT_EQ(bridge->rewardedRequests, 2);
+    EXPECT_EQ(bridge->interstitialRequests, 0);
+    EXPECT_EQ(bridge->nativeHidden, 1);
+}
+
+struct GiveUp {
+    const char* what;
+    const char* tap;  // none: the countdown runs out
+    const char* behavior;
+};
+
+class ReviveOfferGiveUp : public ReviveOfferTest, public ::testing::WithParamInterface<GiveUp> {};
+
+TEST_P(ReviveOfferGiveUp, ReportsOncePlaysOneInterstitialAndGoesBackToNormalMode) {
+    const GiveUp& c = GetParam();
+    GameScene* scene = Reach();
+    ASSERT_NE(scene, nullptr);
+    GameSceneContinuePanel::SetFirstContinue(false);
+    GameSceneContinuePanel* panel = Die(scene, 2, "walker");
+    ASSERT_NE(panel, nullptr);
+    Unscaled(2.);
+    if (c.tap) Tap(c.tap);
+    Unscaled(12.);  // through the interstitial, longer than the countdown
+    EXPECT_EQ(Sent({"gt_end_play", "gt_revive"}), std::vector<std::string>{"gt_end_play"});
+    EXPECT_EQ(Param("gt_end_play", "behavior"), c.behavior);
+    EXPECT_EQ(bridge->interstitialRequests, 1);
+    EXPECT_EQ(Param("gt_ad_show", "ad_position"), "inter_end");
+    EXPECT_EQ(bridge->nativeHidden, 0) << "the offer stays up while the interstitial plays";
+    ASSERT_TRUE(HomeAfterTheInterstitial());
+    EXPECT_EQ(bridge->nativeHidden, 1) << "the card went with the old scene";
+    EXPECT_EQ(Sent({"gt_end_play"}).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWay, ReviveOfferGiveUp,
+                         ::testing::Values(GiveUp{"no_thanks", "nothanks", "nothanks"},
+                                           GiveUp{"countdown", nullptr, "autoskip"}),
+                         [](const ::testing::TestParamInfo<GiveUp>& info) { return std::string(info.param.what); });
+
+TEST_F(ReviveOfferTest, ADeathByTrafficWithNoKillsShowsThePlainTitlesAndNoCoins) {
+    GameScene* scene = Reach();
+    ASSERT_NE(scene, nullptr);
+    GameSceneContinuePanel* panel = Die(scene, 0, "car");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->cctitle_Text->text(), GameManager::GetText("@12001"));
+    EXPECT_EQ(panel->ccdesc_Text->text(), GameManager::GetText("@12002"));
+    EXPECT_EQ(panel->cccontinueText_Text->text(), GameManager::GetText("@12004"));
+    EXPECT_FALSE(panel->cccoinCollect->activeSelf());
+}
+
+TEST_F(ReviveOfferTest, TheNewyearOfferUsesItsPlacementsAndTheSharedFreeRevive) {
+    GameScene* scene = Reach(GameScene::SceneMode::newyear);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(GameScene::sceneMode, GameScene::SceneMode::newyear);
+    GameSceneContinuePanel* panel = Die(scene, 4, "BOSS");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(dynamic_cast<GameSceneNewyearContinuePanel*>(panel), nullptr);
+    EXPECT_FALSE(panel->cccoinCollect->activeSelf()) << "no coins at stake";
+    Tap("continue");
+    EXPECT_EQ(Sent({"gt_newyear_end", "gt_newyear_revive", "gt_end_play", "gt_revive"}),
+              (std::vector<std::string>{"gt_newyear_end", "gt_newyear_revive"}));
+    EXPECT_EQ(Param("gt_newyear_end", "behavior"), "noads");
+    EXPECT_FALSE(GameSceneContinuePanel::sFirstContinue()) << "the free revive of normal mode is used up too";
+
+    GameSceneContinuePanel* paid = Die(scene, 0, "BOSS");
+    ASSERT_NE(paid, nullptr);
+    EXPECT_EQ(paid->cccontinue_CustomButton->adTrack, eAdsTag::reward_newyear_continue);
+    Unscaled(12.);
+    EXPECT_EQ(Param("gt_newyear_end", "behavior", 1), "autoskip");
+    EXPECT_EQ(bridge->interstitialRequests, 1);
+    EXPECT_EQ(Param("gt_ad_show", "ad_position"), "inter_newyear_end");
+    ASSERT_TRUE(HomeAfterTheInterstitial()) << "a New-Year race ends on the home page of normal mode";
+    EXPECT_EQ(bridge->nativeHidden, 2);
+}
+
+}  // namespace
+}  // namespace racetest
