@@ -141,6 +141,10 @@ protected:
         MotorTrialPanel::factory.Replace(heldTrial(false));
     }
     void TearDown() override {
+        RestorePanels();
+        RaceSceneTest::TearDown();
+    }
+    void RestorePanels() {
         GameSceneContinuePanel::factory.Restore();
         GameSceneNewyearContinuePanel::factory.Restore();
         GameSceneChallengeContinuePanel::factory.Restore();
@@ -152,7 +156,6 @@ protected:
         GameSceneLotteryResultPanel::factory.Restore();
         WeaponTrialPanel::factory.Restore();
         MotorTrialPanel::factory.Restore();
-        RaceSceneTest::TearDown();
     }
 
     // Ends this run; the next Reach starts another.
@@ -613,6 +616,32 @@ TEST_F(RaceEndTest, ANewyearRaceReportsTheBossHPLeftAtTheDeathAndNoneLeftAtTheWi
     EXPECT_EQ(Dump(*sent[1], "continueTimes"), "1");
     EXPECT_EQ(sent[1]->value("behavior", ""), "result");
     EXPECT_EQ(Events("gt_newyear_revive").size(), 1u);
+}
+
+// --- The road with the panels as they are ---
+
+TEST_F(RaceEndTest, OnTheRoadADeathGivesUpAndReloadsAndAFinishLeadsToTheNextLevel) {
+    RestorePanels();  // every panel its own body again
+    GameScene* scene = Race(Mode::normal);
+    ASSERT_NE(scene, nullptr);
+    Real(1.);
+    HitByRival(scene);
+    // The offer's 10 s countdown runs out, its interstitial ends, normal mode loads again.
+    scene = AwaitReload([] {});
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(GameScene::sceneMode, Mode::normal);
+    EXPECT_EQ(Events("gt_end_play").size(), 1u);
+    EXPECT_EQ(Events("gt_end_play")[0]->value("behavior", ""), "autoskip");
+
+    const int played = ThemeManager::Instance()->playTimes;
+    Tap(kTouch);
+    Real(1.);
+    scene->map()->onGameCompleted.Raise();
+    scene = AwaitReload([] {});
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(ThemeManager::Instance()->playTimes, played + 1) << "the next campaign level";
+    EXPECT_EQ(scene->mCurrentLevel, ThemeManager::Instance()->currentLevel);
+    EXPECT_EQ(scene->raceOver(), GameScene::RaceOver::none);
 }
 
 }  // namespace
