@@ -26,8 +26,10 @@
 #include "engine/core/scene.h"
 #include "engine/input/input.h"
 #include "engine/ui/image.h"
+#include "features/setting_panel.h"
 #include "race/game_scene_blood_groove.h"
 #include "race/game_scene_level_info.h"
+#include "ui/custom_button.h"
 #include "ui/text_labels.h"
 #include "ui/token_box.h"
 #include "ui/version_upgrade_dialog.h"
@@ -240,6 +242,10 @@ void GameScene::InitNormalMode() {
 void GameScene::InitChallengeMode() {
     if (engine::Node* setting = FindNode("setting")) {
         setting->SetActive(true);
+        if (auto* button = setting->GetComponent<CustomButton>()) {
+            button->onClick.UnsubscribeOwner(this);
+            button->onClick.Subscribe([this] { OnClickSetting(); }, this);
+        }
         if (auto* image = setting->GetComponent<engine::Image>()) {
             image->SetSprite(WidgetAtlas::GetSprite("end_back"));
             image->SetNativeSize();
@@ -249,6 +255,14 @@ void GameScene::InitChallengeMode() {
     if (TokenBox* box = mTokenBox.get()) box->Hide();
     if (engine::Node* home = FindNode("HomePage")) home->SetActive(false);
     mHost = CreateHost(0.f, 0.f, 0.f);
+}
+
+void GameScene::OnClickSetting() {
+    if (sceneMode != SceneMode::normal) {
+        Enter(SceneMode::normal);
+        return;
+    }
+    SettingPanel::Create(FindNode("PopupLayer"), nullptr);
 }
 
 void GameScene::InitNewyearMode() {

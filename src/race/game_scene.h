@@ -77,6 +77,9 @@ public:
     void UnregistScreenEvent();
     void OnRealNameVerifiedStateChanged();
     void OnClickRealNameVerified() {}
+    // The back arrow of a challenge or New-Year race returns to the campaign; on the home page the gear
+    // opens the settings.
+    void OnClickSetting();
     void OnSensitivityChanged();
     void OnStepGround(engine::Vec3 p1, engine::Vec3 p2, int size, const std::string& brush);
 

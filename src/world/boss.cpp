@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "data/state/game_manager.h"
+#include "engine/anim/animator.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -240,6 +241,11 @@ void Boss::Die() {
     if (mDead) return;
     mDead = true;
     onDeath.Raise();
+    // A posing animator would keep writing the loose pieces' old local places as world places.
+    std::vector<engine::Animator*> animators;
+    node()->GetComponentsInChildren<engine::Animator>(animators, true);
+    for (engine::Animator* animator : animators)
+        animator->SetEnabled(false);
     std::vector<engine::MeshRenderer*> renderers;
     node()->GetComponentsInChildren<engine::MeshRenderer>(renderers, true);
     const float speed = glm::length(velocity);

@@ -20,6 +20,7 @@
 #include "engine/core/random.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
+#include "features/setting_panel.h"
 #include "race/game_scene_blood_groove.h"
 #include "support/race_scene_fixture.h"
 #include "ui/token_box.h"
@@ -303,6 +304,29 @@ TEST_F(GameSceneModes, ChallengeAndNewyearRacesShowTheBackArrowWithoutTheHomePag
         EXPECT_NEAR(camera->transform().localPosition().z, scene->mInitCameraLocalPosition.z, 1e-4f);
         EXPECT_NE(scene->mHost, nullptr);
     }
+    EXPECT_EQ(ErrorCount(), 0u) << Errors();
+}
+
+TEST_F(GameSceneModes, TappingTheBackArrowOfAChallengeRaceReturnsToTheCampaign) {
+    ASSERT_NE(Reach(), nullptr);
+    for (GameScene::SceneMode mode : {GameScene::SceneMode::challenge, GameScene::SceneMode::newyear}) {
+        SCOPED_TRACE(int(mode));
+        ASSERT_NE(EnterMode(mode), nullptr);
+        Frames(30);  // the layout is placed
+        GameScene* scene = AwaitReload([&] { ASSERT_TRUE(TapNode("setting")); });
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(GameScene::sceneMode, GameScene::SceneMode::normal);
+        EXPECT_EQ(scene->mCurrentLevel, ThemeManager::Instance()->currentLevel);
+    }
+    // On the home page the same button opens the settings under the popup layer, through its factory.
+    std::vector<engine::Node*> parents;
+    auto fake = SettingPanel::factory.Scoped([&](engine::Node* parent, SettingPanel::Callback) {
+        parents.push_back(parent);
+        return nullptr;
+    });
+    GameScene* scene = GameScene::instance.get();
+    scene->OnClickSetting();
+    EXPECT_EQ(parents, std::vector<engine::Node*>{scene->FindNode("PopupLayer")});
     EXPECT_EQ(ErrorCount(), 0u) << Errors();
 }
 

@@ -2,12 +2,12 @@
 // clock, until "GameScene" is up; then the scene is checked and driven.
 #include <gtest/gtest.h>
 
-#include "app/startup_fixture.h"
 #include "data/state/game_manager.h"
 #include "data/tables/level_template.h"
 #include "engine/input/input.h"
 #include "race/game_scene.h"
 #include "race/game_scene_blood_groove.h"
+#include "support/race_scene_fixture.h"
 #include "ui/widget_event.h"
 #include "world/game_world_map.h"
 #include "world/map_element_gem.h"
@@ -18,29 +18,7 @@
 namespace startuptest {
 namespace {
 
-class GameSceneTest : public StartupTest {
-protected:
-    void SetUp() override {
-        StartupTest::SetUp();
-        GameScene::ResetForTests();
-    }
-    void TearDown() override {
-        StartupTest::TearDown();
-        GameScene::ResetForTests();
-    }
-    GameScene* Reach() {
-        StartGame("plindo", false);
-        if (!Pump([&] { return InGameScene(); })) return nullptr;
-        return GameScene::instance.get();
-    }
-    void PressAndRelease(engine::Key key) {
-        auto* input = engine::Input::Of(*engine);
-        input->InjectKey(key, true);
-        engine->Step(testsupport::kFrame);
-        input->InjectKey(key, false);
-        engine->Step(testsupport::kFrame);
-    }
-};
+using GameSceneTest = racetest::RaceSceneTest;
 
 TEST_F(GameSceneTest, TheStartUpRoadBuildsTheCampaignLevelWithItsRivalsAndTheRacer) {
     GameScene* scene = Reach();
@@ -103,10 +81,7 @@ TEST_F(GameSceneTest, EnterDuringASwitchKeepsTheModeAndAReloadLeavesNoHandlerBeh
     EXPECT_EQ(GameScene::sceneMode, GameScene::SceneMode::normal) << "a dropped switch changes nothing";
     LoadingScene::Loading = false;
 
-    const int loads = gameSceneLoads;
-    GameScene::Enter(GameScene::SceneMode::normal);
-    ASSERT_TRUE(Pump([&] { return gameSceneLoads > loads && InGameScene(); }));
-    GameScene* again = GameScene::instance.get();
+    GameScene* again = EnterMode(GameScene::SceneMode::normal);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(GameManager::onSensitivityChanged.size(), sensitivity) << "the old scene unsubscribed";
     EXPECT_EQ(GameManager::onRealNameVerifiedStateChanged.size(), realName);

@@ -16,7 +16,6 @@
 #include "features/setting_panel.h"
 #include "features/signin_panel.h"
 #include "features/task_panel.h"
-#include "garage/gem_get_panel.h"
 #include "garage/item_change_panel.h"
 
 namespace {
@@ -70,8 +69,6 @@ TEST(PanelFactory, StandInsCloseAtOnceWithNothingPaidAndLogOneLine) {
              ContentInfoBox::Create(
                  5, "t", "d", "f", [] { FAIL() << "no feature"; }, close);
          }},
-        {"GemGetPanel",
-         [](auto close) { GemGetPanel::Create(nullptr, close, "@1", eAdsTag::reward_gem_airdrop); }},
         {"MotorChangePanel", [](auto close) { MotorChangePanel::Create(nullptr, nullptr, close); }},
         {"WeaponChangePanel", [](auto close) { WeaponChangePanel::Create(nullptr, nullptr, close); }},
     };

@@ -101,6 +101,21 @@ protected:
         Frames(1);
     }
 
+    // The middle of a UI node in screen pixels, where a finger taps it.
+    static engine::Vec2 CenterOf(engine::Node* n) {
+        engine::Vec3 c[4];
+        engine::UiSystem::GetWorldCorners(n->GetComponent<engine::RectTransform>(), c);
+        return (engine::Vec2(c[0]) + engine::Vec2(c[2])) * 0.5f;
+    }
+    // Taps the scene's node of that name; false when there is none.
+    bool TapNode(const std::string& name) {
+        GameScene* scene = GameScene::instance.get();
+        engine::Node* n = scene ? scene->FindNode(name) : nullptr;
+        if (!n || !n->GetComponent<engine::RectTransform>()) return false;
+        Tap(CenterOf(n));
+        return true;
+    }
+
     size_t ErrorCount() const { return log.Count(engine::LogLevel::Error); }
     std::string Errors() const {
         std::string all;

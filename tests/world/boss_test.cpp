@@ -88,6 +88,40 @@ TEST_F(BossTest, EachRocketTakesAHitPointTheStageFollowsAndTheLastOneBreaksTheBo
     }
 }
 
+// A packaged beast plays its "dead" state as it breaks; once loose, its legs are the physics' own and
+// fall where the beast stood instead of being posed by the animator at the model's local places.
+TEST_F(BossTest, ThePackagedBeastsLegsFlyFreeOfItsAnimatorWhenItBreaks) {
+    ASSERT_TRUE(LoadTrack("Tracks/harbor_01"));
+    MotorcycleHost* racer = AddRacer("1001", 1, 0.f, 5.f);
+    ASSERT_NE(racer, nullptr);
+    Row(BossType::beast, 1, 1, Calm());
+    row.modelPath = "Entities/Boss/dune_behemoth";
+    Boss* boss = Boss::Create(&row);
+    ASSERT_NE(boss, nullptr);
+    engine::Node* bossNode = boss->node();
+    Steps(30);  // ahead of the racer, chasing
+    engine::Node* warhead = engine.CreateNode("warhead");
+    warhead->transform().SetPosition(bossNode->transform().position() + engine::Vec3(1.f, 0.f, -20.f));
+    boss->BeAttacked(warhead, racer);
+    engine::Weak<engine::Node> flying(warhead);
+    engine::Weak<engine::Node> beast(bossNode);
+    float bossZ = bossNode->transform().position().z;
+    for (int i = 0; i < 200 && flying; ++i) {
+        if (beast) bossZ = beast->transform().position().z;
+        Steps(1);
+    }
+    ASSERT_FALSE(flying) << "the warhead never arrived";
+    ASSERT_GT(std::fabs(bossZ), 10.f) << "the beast broke too near the origin to tell";
+    for (int frames : {1, 30}) {
+        Steps(frames);
+        SCOPED_TRACE("frame " + std::to_string(frames));
+        std::vector<engine::Node*> legs = Roots("leg_fl");
+        ASSERT_EQ(legs.size(), 1u) << "the leg is a loose piece";
+        EXPECT_LT(std::fabs(legs[0]->transform().position().z - bossZ), 8.f)
+            << "the leg was put back at the model's own place";
+    }
+}
+
 // Thrown by a racer that is gone before it arrives, a warhead bursts where it is and takes nothing.
 TEST_F(BossTest, AWarheadWhoseThrowerIsGoneBurstsWithoutDamage) {
     ASSERT_TRUE(LoadTrack("Tracks/harbor_01"));

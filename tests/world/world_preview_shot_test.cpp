@@ -167,15 +167,20 @@ TEST_F(WorldPreview, EachKindOfBossAheadOnItsLevelAndAWalkerAtTheRoadside) {
         std::string error;
         EXPECT_TRUE(engine::SavePng(*shot, OutPath(c.name), error)) << error;
 
-        // Some of the frame above the leader is the boss: neither road grey nor sky.
-        int painted = 0;
-        for (int y = shot->height() / 5; y < shot->height() / 2; ++y)
-            for (int x = shot->width() / 4; x < shot->width() * 3 / 4; ++x) {
-                engine::Color p = shot->GetPixel(x, y);
-                const float spread = std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b});
-                painted += spread > 0.25f;
+        // The same frame drawn again without the boss: what changes is the boss (nothing changes when
+        // it is not drawn), and it must cover a body of some size.
+        boss->node()->SetActive(false);
+        rs->Render();
+        auto without = rs->ReadPixels();
+        ASSERT_TRUE(without);
+        int changed = 0;
+        for (int y = 0; y < shot->height(); ++y)
+            for (int x = 0; x < shot->width(); ++x) {
+                const engine::Color a = shot->GetPixel(x, y), b = without->GetPixel(x, y);
+                changed += std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)}) > 0.1f;
             }
-        EXPECT_GT(painted, 300) << "the boss is drawn in its colours";
+        EXPECT_GT(changed, shot->width() * shot->height() / 1000) << "the boss is drawn";
+        boss->node()->SetActive(true);
         for (engine::Node* n : {boss->node(), walker, lead->node(), cam, sun})
             engine.DestroyImmediate(n);
     }

@@ -169,6 +169,31 @@ def sprites():
                                               '<path d="M18,40 L32,14 L30,30 L46,26 L30,52 L32,36 Z" fill="#ffd020" stroke="#111" stroke-width="2"/>')))
     out.append((atlas + "capacity_fever", badge(64, "#602020", "#e04030",
                                                 '<path d="M32,10 Q46,28 40,40 Q50,36 46,24 Q56,40 44,54 Q32,60 22,52 Q12,40 24,28 Q24,38 30,40 Q22,24 32,10 Z" fill="#ffd040" stroke="#111" stroke-width="2"/>')))
+    # The garages' item panel, tag strip and gem offer: white glyphs the layouts tint, and the bar's fill
+    # at the size it is drawn.
+    out.append((atlas + "shop_lock", svg(64, 64,
+        '<path d="M20,30 L20,20 Q20,8 32,8 Q44,8 44,20 L44,30" fill="none" stroke="#1b1b2b" stroke-width="10"/>'
+        '<path d="M20,30 L20,20 Q20,8 32,8 Q44,8 44,20 L44,30" fill="none" stroke="#d8dce8" stroke-width="5"/>'
+        '<rect x="10" y="28" width="44" height="32" rx="6" fill="url(#bg)" stroke="#1b1b2b" stroke-width="4"/>'
+        '<circle cx="32" cy="41" r="5" fill="#1b1b2b"/><rect x="30" y="42" width="4" height="10" fill="#1b1b2b"/>',
+        grad("bg", "#ffd860", "#e09a20"))))
+    out.append((atlas + "icon_video", svg(64, 64,
+        '<rect x="4" y="14" width="40" height="36" rx="8" fill="url(#bg)" stroke="#1b1b2b" stroke-width="4"/>'
+        '<path d="M44,26 L60,16 L60,48 L44,38 Z" fill="#ff5a4a" stroke="#1b1b2b" stroke-width="4" stroke-linejoin="round"/>'
+        '<path d="M18,23 L32,32 L18,41 Z" fill="#fff"/>',
+        grad("bg", "#ff8a60", "#e03a30"))))
+    out.append((atlas + "shop_attr_fill", svg(400, 28,
+        '<rect x="1" y="1" width="398" height="26" rx="13" fill="url(#bg)"/>'
+        '<rect x="8" y="4" width="384" height="8" rx="4" fill="#fff" opacity="0.45"/>',
+        grad("bg", "#7cf060", "#f0d030", vertical=False))))
+    out.append((atlas + "tag_icon_remote", svg(48, 48,
+        '<circle cx="24" cy="24" r="15" fill="none" stroke="#fff" stroke-width="5"/>'
+        '<path d="M24,2 L24,16 M24,32 L24,46 M2,24 L16,24 M32,24 L46,24" stroke="#fff" stroke-width="5" stroke-linecap="round"/>'
+        '<circle cx="24" cy="24" r="4" fill="#fff"/>')))
+    out.append((atlas + "tag_icon_multiple", svg(48, 48,
+        '<circle cx="12" cy="30" r="8" fill="#fff"/><circle cx="36" cy="30" r="8" fill="#fff"/>'
+        '<circle cx="24" cy="14" r="9" fill="#fff"/>'
+        '<path d="M4,46 Q12,36 20,46 M28,46 Q36,36 44,46" stroke="#fff" stroke-width="5" fill="none" stroke-linecap="round"/>')))
     out += scene_sprites(atlas)
     # The revive offer: the countdown ring (its back and the part that drains) and the video mark of the
     # ad button.
