@@ -146,7 +146,7 @@ void GameScene::PlayGame() {
     if (sceneMode == SceneMode::challenge) host->StartAccelerate(kChallengeBoost);
     SetCameraFarView();
 
-    if (TokenBox* box = TokenBox::instance.get()) box->Hide();
+    if (TokenBox* box = mTokenBox.get()) box->Hide();
     if (mBloodGroove) mBloodGroove->Show();
     if (mLevelInfo) {
         mLevelInfo->Play();
@@ -206,14 +206,8 @@ void GameScene::ShowLevelTips() {
     if (!tipsNode) return;
     tipsNode->SetActive(true);
     float textWidth = 0.f;
-    // The text sits on "gameTips" or, over its backdrop, on the first text below the banner.
     engine::Node* tips = FindNode("gameTips");
     engine::Text* text = tips ? tips->GetComponent<engine::Text>() : nullptr;
-    if (!text) {
-        std::vector<engine::Text*> texts;
-        tipsNode->GetComponentsInChildren<engine::Text>(texts, true);
-        if (!texts.empty()) text = texts.front();
-    }
     if (text) {
         text->SetText(GameManager::GetText(mCurrentLevel->tips));
         textWidth = text->preferredWidth();
@@ -382,7 +376,7 @@ void GameScene::ShowBtn(engine::Node* button, bool show, float delay) {
 
 void GameScene::HideSetting() {
     if (engine::Node* setting = FindNode("setting")) {
-        if (auto* button = setting->GetComponent<CustomButton>()) button->onClick.Clear();
+        if (auto* button = setting->GetComponent<CustomButton>()) button->onClick.UnsubscribeOwner(this);
         if (setting->activeSelf()) ShowBtn(setting, false, 0.f);
     }
 }

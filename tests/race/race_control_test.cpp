@@ -9,14 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "data/state/farsi_shaper.h"
 #include "data/state/game_manager.h"
 #include "data/state/shop_data_motorcycle.h"
 #include "data/state/shop_data_weapon.h"
 #include "data/state/shop_manager.h"
+#include "data/state/task_manager.h"
+#include "data/state/task_node.h"
 #include "data/state/theme_manager.h"
 #include "data/tables/comb_kill_template.h"
 #include "data/tables/level_template.h"
 #include "data/tables/motorcycle_template.h"
+#include "data/tables/task_template.h"
 #include "data/tables/weapon_template.h"
 #include "engine/anim/skeletal_animation_2d.h"
 #include "engine/core/node.h"
@@ -25,8 +29,10 @@
 #include "engine/physics/physics_types.h"
 #include "engine/render/particle_system.h"
 #include "engine/resources/texture.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 #include "features/pause_panel.h"
 #include "race/drag_to_control_panel.h"
@@ -34,6 +40,7 @@
 #include "race/urgent_task_panel.h"
 #include "support/race_scene_fixture.h"
 #include "ui/sample_sound2d.h"
+#include "ui/token_box.h"
 #include "ui/widget_event.h"
 #include "ui/zp_utils.h"
 #include "world/game_world_map.h"
@@ -195,6 +202,8 @@ TEST_F(RaceControlTest, OnlyTheFirstTouchStartsTheRace) {
 
     Touch();
     Seconds(1);
+    ASSERT_NE(TokenBox::instance.get(), nullptr);
+    EXPECT_EQ(TokenBox::instance->ccTokenBox_CanvasGroup->alpha(), 0.f) << "the currency bar went away";
     Touch();
     EXPECT_EQ(Events("gt_start_play").size(), 1u) << "one start event";
     EXPECT_EQ(Sounds("2002"), 1u) << "the race music once";
@@ -360,14 +369,25 @@ TEST_F(RaceControlTest, AWreckCountsOnceHoweverOftenItIsReported) {
     Touch();
     std::vector<Motorcycle*> rivals = Rivals(scene);
     ASSERT_GE(rivals.size(), 2u);
+    // Today's tasks with a takedown task of a far target, so every counted kill shows.
+    TaskTemplate* beatRow = nullptr;
+    for (TaskTemplate* row : TaskTemplate::Lis())
+        if (row->type == TaskType::beat && (!beatRow || row->value > beatRow->value)) beatRow = row;
+    ASSERT_NE(beatRow, nullptr);
+    ASSERT_GE(beatRow->value, 3);
+    TaskManager* tasks = TaskManager::Instance();
+    ASSERT_NE(tasks, nullptr);
+    tasks->taskNodes.assign(1, TaskNode(beatRow));
     // Two colliders of one stroke, then a hit in the frame of the death.
     Kill(scene, rivals[0], 0);
     Kill(scene, rivals[0], 1);
     Kill(scene, rivals[0], 2);
     EXPECT_EQ(scene->mDefeatPlayerCount, 1);
     EXPECT_EQ(Sounds(CombKillTemplate::Lis().front()->soundKey), 1u) << "one banner";
+    EXPECT_EQ(tasks->taskNodes.front().instanceValue, 1) << "one takedown for the daily task";
     Kill(scene, rivals[1]);
     EXPECT_EQ(scene->mDefeatPlayerCount, 2) << "another rival counts";
+    EXPECT_EQ(tasks->taskNodes.front().instanceValue, 2);
     // A hit on a rival still alive is no kill: an unhappy face and a shake.
     const size_t medium = Haptics(Taptic::Medium);
     rivals.back()->HP = 5;
@@ -378,38 +398,50 @@ TEST_F(RaceControlTest, AWreckCountsOnceHoweverOftenItIsReported) {
 
 // --- Revenge ---
 
-TEST_F(RaceControlTest, KillingTheMarkedRivalSettlesTheRevenge) {
-    StartGame("plindo", false);
-    GameManager::SetNeedRevenge(true);
-    ASSERT_TRUE(Pump([&] { return InGameScene(); }));
-    RecordSounds();
-    GameScene* scene = GameScene::instance.get();
-    ASSERT_NE(scene, nullptr);
-    Motorcycle* marked = scene->mLastRevengedMotorcycle;
-    ASSERT_NE(marked, nullptr) << "the revenge draw marked a rival";
-    Touch();
-    Motorcycle* other = nullptr;
-    for (Motorcycle* m : Rivals(scene))
-        if (m != marked) other = m;
-    ASSERT_NE(other, nullptr);
+TEST_F(RaceControlTest, KillingTheMarkedRivalSettlesTheRevengeWithTheSkinOfTheLanguage) {
+    struct Case {
+        const char* appTag;
+        bool farsi;
+        const char* skin;
+    };
+    const Case cases[] = {
+        {"plindo", false, "revenge_en"}, {"cn_ios", false, "revenge_zh"}, {"en_arab", true, "revenge_fa"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.appTag);
+        if (c.farsi) FarsiShaper::Install();
+        StartGame(c.appTag, false);
+        GameManager::SetNeedRevenge(true);
+        ASSERT_TRUE(Pump([&] { return InGameScene(); }));
+        RecordSounds();
+        GameScene* scene = GameScene::instance.get();
+        ASSERT_NE(scene, nullptr);
+        Motorcycle* marked = scene->mLastRevengedMotorcycle;
+        ASSERT_NE(marked, nullptr) << "the revenge draw marked a rival";
+        Touch();
+        Motorcycle* other = nullptr;
+        for (Motorcycle* m : Rivals(scene))
+            if (m != marked) other = m;
+        ASSERT_NE(other, nullptr);
 
-    Kill(scene, other);
-    EXPECT_EQ(scene->mLastRevengedMotorcycle, marked) << "another kill settles nothing";
-    EXPECT_TRUE(GameManager::needRevenge());
-    EXPECT_TRUE(Events("gt_revenge").empty());
+        Kill(scene, other);
+        EXPECT_EQ(scene->mLastRevengedMotorcycle, marked) << "another kill settles nothing";
+        EXPECT_TRUE(GameManager::needRevenge());
+        EXPECT_TRUE(Events("gt_revenge").empty());
 
-    Kill(scene, marked);
-    EXPECT_EQ(scene->mLastRevengedMotorcycle, nullptr);
-    EXPECT_FALSE(GameManager::needRevenge());
-    EXPECT_EQ(Events("gt_revenge").size(), 1u);
-    engine::Node* canvas = ZPUtils::RootCanvas()->node();
-    engine::Node* anim = canvas->FindDeep("revenge");
-    ASSERT_NE(anim, nullptr) << "the revenge animation under the root canvas";
-    auto* skeleton = anim->GetComponent<engine::SkeletalAnimation2D>();
-    ASSERT_NE(skeleton, nullptr);
-    EXPECT_EQ(skeleton->skin(), GameManager::GetText("@25001"));
-    Seconds(5.5);
-    EXPECT_EQ(canvas->FindDeep("revenge"), nullptr) << "gone after 5 s";
+        Kill(scene, marked);
+        EXPECT_EQ(scene->mLastRevengedMotorcycle, nullptr);
+        EXPECT_FALSE(GameManager::needRevenge());
+        EXPECT_EQ(Events("gt_revenge").size(), 1u);
+        engine::Node* canvas = ZPUtils::RootCanvas()->node();
+        engine::Node* anim = canvas->FindDeep("revenge");
+        ASSERT_NE(anim, nullptr) << "the revenge animation under the root canvas";
+        auto* skeleton = anim->GetComponent<engine::SkeletalAnimation2D>();
+        ASSERT_NE(skeleton, nullptr);
+        EXPECT_EQ(skeleton->skin(), c.skin);
+        Seconds(5.5);
+        EXPECT_EQ(canvas->FindDeep("revenge"), nullptr) << "gone after 5 s";
+        Restart();
+    }
 }
 
 TEST_F(RaceControlTest, BeingWreckedMovesTheRevengeMarkToTheKillerInNormalModeOnly) {
@@ -692,6 +724,29 @@ TEST_F(RaceControlTest, TheFirstAttackOfTheFirstLevelIsSlowMotionOncePerRacer) {
         Frame();
         scene->mHost->onTriggerAttack.Raise();
         EXPECT_FLOAT_EQ(timeScale(), c.slow ? 0.15f : 1.f) << "a new racer shows it again";
+        Restart();
+    }
+}
+
+TEST_F(RaceControlTest, TheLevelTipStaysOnTheFirstLevelUntilTheFirstAttackAndFadesAfter8sLater) {
+    for (const int playTimes : {0, 1}) {
+        SCOPED_TRACE(playTimes);
+        GameScene* scene = playTimes == 0 ? Reach() : ReachLevel(playTimes);
+        ASSERT_NE(scene, nullptr);
+        ASSERT_FALSE(scene->mCurrentLevel->tips.empty());
+        Touch();
+        engine::Node* banner = scene->FindNode("gameTipsNode");
+        ASSERT_TRUE(banner->activeInHierarchy());
+        auto* group = banner->GetComponent<engine::CanvasGroup>();
+        auto* text = scene->FindNode("gameTips")->GetComponent<engine::Text>();
+        EXPECT_EQ(text->text(), GameManager::GetText(scene->mCurrentLevel->tips));
+        Seconds(1);
+        EXPECT_FLOAT_EQ(group->alpha(), 1.f);
+        Seconds(7.5);
+        EXPECT_FLOAT_EQ(group->alpha(), playTimes == 0 ? 1.f : 0.f) << "8 s of race time";
+        scene->mHost->onTriggerAttack.Raise();
+        Real(2.5);  // real time: the first level's first attack slows the world down
+        EXPECT_FLOAT_EQ(group->alpha(), 0.f) << "the first attack takes it away";
         Restart();
     }
 }

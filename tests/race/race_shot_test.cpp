@@ -1,6 +1,7 @@
 // A race as a player sees it a moment after the first kill, drawn by OpenGL and read back: the kill
 // banner stamped in over the road. A few pixels are checked; the picture goes to
-// $MC_SCREENSHOT_KILL_OUT (default race_kill_banner.png in the working folder) to be looked at. On the
+// $MC_SCREENSHOT_KILL_OUT (default race_kill_banner.png in the working folder) to be looked at, and the
+// race before it, with the first level's tip, to $MC_SCREENSHOT_TIPS_OUT (race_tips.png). On the
 // display when there is one (ctest runs it under Xvfb), else SDL's offscreen driver.
 #include <gtest/gtest.h>
 
@@ -29,7 +30,8 @@ TEST_F(RaceShot, TheKillBannerStampsInOverTheRace) {
     GameScene* scene = Reach();
     ASSERT_NE(scene, nullptr);
     Tap(engine::Vec2(kW * 0.5f, kH * 0.55f));
-    Frames(150);  // the race is under way
+    Frames(150);  // the race is under way, the level's tip shown
+    ASSERT_TRUE(Shoot("MC_SCREENSHOT_TIPS_OUT", "race_tips.png")) << backendError;
 
     Motorcycle* victim = nullptr;
     for (Motorcycle* m : scene->map()->players())
