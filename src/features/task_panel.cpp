@@ -12,8 +12,9 @@ TaskPanel* TaskPanel::Build(engine::Node* parent, Callback closeCallback) {
 
 TaskPanel* TaskPanel::BuildWhenCompleted(engine::Node* parent, Callback closeCallback) {
     TaskManager* tasks = TaskManager::Instance();
-    if (tasks && tasks->hasCompletedTask()) return Create(parent, std::move(closeCallback));
+    // The race's progress is kept whether the panel opens or not.
     if (tasks) tasks->Save();
+    if (tasks && tasks->hasCompletedTask()) return Create(parent, std::move(closeCallback));
     if (closeCallback) closeCallback();
     return nullptr;
 }

@@ -48,6 +48,7 @@
 #include "world/map_element_vehicle.h"
 #include "world/map_element_walker.h"
 #include "world/motorcycle.h"
+#include "world/motorcycle_ai.h"
 #include "world/motorcycle_host.h"
 #include "world/player.h"
 
@@ -443,7 +444,8 @@ void GameScene::OnAIBeAttacked(Motorcycle* victim, Motorcycle* aggressor, int co
         victim->ShowEmoji(false);
     }
     ShakeCamera(combo < 1 ? Taptic::Heavy : Taptic::Medium);
-    if (mLevelInfo) mLevelInfo->ShowAttackAI(victim);
+    if (mLevelInfo)
+        if (auto* rival = dynamic_cast<MotorcycleAI*>(victim)) mLevelInfo->ShowAttackAI(rival);
 }
 
 void GameScene::SettleRevenge() {

@@ -47,24 +47,26 @@ public:
     void Restore() { fake_ = nullptr; }
     bool replaced() const { return bool(fake_); }
 
-    // Restores the panel's own body when it goes out of scope.
+    // Puts back what answered before (an outer fake, or the panel's own body) when it goes out of scope.
     class Guard {
     public:
-        explicit Guard(PanelFactory& slot) : slot_(&slot) {}
-        Guard(Guard&& other) noexcept : slot_(std::exchange(other.slot_, nullptr)) {}
+        Guard(PanelFactory& slot, Fake previous) : slot_(&slot), previous_(std::move(previous)) {}
+        Guard(Guard&& other) noexcept
+            : slot_(std::exchange(other.slot_, nullptr)), previous_(std::move(other.previous_)) {}
         Guard(const Guard&) = delete;
         Guard& operator=(const Guard&) = delete;
         Guard& operator=(Guard&&) = delete;
         ~Guard() {
-            if (slot_) slot_->Restore();
+            if (slot_) slot_->fake_ = std::move(previous_);
         }
 
     private:
         PanelFactory* slot_;
+        Fake previous_;
     };
     [[nodiscard]] Guard Scoped(Fake fake) {
-        Replace(std::move(fake));
-        return Guard(*this);
+        Fake previous = std::exchange(fake_, std::move(fake));
+        return Guard(*this, std::move(previous));
     }
 
 private:

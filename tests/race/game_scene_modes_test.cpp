@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "data/state/challenge_manager.h"
@@ -181,6 +182,15 @@ TEST_F(GameSceneModes, TheRevengeMarkIsASeededDrawAmongTheRivalsOfANormalRace) {
     scene = markedWithSeed(7);
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(RivalIndex(scene), first) << "the same seed marks the same rival";
+    // Over a few seeds every rival is drawn, the last one too.
+    std::set<int> drawn;
+    for (uint64_t seed = 1; seed <= 12; ++seed) {
+        scene = markedWithSeed(seed);
+        ASSERT_NE(scene, nullptr);
+        drawn.insert(RivalIndex(scene));
+    }
+    EXPECT_EQ(drawn.size(), level->aiList.size()) << "some rival is never drawn";
+    EXPECT_EQ(drawn.count(-1), 0u);
 
     // No mark without the wish, outside a normal race, or without rivals.
     GameManager::SetNeedRevenge(false);

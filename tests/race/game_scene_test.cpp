@@ -40,6 +40,15 @@ TEST_F(GameSceneTest, TheStartUpRoadBuildsTheCampaignLevelWithItsRivalsAndTheRac
     EXPECT_EQ(LogCount("GameScene:"), 0u) << "no broken content on the way";
 }
 
+// The layout's nodes without logic are there too, for the layouts and animations that name them.
+TEST_F(GameSceneTest, TheSceneCarriesItsDecorationNodes) {
+    GameScene* scene = Reach();
+    ASSERT_NE(scene, nullptr);
+    for (const char* name : {"rightSide", "leftSide", "Art3D", "BreathCamera", "CommonCollider", "road",
+                             "lboundary", "rboundary", "EventSystem", "RawImage", "Image", "txt"})
+        EXPECT_NE(scene->FindNode(name), nullptr) << name;
+}
+
 TEST_F(GameSceneTest, RebuildingTheRacerKeepsTheCameraAtItsStoredPose) {
     GameScene* scene = Reach();
     ASSERT_NE(scene, nullptr);

@@ -83,18 +83,25 @@ TEST(PanelFactory, StandInsCloseAtOnceWithNothingPaidAndLogOneLine) {
     }
 }
 
-TEST(PanelFactory, TheTaskPanelAfterARaceGoesThroughTheTaskPanelsFactory) {
-    int opened = 0;
-    auto fake = TaskPanel::factory.Scoped([&](engine::Node*, TaskPanel::Callback close) {
-        ++opened;
-        close();
-        return nullptr;
-    });
-    // No task manager: nothing waits, so the caller goes on at once without the panel.
-    int closed = 0;
-    TaskPanel::CreateWhenHasCompletedTask(nullptr, [&] { ++closed; });
-    EXPECT_EQ(closed, 1);
-    EXPECT_EQ(opened, 0);
+TEST(PanelFactory, AnInnerFakeGivesBackTheOuterOneAndTheLastGuardTheBody) {
+    std::vector<std::string> seen;
+    auto open = [] { return TaskPanel::Create(nullptr, [] {}); };
+    {
+        auto outer = TaskPanel::factory.Scoped([&](engine::Node*, TaskPanel::Callback) {
+            seen.push_back("outer");
+            return nullptr;
+        });
+        {
+            auto inner = TaskPanel::factory.Scoped([&](engine::Node*, TaskPanel::Callback) {
+                seen.push_back("inner");
+                return nullptr;
+            });
+            open();
+        }
+        open();
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"inner", "outer"}));
+    EXPECT_FALSE(TaskPanel::factory.replaced());
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 #include "race/game_scene.h"
+#include "race/game_scene_level_info.h"
 #include "race/race_scene_fixture.h"
 #include "results/game_scene_continue_panel.h"
 #include "support/gl_window.h"
@@ -68,6 +69,9 @@ protected:
     GameSceneContinuePanel* Die(GameScene* scene) {
         scene->mDefeatPlayerCount = 3;
         scene->mDeathType = "AI";
+        // The top bar draws above the popup layer and would cover the offer's title; the picture is of
+        // the offer (where the two layers belong is still open).
+        if (scene->mLevelInfo) scene->mLevelInfo->Hide();
         engine->time().SetTimeScale(0.f);
         scene->OnShowContinuePanel();
         Unscaled(1.);

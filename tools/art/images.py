@@ -16,6 +16,9 @@ import subprocess
 import sys
 import zlib
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from hud_art import hud_sprites  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SANS = "Noto Sans, DejaVu Sans"
 CJK = "Noto Sans CJK SC"
@@ -204,6 +207,7 @@ def sprites():
     out.append((atlas + "continue_ad_icon", svg(80, 64, '<rect x="4" y="10" width="50" height="44" rx="10" fill="#ffffff" stroke="#1b1b2b" stroke-width="4"/>'
                                                 '<path d="M54,26 L76,14 L76,50 L54,38 Z" fill="#ffffff" stroke="#1b1b2b" stroke-width="4" stroke-linejoin="round"/>'
                                                 '<path d="M22,22 L40,32 L22,42 Z" fill="#3aa84a"/>')))
+    out += hud_sprites()
     # Textures the world draws.
     for name, (base, stripe) in SUITS.items():
         body = (f'<rect width="128" height="128" fill="{base}"/>'
@@ -358,7 +362,7 @@ def scene_sprites(atlas):
     return out
 
 
-# Curve maps: name:# Curve maps: name: (sideways waves, vertical waves), each wave (amplitude around 0.5, whole cycles over the
+# Curve maps: name: (sideways waves, vertical waves), each wave (amplitude around 0.5, whole cycles over the
 # map, phase). Whole cycles make the top row run on into the bottom one, so a run past the map length keeps
 # bending smoothly.
 CURVE_HEIGHT = 256

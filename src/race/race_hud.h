@@ -1,0 +1,26 @@
+#pragma once
+// What the race's HUD bars share: a fill from two whole numbers, the punch that first finishes the
+// one still running, and a world point carried into the UI.
+#include "engine/core/mathx.h"
+
+namespace engine {
+class Camera;
+class Node;
+}  // namespace engine
+
+namespace RaceHud {
+
+// value / max clamped to 0..1; 0 for a max below 1 (a broken row), never a division by zero.
+float Fraction(int value, int max);
+// A punch of the node's position on unscaled time; a punch still running is finished first, so the
+// node always swings about its layout place and never drifts.
+void PunchAgain(engine::Node* node, engine::Vec3 punch);
+// The camera of the root canvas; none for a screen overlay canvas.
+engine::Camera* CanvasCamera();
+// The world point through the world camera to the screen, then into the canvas at depth. A screen
+// overlay canvas's world units are the screen's pixels, so without a canvas camera the screen point is
+// the answer. Without a world camera the point is returned as it is.
+engine::Vec3 WorldToCanvas(const engine::Camera* worldCamera, const engine::Camera* canvasCamera,
+                           const engine::Vec3& world, float depth);
+
+}  // namespace RaceHud
