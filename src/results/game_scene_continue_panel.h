@@ -14,6 +14,7 @@
 #include "ui/bound.h"
 #include "ui/custom_button.h"
 #include "ui/panel_factory.h"
+#include "ui/zp_utils.h"
 
 namespace engine {
 class Image;
@@ -100,8 +101,6 @@ private:
 
     engine::TweenHandle countDown_;
 };
-
-#include "ui/zp_utils.h"
 
 template <class T>
 T* GameSceneContinuePanel::Attach(engine::Node* parent) {

@@ -180,7 +180,7 @@ protected:
         if (renderBackend)
             engine->AddSubsystem<engine::RenderSystem>(*engine, renderBackend(res));
         else
-            AddRenderer(*engine);
+            engine->AddSubsystem<engine::RenderSystem>(*engine);
         engine->AddSubsystem<engine::UiSystem>(*engine);
         engine::Input::Of(*engine)->SetScreenSize(screenWidth, screenHeight);
         engine->scenes().sceneLoaded.Subscribe([this](engine::Scene* scene, engine::LoadSceneMode) {
@@ -191,8 +191,6 @@ protected:
         engine->scenes().LoadScene(firstScene.empty() ? GameApplication::kBootScene : firstScene);
     }
 
-    // Headless drawing; a fixture that looks at the picture gives a real backend.
-    virtual void AddRenderer(engine::Engine& e) { e.AddSubsystem<engine::RenderSystem>(e); }
     // The application object main would make; a fixture may put its own on the node.
     virtual RoadApp* MakeApp(engine::Node* node) { return node->AddComponent<RoadApp>(); }
 

@@ -1,8 +1,8 @@
 // The revive offers as a player meets them in the race scene, drawn by OpenGL over the frozen race and
 // read back: the free first revive, the paid one (reached by tapping the free one first) and the
-// New-Year one, in English and in Farsi. A few pixels are checked; the pictures go to the folder
-// $MC_SCREENSHOT_REVIVE_DIR (default the working folder) as revive_<offer>_<language>.png to be looked
-// at. On the display when there is one (ctest runs it once more under Xvfb), else SDL's offscreen driver.
+// New-Year one, in English and in Farsi, and the paid one in Chinese. A few pixels are checked; the
+// pictures go to the folder $MC_SCREENSHOT_REVIVE_DIR (default the working folder) as
+// revive_<offer>_<language>.png to be looked at. On the display when there is one (ctest runs it once more under Xvfb), else SDL's offscreen driver.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,9 +26,8 @@
 #include "engine/ui/ui_system.h"
 #include "race/game_scene.h"
 #include "race/game_scene_level_info.h"
-#include "race/race_scene_fixture.h"
 #include "results/game_scene_continue_panel.h"
-#include "support/gl_window.h"
+#include "support/race_scene_fixture.h"
 
 using namespace engine;
 
@@ -44,27 +43,8 @@ struct Offer {
     bool paid;
 };
 
-class ReviveOfferShot : public BridgedRaceTest, public ::testing::WithParamInterface<Offer> {
+class ReviveOfferShot : public RaceSceneShotOf<PanelSceneTest>, public ::testing::WithParamInterface<Offer> {
 protected:
-    static inline Window* window = nullptr;
-    static inline std::string why;
-    RenderSystem* rs = nullptr;
-
-    static void SetUpTestSuite() {
-        window = testsupport::SharedGlWindow(kW, kH, testsupport::GlSurface::DisplayFirst, why);
-    }
-    void SetUp() override {
-        if (!window) GTEST_SKIP() << "no OpenGL 3.3 context can be made here (" << why << ")";
-        BridgedRaceTest::SetUp();
-    }
-    void AddRenderer(Engine& e) override {
-        std::string error;
-        auto* res = Resources::Of(e);
-        auto backend = MakeGlBackend(error, [res](const std::string& path) { return res->Load<Texture>(path); });
-        ASSERT_TRUE(backend) << "the context is not usable: " << error;
-        rs = &e.AddSubsystem<RenderSystem>(e, std::move(backend));
-    }
-
     // The offer's death, as the death flow leaves the scene.
     GameSceneContinuePanel* Die(GameScene* scene) {
         scene->mDefeatPlayerCount = 3;
@@ -73,18 +53,12 @@ protected:
         // the offer (where the two layers belong is still open).
         if (scene->mLevelInfo) scene->mLevelInfo->Hide();
         engine->time().SetTimeScale(0.f);
-        scene->OnShowContinuePanel();
+        if (GameScene::sceneMode == GameScene::SceneMode::newyear)
+            scene->OnShowNewyearContinuePanel();
+        else
+            scene->OnShowContinuePanel();
         Unscaled(1.);
         return Opened<GameSceneContinuePanel>();
-    }
-    std::shared_ptr<Texture> Shoot(const std::string& name) {
-        auto shot = rs->ReadPixels();
-        if (!shot) return nullptr;
-        const char* dir = std::getenv("MC_SCREENSHOT_REVIVE_DIR");
-        const std::string path = (dir && *dir ? std::string(dir) + "/" : std::string()) + name;
-        std::string error;
-        EXPECT_TRUE(SavePng(*shot, path, error)) << error;
-        return shot;
     }
     static Color At(const std::shared_ptr<Texture>& t, int x, int y) { return t->GetPixel(x, t->height() - 1 - y); }
     static Rect ScreenRect(Node* n) {
@@ -109,18 +83,8 @@ protected:
 
 TEST_P(ReviveOfferShot, TheOfferOverTheFrozenRace) {
     const Offer& offer = GetParam();
-    Script({{200, OpenPacing()}});
-    StartGame(offer.appTag, true);
-    ASSERT_TRUE(Pump([&] { return InGameScene(); }));
-    const Vec2 size = window->drawableSize();
-    Input::Of(*engine)->SetScreenSize(int(size.x), int(size.y));
-    if (offer.mode != GameScene::sceneMode) {
-        const int loads = gameSceneLoads;
-        GameScene::Enter(offer.mode);
-        ASSERT_TRUE(Pump([&] { return gameSceneLoads > loads && InGameScene(); }));
-    }
-    GameScene* scene = GameScene::instance.get();
-    ASSERT_NE(scene, nullptr);
+    GameScene* scene = ReachMode(offer.mode, offer.appTag);
+    ASSERT_NE(scene, nullptr) << backendError;
     // The race runs a little first, so that the world behind the offer is a race; its start took the
     // drag hint away.
     if (Node* hint = scene->FindNode("drag2Play")) hint->SetActive(false);
@@ -130,16 +94,17 @@ TEST_P(ReviveOfferShot, TheOfferOverTheFrozenRace) {
     ASSERT_NE(panel, nullptr);
     if (offer.paid) {
         // The free revive goes first; the next death offers the ad.
-        Tap("continue");
+        TapPanel("continue");
         Unscaled(0.2);
         panel = Die(scene);
         ASSERT_NE(panel, nullptr);
         ASSERT_TRUE(panel->ccadsIcon->activeSelf());
     }
     Unscaled(2.5);  // "nothanks" has grown in
-    auto shot = Shoot(std::string("revive_") + offer.name + ".png");
+    const char* dir = std::getenv("MC_SCREENSHOT_REVIVE_DIR");
+    auto shot = Shoot(nullptr, (dir && *dir ? std::string(dir) + "/" : std::string()) + "revive_" + offer.name + ".png");
     ASSERT_TRUE(shot);
-    EXPECT_EQ(shot->width(), int(size.x));
+    EXPECT_EQ(shot->width(), screenWidth);
     // The continue button: green over most of its rect.
     Node* button = panel->cccontinue_CustomButton.node();
     const Rect b = ScreenRect(button);
@@ -169,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Offer{"newyear_en", "en_gp", GameScene::SceneMode::newyear, true},
                       Offer{"free_fa", "en_arab", GameScene::SceneMode::normal, false},
                       Offer{"paid_fa", "en_arab", GameScene::SceneMode::normal, true},
-                      Offer{"newyear_fa", "en_arab", GameScene::SceneMode::newyear, true}),
+                      Offer{"newyear_fa", "en_arab", GameScene::SceneMode::newyear, true},
+                      Offer{"paid_zh", "cn_ios", GameScene::SceneMode::normal, true}),
     [](const ::testing::TestParamInfo<Offer>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The revive offer in the race scene. Each scenario kills the player's racer as the race does (the kills
-// counted first) and waits for the death flow to open the offer. From there everything is tapped
+// The revive offer in the race scene. Each scenario wrecks the player's racer as the race does (the
+// kills counted first) and waits for the death flow to open the offer. From there everything is tapped
 // through the UI input, answered by the scripted bridge and read back from the analytics and the store.
 #include <gtest/gtest.h>
 
@@ -7,21 +7,24 @@
 #include <vector>
 
 #include "data/state/game_manager.h"
+#include "data/tables/level_template.h"
 #include "engine/core/engine.h"
 #include "engine/core/node.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "race/game_scene.h"
 #include "race/game_scene_newyear_continue_panel.h"
-#include "race/race_scene_fixture.h"
 #include "results/game_scene_continue_panel.h"
+#include "support/race_scene_fixture.h"
+#include "world/game_world_map.h"
+#include "world/motorcycle_host.h"
 
 using testsupport::AdAnswer;
 
 namespace racetest {
 namespace {
 
-class ReviveOfferTest : public BridgedRaceTest {
+class ReviveOfferTest : public PanelSceneTest {
 protected:
     // The racer wrecked with that many kills to its name, and the offer the death flow opens.
     GameSceneContinuePanel* Die(GameScene* scene, int kills, const char* deathType) {
@@ -45,9 +48,14 @@ protected:
 };
 
 TEST_F(ReviveOfferTest, TheFreeFirstReviveIsSavedBeforeItRunsAndTheNextDeathOffersTheAd) {
-    GameScene* scene = Reach();
+    GameScene* scene = ReachMode(GameScene::SceneMode::normal);
     ASSERT_NE(scene, nullptr);
     ASSERT_TRUE(GameSceneContinuePanel::sFirstContinue());
+    // The death leaves the racer's node behind until a revive.
+    ASSERT_NE(scene->mHost, nullptr);
+    MotorcycleHost* dead = scene->mHost;
+    dead->transform().SetPosition(engine::Vec3(1.5f, 0.f, 240.f));
+    scene->mDeadHost = dead->node();
     GameSceneContinuePanel* panel = Die(scene, 3, "AI");
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->cccoinCount_Text->text(), GameManager::KM(GameManager::GetDefeatPlayerRewards(3)));
@@ -56,7 +64,7 @@ TEST_F(ReviveOfferTest, TheFreeFirstReviveIsSavedBeforeItRunsAndTheNextDeathOffe
     EXPECT_EQ(panel->ccnothanks_Text.node()->transform().localScale().x, 0.f) << "no way to decline";
     EXPECT_EQ(bridge->nativeShown, 1);
 
-    Tap("continue");
+    TapPanel("continue");
     EXPECT_EQ(Sent({"gt_end_play", "gt_revive"}), (std::vector<std::string>{"gt_end_play", "gt_revive"}));
     EXPECT_EQ(Param("gt_end_play", "behavior"), "noads");
     EXPECT_EQ(Param("gt_end_play", "result"), "fail");
@@ -64,6 +72,13 @@ TEST_F(ReviveOfferTest, TheFreeFirstReviveIsSavedBeforeItRunsAndTheNextDeathOffe
     EXPECT_EQ(Param("gt_revive", "method"), "noads");
     EXPECT_EQ(scene->mContinueTimes, 1);
     EXPECT_TRUE(scene->mContinue);
+    // A new racer where the old one fell.
+    ASSERT_NE(scene->mHost, nullptr);
+    EXPECT_NE(scene->mHost, dead);
+    EXPECT_EQ(scene->mDeadHost, nullptr);
+    EXPECT_FLOAT_EQ(scene->mHost->transform().position().z, 240.f);
+    EXPECT_FLOAT_EQ(scene->mHostStartPosZ, 240.f);
+    EXPECT_EQ(scene->map()->players().size(), scene->mCurrentLevel->aiList.size() + 1);
     EXPECT_EQ(bridge->nativeHidden, 1) << "the card goes with the panel";
     EXPECT_EQ(bridge->rewardedRequests, 0);
     EXPECT_EQ(engine::KeyValueStore::Of(*engine)->GetInt(GameSceneContinuePanel::kFirstContinueKey, -1), 0);
@@ -80,14 +95,14 @@ TEST_F(ReviveOfferTest, TheFreeFirstReviveIsSavedBeforeItRunsAndTheNextDeathOffe
 }
 
 TEST_F(ReviveOfferTest, ARefusedAdResumesTheFillAndASecondTryRevives) {
-    GameScene* scene = Reach();
+    GameScene* scene = ReachMode(GameScene::SceneMode::normal);
     ASSERT_NE(scene, nullptr);
     GameSceneContinuePanel::SetFirstContinue(false);
     bridge->rewardedAnswer = AdAnswer::held;
     GameSceneContinuePanel* panel = Die(scene, 1, "BOSS");
     ASSERT_NE(panel, nullptr);
     Unscaled(2.);
-    Tap("continue");
+    TapPanel("continue");
     const float stood = panel->cccountDownValue_Image->fillAmount();
     Unscaled(3.);
     EXPECT_FLOAT_EQ(panel->cccountDownValue_Image->fillAmount(), stood) << "paused for the ad";
@@ -96,7 +111,7 @@ TEST_F(ReviveOfferTest, ARefusedAdResumesTheFillAndASecondTryRevives) {
     EXPECT_NEAR(panel->cccountDownValue_Image->fillAmount(), stood - 0.1f, 0.01f) << "on from where it stood";
     EXPECT_TRUE(Sent({"gt_end_play"}).empty());
     bridge->rewardedAnswer = AdAnswer::yes;
-    Tap("continue");
+    TapPanel("continue");
     EXPECT_EQ(Sent({"gt_end_play", "gt_revive"}), (std::vector<std::string>{"gt_end_play", "gt_revive"}));
     EXPECT_EQ(Param("gt_revive", "method"), "ads");
     EXPECT_EQ(Param("gt_end_play", "behavior"), "ads");
@@ -115,13 +130,13 @@ class ReviveOfferGiveUp : public ReviveOfferTest, public ::testing::WithParamInt
 
 TEST_P(ReviveOfferGiveUp, ReportsOncePlaysOneInterstitialAndGoesBackToNormalMode) {
     const GiveUp& c = GetParam();
-    GameScene* scene = Reach();
+    GameScene* scene = ReachMode(GameScene::SceneMode::normal);
     ASSERT_NE(scene, nullptr);
     GameSceneContinuePanel::SetFirstContinue(false);
     GameSceneContinuePanel* panel = Die(scene, 2, "walker");
     ASSERT_NE(panel, nullptr);
     Unscaled(2.);
-    if (c.tap) Tap(c.tap);
+    if (c.tap) TapPanel(c.tap);
     Unscaled(12.);  // through the interstitial, longer than the countdown
     EXPECT_EQ(Sent({"gt_end_play", "gt_revive"}), std::vector<std::string>{"gt_end_play"});
     EXPECT_EQ(Param("gt_end_play", "behavior"), c.behavior);
@@ -139,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(EachWay, ReviveOfferGiveUp,
                          [](const ::testing::TestParamInfo<GiveUp>& info) { return std::string(info.param.what); });
 
 TEST_F(ReviveOfferTest, ADeathByTrafficWithNoKillsShowsThePlainTitlesAndNoCoins) {
-    GameScene* scene = Reach();
+    GameScene* scene = ReachMode(GameScene::SceneMode::normal);
     ASSERT_NE(scene, nullptr);
     GameSceneContinuePanel* panel = Die(scene, 0, "car");
     ASSERT_NE(panel, nullptr);
@@ -150,14 +165,14 @@ TEST_F(ReviveOfferTest, ADeathByTrafficWithNoKillsShowsThePlainTitlesAndNoCoins)
 }
 
 TEST_F(ReviveOfferTest, TheNewyearOfferUsesItsPlacementsAndTheSharedFreeRevive) {
-    GameScene* scene = Reach(GameScene::SceneMode::newyear);
+    GameScene* scene = ReachMode(GameScene::SceneMode::newyear);
     ASSERT_NE(scene, nullptr);
     ASSERT_EQ(GameScene::sceneMode, GameScene::SceneMode::newyear);
     GameSceneContinuePanel* panel = Die(scene, 4, "BOSS");
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(dynamic_cast<GameSceneNewyearContinuePanel*>(panel), nullptr);
     EXPECT_FALSE(panel->cccoinCollect->activeSelf()) << "no coins at stake";
-    Tap("continue");
+    TapPanel("continue");
     EXPECT_EQ(Sent({"gt_newyear_end", "gt_newyear_revive", "gt_end_play", "gt_revive"}),
               (std::vector<std::string>{"gt_newyear_end", "gt_newyear_revive"}));
     EXPECT_EQ(Param("gt_newyear_end", "behavior"), "noads");

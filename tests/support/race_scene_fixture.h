@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/loading_scene.h"
 #include "app/startup_fixture.h"
@@ -28,7 +29,10 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
 #include "race/game_scene.h"
+#include "engine/services/key_value_store.h"
 #include "support/gl_window.h"
+#include "support/recording_bridge.h"
+#include "support/ui_tap.h"
 
 namespace racetest {
 
@@ -43,9 +47,13 @@ protected:
         GameScene::ResetForTests();
     }
 
+    // Remote values (JSON) the game API answers at start-up; empty: the run has no game API.
+    std::string remoteValues;
+
     // The first "GameScene" of the start-up road; none when it never comes.
     GameScene* Reach(const std::string& appTag = "plindo") {
-        StartGame(appTag, false);
+        if (!remoteValues.empty()) Script({{200, remoteValues}});
+        StartGame(appTag, !remoteValues.empty());
         if (!Pump([&] { return InGameScene(); })) return nullptr;
         return GameScene::instance.get();
     }
@@ -125,7 +133,96 @@ protected:
     }
 };
 
-class RaceSceneShot : public RaceSceneTest {
+// The race scene for the panels it opens: the application object is the recording bridge of
+// tests/support (ads answer as the test scripts them, the analytics are recorded), the game API lets
+// every interstitial and native card of the end of a race play at once, taps go to a panel's nodes
+// by name, and the store can be read back from its file once the run is over.
+class PanelApp : public testsupport::RecordingBridgeOf<startuptest::RoadApp> {
+public:
+    // The edition is the one the run stored.
+    PanelApp() {
+        channelValue.reset();
+        appTagValue.reset();
+    }
+};
+
+class PanelSceneTest : public RaceSceneTest {
+protected:
+    PanelApp* bridge = nullptr;
+    // The bridge's ad calls and events, in order.
+    std::vector<std::string> calls;
+
+    void SetUp() override {
+        RaceSceneTest::SetUp();
+        remoteValues = OpenPacing();
+    }
+    void TearDown() override {
+        bridge = nullptr;
+        RaceSceneTest::TearDown();
+    }
+    startuptest::RoadApp* MakeApp(engine::Node* node) override {
+        bridge = node->AddComponent<PanelApp>();
+        bridge->log = &calls;
+        return bridge;
+    }
+
+    // No cooldown and no levels to finish for the placements of the end of a race, in every A/B group.
+    static std::string OpenPacing() {
+        std::string body = "{";
+        for (int group = 0; group < 6; ++group)
+            for (const char* placement : {"inter_end", "inter_newyear_end", "inter_challenge_end", "native_continue",
+                                          "native_end"})
+                for (const char* suffix : {"_cdSeconds", "_openLevel"})
+                    body += std::string(body.size() > 1 ? "," : "") + "\"v1.0.0." + std::to_string(group) + "_" +
+                            placement + suffix + "\": 0";
+        return body + "}";
+    }
+    // The first "GameScene", then the scene again in that mode when it is another.
+    GameScene* ReachMode(GameScene::SceneMode mode, const std::string& appTag = "en_gp") {
+        GameScene* scene = Reach(appTag);
+        if (!scene || mode == GameScene::sceneMode) return scene;
+        return EnterMode(mode);
+    }
+    // Unscaled time: the end-of-race panels run while the race's time scale is 0.
+    void Unscaled(double seconds) { Frames(static_cast<int>(seconds / testsupport::kFrame + 0.5)); }
+    engine::Node* PopupLayer() const {
+        GameScene* scene = GameScene::instance.get();
+        return scene ? scene->FindNode("PopupLayer") : nullptr;
+    }
+    // The live panel of that class on the popup layer.
+    template <class T>
+    T* Opened() const {
+        engine::Node* layer = PopupLayer();
+        for (size_t i = 0; layer && i < layer->childCount(); ++i)
+            if (T* panel = layer->child(i)->GetComponent<T>())
+                if (!panel->isBeingDestroyed()) return panel;
+        return nullptr;
+    }
+    // Taps the node of that name on the popup layer.
+    void TapPanel(const char* name) { testsupport::TapNamed(*engine, PopupLayer(), name); }
+    // The run ends (as the app is closed) and its store file is opened anew.
+    std::unique_ptr<engine::KeyValueStore> ReopenStore() {
+        const std::filesystem::path file = engine::KeyValueStore::Of(*engine)->file();
+        bridge = nullptr;
+        app = nullptr;
+        engine->Shutdown();
+        engine.reset();
+        startuptest::ResetRun();
+        return std::make_unique<engine::KeyValueStore>(file);
+    }
+    // The sent events of those names, in order.
+    std::vector<std::string> Sent(std::initializer_list<const char*> names) const {
+        std::vector<std::string> out;
+        for (const auto& s : bridge->sent)
+            for (const char* n : names)
+                if (s.event == n) out.push_back(s.event);
+        return out;
+    }
+};
+
+// Drawn with OpenGL: Base is RaceSceneTest or a fixture built on it.
+template <class Base>
+class RaceSceneShotOf : public Base {
 protected:
     static constexpr int kW = 540, kH = 960;
     static inline engine::Window* window = nullptr;
@@ -136,11 +233,11 @@ protected:
     }
     void SetUp() override {
         if (!window) GTEST_SKIP() << "no OpenGL 3.3 context can be made here (" << why << ")";
-        RaceSceneTest::SetUp();
+        Base::SetUp();
         const engine::Vec2 size = window->drawableSize();
-        screenWidth = int(size.x);
-        screenHeight = int(size.y);
-        renderBackend = [this](engine::Resources& res) {
+        this->screenWidth = int(size.x);
+        this->screenHeight = int(size.y);
+        this->renderBackend = [this](engine::Resources& res) {
             std::string error;
             auto backend = engine::MakeGlBackend(
                 error, [&res](const std::string& path) { return res.Load<engine::Texture>(path); });
@@ -149,13 +246,14 @@ protected:
         };
     }
 
-    // The frame as drawn now, written to $variable (or the fallback name in the working folder).
+    // The frame as drawn now, written to $variable (or the fallback name in the working folder; there
+    // only, without a variable).
     std::shared_ptr<engine::Texture> Shoot(const char* variable, const std::string& fallback) {
-        auto* rs = engine::RenderSystem::Of(*engine);
+        auto* rs = engine::RenderSystem::Of(*this->engine);
         if (!rs) return nullptr;
         auto shot = rs->ReadPixels();
         if (!shot) return nullptr;
-        const char* out = std::getenv(variable);
+        const char* out = variable ? std::getenv(variable) : nullptr;
         std::string error;
         EXPECT_TRUE(engine::SavePng(*shot, out && *out ? out : fallback, error)) << error;
         return shot;
@@ -163,5 +261,6 @@ protected:
 
     std::string backendError;
 };
+using RaceSceneShot = RaceSceneShotOf<RaceSceneTest>;
 
 }  // namespace racetest

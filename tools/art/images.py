@@ -172,6 +172,15 @@ def sprites():
                                               '<path d="M18,40 L32,14 L30,30 L46,26 L30,52 L32,36 Z" fill="#ffd020" stroke="#111" stroke-width="2"/>')))
     out.append((atlas + "capacity_fever", badge(64, "#602020", "#e04030",
                                                 '<path d="M32,10 Q46,28 40,40 Q50,36 46,24 Q56,40 44,54 Q32,60 22,52 Q12,40 24,28 Q24,38 30,40 Q22,24 32,10 Z" fill="#ffd040" stroke="#111" stroke-width="2"/>')))
+    # The revive offer: the countdown ring (its back and the part that drains) and the video mark of the
+    # ad button.
+    out.append((atlas + "continue_ring_back", svg(160, 160, '<circle cx="80" cy="80" r="64" fill="none" stroke="#c6cfe6" stroke-width="18"/>'
+                                                  '<circle cx="80" cy="80" r="50" fill="#ffffff" fill-opacity="0.6"/>')))
+    out.append((atlas + "continue_ring", svg(160, 160, '<circle cx="80" cy="80" r="64" fill="none" stroke="url(#rg)" stroke-width="18"/>',
+                                             grad("rg", "#ffe04a", "#ff8a1c"))))
+    out.append((atlas + "continue_ad_icon", svg(80, 64, '<rect x="4" y="10" width="50" height="44" rx="10" fill="#ffffff" stroke="#1b1b2b" stroke-width="4"/>'
+                                                '<path d="M54,26 L76,14 L76,50 L54,38 Z" fill="#ffffff" stroke="#1b1b2b" stroke-width="4" stroke-linejoin="round"/>'
+                                                '<path d="M22,22 L40,32 L22,42 Z" fill="#3aa84a"/>')))
     # The garages' item panel, tag strip and gem offer: white glyphs the layouts tint, and the bar's fill
     # at the size it is drawn.
     out.append((atlas + "shop_lock", svg(64, 64,
@@ -198,15 +207,6 @@ def sprites():
         '<circle cx="24" cy="14" r="9" fill="#fff"/>'
         '<path d="M4,46 Q12,36 20,46 M28,46 Q36,36 44,46" stroke="#fff" stroke-width="5" fill="none" stroke-linecap="round"/>')))
     out += scene_sprites(atlas)
-    # The revive offer: the countdown ring (its back and the part that drains) and the video mark of the
-    # ad button.
-    out.append((atlas + "continue_ring_back", svg(160, 160, '<circle cx="80" cy="80" r="64" fill="none" stroke="#c6cfe6" stroke-width="18"/>'
-                                                  '<circle cx="80" cy="80" r="50" fill="#ffffff" fill-opacity="0.6"/>')))
-    out.append((atlas + "continue_ring", svg(160, 160, '<circle cx="80" cy="80" r="64" fill="none" stroke="url(#rg)" stroke-width="18"/>',
-                                             grad("rg", "#ffe04a", "#ff8a1c"))))
-    out.append((atlas + "continue_ad_icon", svg(80, 64, '<rect x="4" y="10" width="50" height="44" rx="10" fill="#ffffff" stroke="#1b1b2b" stroke-width="4"/>'
-                                                '<path d="M54,26 L76,14 L76,50 L54,38 Z" fill="#ffffff" stroke="#1b1b2b" stroke-width="4" stroke-linejoin="round"/>'
-                                                '<path d="M22,22 L40,32 L22,42 Z" fill="#3aa84a"/>')))
     out += hud_sprites()
     # Textures the world draws.
     for name, (base, stripe) in SUITS.items():
