@@ -150,10 +150,10 @@ void GameScene::PlayGame() {
     if (TokenBox* box = mTokenBox.get()) box->Hide();
     if (mBloodGroove) mBloodGroove->Show();
     if (mLevelInfo) {
-        mLevelInfo->Play();
         mLevelInfo->host = host;
         mLevelInfo->boss = mBoss;
         mLevelInfo->gameWorldMap = worldMap;
+        mLevelInfo->Play();
     }
     HideSetting();
     ShowPause();
@@ -444,8 +444,7 @@ void GameScene::OnAIBeAttacked(Motorcycle* victim, Motorcycle* aggressor, int co
         victim->ShowEmoji(false);
     }
     ShakeCamera(combo < 1 ? Taptic::Heavy : Taptic::Medium);
-    if (mLevelInfo)
-        if (auto* rival = dynamic_cast<MotorcycleAI*>(victim)) mLevelInfo->ShowAttackAI(rival);
+    if (auto* ai = dynamic_cast<MotorcycleAI*>(victim); ai && mLevelInfo) mLevelInfo->ShowAttackAI(ai);
 }
 
 void GameScene::SettleRevenge() {

@@ -38,15 +38,15 @@ TEST(PanelFactory, AFakeAnswersInsteadOfThePanelUntilItsGuardGoes) {
         EXPECT_EQ(closed, 0);
     }
     EXPECT_FALSE(PausePanel::factory.replaced());
-    // The panel's own body again: the stand-in continues the race.
+    // The panel's own body again: with no layer to open on it refuses, logged, and runs neither callback.
     engine::LogCapture log;
     int closed = 0;
-    PausePanel::Create(
-        nullptr, [&] { ++closed; }, [] { FAIL() << "the stand-in never leaves the race"; });
-    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(PausePanel::Create(
+                  nullptr, [&] { ++closed; }, [] { FAIL() << "nothing was chosen"; }),
+              nullptr);
+    EXPECT_EQ(closed, 0);
     EXPECT_EQ(calls.size(), 1u);
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "PausePanel: not built yet"));
-    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0u);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "PausePanel: no layer to open on"));
 }
 
 TEST(PanelFactory, StandInsCloseAtOnceWithNothingPaidAndLogOneLine) {

@@ -503,6 +503,11 @@ TEST_F(RaceControlTest, ThePauseHoldsTheWorldAtZeroUntilTheNextTouchAlsoDuringAR
              Real(0.5);
          }},
     };
+    // The panel's continue, at once.
+    auto fake = PausePanel::factory.Scoped([](engine::Node*, auto close, auto) {
+        close();
+        return nullptr;
+    });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GameScene* scene = Reach();
@@ -511,7 +516,7 @@ TEST_F(RaceControlTest, ThePauseHoldsTheWorldAtZeroUntilTheNextTouchAlsoDuringAR
         c.before(scene);
         TapPause(scene);
         EXPECT_EQ(timeScale(), 0.f);
-        EXPECT_TRUE(scene->mGamePause) << "the stand-in panel closed at once: waiting for a touch";
+        EXPECT_TRUE(scene->mGamePause) << "the panel closed at once: waiting for a touch";
         EXPECT_TRUE(DragToControlPanel::shown);
         Real(3);
         EXPECT_EQ(timeScale(), 0.f) << "nothing thawed the world under the panel";

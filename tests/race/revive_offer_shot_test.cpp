@@ -47,6 +47,7 @@ class ReviveOfferShot : public RaceSceneShotOf<PanelSceneTest>, public ::testing
 protected:
     // The offer's death, as the death flow leaves the scene.
     GameSceneContinuePanel* Die(GameScene* scene) {
+        if (scene->mLevelInfo) scene->mLevelInfo->Play();  // the top bar in its race view, as the race left it
         scene->mDefeatPlayerCount = 3;
         scene->mDeathType = "AI";
         // The top bar draws above the popup layer and would cover the offer's title; the picture is of

@@ -207,6 +207,7 @@ def sprites():
         '<circle cx="24" cy="14" r="9" fill="#fff"/>'
         '<path d="M4,46 Q12,36 20,46 M28,46 Q36,36 44,46" stroke="#fff" stroke-width="5" fill="none" stroke-linecap="round"/>')))
     out += scene_sprites(atlas)
+    out += setting_sprites(atlas)
     out += hud_sprites()
     # Textures the world draws.
     for name, (base, stripe) in SUITS.items():
@@ -359,6 +360,45 @@ def scene_sprites(atlas):
               '<path d="M340,80 L304,52 L304,68 L250,68 L250,92 L304,92 L304,108 Z" fill="#ffd040" stroke="#1b1b2b" stroke-width="5" stroke-linejoin="round"/>')
     trail = '<path d="M120,132 Q200,112 280,132" fill="none" stroke="#fff" stroke-width="6" stroke-dasharray="10 12" opacity="0.8"/>'
     out.append((atlas + "drag2Play", svg(360, 160, trail + arrows + f'<g transform="translate(-12,0)">{hand}</g>')))
+    return out
+
+
+def setting_sprites(atlas):
+    """The settings block of the settings and pause popups. The switch track and the slider bar are drawn
+    white with a soft shade, since the game tints them (orange on, blue-grey off; grey, lighter pressed)."""
+    out = []
+    out.append((atlas + "setting_switch_track", svg(144, 64,
+        '<rect x="2" y="2" width="140" height="60" rx="30" fill="#ffffff" stroke="#1b1b2b" stroke-width="4"/>'
+        '<rect x="10" y="8" width="124" height="18" rx="9" fill="#ffffff" opacity="0.45"/>'
+        '<rect x="8" y="36" width="128" height="20" rx="10" fill="#000000" opacity="0.12"/>')))
+    out.append((atlas + "setting_switch_knob", svg(64, 64,
+        '<circle cx="32" cy="34" r="26" fill="#000000" opacity="0.2"/>'
+        '<circle cx="32" cy="31" r="26" fill="url(#kn)" stroke="#1b1b2b" stroke-width="4"/>',
+        grad("kn", "#ffffff", "#d8deee"))))
+    out.append((atlas + "setting_slider_bar", svg(464, 32,
+        '<rect x="2" y="2" width="460" height="28" rx="14" fill="#ffffff" stroke="#1b1b2b" stroke-width="4"/>'
+        '<rect x="230" y="6" width="4" height="20" fill="#1b1b2b" opacity="0.35"/>'
+        '<rect x="10" y="20" width="444" height="6" rx="3" fill="#000000" opacity="0.12"/>')))
+    out.append((atlas + "setting_slider_knob", svg(72, 72,
+        '<circle cx="36" cy="38" r="30" fill="#000000" opacity="0.2"/>'
+        '<circle cx="36" cy="35" r="30" fill="url(#sk)" stroke="#1b1b2b" stroke-width="4"/>'
+        '<circle cx="36" cy="35" r="11" fill="#ffffff" stroke="#1b1b2b" stroke-width="3"/>',
+        grad("sk", "#ffc23a", "#ff8a1c"))))
+    icons = {
+        "setting_icon_vibration": ('<rect x="22" y="10" width="20" height="44" rx="5" fill="#ffffff" stroke="#1b1b2b" stroke-width="4"/>'
+                                   '<rect x="27" y="16" width="10" height="26" fill="#7ac8f0"/>'
+                                   '<path d="M14,20 L8,26 L14,32 L8,38 L14,44 M50,20 L56,26 L50,32 L56,38 L50,44" fill="none" stroke="#ffffff" stroke-width="4" stroke-linecap="round" stroke-linejoin="round"/>'),
+        "setting_icon_music": ('<path d="M24,46 L24,14 L52,8 L52,40" fill="none" stroke="#1b1b2b" stroke-width="9" stroke-linejoin="round"/>'
+                               '<path d="M24,46 L24,14 L52,8 L52,40" fill="none" stroke="#ffffff" stroke-width="4" stroke-linejoin="round"/>'
+                               '<ellipse cx="18" cy="47" rx="9" ry="7" fill="#ffffff" stroke="#1b1b2b" stroke-width="4"/>'
+                               '<ellipse cx="46" cy="41" rx="9" ry="7" fill="#ffffff" stroke="#1b1b2b" stroke-width="4"/>'),
+        "setting_icon_sound": ('<path d="M8,24 L20,24 L34,12 L34,52 L20,40 L8,40 Z" fill="#ffffff" stroke="#1b1b2b" stroke-width="4" stroke-linejoin="round"/>'
+                               '<path d="M42,24 Q48,32 42,40 M48,16 Q60,32 48,48" fill="none" stroke="#ffffff" stroke-width="4" stroke-linecap="round"/>'),
+    }
+    for name, glyph in icons.items():
+        out.append((atlas + name, svg(64, 64, '<circle cx="32" cy="32" r="30" fill="#3a54d6" stroke="#1b1b2b" stroke-width="3"/>' + glyph)))
+    out.append((atlas + "setting_frame", svg(560, 440,
+        '<rect x="2" y="2" width="556" height="436" rx="26" fill="#dfe6f8" stroke="#9aa8d0" stroke-width="4"/>')))
     return out
 
 

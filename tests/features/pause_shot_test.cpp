@@ -1,0 +1,90 @@
+// The pause panel as a player meets it: a race under way, its pause button tapped, drawn by OpenGL over
+// the frozen race and read back, in each shipped language. A few pixels are checked; the pictures go to
+// $MC_SCREENSHOT_PAUSE_DIR (default the working folder) as pause_<language>.png to be looked at. On the
+// display when there is one (ctest runs it once more under Xvfb), else SDL's offscreen driver.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "data/state/farsi_shaper.h"
+#include "engine/resources/texture.h"
+#include "engine/ui/text.h"
+#include "features/pause_fixture.h"
+
+using namespace engine;
+
+namespace pausetest {
+namespace {
+
+struct Language {
+    const char* name;
+    const char* appTag;
+    bool farsi;
+};
+
+class PauseShot : public racetest::RaceSceneShotOf<PauseTest>, public ::testing::WithParamInterface<Language> {
+protected:
+    static Color At(const std::shared_ptr<Texture>& t, int x, int y) { return t->GetPixel(x, t->height() - 1 - y); }
+    static Rect ScreenRect(Node* n) {
+        Vec3 c[4];
+        UiSystem::GetWorldCorners(n->GetComponent<RectTransform>(), c);
+        Vec2 lo(c[0]), hi(c[0]);
+        for (const Vec3& p : c) {
+            lo = glm::min(lo, Vec2(p));
+            hi = glm::max(hi, Vec2(p));
+        }
+        return Rect::MinMax(lo, hi);
+    }
+    template <class Fn>
+    static int Count(const std::shared_ptr<Texture>& t, const Rect& r, Fn fn) {
+        int n = 0;
+        for (int y = std::max(0, int(r.y)); y < std::min(t->height(), int(r.yMax())); ++y)
+            for (int x = std::max(0, int(r.x)); x < std::min(t->width(), int(r.xMax())); ++x)
+                n += fn(At(t, x, y)) ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_P(PauseShot, ThePanelOverTheFrozenRace) {
+    const Language& lang = GetParam();
+    if (lang.farsi) FarsiShaper::Install();
+    PausePanel* panel = RaceAndPause(lang.appTag);
+    ASSERT_NE(panel, nullptr) << backendError << Errors();
+    // The music off, so that both looks of a switch are in the picture.
+    testsupport::TapNode(*engine, SwitchBg(panel, "musicNode"));
+    Unscaled(0.5);
+    EXPECT_EQ(timeScale(), 0.f);
+    const char* dir = std::getenv("MC_SCREENSHOT_PAUSE_DIR");
+    auto shot = Shoot(nullptr, (dir && *dir ? std::string(dir) + "/" : std::string()) + "pause_" + lang.name + ".png");
+    ASSERT_TRUE(shot);
+    // The continue button green over most of its rect, the main-menu one blue.
+    const Rect go = ScreenRect(Named(panel->node(), "continue"));
+    EXPECT_GT(Count(shot, go, [](Color c) { return c.g > 0.55f && c.r < 0.6f && c.b < 0.5f; }),
+              int(go.width * go.height * 0.35f));
+    const Rect menu = ScreenRect(Named(panel->node(), "mainMenu"));
+    EXPECT_GT(Count(shot, menu, [](Color c) { return c.b > 0.7f && c.r < 0.5f; }), int(menu.width * menu.height * 0.35f));
+    // The vibration switch orange (on), the music one blue-grey (off).
+    EXPECT_GT(Count(shot, ScreenRect(SwitchBg(panel, "vibrationNode")),
+                    [](Color c) { return c.r > 0.85f && c.g > 0.45f && c.g < 0.75f && c.b < 0.2f; }),
+              200);
+    EXPECT_GT(Count(shot, ScreenRect(SwitchBg(panel, "musicNode")),
+                    [](Color c) { return std::abs(c.r - 0.42f) < 0.08f && std::abs(c.b - 0.7f) < 0.08f; }),
+              200);
+    // Every label has its text.
+    for (const char* key : {"@50012", "@50013", "@50014", "@50015", "@50016", "@50017", "@50018"}) {
+        Node* label = Named(panel->node(), key);
+        ASSERT_NE(label, nullptr) << key;
+        EXPECT_FALSE(label->GetComponent<Text>()->text().empty()) << key;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PauseShot,
+                         ::testing::Values(Language{"en", "en_gp", false}, Language{"fa", "en_arab", true},
+                                           Language{"zh", "cn_ios", false}),
+                         [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace pausetest
