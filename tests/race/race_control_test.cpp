@@ -478,7 +478,7 @@ TEST_F(RaceControlTest, BeingWreckedMovesTheRevengeMarkToTheKillerInNormalModeOn
         EXPECT_EQ(scene->mDeathType, "AI");
         EXPECT_EQ(scene->mLastRevengedMotorcycle, c.moves ? rivals[1] : rivals[0]);
         EXPECT_EQ(GameManager::needRevenge(), c.moves);
-        EXPECT_TRUE(LoadingScene::Loading) << "back to a new home page";
+        EXPECT_EQ(scene->raceOver(), GameScene::RaceOver::death) << "the death flow runs";
         Restart();
     }
 }
