@@ -35,6 +35,7 @@ class MapElementVehicle;
 class MapElementWalker;
 class Motorcycle;
 class MotorcycleHost;
+class PopupPanel;
 class Rocket;
 class ShopData;
 class StampMapRenderer;
@@ -82,11 +83,31 @@ public:
     void OnSensitivityChanged();
     void OnStepGround(engine::Vec3 p1, engine::Vec3 p2, int size, const std::string& brush);
 
+    // --- The end of a race (game_scene_finish.cpp, game_scene_continue.cpp) ---
+    // The first of death and finish ends the race; a revive makes it run again.
+    enum class RaceOver { none, death, finish };
+
+    // The death flow: 1 s of scaled time after the death, the task panel (normal races) and the
+    // revive offer of the mode; the world eases to a standstill 2 s after it opens.
+    void OnShowTaskPanelBeforeContinue();
     // The revive offer after the player's death in a normal race: under "PopupLayer", with the coins of
-    // this race's kills and whether a rival did it; in a New-Year race the New-Year offer. The death
-    // flow calls them once the world has stopped; the answers revive and report the end of play.
+    // this race's kills and whether a rival did it (in a New-Year race the New-Year offer).
     void OnShowContinuePanel();
+    void OnShowChallengeContinuePanel();
     void OnShowNewyearContinuePanel();
+    // A new racer where the old one died, waiting frozen for the next touch; the behaviour is the
+    // offer's ("noads", "ads"), none for the challenge offer.
+    void Revive(const std::string& behavior);
+    // The fail end-of-play event of the mode, with the offer's behaviour.
+    void TrackFailed(const std::string& behavior);
+    // The finish flows: 1 s of scaled time after the finish, by mode.
+    void OnShowRateInGame();
+    void OnShowTaskPanelBeforeResult();
+    void OnShowResultPanel();
+    void OnShowGemResult();
+    void OnShowChallengeResult();
+    void OnShowNewyearLotteryResult();
+    RaceOver raceOver() const { return mRaceOver; }
 
     // The home page's sign-in button and air-drop gift box (the page itself comes later; its buttons
     // call these): the sign-in popup under "PopupLayer"; the first gift pack that applies in the info
@@ -184,10 +205,6 @@ private:
     bool ChooseLevel();
     void WireHost(MotorcycleHost* host);
     void PlaceCamera(MotorcycleHost* host);
-    // The revive callback of the normal and New-Year offers.
-    void ReviveHost(const std::string& behavior);
-    // Race duration in scaled game time.
-    float RaceDuration() const;
 
     // The player's racer while it exists; none before it is built and after its wreck is gone.
     MotorcycleHost* LiveHost() const;
@@ -207,6 +224,28 @@ private:
 
     // Rivals whose wreck has been counted; a later report of the same wreck counts nothing.
     std::vector<engine::Weak<Motorcycle>> mKilledRivals;
+    // The end of the race.
+    RaceOver mRaceOver = RaceOver::none;
+    // The racer that has been failed: its node stays until the revive, so every later report of
+    // the same wreck (a second collider, a walker in the same frame) is known for one.
+    engine::Weak<engine::Node> mFailedHost;
+    // The boss fell (a warhead in flight) while a death was being handled: won at the revive.
+    bool mWonDuringDeath = false;
+    // The racer as it crossed the line: the result flow runs after it may have been wrecked.
+    struct FinishedHost {
+        int rank = 0;
+        float hpProgress = 0.f;
+        float z = 0.f;
+    };
+    FinishedHost mFinished;
+    // Race time in scaled seconds.
+    float RaceDuration() const;
+    // The boss's HP as a fraction of its maximum; 0 without a boss.
+    float BossHPLeft() const;
+    // Where the failed racer stands (its node stays until the revive).
+    engine::Vec3 DeathPlace() const;
+    void OnResultCompleted(PopupPanel* panel, bool offerTrial);
+    void ShowTrialKeepOffer();
     // The racer whose first attack has been shown.
     engine::Weak<Motorcycle> mFirstAttackShown;
     engine::EventToken mPauseToken = 0;

@@ -1,85 +1,147 @@
-// GameScene: opening the revive offers and what their two answers do to the race.
+// GameScene: the revive offer of each mode, what its answers do to the race, and the revive itself.
 #include <string>
 
+#include "data/state/challenge_manager.h"
 #include "data/state/game_manager.h"
 #include "data/state/report_sources.h"
+#include "data/tables/boss_template.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/object.h"
+#include "race/drag_to_control_panel.h"
 #include "race/game_scene.h"
+#include "race/game_scene_level_info.h"
 #include "race/game_scene_newyear_continue_panel.h"
+#include "results/game_scene_challenge_continue_panel.h"
 #include "results/game_scene_continue_panel.h"
+#include "ui/token_box.h"
 #include "world/boss.h"
 #include "world/game_world_map.h"
 #include "world/motorcycle_host.h"
 
-namespace {
-
-engine::Node* PopupLayerOf(const GameScene& scene) {
-    engine::Node* layer = scene.FindNode("PopupLayer");
+void GameScene::OnShowContinuePanel() {
+    if (sceneMode == SceneMode::newyear) {
+        OnShowNewyearContinuePanel();
+        return;
+    }
+    engine::Node* layer = FindNode("PopupLayer");
     if (!layer) LOG_ERROR("race") << "GameScene: no \"PopupLayer\" for the revive offer";
-    return layer;
+    engine::Weak<GameScene> self(this);
+    GameSceneContinuePanel::Create(
+        layer, GameManager::GetDefeatPlayerRewards(mDefeatPlayerCount), mDeathType == "AI",
+        [self](const std::string& behavior) {
+            if (GameScene* scene = self.get()) scene->Revive(behavior);
+        },
+        [self](const std::string& behavior) {
+            if (GameScene* scene = self.get()) scene->TrackFailed(behavior);
+        });
 }
 
-}  // namespace
-
-float GameScene::RaceDuration() const {
-    return static_cast<float>(engine().time().time()) - mPlayTimeRecord;
+void GameScene::OnShowNewyearContinuePanel() {
+    engine::Node* layer = FindNode("PopupLayer");
+    if (!layer) LOG_ERROR("race") << "GameScene: no \"PopupLayer\" for the New-Year revive offer";
+    engine::Weak<GameScene> self(this);
+    GameSceneNewyearContinuePanel::Create(
+        layer,
+        [self](const std::string& behavior) {
+            if (GameScene* scene = self.get()) scene->Revive(behavior);
+        },
+        [self](const std::string& behavior) {
+            if (GameScene* scene = self.get()) scene->TrackFailed(behavior);
+        });
 }
 
-void GameScene::ReviveHost(const std::string& behavior) {
-    // The dead racer's node stays until a revive; the new one starts where it fell.
-    if (mDeadHost) {
-        const engine::Vec3 at = mDeadHost->transform().position();
-        engine().Destroy(mDeadHost);
-        mDeadHost = nullptr;
-        mHost = CreateHost(at.x, at.y, at.z);
-        if (mHost) mHost->Play();
+void GameScene::OnShowChallengeContinuePanel() {
+    if (mLevelInfo) mLevelInfo->Hide();
+    engine::Node* layer = FindNode("PopupLayer");
+    if (!layer) LOG_ERROR("race") << "GameScene: no \"PopupLayer\" for the challenge revive offer";
+    engine::Weak<GameScene> self(this);
+    GameSceneChallengeContinuePanel::Create(
+        layer,
+        [self] {
+            if (GameScene* scene = self.get()) scene->Revive(std::string());
+        },
+        [self](const std::string& behavior) {
+            if (GameScene* scene = self.get()) scene->TrackFailed(behavior);
+        });
+}
+
+void GameScene::TrackFailed(const std::string& behavior) {
+    GameWorldMap* worldMap = map();
+    const float progress = worldMap ? worldMap->gameProgress : 0.f;
+    switch (sceneMode) {
+        case SceneMode::normal:
+            GameManager::TrackEndPlay(GameManager::EndPlayType::fail, RaceDuration(), mDefeatPlayerCount, progress,
+                                      mDeathRank, mDeathType, mContinueTimes, behavior, 0, 0, 0);
+            return;
+        case SceneMode::challenge:
+            GameManager::TrackChallengeEndPlay(false, RaceDuration(), mDefeatPlayerCount, progress, mDeathRank,
+                                               mDeathType, mContinueTimes, behavior);
+            return;
+        case SceneMode::newyear:
+            GameManager::TrackNewyearEndPlay(false, RaceDuration(), BossHPLeft(), mContinueTimes, behavior);
+            return;
+    }
+}
+
+void GameScene::Revive(const std::string& behavior) {
+    if (mRaceOver != RaceOver::death) {
+        LOG_WARN("race") << "GameScene: a revive with no death to undo; ignored";
+        return;
+    }
+    const engine::Vec3 place = DeathPlace();
+    if (mDeadHost) engine().Destroy(mDeadHost);
+    mDeadHost = nullptr;
+    mRaceOver = RaceOver::none;
+    mHost = CreateHost(place.x, 0.f, place.z);
+    if (!mHost) {
+        // Nothing to race on: the revive is given up rather than leaving a race with no racer.
+        LOG_ERROR("race") << "GameScene: the revived racer could not be built; back to the home page";
+        Enter(SceneMode::normal);
+        return;
+    }
+    mHost->Play();
+    // A quick revive comes before the freeze the death flow asked for: it is called off, and the
+    // world stands still until the touch, so the new racer cannot be hit before its fever starts.
+    GameManager::KillTimeScale();
+    SetWorldTimeScale(0.f);
+    SetCameraFarView();
+    DragToControlPanel::Show();
+    if (sceneMode != SceneMode::challenge) {
+        if (mLevelInfo) mLevelInfo->Hide();
+        if (TokenBox* box = TokenBox::instance.get()) box->Hide();
     }
     RegistScreenEvent();
     mGamePause = true;
     mContinue = true;
     ++mContinueTimes;
-    if (sceneMode == SceneMode::newyear)
-        GameManager::Track("gt_newyear_revive", "newyear_lev", GameManager::newyearLotteryTimes());
-    else
-        GameManager::Track("gt_revive",
-                           {{"play_type", report_sources::CurrentLevelTypeName()}, {"method", behavior}});
-}
 
-void GameScene::OnShowContinuePanel() {
-    engine::Weak<GameScene> self(this);
-    GameSceneContinuePanel::Create(
-        PopupLayerOf(*this), GameManager::GetDefeatPlayerRewards(mDefeatPlayerCount), mDeathType == "AI",
-        [self](const std::string& behavior) {
-            if (GameScene* scene = self.get()) scene->ReviveHost(behavior);
-        },
-        [self](const std::string& behavior) {
-            GameScene* scene = self.get();
-            if (!scene) return;
-            GameWorldMap* worldMap = scene->map();
-            GameManager::TrackEndPlay(GameManager::EndPlayType::fail, scene->RaceDuration(),
-                                      scene->mDefeatPlayerCount, worldMap ? worldMap->gameProgress : 0.f,
-                                      scene->mDeathRank, scene->mDeathType, scene->mContinueTimes, behavior, 0,
-                                      0, 0);
-        });
-}
+    switch (sceneMode) {
+        case SceneMode::normal:
+            GameManager::Track("gt_revive", {{"play_type", report_sources::CurrentLevelTypeName()},
+                                             {"method", behavior}});
+            break;
+        case SceneMode::challenge: {
+            ChallengeManager* challenge = ChallengeManager::instance();
+            GameManager::Track("gt_challenge_revive",
+                               {{"challenge_lev", (challenge ? challenge->levelIndex() : 0) + 1},
+                                {"remainTimes", challenge ? challenge->remainingTimes() : 0}});
+            break;
+        }
+        case SceneMode::newyear:
+            GameManager::Track("gt_newyear_revive", "newyear_lev", GameManager::newyearLotteryTimes());
+            break;
+    }
 
-void GameScene::OnShowNewyearContinuePanel() {
-    engine::Weak<GameScene> self(this);
-    GameSceneNewyearContinuePanel::Create(
-        PopupLayerOf(*this),
-        [self](const std::string& behavior) {
-            if (GameScene* scene = self.get()) scene->ReviveHost(behavior);
-        },
-        [self](const std::string& behavior) {
-            GameScene* scene = self.get();
-            if (!scene) return;
-            const Boss* boss = scene->mBoss;
-            const int maxHP = boss && boss->template_ ? boss->template_->maxHP : 0;
-            const float bossLeft = maxHP > 0 ? float(boss->HP) / float(maxHP) : 0.f;
-            GameManager::TrackNewyearEndPlay(false, scene->RaceDuration(), bossLeft, scene->mContinueTimes,
-                                             behavior);
-        });
+    if (mWonDuringDeath) {
+        // The boss fell while the offer was open: the level is won now, on a running clock, since the
+        // result flow waits on scaled time.
+        mWonDuringDeath = false;
+        mGamePause = false;
+        mContinue = false;
+        DragToControlPanel::Hide();
+        SetWorldTimeScale(1.f);
+        OnGameCompleted();
+    }
 }

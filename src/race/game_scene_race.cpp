@@ -525,21 +525,6 @@ void GameScene::OnHostBeAttacked(Motorcycle* victim, Motorcycle* aggressor, int 
     ShakeCamera(Taptic::Heavy);
 }
 
-void GameScene::TriggerFailed(const std::string& deathType) {
-    // The death and revive panels come later: a lost race goes back to a new home page.
-    if (!mDeathType.empty()) return;
-    mDeathType = deathType;
-    LOG_INFO("race") << "GameScene: race lost (" << deathType << "); back to the home page";
-    UnregistScreenEvent();
-    LoadingScene::GotoScene(kSceneName, "LoadingScene");
-}
-
-void GameScene::OnGameCompleted() {
-    LOG_INFO("race") << "GameScene: race finished; back to the home page";
-    UnregistScreenEvent();
-    LoadingScene::GotoScene(kSceneName, "LoadingScene");
-}
-
 // --- Collisions ---
 
 void GameScene::OnHostStrikeAI(float strength) {

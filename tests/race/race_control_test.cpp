@@ -478,7 +478,7 @@ TEST_F(RaceControlTest, BeingWreckedMovesTheRevengeMarkToTheKillerInNormalModeOn
         EXPECT_EQ(scene->mDeathType, "AI");
         EXPECT_EQ(scene->mLastRevengedMotorcycle, c.moves ? rivals[1] : rivals[0]);
         EXPECT_EQ(GameManager::needRevenge(), c.moves);
-        EXPECT_TRUE(LoadingScene::Loading) << "back to a new home page";
+        EXPECT_EQ(scene->raceOver(), GameScene::RaceOver::death) << "the death flow runs";
         Restart();
     }
 }
@@ -494,8 +494,9 @@ TEST_F(RaceControlTest, ThePauseHoldsTheWorldAtZeroUntilTheNextTouchAlsoDuringAR
         {"a plain race", [](GameScene*) {}},
         {"during a kill's recovery",
          [this](GameScene* s) {
+             // The recovery runs 1 s of real time from the next frame: the pause button is tapped
+             // 0.8 s in, while the ramp is still writing the scale.
              Kill(s, Rivals(s).front());
-             Real(0.3);
          }},
         {"before the first attack's delayed ramp",
          [this](GameScene* s) {

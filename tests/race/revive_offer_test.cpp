@@ -1,8 +1,6 @@
-// The revive offer in the race scene. The death flow is not there yet, so each scenario leaves the
-// scene as that flow will: the kills counted, the death type set, the world frozen (time scale 0), then
-// GameScene::OnShowContinuePanel (OnShowNewyearContinuePanel in a New-Year race). From there everything
-// is tapped through the UI input, answered by the scripted bridge and read back from the analytics and
-// the store.
+// The revive offer in the race scene. Each scenario wrecks the player's racer as the race does (the
+// kills counted first) and waits for the death flow to open the offer. From there everything is tapped
+// through the UI input, answered by the scripted bridge and read back from the analytics and the store.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,15 +26,11 @@ namespace {
 
 class ReviveOfferTest : public PanelSceneTest {
 protected:
-    // What the death flow leaves behind before it opens the offer.
+    // The racer wrecked with that many kills to its name, and the offer the death flow opens.
     GameSceneContinuePanel* Die(GameScene* scene, int kills, const char* deathType) {
         scene->mDefeatPlayerCount = kills;
-        scene->mDeathType = deathType;
-        engine->time().SetTimeScale(0.f);
-        if (GameScene::sceneMode == GameScene::SceneMode::newyear)
-            scene->OnShowNewyearContinuePanel();
-        else
-            scene->OnShowContinuePanel();
+        scene->TriggerFailed(deathType);
+        if (!Pump([&] { return Opened<GameSceneContinuePanel>() != nullptr; }, 5)) return nullptr;
         Unscaled(1.);  // the entrance
         return Opened<GameSceneContinuePanel>();
     }
