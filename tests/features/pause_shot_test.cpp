@@ -28,7 +28,8 @@ struct Language {
 using testsupport::Count;
 using testsupport::ScreenRect;
 
-class PauseShot : public racetest::RaceSceneShotOf<PauseTest>, public ::testing::WithParamInterface<Language> {};
+class PauseShot : public racetest::RaceSceneShotOf<PauseTest>,
+                  public ::testing::WithParamInterface<Language> {};
 
 TEST_P(PauseShot, ThePanelOverTheFrozenRace) {
     const Language& lang = GetParam();
@@ -39,7 +40,8 @@ TEST_P(PauseShot, ThePanelOverTheFrozenRace) {
     testsupport::TapNode(*engine, SwitchBg(panel, "musicNode"));
     Unscaled(0.5);
     EXPECT_EQ(timeScale(), 0.f);
-    auto shot = Shoot(nullptr, testsupport::ShotIn("MC_SCREENSHOT_PAUSE_DIR", std::string("pause_") + lang.name + ".png"));
+    auto shot = Shoot(
+        nullptr, testsupport::ShotIn("MC_SCREENSHOT_PAUSE_DIR", std::string("pause_") + lang.name + ".png"));
     ASSERT_TRUE(shot);
     // The continue button green over most of its rect, the main-menu one blue.
     const Rect go = ScreenRect(Named(panel->node(), "continue"));

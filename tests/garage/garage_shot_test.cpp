@@ -77,7 +77,8 @@ protected:
     }
 
     std::shared_ptr<Texture> Shoot(const std::string& name) {
-        auto shot = KitShotOf::Shoot(testsupport::ShotIn("MC_SCREENSHOT_GARAGE_DIR", name + "_" + language() + ".png"));
+        auto shot = KitShotOf::Shoot(
+            testsupport::ShotIn("MC_SCREENSHOT_GARAGE_DIR", name + "_" + language() + ".png"));
         if (shot) {
             EXPECT_EQ(shot->width(), kW);
         }

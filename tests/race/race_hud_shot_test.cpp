@@ -58,9 +58,9 @@ ScreenSize ShotSize() {
     return s;
 }
 
-std::string OutPath(const std::string& name) { return testsupport::ShotIn("MC_RACE_HUD_SHOT_DIR", name); }
-
-using testsupport::At;
+std::string OutPath(const std::string& name) {
+    return testsupport::ShotIn("MC_RACE_HUD_SHOT_DIR", name);
+}
 
 class RaceHudShot : public testsupport::KitShotOf<::testing::TestWithParam<const char*>> {
 protected:
@@ -168,7 +168,8 @@ protected:
 
     // Pixels of the node's screen rect in white or gold (the texts over the sky and the bars).
     static int Bright(const std::shared_ptr<Texture>& t, Node* n) {
-        return testsupport::Count(t, testsupport::ScreenRect(n), [](Color p) { return p.r > 0.85f && p.g > 0.7f; });
+        return testsupport::Count(t, testsupport::ScreenRect(n),
+                                  [](Color p) { return p.r > 0.85f && p.g > 0.7f; });
     }
 };
 

@@ -83,7 +83,8 @@ TEST_P(ReviveOfferShot, TheOfferOverTheFrozenRace) {
         ASSERT_TRUE(panel->ccadsIcon->activeSelf());
     }
     Unscaled(2.5);  // "nothanks" has grown in
-    auto shot = Shoot(nullptr, testsupport::ShotIn("MC_SCREENSHOT_REVIVE_DIR", std::string("revive_") + offer.name + ".png"));
+    auto shot = Shoot(nullptr, testsupport::ShotIn("MC_SCREENSHOT_REVIVE_DIR",
+                                                   std::string("revive_") + offer.name + ".png"));
     ASSERT_TRUE(shot);
     EXPECT_EQ(shot->width(), screenWidth);
     // The continue button: green over most of its rect.
