@@ -60,12 +60,7 @@ protected:
         canvas = res->Instantiate("UI/Prefabs/Common/ScreenCanvas");
         ASSERT_TRUE(canvas);
         // The garage's backdrop behind the panels.
-        Node* sky = canvas->CreateChild("sky");
-        auto* skyRect = sky->AddComponent<RectTransform>();
-        skyRect->SetAnchorMin(Vec2(0.f));
-        skyRect->SetAnchorMax(Vec2(1.f));
-        skyRect->SetSizeDelta(Vec2(0.f));
-        sky->AddComponent<Image>()->SetColor(Color(0.27f, 0.33f, 0.47f, 1.f));
+        testsupport::Backdrop(canvas, Color(0.27f, 0.33f, 0.47f, 1.f));
         ASSERT_TRUE(TokenBox::Create(canvas));
     }
     void TearDown() override {

@@ -42,12 +42,7 @@ protected:
         Node* canvas = res->Instantiate("UI/Prefabs/Common/ScreenCanvas");
         ASSERT_TRUE(canvas);
         // The home page's sky behind the popups.
-        Node* sky = canvas->CreateChild("sky");
-        auto* skyRect = sky->AddComponent<RectTransform>();
-        skyRect->SetAnchorMin(Vec2(0.f));
-        skyRect->SetAnchorMax(Vec2(1.f));
-        skyRect->SetSizeDelta(Vec2(0.f));
-        sky->AddComponent<Image>()->SetColor(Color(0.32f, 0.58f, 0.86f, 1.f));
+        testsupport::Backdrop(canvas, Color(0.32f, 0.58f, 0.86f, 1.f));
         bar = TokenBox::Create(canvas);
         ASSERT_TRUE(bar);
     }

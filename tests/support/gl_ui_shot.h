@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/core/engine.h"
+#include "engine/core/node.h"
 #include "engine/engine_components.h"
 #include "engine/input/input.h"
 #include "engine/platform/window.h"
@@ -20,6 +21,8 @@
 #include "engine/render/render_system.h"
 #include "engine/resources/resources.h"
 #include "engine/resources/texture.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
 #include "support/gl_window.h"
 #include "ui/ui_kit_components.h"
@@ -27,6 +30,17 @@
 #include "world/world_components.h"
 
 namespace testsupport {
+
+// A plain colour over the whole canvas, the page's sky behind the panels of a picture.
+inline engine::Node* Backdrop(engine::Node* canvas, const engine::Color& color) {
+    engine::Node* sky = canvas->CreateChild("sky");
+    auto* rect = sky->AddComponent<engine::RectTransform>();
+    rect->SetAnchorMin(engine::Vec2(0.f));
+    rect->SetAnchorMax(engine::Vec2(1.f));
+    rect->SetSizeDelta(engine::Vec2(0.f));
+    sky->AddComponent<engine::Image>()->SetColor(color);
+    return sky;
+}
 
 // Base is ::testing::Test or ::testing::TestWithParam<...>.
 template <class Base = ::testing::Test>

@@ -64,12 +64,7 @@ TEST_F(KitShot, AMessageBoxWithALongTextOverTheCurrencyBar) {
     Node* canvas = res->Instantiate("UI/Prefabs/Common/ScreenCanvas");
     ASSERT_TRUE(canvas);
     // The home page's sky behind the overlays.
-    Node* sky = canvas->CreateChild("sky");
-    auto* skyRect = sky->AddComponent<RectTransform>();
-    skyRect->SetAnchorMin(Vec2(0.f));
-    skyRect->SetAnchorMax(Vec2(1.f));
-    skyRect->SetSizeDelta(Vec2(0.f));
-    sky->AddComponent<Image>()->SetColor(Color(0.32f, 0.58f, 0.86f, 1.f));
+    testsupport::Backdrop(canvas, Color(0.32f, 0.58f, 0.86f, 1.f));
     TokenBox* bar = TokenBox::Create(canvas);
     ASSERT_TRUE(bar);
     MessageBox* box = MessageBox::Create(kLongText, 1.f);
@@ -139,12 +134,7 @@ TEST_F(KitShot, TheUpdatePromptWithItsReleaseNotes) {
     UiKitBridge::Install(&bridge);
     Node* canvas = res->Instantiate("UI/Prefabs/Common/ScreenCanvas");
     ASSERT_TRUE(canvas);
-    Node* sky = canvas->CreateChild("sky");
-    auto* skyRect = sky->AddComponent<RectTransform>();
-    skyRect->SetAnchorMin(Vec2(0.f));
-    skyRect->SetAnchorMax(Vec2(1.f));
-    skyRect->SetSizeDelta(Vec2(0.f));
-    sky->AddComponent<Image>()->SetColor(Color(0.32f, 0.58f, 0.86f, 1.f));
+    testsupport::Backdrop(canvas, Color(0.32f, 0.58f, 0.86f, 1.f));
     VersionUpgradeDialog::Show();
     ASSERT_TRUE(VersionUpgradeDialog::hasShowed);
     for (int frame = 0; frame < 40; ++frame)
