@@ -25,28 +25,11 @@ struct Language {
     bool farsi;
 };
 
-class PauseShot : public racetest::RaceSceneShotOf<PauseTest>, public ::testing::WithParamInterface<Language> {
-protected:
-    static Color At(const std::shared_ptr<Texture>& t, int x, int y) { return t->GetPixel(x, t->height() - 1 - y); }
-    static Rect ScreenRect(Node* n) {
-        Vec3 c[4];
-        UiSystem::GetWorldCorners(n->GetComponent<RectTransform>(), c);
-        Vec2 lo(c[0]), hi(c[0]);
-        for (const Vec3& p : c) {
-            lo = glm::min(lo, Vec2(p));
-            hi = glm::max(hi, Vec2(p));
-        }
-        return Rect::MinMax(lo, hi);
-    }
-    template <class Fn>
-    static int Count(const std::shared_ptr<Texture>& t, const Rect& r, Fn fn) {
-        int n = 0;
-        for (int y = std::max(0, int(r.y)); y < std::min(t->height(), int(r.yMax())); ++y)
-            for (int x = std::max(0, int(r.x)); x < std::min(t->width(), int(r.xMax())); ++x)
-                n += fn(At(t, x, y)) ? 1 : 0;
-        return n;
-    }
-};
+using testsupport::Count;
+using testsupport::ScreenRect;
+
+class PauseShot : public racetest::RaceSceneShotOf<PauseTest>,
+                  public ::testing::WithParamInterface<Language> {};
 
 TEST_P(PauseShot, ThePanelOverTheFrozenRace) {
     const Language& lang = GetParam();
@@ -57,8 +40,8 @@ TEST_P(PauseShot, ThePanelOverTheFrozenRace) {
     testsupport::TapNode(*engine, SwitchBg(panel, "musicNode"));
     Unscaled(0.5);
     EXPECT_EQ(timeScale(), 0.f);
-    const char* dir = std::getenv("MC_SCREENSHOT_PAUSE_DIR");
-    auto shot = Shoot(nullptr, (dir && *dir ? std::string(dir) + "/" : std::string()) + "pause_" + lang.name + ".png");
+    auto shot = Shoot(
+        nullptr, testsupport::ShotIn("MC_SCREENSHOT_PAUSE_DIR", std::string("pause_") + lang.name + ".png"));
     ASSERT_TRUE(shot);
     // The continue button green over most of its rect, the main-menu one blue.
     const Rect go = ScreenRect(Named(panel->node(), "continue"));

@@ -15,13 +15,6 @@
 #include "data/state/shop_manager.h"
 #include "data/state/theme_manager.h"
 #include "engine/core/node.h"
-#include "engine/engine_components.h"
-#include "engine/input/input.h"
-#include "engine/platform/screenshot.h"
-#include "engine/platform/window.h"
-#include "engine/render/gl/gl_backend.h"
-#include "engine/render/render_system.h"
-#include "engine/resources/resources.h"
 #include "engine/resources/texture.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -32,65 +25,34 @@
 #include "garage/shop_motor_item_attribute_panel.h"
 #include "garage/shop_tag_box.h"
 #include "garage/shop_weapon_item_attribute_panel.h"
-#include "support/gl_window.h"
+#include "support/gl_ui_shot.h"
 #include "ui/token_box.h"
-#include "ui/ui_kit_components.h"
-#include "ui/ui_kit_fixture.h"
 #include "ui/zp_utils.h"
-#include "world/world_components.h"
 
 using namespace engine;
 
 namespace {
 
-constexpr int kW = 540, kH = 960;
+using testsupport::At;
+using testsupport::Count;
+using testsupport::ScreenRect;
 
-class GarageShot : public ::testing::TestWithParam<const char*> {
+class GarageShot : public testsupport::KitShotOf<::testing::TestWithParam<const char*>> {
 protected:
-    static inline Window* window = nullptr;
-    static inline std::string why;
-
-    static void SetUpTestSuite() {
-        window = testsupport::SharedGlWindow(kW, kH, testsupport::GlSurface::DisplayFirst, why);
-    }
-
-    std::unique_ptr<Engine> engine;
-    RenderSystem* rs = nullptr;
-    Resources* res = nullptr;
-    uikittest::MemoryArchive archive;
-    GamePlatform platform;
     Node* canvas = nullptr;
 
     std::string language() const { return GetParam(); }
 
     void SetUp() override {
-        if (!window) GTEST_SKIP() << "no OpenGL 3.3 context can be made here (" << why << ")";
-        uikittest::ResetKit();
-        engine = std::make_unique<Engine>();
-        const char* roots = std::getenv("MC_CONTENT_DIR");
-        if (!roots || !*roots) roots = MC_CONTENT_DIR;
-        res = &engine->AddSubsystem<Resources>(*engine, Resources::SplitRoots(roots));
-        RegisterEngineComponents(*res);
-        RegisterUiKitComponents(res->components());
-        RegisterWorldComponents(*res);
-        std::string error;
-        auto backend =
-            MakeGlBackend(error, [this](const std::string& path) { return res->Load<Texture>(path); });
-        if (!backend) GTEST_SKIP() << "the context is not usable: " << error;
-        rs = &engine->AddSubsystem<RenderSystem>(*engine, std::move(backend));
-        engine->AddSubsystem<UiSystem>(*engine);
-        Vec2 size = window->drawableSize();
-        Input::Of(*engine)->SetScreenSize(int(size.x), int(size.y));
+        KitShotOf::SetUp();
+        if (IsSkipped()) return;
         const std::string word = language();
         ConfigManager::SetSystemLanguageProvider([word] { return word; });
         if (word == "farsi") {
             FarsiShaper::Install();
             TextShaper::SetEnabled(true);
         }
-        Archive::archiveInterface = &archive;
-        ABTestManager::SetVersionSource([] { return std::string("1.0.0"); });
-        GameManager::SetServices({&archive.kv, nullptr, engine.get(), &platform, nullptr, nullptr});
-        GameManager::Init();
+        InitPlayerState();
         GameManager::SetGuideFirstUse(false);
         GameManager::SetGuideFirstBuy(false);
         GameManager::SetCoin(12840);
@@ -98,12 +60,7 @@ protected:
         canvas = res->Instantiate("UI/Prefabs/Common/ScreenCanvas");
         ASSERT_TRUE(canvas);
         // The garage's backdrop behind the panels.
-        Node* sky = canvas->CreateChild("sky");
-        auto* skyRect = sky->AddComponent<RectTransform>();
-        skyRect->SetAnchorMin(Vec2(0.f));
-        skyRect->SetAnchorMax(Vec2(1.f));
-        skyRect->SetSizeDelta(Vec2(0.f));
-        sky->AddComponent<Image>()->SetColor(Color(0.27f, 0.33f, 0.47f, 1.f));
+        testsupport::Backdrop(canvas, Color(0.27f, 0.33f, 0.47f, 1.f));
         ASSERT_TRUE(TokenBox::Create(canvas));
     }
     void TearDown() override {
@@ -111,42 +68,16 @@ protected:
         engine.reset();
         TextShaper::SetEnabled(false);
         ConfigManager::SetSystemLanguageProvider(nullptr);
-        uikittest::ResetKit();
+        KitShotOf::TearDown();
     }
 
     std::shared_ptr<Texture> Shoot(const std::string& name) {
-        for (int frame = 0; frame < 45; ++frame)
-            engine->Step(1.0 / 60.0);
-        auto shot = rs->ReadPixels();
-        if (!shot) return nullptr;
-        const char* dir = std::getenv("MC_SCREENSHOT_GARAGE_DIR");
-        const std::string path =
-            (dir && *dir ? std::string(dir) + "/" : std::string()) + name + "_" + language() + ".png";
-        std::string error;
-        EXPECT_TRUE(SavePng(*shot, path, error)) << error;
-        EXPECT_EQ(shot->width(), kW);
-        return shot;
-    }
-    static Color At(const std::shared_ptr<Texture>& t, int x, int y) {
-        return t->GetPixel(x, t->height() - 1 - y);
-    }
-    static Rect ScreenRect(Node* n) {
-        Vec3 c[4];
-        UiSystem::GetWorldCorners(n->GetComponent<RectTransform>(), c);
-        Vec2 lo(c[0]), hi(c[0]);
-        for (const Vec3& p : c) {
-            lo = glm::min(lo, Vec2(p));
-            hi = glm::max(hi, Vec2(p));
+        auto shot = KitShotOf::Shoot(
+            testsupport::ShotIn("MC_SCREENSHOT_GARAGE_DIR", name + "_" + language() + ".png"));
+        if (shot) {
+            EXPECT_EQ(shot->width(), kW);
         }
-        return Rect::MinMax(lo, hi);
-    }
-    template <class Fn>
-    static int Count(const std::shared_ptr<Texture>& t, const Rect& r, Fn fn) {
-        int n = 0;
-        for (int y = std::max(0, int(r.y)); y < std::min(t->height(), int(r.yMax())); ++y)
-            for (int x = std::max(0, int(r.x)); x < std::min(t->width(), int(r.xMax())); ++x)
-                n += fn(At(t, x, y)) ? 1 : 0;
-        return n;
+        return shot;
     }
     static int Ink(const std::shared_ptr<Texture>& t, Node* n) {
         return Count(t, ScreenRect(n), [](Color c) { return c.r < 0.35f && c.g < 0.35f && c.b < 0.5f; });

@@ -34,27 +34,11 @@ struct Popup {
     What what;
 };
 
+using testsupport::Count;
+using testsupport::ScreenRect;
+
 class HomePopupShot : public RaceSceneShotOf<PanelSceneTest>, public ::testing::WithParamInterface<Popup> {
 protected:
-    static Color At(const std::shared_ptr<Texture>& t, int x, int y) { return t->GetPixel(x, t->height() - 1 - y); }
-    static Rect ScreenRect(Node* n) {
-        Vec3 c[4];
-        UiSystem::GetWorldCorners(n->GetComponent<RectTransform>(), c);
-        Vec2 lo(c[0]), hi(c[0]);
-        for (const Vec3& p : c) {
-            lo = glm::min(lo, Vec2(p));
-            hi = glm::max(hi, Vec2(p));
-        }
-        return Rect::MinMax(lo, hi);
-    }
-    template <class Fn>
-    static int Count(const std::shared_ptr<Texture>& t, const Rect& r, Fn fn) {
-        int n = 0;
-        for (int y = std::max(0, int(r.y)); y < std::min(t->height(), int(r.yMax())); ++y)
-            for (int x = std::max(0, int(r.x)); x < std::min(t->width(), int(r.xMax())); ++x)
-                n += fn(At(t, x, y)) ? 1 : 0;
-        return n;
-    }
     static bool Green(Color c) { return c.g > 0.55f && c.r < 0.65f && c.b < 0.55f; }
 };
 
@@ -95,8 +79,8 @@ TEST_P(HomePopupShot, ThePopupOverTheHomePage) {
             ASSERT_NE(checked, nullptr);
             break;
     }
-    const char* dir = std::getenv("MC_SCREENSHOT_HOME_POPUP_DIR");
-    auto shot = Shoot(nullptr, (dir && *dir ? std::string(dir) + "/" : std::string()) + "popup_" + popup.name + ".png");
+    auto shot = Shoot(nullptr, testsupport::ShotIn("MC_SCREENSHOT_HOME_POPUP_DIR",
+                                                   std::string("popup_") + popup.name + ".png"));
     ASSERT_TRUE(shot);
     if (checked) {
         // The collect or feature button: green over much of its rect.

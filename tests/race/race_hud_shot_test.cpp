@@ -25,14 +25,7 @@
 #include "data/tables/motorcycle_attribute_template.h"
 #include "data/tables/weapon_attribute_template.h"
 #include "engine/core/node.h"
-#include "engine/engine_components.h"
-#include "engine/input/input.h"
-#include "engine/platform/screenshot.h"
-#include "engine/platform/window.h"
 #include "engine/render/camera.h"
-#include "engine/render/gl/gl_backend.h"
-#include "engine/render/render_system.h"
-#include "engine/resources/resources.h"
 #include "engine/resources/texture.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
@@ -42,16 +35,13 @@
 #include "engine/ui/ui_system.h"
 #include "race/game_scene_blood_groove.h"
 #include "race/game_scene_level_info.h"
-#include "support/gl_window.h"
+#include "support/gl_ui_shot.h"
 #include "ui/token_box.h"
-#include "ui/ui_kit_components.h"
-#include "ui/ui_kit_fixture.h"
 #include "world/boss.h"
 #include "world/game_world_map.h"
 #include "world/motorcycle_ai.h"
 #include "world/motorcycle_host.h"
 #include "world/player.h"
-#include "world/world_components.h"
 
 using namespace engine;
 
@@ -69,25 +59,16 @@ ScreenSize ShotSize() {
 }
 
 std::string OutPath(const std::string& name) {
-    const char* dir = std::getenv("MC_RACE_HUD_SHOT_DIR");
-    return (dir && *dir ? std::string(dir) + "/" : std::string()) + name;
+    return testsupport::ShotIn("MC_RACE_HUD_SHOT_DIR", name);
 }
 
-class RaceHudShot : public ::testing::TestWithParam<const char*> {
+class RaceHudShot : public testsupport::KitShotOf<::testing::TestWithParam<const char*>> {
 protected:
-    static inline Window* window = nullptr;
-    static inline std::string why;
-
     static void SetUpTestSuite() {
         const ScreenSize s = ShotSize();
-        window = testsupport::SharedGlWindow(s.w, s.h, testsupport::GlSurface::DisplayFirst, why);
+        OpenWindow(s.w, s.h);
     }
 
-    std::unique_ptr<Engine> engine;
-    RenderSystem* rs = nullptr;
-    Resources* res = nullptr;
-    uikittest::MemoryArchive archive;
-    GamePlatform platform;
     Node* canvas = nullptr;
     Node* topLayer = nullptr;
     std::deque<MotorcycleAttributeTemplate> attributes;
@@ -95,23 +76,8 @@ protected:
     std::deque<BossTemplate> bossRows;
 
     void SetUp() override {
-        if (!window) GTEST_SKIP() << "no OpenGL 3.3 context can be made here (" << why << ")";
-        uikittest::ResetKit();
-        engine = std::make_unique<Engine>();
-        const char* roots = std::getenv("MC_CONTENT_DIR");
-        if (!roots || !*roots) roots = MC_CONTENT_DIR;
-        res = &engine->AddSubsystem<Resources>(*engine, Resources::SplitRoots(roots));
-        RegisterEngineComponents(*res);
-        RegisterUiKitComponents(res->components());
-        RegisterWorldComponents(*res);
-        std::string error;
-        auto backend =
-            MakeGlBackend(error, [this](const std::string& path) { return res->Load<Texture>(path); });
-        if (!backend) GTEST_SKIP() << "the context is not usable: " << error;
-        rs = &engine->AddSubsystem<RenderSystem>(*engine, std::move(backend));
-        engine->AddSubsystem<UiSystem>(*engine);
-        Vec2 size = window->drawableSize();
-        Input::Of(*engine)->SetScreenSize(int(size.x), int(size.y));
+        KitShotOf::SetUp();
+        if (IsSkipped()) return;
         const std::string language = GetParam();
         ConfigManager::SetSystemLanguageProvider([language] { return language; });
         // As the Farsi edition does: its texts are shaped into joined, right-to-left forms.
@@ -119,10 +85,7 @@ protected:
             FarsiShaper::Install();
             TextShaper::SetEnabled(true);
         }
-        Archive::archiveInterface = &archive;
-        ABTestManager::SetVersionSource([] { return std::string("1.0.0"); });
-        GameManager::SetServices({&archive.kv, nullptr, engine.get(), &platform, nullptr, nullptr});
-        GameManager::Init();
+        InitPlayerState();
         Node* camera = engine->CreateNode("MainCamera");
         camera->SetTag("MainCamera");
         auto* cam = camera->AddComponent<Camera>();
@@ -131,9 +94,7 @@ protected:
         camera->transform().SetPosition({0.f, 3.f, -8.f});
     }
     void TearDown() override {
-        if (engine) engine->Shutdown();
-        engine.reset();
-        uikittest::ResetKit();
+        KitShotOf::TearDown();
         TextShaper::Reset();
     }
 
@@ -186,9 +147,9 @@ protected:
         themes->RefreshData();
     }
 
+    // The frame after that many more, not written: the views go to a sheet.
     std::shared_ptr<Texture> Shoot(int frames) {
-        for (int i = 0; i < frames; ++i)
-            engine->Step(1.0 / 60.0);
+        Frames(frames);
         return rs->ReadPixels();
     }
 
@@ -202,25 +163,13 @@ protected:
             for (int y = 0; y < h; ++y)
                 std::copy_n(views[v]->pixels().begin() + ptrdiff_t(size_t(y) * size_t(w) * 4), size_t(w) * 4,
                             rgba.begin() + ptrdiff_t((size_t(y) * size_t(sheetW) + v * size_t(w + gap)) * 4));
-        Texture sheet(sheetW, h, std::move(rgba));
-        std::string error;
-        EXPECT_TRUE(SavePng(sheet, path, error)) << error;
+        testsupport::SaveShot(Texture(sheetW, h, std::move(rgba)), path);
     }
 
-    static Color At(const std::shared_ptr<Texture>& t, int x, int y) {
-        return t->GetPixel(x, t->height() - 1 - y);
-    }
     // Pixels of the node's screen rect in white or gold (the texts over the sky and the bars).
     static int Bright(const std::shared_ptr<Texture>& t, Node* n) {
-        Vec3 c[4];
-        UiSystem::GetWorldCorners(n->GetComponent<RectTransform>(), c);
-        int count = 0;
-        for (int y = std::max(0, int(c[0].y)); y < std::min(t->height(), int(c[2].y)); ++y)
-            for (int x = std::max(0, int(c[0].x)); x < std::min(t->width(), int(c[2].x)); ++x) {
-                const Color p = At(t, x, y);
-                count += p.r > 0.85f && p.g > 0.7f;
-            }
-        return count;
+        return testsupport::Count(t, testsupport::ScreenRect(n),
+                                  [](Color p) { return p.r > 0.85f && p.g > 0.7f; });
     }
 };
 

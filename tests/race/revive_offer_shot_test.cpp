@@ -43,6 +43,9 @@ struct Offer {
     bool paid;
 };
 
+using testsupport::Count;
+using testsupport::ScreenRect;
+
 class ReviveOfferShot : public RaceSceneShotOf<PanelSceneTest>, public ::testing::WithParamInterface<Offer> {
 protected:
     // The offer's death, as the death flow leaves the scene.
@@ -57,25 +60,6 @@ protected:
             scene->OnShowContinuePanel();
         Unscaled(1.);
         return Opened<GameSceneContinuePanel>();
-    }
-    static Color At(const std::shared_ptr<Texture>& t, int x, int y) { return t->GetPixel(x, t->height() - 1 - y); }
-    static Rect ScreenRect(Node* n) {
-        Vec3 c[4];
-        UiSystem::GetWorldCorners(n->GetComponent<RectTransform>(), c);
-        Vec2 lo(c[0]), hi(c[0]);
-        for (const Vec3& p : c) {
-            lo = glm::min(lo, Vec2(p));
-            hi = glm::max(hi, Vec2(p));
-        }
-        return Rect::MinMax(lo, hi);
-    }
-    template <class Fn>
-    static int Count(const std::shared_ptr<Texture>& t, const Rect& r, Fn fn) {
-        int n = 0;
-        for (int y = std::max(0, int(r.y)); y < std::min(t->height(), int(r.yMax())); ++y)
-            for (int x = std::max(0, int(r.x)); x < std::min(t->width(), int(r.xMax())); ++x)
-                n += fn(At(t, x, y)) ? 1 : 0;
-        return n;
     }
 };
 
@@ -99,8 +83,8 @@ TEST_P(ReviveOfferShot, TheOfferOverTheFrozenRace) {
         ASSERT_TRUE(panel->ccadsIcon->activeSelf());
     }
     Unscaled(2.5);  // "nothanks" has grown in
-    const char* dir = std::getenv("MC_SCREENSHOT_REVIVE_DIR");
-    auto shot = Shoot(nullptr, (dir && *dir ? std::string(dir) + "/" : std::string()) + "revive_" + offer.name + ".png");
+    auto shot = Shoot(nullptr, testsupport::ShotIn("MC_SCREENSHOT_REVIVE_DIR",
+                                                   std::string("revive_") + offer.name + ".png"));
     ASSERT_TRUE(shot);
     EXPECT_EQ(shot->width(), screenWidth);
     // The continue button: green over most of its rect.

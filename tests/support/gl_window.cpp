@@ -1,7 +1,11 @@
 #include "support/gl_window.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <memory>
+
+#include "engine/platform/screenshot.h"
 
 namespace testsupport {
 
@@ -31,6 +35,21 @@ engine::Window* SharedGlWindow(int width, int height, GlSurface first, std::stri
     }
     why = reasons;
     return window;
+}
+
+std::string ShotOut(const char* variable, const std::string& fallback) {
+    const char* out = variable ? std::getenv(variable) : nullptr;
+    return out && *out ? std::string(out) : fallback;
+}
+
+std::string ShotIn(const char* dirVariable, const std::string& name) {
+    const char* dir = std::getenv(dirVariable);
+    return (dir && *dir ? std::string(dir) + "/" : std::string()) + name;
+}
+
+void SaveShot(const engine::Texture& shot, const std::string& path) {
+    std::string error;
+    EXPECT_TRUE(engine::SavePng(shot, path, error)) << error;
 }
 
 }  // namespace testsupport

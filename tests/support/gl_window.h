@@ -1,10 +1,16 @@
 #pragma once
 // The one hidden OpenGL window of a test process, for tests that draw for real. It is never closed:
 // closing a window the software driver drew in strands two small blocks inside the driver, which the
-// leak checker of sanitizer builds would report.
+// leak checker of sanitizer builds would report. Beside it, the helpers that read a drawn frame back.
+#include <algorithm>
+#include <memory>
 #include <string>
 
+#include "engine/core/node.h"
 #include "engine/platform/window.h"
+#include "engine/resources/texture.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
 
 namespace testsupport {
 
@@ -15,5 +21,40 @@ enum class GlSurface {
 
 // The window (made at the first call, with that call's size), or none with the reasons in `why`.
 engine::Window* SharedGlWindow(int width, int height, GlSurface first, std::string& why);
+
+// The pixel at x, y of a read-back frame, y up from the bottom as the screen counts it.
+inline engine::Color At(const std::shared_ptr<engine::Texture>& t, int x, int y) {
+    return t->GetPixel(x, t->height() - 1 - y);
+}
+
+// A UI node's rect on the screen, in pixels from the lower left.
+inline engine::Rect ScreenRect(engine::Node* n) {
+    engine::Vec3 c[4];
+    engine::UiSystem::GetWorldCorners(n->GetComponent<engine::RectTransform>(), c);
+    // Any corner may be the lowest of a turned rect.
+    engine::Vec2 lo(c[0]), hi(c[0]);
+    for (const engine::Vec3& p : c) {
+        lo = glm::min(lo, engine::Vec2(p));
+        hi = glm::max(hi, engine::Vec2(p));
+    }
+    return engine::Rect::MinMax(lo, hi);
+}
+
+// Pixels inside r (screen pixels from the lower left) that pass.
+template <class Fn>
+int Count(const std::shared_ptr<engine::Texture>& t, const engine::Rect& r, Fn fn) {
+    int n = 0;
+    for (int y = std::max(0, int(r.y)); y < std::min(t->height(), int(r.yMax())); ++y)
+        for (int x = std::max(0, int(r.x)); x < std::min(t->width(), int(r.xMax())); ++x)
+            n += fn(At(t, x, y)) ? 1 : 0;
+    return n;
+}
+
+// Where a picture goes: $variable when set, else the fallback.
+std::string ShotOut(const char* variable, const std::string& fallback);
+// A picture named `name` in the folder $dirVariable (the working folder when unset).
+std::string ShotIn(const char* dirVariable, const std::string& name);
+// The frame written as PNG to `path`; a failure to write is the test's failure.
+void SaveShot(const engine::Texture& shot, const std::string& path);
 
 }  // namespace testsupport

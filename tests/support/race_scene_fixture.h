@@ -253,9 +253,7 @@ protected:
         if (!rs) return nullptr;
         auto shot = rs->ReadPixels();
         if (!shot) return nullptr;
-        const char* out = variable ? std::getenv(variable) : nullptr;
-        std::string error;
-        EXPECT_TRUE(engine::SavePng(*shot, out && *out ? out : fallback, error)) << error;
+        testsupport::SaveShot(*shot, testsupport::ShotOut(variable, fallback));
         return shot;
     }
 

@@ -13,13 +13,6 @@
 
 #include "data/state/game_manager.h"
 #include "engine/core/node.h"
-#include "engine/engine_components.h"
-#include "engine/input/input.h"
-#include "engine/platform/screenshot.h"
-#include "engine/platform/window.h"
-#include "engine/render/gl/gl_backend.h"
-#include "engine/render/render_system.h"
-#include "engine/resources/resources.h"
 #include "engine/resources/texture.h"
 #include "engine/services/device.h"
 #include "engine/services/service_settings.h"
@@ -27,22 +20,17 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
-#include "support/gl_window.h"
+#include "support/gl_ui_shot.h"
 #include "ui/message_box.h"
 #include "ui/tips.h"
 #include "ui/token_box.h"
-#include "ui/ui_kit_components.h"
-#include "ui/ui_kit_fixture.h"
 #include "ui/version_upgrade_dialog.h"
 #include "ui/waitting_dialog.h"
 #include "ui/zp_utils.h"
-#include "world/world_components.h"
 
 using namespace engine;
 
 namespace {
-
-constexpr int kW = 540, kH = 960;
 
 const char* kLongText =
     "Welcome, rider!\n\n"
@@ -53,73 +41,17 @@ const char* kLongText =
     "comes close.\n\n"
     "Good luck out there, and see you at the finish line!";
 
-class KitShot : public ::testing::Test {
+using testsupport::At;
+using testsupport::Count;
+using testsupport::ScreenRect;
+
+class KitShot : public testsupport::KitShotOf<> {
 protected:
-    static inline Window* window = nullptr;
-    static inline std::string why;
-
-    static void SetUpTestSuite() {
-        window = testsupport::SharedGlWindow(kW, kH, testsupport::GlSurface::DisplayFirst, why);
-    }
-
-    std::unique_ptr<Engine> engine;
-    RenderSystem* rs = nullptr;
-    Resources* res = nullptr;
-    uikittest::MemoryArchive archive;
-    GamePlatform platform;
-
     void SetUp() override {
-        if (!window) GTEST_SKIP() << "no OpenGL 3.3 context can be made here (" << why << ")";
-        uikittest::ResetKit();
-        engine = std::make_unique<Engine>();
-        const char* roots = std::getenv("MC_CONTENT_DIR");
-        if (!roots || !*roots) roots = MC_CONTENT_DIR;
-        res = &engine->AddSubsystem<Resources>(*engine, Resources::SplitRoots(roots));
-        RegisterEngineComponents(*res);
-        RegisterUiKitComponents(res->components());
-        RegisterWorldComponents(*res);
-        std::string error;
-        auto backend =
-            MakeGlBackend(error, [this](const std::string& path) { return res->Load<Texture>(path); });
-        if (!backend) GTEST_SKIP() << "the context is not usable: " << error;
-        rs = &engine->AddSubsystem<RenderSystem>(*engine, std::move(backend));
-        engine->AddSubsystem<UiSystem>(*engine);
-        Vec2 size = window->drawableSize();
-        Input::Of(*engine)->SetScreenSize(int(size.x), int(size.y));
+        KitShotOf::SetUp();
+        if (IsSkipped()) return;
         // Real balances: the player state on the packaged tables and an in-memory store.
-        Archive::archiveInterface = &archive;
-        ABTestManager::SetVersionSource([] { return std::string("1.0.0"); });
-        GameManager::SetServices({&archive.kv, nullptr, engine.get(), &platform, nullptr, nullptr});
-        GameManager::Init();
-    }
-    void TearDown() override {
-        if (engine) engine->Shutdown();
-        engine.reset();
-        uikittest::ResetKit();
-    }
-
-    static Color At(const std::shared_ptr<Texture>& t, int x, int y) {
-        return t->GetPixel(x, t->height() - 1 - y);
-    }
-    static Rect ScreenRect(Node* n) {
-        Vec3 c[4];
-        UiSystem::GetWorldCorners(n->GetComponent<RectTransform>(), c);
-        // Any corner may be the lowest of a turned rect.
-        Vec2 lo(c[0]), hi(c[0]);
-        for (const Vec3& p : c) {
-            lo = glm::min(lo, Vec2(p));
-            hi = glm::max(hi, Vec2(p));
-        }
-        return Rect::MinMax(lo, hi);
-    }
-    // Pixels inside r (screen pixels from the lower left) that pass.
-    template <class Fn>
-    static int Count(const std::shared_ptr<Texture>& t, const Rect& r, Fn fn) {
-        int n = 0;
-        for (int y = std::max(0, int(r.y)); y < std::min(t->height(), int(r.yMax())); ++y)
-            for (int x = std::max(0, int(r.x)); x < std::min(t->width(), int(r.xMax())); ++x)
-                n += fn(At(t, x, y)) ? 1 : 0;
-        return n;
+        InitPlayerState();
     }
 };
 
@@ -132,12 +64,7 @@ TEST_F(KitShot, AMessageBoxWithALongTextOverTheCurrencyBar) {
     Node* canvas = res->Instantiate("UI/Prefabs/Common/ScreenCanvas");
     ASSERT_TRUE(canvas);
     // The home page's sky behind the overlays.
-    Node* sky = canvas->CreateChild("sky");
-    auto* skyRect = sky->AddComponent<RectTransform>();
-    skyRect->SetAnchorMin(Vec2(0.f));
-    skyRect->SetAnchorMax(Vec2(1.f));
-    skyRect->SetSizeDelta(Vec2(0.f));
-    sky->AddComponent<Image>()->SetColor(Color(0.32f, 0.58f, 0.86f, 1.f));
+    testsupport::Backdrop(canvas, Color(0.32f, 0.58f, 0.86f, 1.f));
     TokenBox* bar = TokenBox::Create(canvas);
     ASSERT_TRUE(bar);
     MessageBox* box = MessageBox::Create(kLongText, 1.f);
@@ -148,11 +75,8 @@ TEST_F(KitShot, AMessageBoxWithALongTextOverTheCurrencyBar) {
         engine->Step(1.0 / 60.0);
     EXPECT_EQ(bar->cccoinCount_Text->text(), "12.8K");
 
-    auto shot = rs->ReadPixels();
+    auto shot = Shoot(testsupport::ShotOut("MC_SCREENSHOT_OUT", "ui_kit.png"), 0);
     ASSERT_TRUE(shot);
-    const char* out = std::getenv("MC_SCREENSHOT_OUT");
-    std::string error;
-    EXPECT_TRUE(SavePng(*shot, out && *out ? out : "ui_kit.png", error)) << error;
     ASSERT_EQ(shot->width(), kW);
 
     // The coin icon: gold, dimmed by the box's background but plainly there.
@@ -210,22 +134,14 @@ TEST_F(KitShot, TheUpdatePromptWithItsReleaseNotes) {
     UiKitBridge::Install(&bridge);
     Node* canvas = res->Instantiate("UI/Prefabs/Common/ScreenCanvas");
     ASSERT_TRUE(canvas);
-    Node* sky = canvas->CreateChild("sky");
-    auto* skyRect = sky->AddComponent<RectTransform>();
-    skyRect->SetAnchorMin(Vec2(0.f));
-    skyRect->SetAnchorMax(Vec2(1.f));
-    skyRect->SetSizeDelta(Vec2(0.f));
-    sky->AddComponent<Image>()->SetColor(Color(0.32f, 0.58f, 0.86f, 1.f));
+    testsupport::Backdrop(canvas, Color(0.32f, 0.58f, 0.86f, 1.f));
     VersionUpgradeDialog::Show();
     ASSERT_TRUE(VersionUpgradeDialog::hasShowed);
     for (int frame = 0; frame < 40; ++frame)
         engine->Step(1.0 / 60.0);
 
-    auto shot = rs->ReadPixels();
+    auto shot = Shoot(testsupport::ShotOut("MC_SCREENSHOT_PROMPT_OUT", "ui_kit_prompt.png"), 0);
     ASSERT_TRUE(shot);
-    const char* out = std::getenv("MC_SCREENSHOT_PROMPT_OUT");
-    std::string error;
-    EXPECT_TRUE(SavePng(*shot, out && *out ? out : "ui_kit_prompt.png", error)) << error;
     ASSERT_EQ(shot->width(), kW);
 
     Node* dialog = engine->Find("VersionUpgradeDialog");
@@ -259,11 +175,8 @@ TEST_F(KitShot, TheWaitOverlayDimsTheScreenAndSpinsWhileTheGameIsFrozen) {
     WaittingDialog::Show();
     for (int frame = 0; frame < 30; ++frame)
         engine->Step(1.0 / 60.0);
-    auto shot = rs->ReadPixels();
+    auto shot = Shoot(testsupport::ShotOut("MC_SCREENSHOT_WAIT_OUT", "ui_kit_wait.png"), 0);
     ASSERT_TRUE(shot);
-    const char* out = std::getenv("MC_SCREENSHOT_WAIT_OUT");
-    std::string error;
-    EXPECT_TRUE(SavePng(*shot, out && *out ? out : "ui_kit_wait.png", error)) << error;
     WaittingDialog* overlay = WaittingDialog::instance.get();
     ASSERT_TRUE(overlay);
     Node* spinner = ZPUtils::FindSceneNodeByNameInAllChildren(overlay->node(), "spinner");

@@ -12,75 +12,35 @@
 #include "core/resources_manager.h"
 #include "engine/core/engine.h"
 #include "engine/core/node.h"
-#include "engine/engine_components.h"
 #include "engine/input/input.h"
-#include "engine/platform/screenshot.h"
-#include "engine/platform/window.h"
-#include "engine/render/gl/gl_backend.h"
-#include "engine/render/render_system.h"
-#include "engine/resources/resources.h"
 #include "engine/resources/texture.h"
 #include "engine/ui/dropdown.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
-#include "support/gl_window.h"
-#include "ui/ui_kit_components.h"
+#include "support/gl_ui_shot.h"
 #include "world/editor_scene.h"
 #include "world/editor_scene_map_item.h"
 #include "world/game_world_map.h"
-#include "world/world_components.h"
 
 using namespace engine;
 
 namespace {
 
-constexpr int kW = 540, kH = 960;
+using testsupport::At;
 
-class EditorShot : public ::testing::Test {
+class EditorShot : public testsupport::GlUiShotOf<> {
 protected:
-    static inline Window* window = nullptr;
-    static inline std::string why;
-
-    static void SetUpTestSuite() {
-        window = testsupport::SharedGlWindow(kW, kH, testsupport::GlSurface::DisplayFirst, why);
-    }
-
-    std::unique_ptr<Engine> engine;
-    RenderSystem* rs = nullptr;
-    Resources* res = nullptr;
-    Input* input = nullptr;
-
     void SetUp() override {
-        if (!window) GTEST_SKIP() << "no OpenGL 3.3 context can be made here (" << why << ")";
         ResourcesManager::ResetForTests();
-        engine = std::make_unique<Engine>();
-        const char* roots = std::getenv("MC_CONTENT_DIR");
-        if (!roots || !*roots) roots = MC_CONTENT_DIR;
-        res = &engine->AddSubsystem<Resources>(*engine, Resources::SplitRoots(roots));
-        RegisterEngineComponents(*res);
-        RegisterUiKitComponents(res->components());
-        RegisterWorldComponents(*res);
-        std::string error;
-        auto backend =
-            MakeGlBackend(error, [this](const std::string& path) { return res->Load<Texture>(path); });
-        if (!backend) GTEST_SKIP() << "the context is not usable: " << error;
-        rs = &engine->AddSubsystem<RenderSystem>(*engine, std::move(backend));
-        input = &engine->AddSubsystem<UiSystem>(*engine).input();
-        Vec2 size = window->drawableSize();
-        input->SetScreenSize(int(size.x), int(size.y));
+        GlUiShotOf::SetUp();
     }
     void TearDown() override {
-        if (engine) engine->Shutdown();
-        engine.reset();
+        GlUiShotOf::TearDown();
         ResourcesManager::ResetForTests();
     }
 
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i)
-            engine->Step(1.0 / 60.0);
-    }
     Vec2 Centre(Node* n) {
         UiSystem::Of(*engine)->UpdateLayout();
         Vec3 c[4];
@@ -90,9 +50,6 @@ protected:
     void Tap(Node* n) {
         input->InjectTap(Centre(n));
         Frames(2);
-    }
-    static Color At(const std::shared_ptr<Texture>& t, int x, int y) {
-        return t->GetPixel(x, t->height() - 1 - y);
     }
 };
 
@@ -116,11 +73,8 @@ TEST_F(EditorShot, ThreeSegmentsAppendedByTappingTheirEntries) {
     EXPECT_NE(page->ccmapLength_Text->text(), "0 m");
     Frames(30);
 
-    auto shot = rs->ReadPixels();
+    auto shot = Shoot(testsupport::ShotOut("MC_SCREENSHOT_EDITOR_OUT", "editor_scene.png"), 0);
     ASSERT_TRUE(shot);
-    const char* out = std::getenv("MC_SCREENSHOT_EDITOR_OUT");
-    std::string error;
-    EXPECT_TRUE(SavePng(*shot, out && *out ? out : "editor_scene.png", error)) << error;
     ASSERT_EQ(shot->width(), kW);
     // The list's previews: something besides the list's plain background inside the first entry.
     Vec2 entry = Centre(list->child(0));
