@@ -409,7 +409,7 @@ void GameScene::OnRealNameVerifiedStateChanged() {
 }
 
 void GameScene::OnSensitivityChanged() {
-    if (mHost) mHost->mcf_horizontal_sensitivity = GameManager::sensitivityValue();
+    if (MotorcycleHost* host = LiveHost()) host->mcf_horizontal_sensitivity = GameManager::sensitivityValue();
 }
 
 void GameScene::OnStepGround(engine::Vec3 p1, engine::Vec3 p2, int size, const std::string& brush) {

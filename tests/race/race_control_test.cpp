@@ -494,8 +494,9 @@ TEST_F(RaceControlTest, ThePauseHoldsTheWorldAtZeroUntilTheNextTouchAlsoDuringAR
         {"a plain race", [](GameScene*) {}},
         {"during a kill's recovery",
          [this](GameScene* s) {
+             // The recovery runs 1 s of real time from the next frame: the pause button is tapped
+             // 0.8 s in, while the ramp is still writing the scale.
              Kill(s, Rivals(s).front());
-             Real(0.3);
          }},
         {"before the first attack's delayed ramp",
          [this](GameScene* s) {
