@@ -225,6 +225,7 @@ struct BoxSweep {
     float distance = 0.f;
     btVector3 normal{0, 0, 0};  // on the box met, toward the moving one
     btVector3 point{0, 0, 0};
+    bool startsInside = false;  // no answer: the boxes overlap at the start
 };
 
 // The point of a box furthest along dir; where dir lies across an axis, the one nearest toward.
@@ -279,7 +280,14 @@ bool SweepBoxes(const btBoxShape& moving, const btTransform& from, const btVecto
         for (int j = 0; j < 3; ++j)
             if (!test(ra.getColumn(i).cross(rb.getColumn(j)), 2, i, j)) return false;
     if (leave < 0.f || enter > length || enter > leave) return false;
-    const float t = std::max(enter, 0.f);
+    // Already overlapping where the cast starts: the start test, which rounds a lone box's corners
+    // by its skin, found them apart, so only a sweep of the same rounded boxes can tell whether the
+    // cast moves into it or away.
+    if (enter <= 0.f) {
+        out.startsInside = true;
+        return false;
+    }
+    const float t = enter;
     const btVector3 at = from.getOrigin() + dir * t;
     out.distance = t;
     out.normal = hitAxis;
@@ -305,17 +313,22 @@ bool SweepBoxes(const btBoxShape& moving, const btTransform& from, const btVecto
 }
 
 // Sweeps a box over an object's colliders, of those the filter lets through, adding each one met
-// (the distance in place of the fraction); false, adding nothing, when they are not all boxes.
+// (the distance in place of the fraction); false, adding nothing, when they are not all boxes or
+// one already overlaps the box where it starts.
 bool SweepBoxesOf(const ObjectTag& tag, const btBoxShape& box, const btTransform& from, const btVector3& dir,
                   float length, const PhysicsImpl::QueryFilter& f, const btCollisionObject* object,
                   std::vector<Candidate>& out) {
     auto isBox = [](const ColliderSlot* cs) {
         return cs->shape && cs->shape->shape && cs->shape->shape->getShapeType() == BOX_SHAPE_PROXYTYPE;
     };
+    const size_t before = out.size();
+    bool inside = false;
     auto sweep = [&](const ColliderSlot& cs, int child, const btTransform& pose) {
         BoxSweep hit;
-        if (!SweepBoxes(box, from, dir, length, static_cast<const btBoxShape&>(*cs.shape->shape), pose, hit))
+        if (!SweepBoxes(box, from, dir, length, static_cast<const btBoxShape&>(*cs.shape->shape), pose, hit)) {
+            inside = inside || hit.startsInside;
             return;
+        }
         Candidate c;
         c.object = object;
         c.child = child;
@@ -327,7 +340,7 @@ bool SweepBoxesOf(const ObjectTag& tag, const btBoxShape& box, const btTransform
     if (ColliderSlot* cs = tag.collider) {
         if (!cs->object || !isBox(cs)) return false;
         if (f.Accepts(*cs)) sweep(*cs, -1, cs->object->getWorldTransform());
-        return true;
+        return !inside;
     }
     const BodySlot* bs = tag.body;
     if (!bs || !bs->rb || !bs->compound || bs->dirty || bs->refit) return false;
@@ -337,7 +350,8 @@ bool SweepBoxesOf(const ObjectTag& tag, const btBoxShape& box, const btTransform
     for (size_t i = 0; i < bs->children.size(); ++i)
         if (f.Accepts(*bs->children[i]))
             sweep(*bs->children[i], int(i), at * bs->compound->getChildTransform(int(i)));
-    return true;
+    if (inside) out.resize(before);
+    return !inside;
 }
 
 struct ProbeCollect : btCollisionWorld::ContactResultCallback {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/physics/capsule_collider.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/physics_fixture.h"
 #include "engine/physics/sphere_collider.h"
@@ -20,7 +21,11 @@ struct Recorder : Component, CollisionListener {
         log.push_back("enter " + c.collider->node()->name());
         enters.push_back(c);
     }
-    void OnCollisionStay(const Collision& c) override { log.push_back("stay " + c.collider->node()->name()); }
+    std::vector<Collision> stays;
+    void OnCollisionStay(const Collision& c) override {
+        log.push_back("stay " + c.collider->node()->name());
+        stays.push_back(c);
+    }
     void OnCollisionExit(const Collision& c) override { log.push_back("exit " + c.collider->node()->name()); }
     void OnTriggerEnter(Collider* other) override {
         log.push_back("tenter " + other->node()->name());
@@ -328,3 +333,70 @@ TEST_F(Contacts, BouncinessAndFrictionComeFromTheMaterials) {
 }
 
 }  // namespace
+
+// A collider moved within its body (a racer leaning) is refitted in place: what it touched must be
+// found again where it is now, not where it was, whether it was lifted clear or slid along.
+TEST_F(Contacts, AColliderMovedWithinItsBodyTouchesFromWhereItIsNow) {
+    auto mesh = std::make_shared<PhysicsMesh>();
+    mesh->vertices = {{-10, 0, -10}, {10, 0, -10}, {-10, 0, 10}, {10, 0, 10}};
+    mesh->indices = {0, 2, 1, 1, 2, 3};
+    struct Case {
+        const char* what;
+        bool meshGround, capsule;
+        Vec3 to;  // the foot's new place in its body
+    };
+    const Case cases[] = {
+        {"box on a box, lifted 3 cm", false, false, {0, 0.53f, 0}},
+        {"box on a box, lifted clear", false, false, {0, 0.8f, 0}},
+        {"box on a box, slid", false, false, {0.4f, 0.5f, 0}},
+        {"capsule on a box, lifted 3 cm", false, true, {0, 0.53f, 0}},
+        {"capsule on a box, slid", false, true, {0.4f, 0.5f, 0}},
+        {"box on a mesh, lifted 3 cm", true, false, {0, 0.53f, 0}},
+        {"capsule on a mesh, lifted 3 cm", true, true, {0, 0.53f, 0}},
+        {"capsule on a mesh, slid", true, true, {0.4f, 0.5f, 0}},
+    };
+    float x = 0.f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node* ground = engine.CreateNode("ground");
+        if (c.meshGround) {
+            ground->transform().SetPosition({x, 0, 0});
+            ground->AddComponent<MeshCollider>()->SetMesh(mesh);
+        } else {
+            ground->transform().SetPosition({x, -0.5f, 0});
+            ground->AddComponent<BoxCollider>()->SetSize({20, 1, 20});
+        }
+        Node* root = engine.CreateNode("rig");
+        root->transform().SetPosition({x, 0, 0});
+        auto* body = root->AddComponent<Rigidbody>();
+        body->SetUseGravity(false);
+        Node* foot = root->CreateChild("foot");
+        foot->transform().SetLocalPosition({0, 0.5f, 0});  // resting on the ground
+        if (c.capsule) {
+            auto* cap = foot->AddComponent<CapsuleCollider>();
+            cap->SetRadius(0.3f);
+            cap->SetHeight(1.f);
+        } else {
+            foot->AddComponent<BoxCollider>()->SetSize(Vec3(1));
+        }
+        root->CreateChild("mast")->AddComponent<BoxCollider>()->SetCenter({0, 2.5f, 0});
+        auto* rec = root->AddComponent<Recorder>();
+        Steps(3);
+        ASSERT_EQ(rec->Count("enter ground"), 1);
+
+        foot->transform().SetLocalPosition(c.to);
+        rec->log.clear();
+        rec->stays.clear();
+        Steps(1);
+        if (c.to.y > 0.5f) {
+            EXPECT_EQ(rec->log, std::vector<std::string>{"exit ground"});
+        } else {
+            ASSERT_EQ(rec->log, std::vector<std::string>{"stay ground"});
+            for (const ContactPoint& p : rec->stays[0].contacts)
+                EXPECT_NEAR(p.point.x, x + c.to.x, 0.51f) << "a point left where the foot was";
+        }
+        root->SetActive(false);
+        ground->SetActive(false);
+        x += 30.f;
+    }
+}

@@ -497,3 +497,33 @@ TEST_F(Casts, CastsFindWhatOnlyTheirSweepReaches) {
 }
 
 }  // namespace
+
+// A box cast starting just off a scenery box's corner, where the sharp boxes overlap by a centimetre
+// but the skin rounds the corner away: leaving must find nothing, coming back must still meet it.
+TEST_F(Casts, ABoxCastBesideASceneryCornerHitsOnlyWhenMovingIn) {
+    struct Case {
+        const char* what;
+        bool trigger;
+    };
+    const Case cases[] = {{"scenery", false}, {"trigger", true}};
+    float x = 60.f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node* post = Box("post", {x, 1, 0}, Vec3(1.f), kDefault);
+        post->GetComponent<BoxCollider>()->SetTrigger(c.trigger);
+        // The cast's corner 1.5 cm inside the post's vertical edge at (x + 0.5, z 0.5), 2 cm off it diagonally.
+        const Vec3 from(x + 0.5f - 0.015f + 0.3f, 1, 0.5f - 0.015f + 0.3f);
+        const Vec3 away = math::Normalized(Vec3(1, 0, 1));
+        for (const Vec3& dir : {away, Vec3(1, 0, 0), Vec3(0, 0, 1)}) {
+            auto hit = world.BoxCast(from, Vec3(0.3f), dir, Quat(1, 0, 0, 0), 5.f, kDefaultQueryMask,
+                                     QueryTriggers::Include);
+            EXPECT_FALSE(hit) << "moving away, hit at " << hit->distance;
+        }
+        auto hit = world.BoxCast(from, Vec3(0.3f), -away, Quat(1, 0, 0, 0), 5.f, kDefaultQueryMask,
+                                 QueryTriggers::Include);
+        ASSERT_TRUE(hit) << "moving in";
+        EXPECT_EQ(hit->node, post);
+        EXPECT_LT(hit->distance, 0.05f);
+        x += 20.f;
+    }
+}
