@@ -264,17 +264,24 @@ void ShopItemAttributePanel::OnClickGemBuy() {
 
 void ShopItemAttributePanel::OnClickAdsBuy() {
     if (!shopData_ || adPending_ || shopData_->getted) return;
-    adPending_ = true;
     ShopData* sd = shopData_;
-    engine::Weak<ShopItemAttributePanel> self(this);
-    GameManager::PlayRewardsVideoAds(buyAdsTag(), [self, sd](bool earned) {
-        ShopItemAttributePanel* panel = self.get();
-        if (panel) panel->adPending_ = false;
+    PlayAd(buyAdsTag(), [sd](bool earned, ShopItemAttributePanel* panel) {
         if (!earned) return;
         // The view counts whether or not the garage is still open; the counter and its grants are
         // the player's.
         sd->WatchAds();
         if (panel && panel->shopData_ == sd) panel->ShowAdsTimes();
+    });
+}
+
+void ShopItemAttributePanel::PlayAd(eAdsTag tag,
+                                    std::function<void(bool earned, ShopItemAttributePanel* live)> answer) {
+    adPending_ = true;
+    engine::Weak<ShopItemAttributePanel> self(this);
+    GameManager::PlayRewardsVideoAds(tag, [self, answer = std::move(answer)](bool earned) {
+        ShopItemAttributePanel* panel = self.get();
+        if (panel) panel->adPending_ = false;
+        answer(earned, panel);
     });
 }
 
@@ -296,10 +303,7 @@ void ShopItemAttributePanel::OnClickAdsUpgrade() {
     if (!shopData_ || adPending_) return;
     ShopData* sd = shopData_;
     if (!sd->getted || sd->level >= sd->maxLevel) return;
-    adPending_ = true;
-    engine::Weak<ShopItemAttributePanel> self(this);
-    GameManager::PlayRewardsVideoAds(upgradeAdsTag(), [self, sd](bool earned) {
-        if (ShopItemAttributePanel* panel = self.get()) panel->adPending_ = false;
+    PlayAd(upgradeAdsTag(), [sd](bool earned, ShopItemAttributePanel*) {
         // A gone panel no longer hears onUpgraded: the level stands, nothing is drawn.
         if (earned) sd->Upgrade("shop");
     });

@@ -8,6 +8,7 @@
 // Taps that reach a button before the redraw that would hide it are tested again here: no coins go
 // below zero, no owned item is sold twice, and one rewarded ad runs at a time. An ad answer that
 // arrives after the panel is gone still grants; only a live panel redraws.
+#include <functional>
 #include <string>
 
 #include "data/state/ads_tag.h"
@@ -109,6 +110,9 @@ private:
     void Redraw();
     void RedrawTitle();
     void ShowAdsTimes();
+    // One rewarded ad at a time. The answer runs whether or not the panel is still there (what the
+    // ad earns is the player's); `live` is the panel then, or none.
+    void PlayAd(eAdsTag tag, std::function<void(bool earned, ShopItemAttributePanel* live)> answer);
     // The node of a bound button; none when the layout lacks it.
     template <class B>
     static engine::Node* NodeOf(const B& bound) {
