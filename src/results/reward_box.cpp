@@ -3,6 +3,7 @@
 #include <string>
 
 #include "data/state/game_manager.h"
+#include "data/state/player_store.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/ui/canvas.h"
@@ -63,12 +64,16 @@ void RewardBox::OnClickGet() {
     granted_ = true;
     engine::Node* from = ccicon_Image.get() ? ccicon_Image.get()->node() : node();
     if (CustomButton* get = ccget_CustomButton.get()) get->SetEnabled(false);
-    if (mType == RewardType::gem) {
-        GameManager::FlyGemFrom(from);
-        GameManager::AddGem(mRewardCount, mRewardsTag);
-    } else {
-        GameManager::FlyCoinFrom(from);
-        GameManager::AddCoin(mRewardCount, mRewardsTag);
+    {
+        PlayerStore::SaveScope together;
+        if (mType == RewardType::gem) {
+            GameManager::FlyGemFrom(from);
+            GameManager::AddGem(mRewardCount, mRewardsTag);
+        } else {
+            GameManager::FlyCoinFrom(from);
+            GameManager::AddCoin(mRewardCount, mRewardsTag);
+        }
+        onGranted.Raise();
     }
     Invoke("Close", kCloseDelay);
 }

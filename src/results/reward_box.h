@@ -38,6 +38,10 @@ public:
                                           const std::string&)>
         factory{&Build};
 
+    // Raised with the grant, inside the same store save: a caller marking a one-time reward as taken
+    // does it here, so a kill leaves the balance and the mark both written or neither.
+    engine::Event<> onGranted;
+
     void Init(RewardType type, int count, const std::string& rewardTag);
     void OnClickGet();
 

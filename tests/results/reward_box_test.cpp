@@ -1,5 +1,6 @@
 // The reward box on its packaged layout: what it shows, one grant however often its button is hit, the
-// coins or gems under the caller's label flying to the currency bar, and its close a second later.
+// coins or gems under the caller's label flying to the currency bar, the grant's event once, and its
+// close a second later.
 #include <gtest/gtest.h>
 
 #include "engine/core/node.h"
@@ -63,8 +64,12 @@ TEST_F(RewardBoxTest, TwoQuickTapsGrantOnceAndTheBoxClosesASecondLater) {
         const int coins = GameManager::coin(), gems = GameManager::gem();
         RewardBox* box = RewardBox::Create(c.type, 300, "@30011", "@30012", "fb");
         ASSERT_NE(box, nullptr);
-        int closed = 0;
+        int closed = 0, granted = 0, balanceAtGrant = -1;
         box->onClose.Subscribe([&] { ++closed; });
+        box->onGranted.Subscribe([&] {
+            ++granted;
+            balanceAtGrant = c.gem ? GameManager::gem() : GameManager::coin();
+        });
         Frames(40);  // the entrance ends
         engine::Node* get = box->ccget_CustomButton->node();
         engine::Node* boxNode = box->node();
@@ -79,6 +84,9 @@ TEST_F(RewardBoxTest, TwoQuickTapsGrantOnceAndTheBoxClosesASecondLater) {
         EXPECT_EQ(FlightsTo(bar->cccoinIconTransform()) - toCoin, c.gem ? 0u : 1u);
         EXPECT_FALSE(box->ccget_CustomButton->enabled());
         EXPECT_TRUE(boxNode->activeSelf());
+        // The grant's event comes once, with the balance already raised.
+        EXPECT_EQ(granted, 1);
+        EXPECT_EQ(balanceAtGrant, (c.gem ? gems : coins) + 300);
         Seconds(0.85);
         EXPECT_EQ(closed, 0);
         Seconds(0.2);

@@ -1,9 +1,26 @@
 #include "data/state/player_store.h"
 
+#include <algorithm>
 #include <charconv>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/services/key_value_store.h"
+
+namespace {
+// The game runs its state on one thread, so the scope is process-wide.
+int sScopeDepth = 0;
+std::vector<engine::KeyValueStore*> sHeldBack;
+}  // namespace
+
+PlayerStore::SaveScope::SaveScope() { ++sScopeDepth; }
+
+PlayerStore::SaveScope::~SaveScope() {
+    if (--sScopeDepth > 0) return;
+    std::vector<engine::KeyValueStore*> held;
+    held.swap(sHeldBack);
+    for (engine::KeyValueStore* store : held) store->Save();
+}
 
 bool PlayerStore::Usable(std::string_view key) const {
     if (store_) return true;
@@ -49,7 +66,13 @@ void PlayerStore::PutTime(std::string_view key, int64_t value) {
 }
 
 bool PlayerStore::Save() {
-    return store_ && store_->Save();
+    if (!store_) return false;
+    if (sScopeDepth > 0) {
+        if (std::find(sHeldBack.begin(), sHeldBack.end(), store_) == sHeldBack.end())
+            sHeldBack.push_back(store_);
+        return true;
+    }
+    return store_->Save();
 }
 
 void PlayerStore::SetInt(std::string_view key, int value) {

@@ -3,6 +3,9 @@
 // saves at once, so a value is on disk when the call returns (there is no save on exit); Put* only
 // writes, for the few changes that must reach the disk together in one Save.
 //
+// A SaveScope holds every Save back until the outermost scope ends, which saves once: changes made in
+// it (a grant and the flag that marks it granted, say) reach the disk together or not at all.
+//
 // Flags are the ints 1 and 0 and read true only for a stored 1. Times (64-bit) are decimal text; a
 // stored time that does not parse is logged and read as the fallback. Without a store every read
 // answers its fallback and every write is dropped, with an error line.
@@ -38,6 +41,14 @@ public:
     bool Save();
 
     engine::KeyValueStore* store() const { return store_; }
+
+    class SaveScope {
+    public:
+        SaveScope();
+        ~SaveScope();
+        SaveScope(const SaveScope&) = delete;
+        SaveScope& operator=(const SaveScope&) = delete;
+    };
 
 private:
     bool Usable(std::string_view key) const;
