@@ -15,6 +15,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_tweens.h"
+#include "ui/text_labels.h"
 #include "ui/widget_atlas.h"
 #include "ui/zp_utils.h"
 
@@ -39,6 +40,7 @@ void UrgentTaskPanel::Init(UrgentTaskTemplate* row) {
     FlowEffect(ccline1_RawImage.get(), 2.f);
     FlowEffect(ccline2_RawImage.get(), -3.f);
     mUrgentTask = std::make_unique<UrgentTask>(row);
+    TextLabels::Fill(node());
     if (engine::Text* desc = ccdesc_Text.get()) desc->SetText(mUrgentTask->description());
     if (engine::Image* icon = ccicon_Image.get(); icon && row) icon->SetSprite(WidgetAtlas::GetSprite(row->icon));
     if (engine::Text* progress = ccprogress_Text.get()) progress->SetText(mUrgentTask->progress());

@@ -271,8 +271,14 @@ TEST_F(RaceWidgetsTest, TheDragHintLightensItsCoverAndGoesAfterItsFadeOnRealTime
     auto* label = ZPUtils::FindComponent<engine::Text>(panel->node(), "@50002");
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), GameManager::GetText("@50002"));
+    // The hint picture slides to and fro by its layout's own loop, also while the race is frozen.
+    auto* picture = panel->ccImage->GetComponent<engine::RectTransform>();
+    const float home = picture->anchoredPosition().x;
     Seconds(0.35);
     EXPECT_NEAR(cover->color().a, 0.3f, 1e-4f);
+    EXPECT_GT(picture->anchoredPosition().x, home + 20.f);
+    Seconds(1.05);  // 1.4 s: there and back
+    EXPECT_NEAR(picture->anchoredPosition().x, home, 1.f);
     DragToControlPanel::Show();
     EXPECT_EQ(Live<DragToControlPanel>().size(), 1u) << "the same panel, re-tinted";
 
@@ -351,6 +357,9 @@ TEST_F(UrgentTaskPanelTest, TheBannerCrossesThenTheThumbnailStaysWithTheMission)
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(panel->mUrgentTask, nullptr);
     EXPECT_EQ(panel->ccdesc_Text->text(), GameManager::GetText("@46002", {2}));
+    auto* title = ZPUtils::FindComponent<engine::Text>(panel->node(), "@50045");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), GameManager::GetText("@50045"));
     EXPECT_EQ(panel->ccprogress_Text->text(), "0/2");
     EXPECT_EQ(SpriteName(panel->ccicon_Image.get()), "urgent_icon_takedown");
     EXPECT_EQ(panel->ccgetted_RawImage->color().a, 0.f);
