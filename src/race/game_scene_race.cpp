@@ -435,7 +435,7 @@ void GameScene::OnAIBeAttacked(Motorcycle* victim, Motorcycle* aggressor, int co
         // Only shown here: the coin result panel of a finished level pays for the kills.
         if (MotorcycleHost* host = LiveHost())
             CurrencyTips::Show(GameManager::GetDefeatPlayerRewards(1),
-                               host->player ? host->player->spinePoint : nullptr, CurrencyTips::Kind::coin);
+                               host->player ? host->player->spinePoint : nullptr, false);
         // The ramp reads its start when it first runs, so the 0.15 written now is where it begins.
         GameManager::SetTimeScale(1.f, 1.f, 0.f);
         SetWorldTimeScale(kSlowMotionScale);

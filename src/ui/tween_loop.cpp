@@ -8,6 +8,7 @@
 #include "engine/tween/tween_shortcuts.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_tweens.h"
 
 void TweenLoop::ReadFields(TweenLoop& loop, engine::FieldReader& r) {
@@ -26,8 +27,8 @@ void TweenLoop::ReadFields(TweenLoop& loop, engine::FieldReader& r) {
         }
         engine::FieldReader e(entry, r.where() + ": tweens[" + std::to_string(i) + "]");
         Step s;
-        e.ReadEnum("kind", s.kind, {{"rotate", Kind::rotate}, {"scale", Kind::scale}, {"fade", Kind::fade}});
-        if (s.kind == Kind::rotate) {
+        e.ReadEnum("kind", s.kind, {{"rotate", Kind::rotate}, {"scale", Kind::scale}, {"fade", Kind::fade}, {"move", Kind::move}});
+        if (s.kind == Kind::rotate || s.kind == Kind::move) {
             e.Read("to", s.to);
         } else if (const nlohmann::json* to = entry.find("to") != entry.end() ? &entry["to"] : nullptr;
                    to && to->is_number()) {
@@ -64,10 +65,17 @@ void TweenLoop::OnEnable() {
     if (!posed_) {
         rotation_ = t.localRotation();
         scale_ = t.localScale();
+        position_ = t.localPosition();
+        if (auto* rect = n->GetComponent<engine::RectTransform>()) anchored_ = rect->anchoredPosition();
         posed_ = true;
     }
     t.SetLocalRotation(rotation_);
     t.SetLocalScale(scale_);
+    auto* rect = n->GetComponent<engine::RectTransform>();
+    if (rect)
+        rect->SetAnchoredPosition(anchored_);
+    else
+        t.SetLocalPosition(position_);
     for (const Step& s : tweens) {
         engine::TweenHandle h;
         switch (s.kind) {
@@ -83,6 +91,14 @@ void TweenLoop::OnEnable() {
                     h = engine::tween::Fade(g, s.alpha, s.duration);
                 else if (auto* gr = n->GetComponent<engine::Graphic>())
                     h = engine::tween::Fade(gr, s.alpha, s.duration);
+                break;
+            case Kind::move:
+                // A rect's place is its anchored position: the layout pass would undo a moved transform.
+                if (rect)
+                    h = engine::tween::AnchoredMove(rect, engine::Vec2(s.to), s.duration);
+                else
+                    h = engine::tween::LocalMove(n, s.to, s.duration);
+                h.SetRelative();
                 break;
         }
         h.SetEase(s.ease)

@@ -40,7 +40,6 @@ protected:
 
     void SetUp() override {
         PanelSceneTest::SetUp();
-        DragToControlPanel::shown = false;
     }
     void TearDown() override {
         SampleSound2D::OnKey2Audio = nullptr;
@@ -71,7 +70,6 @@ protected:
         felt = nullptr;
         ReopenStore();
         GameScene::ResetForTests();
-        DragToControlPanel::shown = false;
         heard.clear();
         log.Clear();
     }

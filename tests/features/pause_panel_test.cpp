@@ -174,12 +174,12 @@ TEST_F(PauseTest, ContinueLeavesTheRaceFrozenWithTheHintUntilATouchEasesItBackAl
         Unscaled(0.1);
         EXPECT_EQ(Opened<PausePanel>(), nullptr);
         EXPECT_TRUE(scene->mGamePause);
-        EXPECT_TRUE(DragToControlPanel::shown);
+        EXPECT_TRUE(DragToControlPanel::IsShown());
         Unscaled(3.0);
         EXPECT_EQ(timeScale(), 0.f) << "frozen until a touch";
 
         Tap(kTouch);
-        EXPECT_FALSE(DragToControlPanel::shown);
+        EXPECT_FALSE(DragToControlPanel::IsShown());
         EXPECT_FALSE(scene->mGamePause);
         Unscaled(0.12);
         EXPECT_GT(timeScale(), 0.f);
@@ -203,7 +203,7 @@ TEST_F(PauseTest, MainMenuIsChosenOnceAndContinueAfterItCannotThawTheRace) {
     panel->OnClickContinue();
     EXPECT_FALSE(panel->closing()) << "continue is off once main menu was chosen";
     EXPECT_FALSE(old->mGamePause);
-    EXPECT_FALSE(DragToControlPanel::shown);
+    EXPECT_FALSE(DragToControlPanel::IsShown());
     Tap(kTouch);  // under the loading cover
     EXPECT_EQ(timeScale(), 0.f) << "the old race stays frozen until it goes";
     ASSERT_TRUE(Pump([&] { return gameSceneLoads > loads && InGameScene(); }));

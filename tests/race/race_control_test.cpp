@@ -38,10 +38,13 @@
 #include "race/drag_to_control_panel.h"
 #include "race/game_scene.h"
 #include "race/urgent_task_panel.h"
+#include "race/attack_cooldown_tips.h"
+#include "race/currency_tips.h"
 #include "support/race_scene_fixture.h"
 #include "ui/sample_sound2d.h"
 #include "ui/token_box.h"
 #include "ui/widget_event.h"
+#include "engine/ui/canvas.h"
 #include "ui/zp_utils.h"
 #include "world/game_world_map.h"
 #include "world/map_element_vehicle.h"
@@ -75,7 +78,6 @@ protected:
 
     void SetUp() override {
         RaceSceneTest::SetUp();
-        DragToControlPanel::shown = false;
         urgentPanels = 0;
     }
     void TearDown() override {
@@ -91,7 +93,6 @@ protected:
         engine.reset();
         startuptest::ResetRun();
         GameScene::ResetForTests();
-        DragToControlPanel::shown = false;
         sounds.clear();
         log.Clear();
     }
@@ -335,6 +336,55 @@ TEST_F(RaceControlTest, AKillDropsTheWorldTo015OnTheNextFrameAndRampsItBackOverO
     EXPECT_EQ(scene->mDefeatPlayerCount, 1);
 }
 
+TEST_F(RaceControlTest, TwoKillsWithinATipsLifeShowOneTipOverTheRiderAndCountBoth) {
+    GameScene* scene = Reach();
+    ASSERT_NE(scene, nullptr);
+    Touch();
+    const std::vector<Motorcycle*> rivals = Rivals(scene);
+    ASSERT_GE(rivals.size(), 2u);
+    const int coins = GameManager::coin();
+    auto tips = [] {
+        std::vector<CurrencyTips*> out;
+        engine::Canvas* canvas = ZPUtils::RootCanvas();
+        for (size_t i = 0; canvas && i < canvas->node()->childCount(); ++i)
+            if (auto* t = canvas->node()->child(i)->GetComponent<CurrencyTips>())
+                if (!t->isBeingDestroyed()) out.push_back(t);
+        return out;
+    };
+    Kill(scene, rivals[0]);
+    ASSERT_EQ(tips().size(), 1u);
+    const std::string shown = "+" + GameManager::KM(GameManager::GetDefeatPlayerRewards(1));
+    EXPECT_EQ(tips()[0]->cccount_Text->text(), shown);
+    EXPECT_EQ(tips()[0]->mTarget.get(), scene->mHost->player->spinePoint) << "over the player's rider";
+    EXPECT_EQ(Sounds("1009"), 1u);
+    Real(0.5);
+    Kill(scene, rivals[1]);
+    EXPECT_EQ(tips().size(), 1u) << "the second amount is not shown";
+    EXPECT_EQ(Sounds("1009"), 1u);
+    EXPECT_EQ(scene->mDefeatPlayerCount, 2) << "both kills count for the result";
+    EXPECT_EQ(GameManager::coin(), coins) << "the tip pays nothing: the result panel does";
+    Real(0.8);
+    EXPECT_TRUE(tips().empty()) << "1.15 s of real time, slow motion or not";
+}
+
+TEST_F(RaceControlTest, TheEndOfAGunBurstShowsTheCooldownRingOverTheRacerMadeOnce) {
+    GameScene* scene = Reach();
+    ASSERT_NE(scene, nullptr);
+    Touch();
+    EXPECT_EQ(scene->mAttackCooldownTips, nullptr) << "made on first use";
+    scene->OnGunAttackOver(0.5f);
+    AttackCooldownTips* ring = scene->mAttackCooldownTips;
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->mTarget.get(), scene->mHost);
+    Real(0.25);
+    EXPECT_GT(ring->ccAttackCooldownTips_CanvasGroup->alpha(), 0.9f);
+    EXPECT_GT(ring->ccvalue_Image->fillAmount(), 0.3f);
+    scene->OnGunAttackOver(0.5f);
+    EXPECT_EQ(scene->mAttackCooldownTips, ring) << "kept for the scene";
+    Real(1.);
+    EXPECT_EQ(ring->ccAttackCooldownTips_CanvasGroup->alpha(), 0.f);
+}
+
 TEST_F(RaceControlTest, TheKillBannerShowsTheRowOfTheKillCountAndTheLastRowBeyondTheTable) {
     GameScene* scene = Reach();
     ASSERT_NE(scene, nullptr);
@@ -518,13 +568,13 @@ TEST_F(RaceControlTest, ThePauseHoldsTheWorldAtZeroUntilTheNextTouchAlsoDuringAR
         TapPause(scene);
         EXPECT_EQ(timeScale(), 0.f);
         EXPECT_TRUE(scene->mGamePause) << "the panel closed at once: waiting for a touch";
-        EXPECT_TRUE(DragToControlPanel::shown);
+        EXPECT_TRUE(DragToControlPanel::IsShown());
         Real(3);
         EXPECT_EQ(timeScale(), 0.f) << "nothing thawed the world under the panel";
 
         Press(kTouch);
         EXPECT_FALSE(scene->mGamePause);
-        EXPECT_FALSE(DragToControlPanel::shown);
+        EXPECT_FALSE(DragToControlPanel::IsShown());
         Real(0.15);
         EXPECT_NEAR(timeScale(), 0.5f, 0.06f);
         Real(0.2);

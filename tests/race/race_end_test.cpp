@@ -18,6 +18,7 @@
 #include "data/tables/boss_template.h"
 #include "data/tables/level_template.h"
 #include "data/tables/task_template.h"
+#include "data/tables/urgent_task_template.h"
 #include "engine/core/engine.h"
 #include "engine/core/node.h"
 #include "engine/physics/collider.h"
@@ -28,6 +29,7 @@
 #include "race/drag_to_control_panel.h"
 #include "race/game_scene.h"
 #include "race/game_scene_newyear_continue_panel.h"
+#include "race/urgent_task_panel.h"
 #include "results/game_scene_challenge_continue_panel.h"
 #include "results/game_scene_challenge_result_panel.h"
 #include "results/game_scene_continue_panel.h"
@@ -83,7 +85,6 @@ protected:
 
     void SetUp() override {
         RaceSceneTest::SetUp();
-        DragToControlPanel::shown = false;
         MotorcycleScene::selected = nullptr;
         WeaponScene::selected = nullptr;
         GameSceneContinuePanel::factory.Replace(
@@ -165,7 +166,6 @@ protected:
         engine.reset();
         startuptest::ResetRun();
         GameScene::ResetForTests();
-        DragToControlPanel::shown = false;
         offers.clear();
         results.clear();
         taskPanels = ratings = 0;
@@ -410,7 +410,7 @@ TEST_F(RaceEndTest, TheRevivedRacerStandsWhereTheOldOneDiedAndWaitsFrozenForTheT
         EXPECT_FLOAT_EQ(scene->mHostStartPosZ, place.z);
         EXPECT_EQ(scene->mDeadHost, nullptr);
         EXPECT_EQ(scene->mContinueTimes, 1);
-        EXPECT_TRUE(DragToControlPanel::shown);
+        EXPECT_TRUE(DragToControlPanel::IsShown());
 
         Real(3.);
         EXPECT_FLOAT_EQ(timeScale(), 0.f) << "no pending freeze or ramp moves the world before the touch";
@@ -424,7 +424,7 @@ TEST_F(RaceEndTest, TheRevivedRacerStandsWhereTheOldOneDiedAndWaitsFrozenForTheT
         if (c.mode == Mode::challenge) {
             EXPECT_GT(host->accelerateSecondsLeft(), 1000.f) << "the challenge's endless boost";
         }
-        EXPECT_FALSE(DragToControlPanel::shown);
+        EXPECT_FALSE(DragToControlPanel::IsShown());
         Real(0.35);
         EXPECT_FLOAT_EQ(timeScale(), 1.f) << "back to 1 over 0.3 s";
         if (c.mode == Mode::normal) {
@@ -523,6 +523,52 @@ TEST_F(RaceEndTest, TheFinishLeadsByModeAndLevelTypeToItsResultAndOnward) {
         EXPECT_EQ(MotorcycleScene::selected, c.trial == Trial::vehicleTaken ? lent : nullptr);
         WeaponScene::selected = nullptr;
         MotorcycleScene::selected = nullptr;
+        Restart();
+    }
+}
+
+TEST_F(RaceEndTest, ADoneMissionPaysItsGemsOnceAtANormalFinishAndOnlyShowsItsStampInTheOtherModes) {
+    struct Case {
+        const char* name;
+        Mode mode;
+        bool done;
+        bool paid;
+    };
+    const Case cases[] = {
+        {"normal, done", Mode::normal, true, true},
+        {"normal, not done", Mode::normal, false, false},
+        {"challenge, done", Mode::challenge, true, false},
+        {"New Year, done", Mode::newyear, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameScene* scene = Race(c.mode);
+        ASSERT_NE(scene, nullptr);
+        UrgentTaskTemplate* row = nullptr;
+        for (UrgentTaskTemplate* r : UrgentTaskTemplate::Lis())
+            if (r->type == UrgentTaskType::beat && r->value >= 2) row = r;
+        ASSERT_NE(row, nullptr);
+        scene->mUrgentTaskPanel = UrgentTaskPanel::Create(row);
+        ASSERT_NE(scene->mUrgentTaskPanel, nullptr);
+        // A done mission ignores the kills after its target.
+        const int kills = c.done ? row->value + 2 : row->value - 1;
+        for (int i = 0; i < kills; ++i) scene->ExcuteUrgentTask(UrgentTaskType::beat);
+        const int gems = GameManager::gem();
+        Real(1.);
+        scene->map()->onGameCompleted.Raise();
+        scene->map()->onGameCompleted.Raise();
+        Real(1.5);
+        ASSERT_EQ(results.size(), 1u);
+        if (results[0].complete) results[0].complete();
+        Real(0.5);
+        EXPECT_EQ(GameManager::gem(), gems + (c.paid ? row->gemRewardCount : 0));
+        const auto reports = Events("gt_urgent_task");
+        ASSERT_EQ(reports.size(), c.mode == Mode::normal ? 1u : 0u) << "settled once, at a normal finish only";
+        if (!reports.empty()) {
+            EXPECT_EQ(reports[0]->value("result", ""), c.done ? "success" : "fail");
+            EXPECT_EQ(reports[0]->value("percentage_desc", ""),
+                      std::to_string(c.done ? row->value : row->value - 1) + "/" + std::to_string(row->value));
+        }
         Restart();
     }
 }

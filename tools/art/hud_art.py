@@ -1,8 +1,12 @@
 """The race HUD's bar sprites for content/UI/Atlas/game/: the progress bars of normal and bonus levels, the
 HP bars of the player and the boss, the theme row's dot and its bonus and boss tags, the heart and the rival
-box's death line. images.py renders them with the rest."""
+box's death line; the race widgets' pieces: the gem of the "+N" tip, the gun's cooldown ring, the bullet
+time's aim marker, the urgent mission's banner, its two scrolling streaks and its completion stamp (the
+streaks and the stamp are whole textures under Textures/UrgentTask/, the streaks drawn to wrap). images.py
+renders them with the rest."""
 
 ATLAS = "UI/Atlas/game/"
+URGENT = "Textures/UrgentTask/"
 
 
 def _svg(w, h, body, defs=""):
@@ -65,4 +69,51 @@ def hud_sprites():
     line = ('<path d="M6,26 L214,6" stroke="#1b1b2b" stroke-width="10" stroke-linecap="round"/>'
             '<path d="M6,26 L214,6" stroke="#ff3030" stroke-width="5" stroke-linecap="round"/>')
     out.append((ATLAS + "game_ai_deathline", _svg(220, 32, line)))
+
+    # The "+N" tip's gem, beside the coin it shows by default.
+    gem_tip = ('<path d="M32,5 L57,23 L32,59 L7,23 Z" fill="#3cc8ff" stroke="#0c1a44" stroke-width="4" stroke-linejoin="round"/>'
+               '<path d="M7,23 L57,23 M32,5 L21,23 L32,59 L43,23 Z" fill="none" stroke="#dffcff" stroke-width="2.2"/>'
+               '<path d="M15,19 L24,11" stroke="#fff" stroke-width="3" stroke-linecap="round" opacity="0.9"/>')
+    out.append((ATLAS + "sign_diamond", _svg(64, 64, gem_tip)))
+    # The cooldown ring: a dark groove and the orange fill the code sweeps round it.
+    out.append((ATLAS + "attack_cd_back", _svg(96, 96,
+        '<circle cx="48" cy="48" r="40" fill="#10142a" fill-opacity="0.55" stroke="#1b1b2b" stroke-width="14"/>'
+        '<circle cx="48" cy="48" r="40" fill="none" stroke="#ffffff" stroke-opacity="0.35" stroke-width="8"/>')))
+    out.append((ATLAS + "attack_cd_value", _svg(96, 96,
+        '<circle cx="48" cy="48" r="40" fill="none" stroke="url(#r)" stroke-width="9"/>',
+        '<linearGradient id="r" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#ffe070"/>'
+        '<stop offset="1" stop-color="#ff7020"/></linearGradient>')))
+    # The aim marker: a red sight with four ticks and a dot.
+    ticks = "".join(f'<path d="M{a}" stroke="#1b1b2b" stroke-width="10" stroke-linecap="round"/>'
+                    f'<path d="M{a}" stroke="#ff3838" stroke-width="5" stroke-linecap="round"/>'
+                    for a in ("64,8 L64,30", "64,98 L64,120", "8,64 L30,64", "98,64 L120,64"))
+    out.append((ATLAS + "game_gunsight", _svg(128, 128,
+        '<circle cx="64" cy="64" r="42" fill="none" stroke="#1b1b2b" stroke-width="11"/>'
+        '<circle cx="64" cy="64" r="42" fill="none" stroke="#ff3838" stroke-width="6"/>'
+        + ticks + '<circle cx="64" cy="64" r="7" fill="#ff3838" stroke="#1b1b2b" stroke-width="3"/>')))
+    # The urgent mission's banner: a dark ribbon with gold edges, notched at both ends.
+    out.append((ATLAS + "urgent_banner", _svg(720, 160,
+        '<path d="M0,14 L720,14 L690,80 L720,146 L0,146 L30,80 Z" fill="url(#b)"/>'
+        '<path d="M0,14 L720,14 M0,146 L720,146" stroke="#ffc830" stroke-width="8"/>'
+        '<path d="M0,26 L720,26 M0,134 L720,134" stroke="#ffffff" stroke-opacity="0.25" stroke-width="3"/>',
+        _vgrad("b", [(0, "#3a1a6a"), (0.5, "#22104a"), (1, "#120828")]))))
+    out.append((ATLAS + "urgent_card", _svg(160, 120,
+        '<rect x="4" y="4" width="152" height="112" rx="18" fill="url(#c)" stroke="#ffc830" stroke-width="5"/>'
+        '<rect x="14" y="12" width="132" height="26" rx="12" fill="#ffffff" opacity="0.18"/>',
+        _vgrad("c", [(0, "#4a2a8a"), (1, "#1c0c40")]))))
+    # The banner's streaks, seamless left to right so that scrolling them never shows a seam: slanted
+    # light bars in one, a row of chevrons in the other.
+    bars = "".join(f'<path d="M{x},0 L{x + 40},0 L{x + 10},64 L{x - 30},64 Z" fill="#ffffff" opacity="{o}"/>'
+                   for x, o in ((10, 0.5), (90, 0.25), (150, 0.4), (226, 0.2)) for x in (x, x - 256, x + 256))
+    out.append((URGENT + "urgent_line1", _svg(256, 64, bars)))
+    chevrons = "".join(f'<path d="M{x},8 L{x + 22},32 L{x},56 L{x + 12},56 L{x + 34},32 L{x + 12},8 Z" fill="#ffd040" opacity="0.7"/>'
+                       for x in range(-32, 288, 64))
+    out.append((URGENT + "urgent_line2", _svg(256, 64, chevrons)))
+    # The completion stamp: a slanted green seal with a tick.
+    out.append((URGENT + "urgent_getted", _svg(160, 160,
+        '<g transform="rotate(-14 80 80)">'
+        '<circle cx="80" cy="80" r="66" fill="#2fa84f" fill-opacity="0.9" stroke="#ffffff" stroke-width="8"/>'
+        '<circle cx="80" cy="80" r="52" fill="none" stroke="#ffffff" stroke-width="3" stroke-dasharray="8 6"/>'
+        '<path d="M48,82 L70,104 L114,58" fill="none" stroke="#ffffff" stroke-width="14" stroke-linecap="round" stroke-linejoin="round"/>'
+        '</g>')))
     return out
