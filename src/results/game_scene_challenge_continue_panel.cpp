@@ -5,12 +5,23 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_shaper.h"
 #include "features/challenge_levels_info.h"
 #include "race/game_scene.h"
 #include "ui/zp_utils.h"
 
 namespace {
+
+// Right-to-left texts read from the right: the icon before a label sits on its right.
+void MirrorX(engine::Node* n) {
+    if (auto* rt = n ? n->GetComponent<engine::RectTransform>() : nullptr) {
+        engine::Vec2 p = rt->anchoredPosition();
+        p.x = -p.x;
+        rt->SetAnchoredPosition(p);
+    }
+}
 
 // The end of the run: stopped at once, reported and left once the interstitial is over.
 void EndChallenge(GameSceneChallengeContinuePanel::TrackCallback track) {
@@ -43,6 +54,8 @@ GameSceneChallengeContinuePanel* GameSceneChallengeContinuePanel::Build(engine::
 void GameSceneChallengeContinuePanel::Awake() {
     EndOfRacePanel::Awake();
     FillLabels();
+    if (engine::TextShaper::enabled())
+        for (const char* name : {"adsIcon", "@12004"}) MirrorX(ZPUtils::FindSceneNodeByNameInAllChildren(node(), name));
     if (engine::Text* nothanks = ccnothanks_Text.get()) nothanks->SetText(GameManager::GetText("@12005"));
     ChallengeManager* challenge = ChallengeManager::instance();
     const int levelIndex = challenge ? challenge->levelIndex() : 0;

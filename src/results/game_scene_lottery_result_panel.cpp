@@ -20,6 +20,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_shaper.h"
 #include "race/game_scene.h"
 #include "ui/sample_sound2d.h"
 #include "ui/tips.h"
@@ -32,6 +33,15 @@ constexpr float kGemBoxSize = 140.f;
 constexpr float kVehicleSize = 250.f;
 constexpr float kGemCountY = -80.f;
 constexpr float kOpenEffectScale = 100.f;
+
+// Right-to-left texts read from the right: the icon before a label sits on its right.
+void MirrorX(engine::Node* n) {
+    if (auto* rt = n ? n->GetComponent<engine::RectTransform>() : nullptr) {
+        engine::Vec2 p = rt->anchoredPosition();
+        p.x = -p.x;
+        rt->SetAnchoredPosition(p);
+    }
+}
 
 void SetActive(engine::Node* n, bool on) {
     if (n) n->SetActive(on);
@@ -116,6 +126,10 @@ void GameSceneLotteryResultPanel::Awake() {
     EndOfRacePanel::Awake();
     // Shaped like every other text: the table's raw row shows Farsi as loose letters.
     FillLabels();
+    if (engine::TextShaper::enabled())
+        for (const char* name : {"light", "image", "rewardIcon", "@50130", "stamp", "@50133", "Image", "@50131", "adsIcon",
+                                 "getfreeTryAgainText"})
+            MirrorX(ZPUtils::FindSceneNodeByNameInAllChildren(node(), name));
     SetActive(ccrewardGetted.get(), false);
     mNewyearLevelIndex = GameManager::newyearLotteryTimes();
     const NewyearLotteryTemplate* row = lottery();
