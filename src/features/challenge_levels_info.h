@@ -13,6 +13,8 @@ public:
     static constexpr const char* kLayout = "UI/Prefabs/ChallengeLevelsInfo";
 
     static ChallengeLevelsInfo* Create(engine::Node* parent) { return factory(parent); }
+    // Marks the current level's dot as the place of death; the stand-in strip has no dots.
+    void MarkDeath() {}
 
 private:
     static ChallengeLevelsInfo* Build(engine::Node* parent);

@@ -1,7 +1,6 @@
 // The stand-ins of the panels that end a race leave it the way that pays nothing, on the start-up road:
-// the challenge revive offer gives up and the result panels of the other modes move on, each into the
-// mode the real panel would enter; the coin and gem results hand themselves back with nothing paid. (The
-// normal and New-Year revive offers are built: tests/race/revive_offer_test.cpp.)
+// the coin and gem results hand themselves back with nothing paid. (The revive offers are built:
+// tests/race/revive_offer_test.cpp; so are the challenge and lottery panels: tests/race/challenge_lottery_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,10 +12,7 @@
 #include "data/state/task_manager.h"
 #include "features/task_panel.h"
 #include "garage/trial_panel.h"
-#include "results/game_scene_challenge_continue_panel.h"
-#include "results/game_scene_challenge_result_panel.h"
 #include "results/game_scene_gem_result_panel.h"
-#include "results/game_scene_lottery_result_panel.h"
 #include "results/game_scene_result_panel.h"
 #include "support/race_scene_fixture.h"
 
@@ -25,52 +21,6 @@ namespace {
 
 using Mode = GameScene::SceneMode;
 using PanelStandIns = RaceSceneTest;
-
-TEST_F(PanelStandIns, TheEndOfRacePanelsGiveUpIntoTheModeTheRealPanelEnters) {
-    ASSERT_NE(Reach(), nullptr);
-    ChallengeManager* challenge = ChallengeManager::instance();
-    ASSERT_NE(challenge, nullptr);
-    struct Case {
-        const char* panel;
-        Mode from, to;
-        std::function<void(engine::Node* parent, std::vector<std::string>& track)> open;
-    };
-    const Case cases[] = {
-        {"GameSceneChallengeContinuePanel", Mode::challenge, Mode::normal,
-         [&](engine::Node* p, auto& track) {
-             GameSceneChallengeContinuePanel::Create(
-                 p, [] { FAIL() << "no revive"; }, [&](const std::string& b) { track.push_back(b); });
-         }},
-        {"GameSceneLotteryResultPanel", Mode::newyear, Mode::normal,
-         [](engine::Node* p, auto&) { GameSceneLotteryResultPanel::Create(p); }},
-        {"GameSceneChallengeResultPanel", Mode::challenge, Mode::challenge,
-         [](engine::Node* p, auto&) { GameSceneChallengeResultPanel::Create(p); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.panel);
-        challenge->Start();
-        GameScene* scene = EnterMode(c.from);
-        ASSERT_NE(scene, nullptr);
-        ASSERT_EQ(GameScene::sceneMode, c.from);
-        const int coins = GameManager::coin(), gems = GameManager::gem();
-        std::vector<std::string> track;
-        scene = AwaitReload([&] { c.open(scene->FindNode("PopupLayer"), track); });
-        ASSERT_NE(scene, nullptr);
-        EXPECT_EQ(GameScene::sceneMode, c.to);
-        EXPECT_EQ(GameManager::coin(), coins);
-        EXPECT_EQ(GameManager::gem(), gems);
-        if (std::string(c.panel).find("Continue") != std::string::npos) {
-            EXPECT_EQ(track, std::vector<std::string>{"nothanks"});
-        }
-        EXPECT_TRUE(LogCount(std::string(c.panel) + ": not built yet") >= 1);
-    }
-    // Giving up a challenge revive ends the run.
-    challenge->Start();
-    ASSERT_NE(EnterMode(Mode::challenge), nullptr);
-    ASSERT_NE(AwaitReload([&] { GameSceneChallengeContinuePanel::Create(nullptr, {}, {}); }), nullptr);
-    EXPECT_FALSE(challenge->isChallenging());
-    EXPECT_EQ(ErrorCount(), 0u) << Errors();
-}
 
 TEST_F(PanelStandIns, TheCoinAndGemResultsHandThemselvesBackWithNothingPaid) {
     GameScene* scene = Reach();

@@ -73,6 +73,15 @@ def hit(colour, texture, count=30):
     return {"components": [burst(colour, texture, count)]}
 
 
+def ui_hit(colour, texture, count=30):
+    # Under a UI node at local scale 100 (the lottery's opened box): it bursts where the box is and plays
+    # while the race behind stands still.
+    part = burst(colour, texture, count, size=(0.14, 0.32), speed=(1.5, 3.5), life=(0.3, 0.6))
+    part["simulationSpace"] = "Local"
+    part["useUnscaledTime"] = True
+    return {"components": [part]}
+
+
 def stroke(colour, texture, muzzle=False):
     # Child 0 is what the rider mirrors towards its target: an arc for a stroke, a cone for a shot.
     shape = ({"type": "Cone", "angle": 10, "radius": 0.03} if muzzle else {"type": "Circle", "radius": 0.7})
@@ -193,6 +202,7 @@ EFFECTS = {
     "ITO/suduxian": speed_lines("#FFFFFF"),
     "Weapon/weapon11": cone_burst("#FFD080", "spark", 18, (0.08, 0.2), (4.0, 7.0), (0.08, 0.16)),
     "Explode/Explode": hit("#FFE070", "ring", 30),
+    "Explode/ExplodeUI": ui_hit("#FFE070", "ring", 30),
     "Diamonds/Diamonds": fly_to_icon("#6FE3FF"),
 }
 

@@ -223,6 +223,7 @@ def sprites():
                                         grad("gb", "#7ac0ff", "#2a60c0"))))
     out += scene_sprites(atlas)
     out += setting_sprites(atlas)
+    out += lottery_sprites(atlas)
     out += hud_sprites()
     # Textures the world draws.
     for name, (base, stripe) in SUITS.items():
@@ -414,6 +415,43 @@ def setting_sprites(atlas):
         out.append((atlas + name, svg(64, 64, '<circle cx="32" cy="32" r="30" fill="#3a54d6" stroke="#1b1b2b" stroke-width="3"/>' + glyph)))
     out.append((atlas + "setting_frame", svg(560, 440,
         '<rect x="2" y="2" width="556" height="436" rx="26" fill="#dfe6f8" stroke="#9aa8d0" stroke-width="4"/>')))
+    return out
+
+
+def lottery_sprites(atlas):
+    """The New-Year lottery: the red lantern box of a cell, closed and opened, the gem box of the big prize
+    when the event vehicle is owned, and the small prizes' gem and coin."""
+    out = []
+    lid = grad("ld", "#ff5a3c", "#b8141e") + grad("bx", "#e8302a", "#8a0c14")
+    out.append((atlas + "lottery_box", svg(120, 120,
+        '<ellipse cx="60" cy="112" rx="44" ry="6" fill="#000000" opacity="0.25"/>'
+        '<rect x="16" y="44" width="88" height="64" rx="10" fill="url(#bx)" stroke="#1b1b2b" stroke-width="5"/>'
+        '<rect x="10" y="30" width="100" height="24" rx="8" fill="url(#ld)" stroke="#1b1b2b" stroke-width="5"/>'
+        '<rect x="52" y="30" width="16" height="78" fill="#ffd040" stroke="#1b1b2b" stroke-width="3"/>'
+        '<path d="M60,30 C42,4 22,14 38,30 M60,30 C78,4 98,14 82,30" fill="none" stroke="#ffd040" stroke-width="7" stroke-linecap="round"/>'
+        '<circle cx="34" cy="78" r="6" fill="#ffd040" opacity="0.8"/><circle cx="86" cy="78" r="6" fill="#ffd040" opacity="0.8"/>',
+        lid)))
+    out.append((atlas + "lottery_box_opened", svg(140, 120,
+        '<rect x="4" y="4" width="132" height="112" rx="18" fill="url(#op)" stroke="#d89a20" stroke-width="5"/>'
+        '<rect x="12" y="10" width="116" height="34" rx="12" fill="#ffffff" opacity="0.35"/>',
+        grad("op", "#fff6d8", "#ffd88a"))))
+    gem = ('<path d="M{x},{y} l{a},{b} l-{a},{c} l-{a},-{c} Z" fill="#40c8ff" stroke="#114" stroke-width="4" stroke-linejoin="round"/>'
+           '<path d="M{l},{m} L{r},{m} M{x},{y} L{x},{t}" stroke="#e0ffff" stroke-width="2"/>')
+    def gem_at(x, y, k):
+        a, b, c = 22 * k, 18 * k, 34 * k
+        return gem.format(x=x, y=y, a=a, b=b, c=c, l=x - a, r=x + a, m=y + b, t=y + b + c)
+    out.append((atlas + "newyear_diamondbox", svg(140, 140,
+        '<rect x="14" y="62" width="112" height="68" rx="12" fill="url(#bx)" stroke="#1b1b2b" stroke-width="5"/>'
+        '<rect x="62" y="62" width="16" height="68" fill="#ffd040" stroke="#1b1b2b" stroke-width="3"/>'
+        + gem_at(44, 22, 0.9) + gem_at(96, 18, 0.9) + gem_at(70, 8, 1.1) +
+        '<rect x="8" y="52" width="124" height="22" rx="8" fill="url(#ld)" stroke="#1b1b2b" stroke-width="5"/>',
+        lid)))
+    out.append((atlas + "game_diamond1", svg(72, 72, gem_at(36, 8, 1.2))))
+    out.append((atlas + "game_coin1", svg(72, 72,
+        '<circle cx="36" cy="38" r="30" fill="#c88a00"/>'
+        '<circle cx="36" cy="34" r="30" fill="#ffc820" stroke="#8a5a00" stroke-width="4"/>'
+        '<circle cx="36" cy="34" r="21" fill="none" stroke="#ffe680" stroke-width="3"/>'
+        + text(36, 46, 32, "$", SANS, fill="#8a5a00", stroke="none", width=0))))
     return out
 
 
