@@ -46,7 +46,8 @@ ShopDataWeapon* PlayerWeapon(const WeaponTemplate* row, const char* column) {
     }
     auto it = shop->weaponDic.find(row->key);
     if (it == shop->weaponDic.end()) {
-        LOG_ERROR("ui") << "ActivityExchangePanel: the player has no weapon " << row->key << " (" << column << ")";
+        LOG_ERROR("ui") << "ActivityExchangePanel: the player has no weapon " << row->key << " (" << column
+                        << ")";
         return nullptr;
     }
     return it->second;

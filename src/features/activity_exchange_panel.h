@@ -36,7 +36,8 @@ public:
     ShopDataWeapon* mShopDataWeapon = nullptr;
     ShopDataWeapon* mShopDataWeapon2 = nullptr;
 
-    void InitWeapon(engine::Node* root, ShopDataWeapon* sdw, int flagCost, std::function<void()> clickCallback);
+    void InitWeapon(engine::Node* root, ShopDataWeapon* sdw, int flagCost,
+                    std::function<void()> clickCallback);
     void RefreshExchangeState(int flagCount);
     void RefreshWeaponState(engine::Node* root, ShopDataWeapon* sdw, int price, int flagCount);
 

@@ -46,7 +46,8 @@ const NewyearLotteryTemplate* Row() {
 NewyearPanel* NewyearPanel::Build(engine::Node* parent, Callback closeCallback) {
     engine::Node* n = parent ? ZPUtils::Instantiate(kLayout, parent) : nullptr;
     if (!n) {
-        LOG_ERROR("ui") << "NewyearPanel: " << (parent ? "the layout did not load" : "no parent to open under")
+        LOG_ERROR("ui") << "NewyearPanel: "
+                        << (parent ? "the layout did not load" : "no parent to open under")
                         << "; closed at once, no attempt spent";
         if (closeCallback) closeCallback();
         return nullptr;

@@ -60,7 +60,8 @@ TEST_F(ExchangeTest, EachOfferIsOnAndWhiteFromItsPriceAndOffAndBlackOneFlagBelow
     ActivityExchangePanel* panel = Open();
     ASSERT_NE(panel, nullptr) << Errors();
     EXPECT_EQ(Looks(panel), "off black | off black | off black | off black");
-    EXPECT_EQ(TextOf(Named(panel->node(), "weaponNode2"), "weaponFlagPrice"), GameManager::KM(row.weaponPrice02));
+    EXPECT_EQ(TextOf(Named(panel->node(), "weaponNode2"), "weaponFlagPrice"),
+              GameManager::KM(row.weaponPrice02));
     EXPECT_EQ(TextOf(panel->node(), "coinCount"), GameManager::KM(row.coinReward));
     EXPECT_EQ(TextOf(panel->node(), "gemFlagPrice"), GameManager::KM(row.gemPrice));
     struct Case {
@@ -213,7 +214,8 @@ TEST_F(ExchangeTest, TwoExchangesAtABalanceForOneSpendOnce) {
         int coins, gems;
     };
     const Case cases[] = {
-        {"coin", row.coinPrice, [](ActivityExchangePanel* p) { p->OnClickExchangeCoin(); }, row.coinReward, 0},
+        {"coin", row.coinPrice, [](ActivityExchangePanel* p) { p->OnClickExchangeCoin(); }, row.coinReward,
+         0},
         {"gem", row.gemPrice, [](ActivityExchangePanel* p) { p->OnClickExchangeGem(); }, 0, row.gemReward},
         // Twice the price: the second finds the weapon owned.
         {"weapon1", row.weaponPrice, [](ActivityExchangePanel* p) { p->OnClickExchangeWeapon(); }, 0, 0},

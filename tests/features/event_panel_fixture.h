@@ -63,7 +63,9 @@ protected:
         GameManager::SetNewyearChallengeTime(clock.seconds() - (int64_t{left} * d + (d - toGo)));
     }
 
-    engine::Node* Named(engine::Node* root, const char* name) const { return testsupport::FindNamed(root, name); }
+    engine::Node* Named(engine::Node* root, const char* name) const {
+        return testsupport::FindNamed(root, name);
+    }
     std::string TextOf(engine::Node* root, const char* name) const {
         engine::Node* n = Named(root, name);
         auto* t = n ? n->GetComponent<engine::Text>() : nullptr;
@@ -80,7 +82,9 @@ protected:
         auto* image = button->GetComponent<engine::Image>();
         if (!b || !image) return "(no button)";
         const engine::Color c = image->color();
-        const char* colour = c == engine::Color::White() ? "white" : c == engine::Color::Black() ? "black" : "tinted";
+        const char* colour = c == engine::Color::White()   ? "white"
+                             : c == engine::Color::Black() ? "black"
+                                                           : "tinted";
         return std::string(b->enabled() ? "on " : "off ") + colour;
     }
     // Steps `n` seconds of the game clock with the local clock along.

@@ -56,7 +56,8 @@ TEST_P(EventPanelShot, ThePanelOverTheHomePage) {
         ShopManager::Instance()->weaponDic.at(row.weapon02->key)->Get("gem");
         // Exactly the first weapon's price, which covers both packs too; or only the coin pack's.
         GameManager::SetFlag(p.what == What::exchange ? row.weaponPrice : row.coinPrice);
-        ActivityExchangePanel::Create(PopupLayer(), [] {}, [] {});
+        ActivityExchangePanel::Create(
+            PopupLayer(), [] {}, [] {});
         Unscaled(1.);
         auto* panel = Opened<ActivityExchangePanel>();
         ASSERT_NE(panel, nullptr);
@@ -96,18 +97,19 @@ TEST_P(EventPanelShot, ThePanelOverTheHomePage) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, EventPanelShot,
-                         ::testing::Values(Picture{"exchange_en", "en_gp", false, What::exchange},
-                                           Picture{"exchange_short_en", "en_gp", false, What::exchangeShort},
-                                           Picture{"newyear_attempts_en", "en_gp", false, What::newyearAttempts},
-                                           Picture{"newyear_none_en", "en_gp", false, What::newyearNone},
-                                           Picture{"exchange_fa", "en_arab", true, What::exchange},
-                                           Picture{"newyear_attempts_fa", "en_arab", true, What::newyearAttempts},
-                                           Picture{"newyear_none_fa", "en_arab", true, What::newyearNone},
-                                           Picture{"exchange_zh", "cn_ios", false, What::exchange},
-                                           Picture{"newyear_attempts_zh", "cn_ios", false, What::newyearAttempts},
-                                           Picture{"newyear_none_zh", "cn_ios", false, What::newyearNone}),
-                         [](const ::testing::TestParamInfo<Picture>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Languages, EventPanelShot,
+    ::testing::Values(Picture{"exchange_en", "en_gp", false, What::exchange},
+                      Picture{"exchange_short_en", "en_gp", false, What::exchangeShort},
+                      Picture{"newyear_attempts_en", "en_gp", false, What::newyearAttempts},
+                      Picture{"newyear_none_en", "en_gp", false, What::newyearNone},
+                      Picture{"exchange_fa", "en_arab", true, What::exchange},
+                      Picture{"newyear_attempts_fa", "en_arab", true, What::newyearAttempts},
+                      Picture{"newyear_none_fa", "en_arab", true, What::newyearNone},
+                      Picture{"exchange_zh", "cn_ios", false, What::exchange},
+                      Picture{"newyear_attempts_zh", "cn_ios", false, What::newyearAttempts},
+                      Picture{"newyear_none_zh", "cn_ios", false, What::newyearNone}),
+    [](const ::testing::TestParamInfo<Picture>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace eventtest
