@@ -8,9 +8,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
-#include "features/activity_exchange_panel.h"
 #include "features/challenge_panel.h"
-#include "features/newyear_panel.h"
 #include "features/pause_panel.h"
 #include "features/setting_panel.h"
 #include "features/task_panel.h"
@@ -53,11 +51,8 @@ TEST(PanelFactory, StandInsCloseAtOnceWithNothingPaidAndLogOneLine) {
         std::function<void(std::function<void()> close)> open;
     };
     const Case cases[] = {
-        {"ActivityExchangePanel",
-         [](auto close) { ActivityExchangePanel::Create(nullptr, close, [] { FAIL() << "no weapon"; }); }},
         {"ChallengePanel",
          [](auto close) { ChallengePanel::Create(nullptr, close, [] { FAIL() << "no vehicle"; }); }},
-        {"NewyearPanel", [](auto close) { NewyearPanel::Create(nullptr, close); }},
         {"SettingPanel", [](auto close) { SettingPanel::Create(nullptr, close); }},
         {"TaskPanel", [](auto close) { TaskPanel::Create(nullptr, close); }},
         {"MotorChangePanel", [](auto close) { MotorChangePanel::Create(nullptr, nullptr, close); }},

@@ -224,6 +224,7 @@ def sprites():
     out += scene_sprites(atlas)
     out += setting_sprites(atlas)
     out += lottery_sprites(atlas)
+    out += event_sprites(atlas)
     out += hud_sprites()
     # Textures the world draws.
     for name, (base, stripe) in SUITS.items():
@@ -376,6 +377,21 @@ def scene_sprites(atlas):
               '<path d="M340,80 L304,52 L304,68 L250,68 L250,92 L304,92 L304,108 Z" fill="#ffd040" stroke="#1b1b2b" stroke-width="5" stroke-linejoin="round"/>')
     trail = '<path d="M120,132 Q200,112 280,132" fill="none" stroke="#fff" stroke-width="6" stroke-dasharray="10 12" opacity="0.8"/>'
     out.append((atlas + "drag2Play", svg(360, 160, trail + arrows + f'<g transform="translate(-12,0)">{hand}</g>')))
+    return out
+
+
+def event_sprites(atlas):
+    """The exchange and the New-Year popups: an offer's card (white, so the layout may tint it), the
+    collected stamp on an exchanged weapon (the New-Year prize box is the lottery's)."""
+    out = []
+    out.append((atlas + "exchange_slot", svg(120, 150,
+        '<rect x="3" y="3" width="114" height="144" rx="18" fill="#ffffff" stroke="#b8bfd8" stroke-width="4"/>'
+        '<rect x="10" y="10" width="100" height="56" rx="12" fill="#e8ecf8"/>')))
+    out.append((atlas + "exchange_getted", svg(160, 96,
+        '<g transform="rotate(-12 80 48)">'
+        '<rect x="10" y="20" width="140" height="56" rx="12" fill="#2fa84f" fill-opacity="0.9" stroke="#ffffff" stroke-width="6"/>'
+        '<path d="M52,48 L70,64 L108,30" fill="none" stroke="#ffffff" stroke-width="10" stroke-linecap="round" stroke-linejoin="round"/>'
+        '</g>')))
     return out
 
 
