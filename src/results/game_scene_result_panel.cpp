@@ -66,7 +66,7 @@ void GameSceneResultPanel::Awake() {
     if (engine::Text* label = ccnothanks_Text.get()) label->SetText(GameManager::GetText("@12005"));
     PopInNoThanks(NoThanksDelay(PlayTimes()));
     result_layout::MirrorForRightToLeft(node(), {"gold", "rankInfo", "rankReward", "rankCoin", "typeIcon", "defeatCount",
-                                                 "defeatReward", "defeatCoin", "flagIcon", "flagCount", "coinIcon",
+                                                 "defeatReward", "defeatCoin", "flagIcon", "flagCount", "@50120", "coinIcon",
                                                  "coinCount", "getfreeAd", "getfreeCoin", "getfreeCount"});
     ShowNativeCard(eAdsTag::native_end);
 }
