@@ -35,7 +35,8 @@ GameSceneGemResultPanel* GameSceneGemResultPanel::Build(engine::Node* parent, Le
     const bool bare = n == nullptr;
     if (bare) {
         // The gems were won: they are paid plainly on an empty node, and the campaign goes on.
-        LOG_ERROR("ui") << "GameSceneGemResultPanel: " << (parent ? "the layout did not load" : "no parent to open under")
+        LOG_ERROR("ui") << "GameSceneGemResultPanel: "
+                        << (parent ? "the layout did not load" : "no parent to open under")
                         << "; the gems are paid without the offer";
         n = panel_stand_in::MakeNode("GameSceneGemResultPanel", parent);
         if (!n) {
@@ -91,7 +92,9 @@ void GameSceneGemResultPanel::OnClickGetfree() {
     });
 }
 
-void GameSceneGemResultPanel::OnClickNoThanks() { GetRewards(1); }
+void GameSceneGemResultPanel::OnClickNoThanks() {
+    GetRewards(1);
+}
 
 void GameSceneGemResultPanel::GetRewards(int multiple) {
     if (!TakeExit()) return;
@@ -102,8 +105,8 @@ void GameSceneGemResultPanel::GetRewards(int multiple) {
     GameManager::AddGem(multiple * mGemCount, TypeName(mLevel) + "_result" + (multiple > 1 ? "_ad" : ""));
     RegisterMethod("OnResultCompleted", [this] { OnResultCompleted(); });
     Invoke("OnResultCompleted", kResultDelay);
-    GameManager::TrackEndPlay(GameManager::EndPlayType::success, mGameTime, 0, 1.f, 1, "none", mContinueTimes, "none",
-                              mGemCount, multiple, 0);
+    GameManager::TrackEndPlay(GameManager::EndPlayType::success, mGameTime, 0, 1.f, 1, "none", mContinueTimes,
+                              "none", mGemCount, multiple, 0);
 }
 
 void GameSceneGemResultPanel::OnResultCompleted() {

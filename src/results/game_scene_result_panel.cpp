@@ -32,7 +32,9 @@ int PlayTimes() {
 
 }  // namespace
 
-float GameSceneResultPanel::NoThanksDelay(int playTimes) { return std::min(float(std::max(playTimes, 0)) * 0.5f, 2.f); }
+float GameSceneResultPanel::NoThanksDelay(int playTimes) {
+    return std::min(float(std::max(playTimes, 0)) * 0.5f, 2.f);
+}
 
 GameSceneResultPanel* GameSceneResultPanel::Build(engine::Node* parent, float gameTime, int continueTimes,
                                                   int gemCount, int rank, int defeatPlayerCount,
@@ -41,7 +43,8 @@ GameSceneResultPanel* GameSceneResultPanel::Build(engine::Node* parent, float ga
     const bool bare = n == nullptr;
     if (bare) {
         // The coins were won: they are paid plainly on an empty node, and the campaign goes on.
-        LOG_ERROR("ui") << "GameSceneResultPanel: " << (parent ? "the layout did not load" : "no parent to open under")
+        LOG_ERROR("ui") << "GameSceneResultPanel: "
+                        << (parent ? "the layout did not load" : "no parent to open under")
                         << "; the coins are paid without the offer";
         n = panel_stand_in::MakeNode("GameSceneResultPanel", parent);
         if (!n) {
@@ -65,13 +68,15 @@ void GameSceneResultPanel::Awake() {
     FillLabels();
     if (engine::Text* label = ccnothanks_Text.get()) label->SetText(GameManager::GetText("@12005"));
     PopInNoThanks(NoThanksDelay(PlayTimes()));
-    result_layout::MirrorForRightToLeft(node(), {"gold", "rankInfo", "rankReward", "rankCoin", "typeIcon", "defeatCount",
-                                                 "defeatReward", "defeatCoin", "flagIcon", "flagCount", "@50120", "coinIcon",
-                                                 "coinCount", "getfreeAd", "getfreeCoin", "getfreeCount"});
+    result_layout::MirrorForRightToLeft(
+        node(), {"gold", "rankInfo", "rankReward", "rankCoin", "typeIcon", "defeatCount", "defeatReward",
+                 "defeatCoin", "flagIcon", "flagCount", "@50120", "coinIcon", "coinCount", "getfreeAd",
+                 "getfreeCoin", "getfreeCount"});
     ShowNativeCard(eAdsTag::native_end);
 }
 
-void GameSceneResultPanel::Init(float gameTime, int continueTimes, int gemCount, int rank, int defeatPlayerCount) {
+void GameSceneResultPanel::Init(float gameTime, int continueTimes, int gemCount, int rank,
+                                int defeatPlayerCount) {
     mGameTime = gameTime;
     mContinueTimes = continueTimes;
     mGemCount = gemCount;
@@ -92,7 +97,8 @@ void GameSceneResultPanel::Init(float gameTime, int continueTimes, int gemCount,
 
     SetText(ccrankInfo_Text.get(), GameManager::GetRank(rank));
     SetText(ccdefeatCount_Text.get(), "x " + std::to_string(defeatPlayerCount));
-    SetText(ccdefeatReward_Text.get(), GameManager::KM(GameManager::GetDefeatPlayerRewards(defeatPlayerCount)));
+    SetText(ccdefeatReward_Text.get(),
+            GameManager::KM(GameManager::GetDefeatPlayerRewards(defeatPlayerCount)));
     SetText(ccrankReward_Text.get(), GameManager::KM(GameManager::GetRankRewards(rank)));
     SetText(cccoinCount_Text.get(), GameManager::KM(mCoinRewardsCount));
     SetText(ccgetfreeCount_Text.get(), GameManager::KM(int64_t(mCoinRewardsCount) * mMultiple));
@@ -108,7 +114,9 @@ void GameSceneResultPanel::OnClickGetfree() {
     });
 }
 
-void GameSceneResultPanel::OnClickNoThanks() { GetRewards(1); }
+void GameSceneResultPanel::OnClickNoThanks() {
+    GetRewards(1);
+}
 
 void GameSceneResultPanel::GetRewards(int multiple) {
     if (!TakeExit()) return;
@@ -125,8 +133,8 @@ void GameSceneResultPanel::GetRewards(int multiple) {
     }
     RegisterMethod("OnReplayGame", [this] { OnReplayGame(); });
     Invoke("OnReplayGame", kReplayDelay);
-    GameManager::TrackEndPlay(GameManager::EndPlayType::success, mGameTime, mDefeatPlayerCount, 1.f, mRank, "none",
-                              mContinueTimes, "none", mGemCount, multiple, mCoinRewardsCount);
+    GameManager::TrackEndPlay(GameManager::EndPlayType::success, mGameTime, mDefeatPlayerCount, 1.f, mRank,
+                              "none", mContinueTimes, "none", mGemCount, multiple, mCoinRewardsCount);
 }
 
 void GameSceneResultPanel::OnReplayGame() {

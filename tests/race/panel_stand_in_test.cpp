@@ -1,7 +1,7 @@
 // The stand-ins of the panels that end a race leave it the way that pays nothing, on the start-up road:
 // the challenge revive offer gives up and the result panels of the other modes move on, each into the
-// mode the real panel would enter; the coin and gem results hand themselves back with nothing paid. (The
-// normal and New-Year revive offers are built: tests/race/revive_offer_test.cpp.)
+// mode the real panel would enter; a trial offer answers "closed". (The normal and New-Year revive offers
+// are built: tests/race/revive_offer_test.cpp; so are the level results: tests/race/result_flow_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,9 +15,7 @@
 #include "garage/trial_panel.h"
 #include "results/game_scene_challenge_continue_panel.h"
 #include "results/game_scene_challenge_result_panel.h"
-#include "results/game_scene_gem_result_panel.h"
 #include "results/game_scene_lottery_result_panel.h"
-#include "results/game_scene_result_panel.h"
 #include "support/race_scene_fixture.h"
 
 namespace racetest {
@@ -72,25 +70,10 @@ TEST_F(PanelStandIns, TheEndOfRacePanelsGiveUpIntoTheModeTheRealPanelEnters) {
     EXPECT_EQ(ErrorCount(), 0u) << Errors();
 }
 
-TEST_F(PanelStandIns, TheCoinAndGemResultsHandThemselvesBackWithNothingPaid) {
+TEST_F(PanelStandIns, ATrialOfferAnswersClosedOnceSetUpWithNothingLent) {
     GameScene* scene = Reach();
     ASSERT_NE(scene, nullptr);
     engine::Node* popups = scene->FindNode("PopupLayer");
-    const int coins = GameManager::coin(), gems = GameManager::gem();
-    std::vector<PopupPanel*> handed;
-    GameSceneResultPanel* result = GameSceneResultPanel::Create(
-        popups, 31.f, 0, 5, 0, 3, [&](GameSceneResultPanel* p) { handed.push_back(p); });
-    GameSceneGemResultPanel* gem = GameSceneGemResultPanel::Create(
-        popups, scene->mCurrentLevel, 0, 31.f, 5, [&](GameSceneGemResultPanel* p) { handed.push_back(p); });
-    ASSERT_TRUE(result && gem);
-    EXPECT_EQ(handed, (std::vector<PopupPanel*>{result, gem}));
-    EXPECT_EQ(result->node()->parent(), popups);
-    // The owner closes them as it would close the real ones.
-    result->Close();
-    gem->Close();
-    Frames(2);
-    EXPECT_EQ(GameManager::coin(), coins);
-    EXPECT_EQ(GameManager::gem(), gems);
 
     // A trial offer answers "closed" once its owner has set it up, and is gone: nothing lent.
     for (auto create : {&MotorTrialPanel::Create, &WeaponTrialPanel::Create}) {

@@ -71,10 +71,15 @@ TEST_P(ResultPanelShot, TheResultOverTheFinishedRace) {
     scene->mHost->rank = 1;
     scene->OnGameCompleted();
     const bool coins = std::string(c.name).rfind("coins", 0) == 0;
-    ASSERT_TRUE(Pump([&] { return coins ? Opened<GameSceneResultPanel>() != nullptr
-                                        : Opened<GameSceneGemResultPanel>() != nullptr; }, 5));
+    ASSERT_TRUE(Pump(
+        [&] {
+            return coins ? Opened<GameSceneResultPanel>() != nullptr
+                         : Opened<GameSceneGemResultPanel>() != nullptr;
+        },
+        5));
     Unscaled(2.6);  // the entrance, "nothanks" grown in
-    auto shot = Shoot(nullptr, testsupport::ShotIn("MC_SCREENSHOT_RESULT_DIR", std::string("result_") + c.name + ".png"));
+    auto shot = Shoot(
+        nullptr, testsupport::ShotIn("MC_SCREENSHOT_RESULT_DIR", std::string("result_") + c.name + ".png"));
     ASSERT_TRUE(shot);
     EXPECT_EQ(shot->width(), screenWidth);
     Node* layer = PopupLayer();
@@ -88,9 +93,10 @@ TEST_P(ResultPanelShot, TheResultOverTheFinishedRace) {
               100);
     // The amount in its colour: coins yellow, gems light blue.
     Node* amount = testsupport::FindNamed(layer, coins ? "coinCount" : "gemCount");
-    EXPECT_GT(Count(shot, ScreenRect(amount),
-                    coins ? +[](Color px) { return px.r > 0.85f && px.g > 0.7f && px.b < 0.4f; }
-                          : +[](Color px) { return px.r < 0.65f && px.g > 0.75f && px.b > 0.85f; }),
+    EXPECT_GT(Count(
+                  shot, ScreenRect(amount),
+                  coins ? +[](Color px) { return px.r > 0.85f && px.g > 0.7f && px.b < 0.4f; }
+                        : +[](Color px) { return px.r < 0.65f && px.g > 0.75f && px.b > 0.85f; }),
               60);
     // Light letters of "nothanks" on the dimmed race.
     EXPECT_GT(Count(shot, ScreenRect(testsupport::FindNamed(layer, "nothanks")),

@@ -58,20 +58,24 @@ protected:
         app->sent.clear();
     }
 
-    GameSceneResultPanel* OpenCoins(int rank, int kills, float time = 42.4f, int continues = 1, int gems = 6) {
+    GameSceneResultPanel* OpenCoins(int rank, int kills, float time = 42.4f, int continues = 1,
+                                    int gems = 6) {
         return GameSceneResultPanel::Create(canvas, time, continues, gems, rank, kills,
                                             [this](GameSceneResultPanel* p) { completed.push_back(p); });
     }
     GameSceneGemResultPanel* OpenGems(LevelType type, int gems, float time = 30.6f, int continues = 2) {
-        return GameSceneGemResultPanel::Create(canvas, Level(type), continues, time, gems,
-                                               [this](GameSceneGemResultPanel* p) { completed.push_back(p); });
+        return GameSceneGemResultPanel::Create(
+            canvas, Level(type), continues, time, gems,
+            [this](GameSceneGemResultPanel* p) { completed.push_back(p); });
     }
     static LevelTemplate* Level(LevelType type) {
         for (LevelTemplate* row : LevelTemplate::Lis())
             if (row->type == type) return row;
         return nullptr;
     }
-    void Tap(engine::Component* panel, const char* name) { testsupport::TapNamed(engine, panel->node(), name); }
+    void Tap(engine::Component* panel, const char* name) {
+        testsupport::TapNamed(engine, panel->node(), name);
+    }
     // Waits the no-thanks button in (unscaled) and taps it.
     void NoThanks(engine::Component* panel) {
         Seconds(2.4);
@@ -101,25 +105,28 @@ TEST_F(ResultPanelsTest, TheLayoutsHoldEveryNodeOfTheirPanelWithItsKindAndTheMov
         const char* name;
         bool image, text, button;
     };
-    const Node shared[] = {{"bg", true, false, false},        {"part1", false, false, false},
-                           {"title", false, true, false},     {"Image", true, false, false},
-                           {"getfree", true, false, true},    {"getfreeCount", false, true, false},
-                           {"multiple", false, true, false},  {"nothanksBg", true, false, false},
+    const Node shared[] = {{"bg", true, false, false},       {"part1", false, false, false},
+                           {"title", false, true, false},    {"Image", true, false, false},
+                           {"getfree", true, false, true},   {"getfreeCount", false, true, false},
+                           {"multiple", false, true, false}, {"nothanksBg", true, false, false},
                            {"nothanks", false, true, true}};
-    const Node coins[] = {{"coinCount", false, true, false},   {"coinIcon", true, false, false},
-                          {"rankNode", false, false, false},   {"gold", true, false, false},
-                          {"rankInfo", false, true, false},    {"rankReward", false, true, false},
-                          {"typeIcon", true, false, false},    {"node", false, false, false},
-                          {"defeatCount", false, true, false}, {"defeatReward", false, true, false},
+    const Node coins[] = {{"coinCount", false, true, false},       {"coinIcon", true, false, false},
+                          {"rankNode", false, false, false},       {"gold", true, false, false},
+                          {"rankInfo", false, true, false},        {"rankReward", false, true, false},
+                          {"typeIcon", true, false, false},        {"node", false, false, false},
+                          {"defeatCount", false, true, false},     {"defeatReward", false, true, false},
                           {"flagRewardNode", false, false, false}, {"flagIcon", true, false, false},
                           {"getfreeCoin", true, false, false}};
-    const Node gems[] = {{"gemCount", false, true, false}, {"gemIcon", true, false, false}, {"getfreeGem", true, false, false}};
+    const Node gems[] = {{"gemCount", false, true, false},
+                         {"gemIcon", true, false, false},
+                         {"getfreeGem", true, false, false}};
     struct Layout {
         const char* path;
         std::vector<Node> own;
     };
-    for (const Layout& layout : {Layout{GameSceneResultPanel::kLayout, {std::begin(coins), std::end(coins)}},
-                                 Layout{GameSceneGemResultPanel::kLayout, {std::begin(gems), std::end(gems)}}}) {
+    for (const Layout& layout :
+         {Layout{GameSceneResultPanel::kLayout, {std::begin(coins), std::end(coins)}},
+          Layout{GameSceneGemResultPanel::kLayout, {std::begin(gems), std::end(gems)}}}) {
         SCOPED_TRACE(layout.path);
         engine::Node* root = res->Instantiate(layout.path, canvas);
         ASSERT_NE(root, nullptr);
@@ -171,21 +178,23 @@ TEST_F(ResultPanelsTest, EachRacePaysItsCoinsAndOneFlagOnceOnEitherPath) {
             Seconds(2.4);  // the entrance, and "nothanks" in
             EXPECT_EQ(panel->mCoinRewardsCount, c.coins);
             EXPECT_EQ(panel->cctitle_Text->text(), GameManager::GetText("@13008", {1}));
-            const std::string rank = c.rank >= 3 ? GameManager::GetText(c.rankText, {c.rank + 1}) : GameManager::GetText(c.rankText);
+            const std::string rank = c.rank >= 3 ? GameManager::GetText(c.rankText, {c.rank + 1})
+                                                 : GameManager::GetText(c.rankText);
             EXPECT_EQ(panel->ccrankInfo_Text->text(), rank);
             EXPECT_EQ(panel->ccdefeatCount_Text->text(), "x " + std::to_string(c.kills));
             EXPECT_EQ(panel->ccdefeatReward_Text->text(), std::to_string(c.kills * KillCoins()));
             EXPECT_EQ(panel->ccrankReward_Text->text(), std::to_string(c.coins - c.kills * KillCoins()));
             EXPECT_EQ(panel->cccoinCount_Text->text(), std::to_string(c.coins));
-            EXPECT_EQ(panel->ccgetfreeCount_Text->text(), std::to_string(c.coins * m)) << "shown before the ad";
+            EXPECT_EQ(panel->ccgetfreeCount_Text->text(), std::to_string(c.coins * m))
+                << "shown before the ad";
             EXPECT_EQ(panel->ccmultiple_Text->text(), "x" + std::to_string(m));
             Tap(panel, ad ? "getfree" : "nothanks");
             const int paid = ad ? m : 1;
             EXPECT_EQ(GameManager::coin(), coin + c.coins * paid);
             EXPECT_EQ(GameManager::flag(), flag + 1);
-            EXPECT_EQ(Gains(), (std::vector<std::string>{
-                                   "coin " + std::to_string(c.coins * paid) + (ad ? " normal_result_ad" : " normal_result"),
-                                   "flag 1 complete_level"}));
+            EXPECT_EQ(Gains(), (std::vector<std::string>{"coin " + std::to_string(c.coins * paid) +
+                                                             (ad ? " normal_result_ad" : " normal_result"),
+                                                         "flag 1 complete_level"}));
             EXPECT_EQ(EndPlay("result"), "success");
             EXPECT_EQ(EndPlay("kill_num"), std::to_string(c.kills));
             EXPECT_EQ(EndPlay("rank"), std::to_string(c.rank + 1));
@@ -219,7 +228,8 @@ TEST_F(ResultPanelsTest, TheAdMultipleIsDrawnOnceWithinRangeAndNeverBelowTwo) {
         std::set<int> drawn;
         bool warned;
     };
-    for (const Case& c : {Case{1, {2}, true}, Case{0, {2}, true}, Case{2, {2}, false}, Case{4, {2, 3, 4}, false}}) {
+    for (const Case& c :
+         {Case{1, {2}, true}, Case{0, {2}, true}, Case{2, {2}, false}, Case{4, {2, 3, 4}, false}}) {
         SCOPED_TRACE("remote " + std::to_string(c.remote));
         remote.ints["gameRewardGetfreeMultiple"] = c.remote;
         log.Clear();
@@ -245,7 +255,8 @@ TEST_F(ResultPanelsTest, TheAdMultipleIsDrawnOnceWithinRangeAndNeverBelowTwo) {
     EXPECT_EQ(Gains(), (std::vector<std::string>{"coin 190 normal_result_ad", "flag 1 complete_level"}));
 }
 
-TEST_F(ResultPanelsTest, TheNoThanksButtonGrowsInAfterHalfASecondALevelAtMostTwoAndTheGemResultAlwaysAfterTwo) {
+TEST_F(ResultPanelsTest,
+       TheNoThanksButtonGrowsInAfterHalfASecondALevelAtMostTwoAndTheGemResultAlwaysAfterTwo) {
     struct Case {
         int playTimes;
         float coinsDelay;
@@ -306,11 +317,13 @@ protected:
         return static_cast<GameSceneResultPanel*>(p)->mMultiple;
     }
     const char* RewardedPlacement() const {
-        return GetParam().gems ? "rewarded reward_game_bonus_result_getfree" : "rewarded reward_game_result_getfree";
+        return GetParam().gems ? "rewarded reward_game_bonus_result_getfree"
+                               : "rewarded reward_game_result_getfree";
     }
     size_t Requests() const {
         size_t n = 0;
-        for (const auto& c : calls) n += c.rfind("rewarded ", 0) == 0;
+        for (const auto& c : calls)
+            n += c.rfind("rewarded ", 0) == 0;
         return n;
     }
 };
@@ -400,7 +413,8 @@ TEST_P(ResultPanelsEither, WithoutALayoutParentThePlainRewardIsStillPaidAndTheRa
         GameSceneGemResultPanel::Create(nullptr, Level(LevelType::bonus), 0, 10.f, 4,
                                         [this](GameSceneGemResultPanel* p) { completed.push_back(p); });
     else
-        GameSceneResultPanel::Create(nullptr, 10.f, 0, 0, 1, 0, [this](GameSceneResultPanel* p) { completed.push_back(p); });
+        GameSceneResultPanel::Create(nullptr, 10.f, 0, 0, 1, 0,
+                                     [this](GameSceneResultPanel* p) { completed.push_back(p); });
     EXPECT_EQ(Balance(), before + (GetParam().gems ? 4 : 95));
     EXPECT_EQ(LogCount("without the offer"), 1u);
     Seconds(1.2);
@@ -417,7 +431,8 @@ TEST_P(ResultPanelsEither, TheNativeCardLiftsThePanelAndPutsBothButtonsBelowItFr
         EXPECT_EQ(app->nativeShown, card ? 1 : 0);
         Seconds(2.4);
         for (const char* name : {"part1", "getfree", "nothanks"})
-            (card ? carded : natural).push_back(testsupport::ScreenCenter(engine, testsupport::FindNamed(panel->node(), name)));
+            (card ? carded : natural)
+                .push_back(testsupport::ScreenCenter(engine, testsupport::FindNamed(panel->node(), name)));
         engine.DestroyImmediate(panel->node());
     }
     ASSERT_EQ(carded.size(), 3u);
@@ -428,8 +443,11 @@ TEST_P(ResultPanelsEither, TheNativeCardLiftsThePanelAndPutsBothButtonsBelowItFr
     EXPECT_GT(carded[1].y, carded[2].y + 60.f) << "the ad button above the no-thanks link";
 }
 
-INSTANTIATE_TEST_SUITE_P(Both, ResultPanelsEither, ::testing::Values(Kind{"coins", false}, Kind{"gems", true}),
-                         [](const ::testing::TestParamInfo<Kind>& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Both, ResultPanelsEither,
+                         ::testing::Values(Kind{"coins", false}, Kind{"gems", true}),
+                         [](const ::testing::TestParamInfo<Kind>& info) {
+                             return std::string(info.param.what);
+                         });
 
 // --- The gem result ---
 
