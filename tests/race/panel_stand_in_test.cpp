@@ -1,6 +1,6 @@
-// The stand-ins of the panels that end a race leave it the way that pays nothing, on the start-up road:
-// the coin and gem results hand themselves back with nothing paid. (The revive offers are built:
-// tests/race/revive_offer_test.cpp; so are the challenge and lottery panels: tests/race/challenge_lottery_test.cpp.)
+// The stand-ins the race still opens take the way that pays nothing, on the start-up road: a trial offer
+// answers "closed". (The end-of-race panels are built: tests/race/revive_offer_test.cpp,
+// result_flow_test.cpp and challenge_lottery_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,8 +12,6 @@
 #include "data/state/task_manager.h"
 #include "features/task_panel.h"
 #include "garage/trial_panel.h"
-#include "results/game_scene_gem_result_panel.h"
-#include "results/game_scene_result_panel.h"
 #include "support/race_scene_fixture.h"
 
 namespace racetest {
@@ -22,25 +20,10 @@ namespace {
 using Mode = GameScene::SceneMode;
 using PanelStandIns = RaceSceneTest;
 
-TEST_F(PanelStandIns, TheCoinAndGemResultsHandThemselvesBackWithNothingPaid) {
+TEST_F(PanelStandIns, ATrialOfferAnswersClosedOnceSetUpWithNothingLent) {
     GameScene* scene = Reach();
     ASSERT_NE(scene, nullptr);
     engine::Node* popups = scene->FindNode("PopupLayer");
-    const int coins = GameManager::coin(), gems = GameManager::gem();
-    std::vector<PopupPanel*> handed;
-    GameSceneResultPanel* result = GameSceneResultPanel::Create(
-        popups, 31.f, 0, 5, 0, 3, [&](GameSceneResultPanel* p) { handed.push_back(p); });
-    GameSceneGemResultPanel* gem = GameSceneGemResultPanel::Create(
-        popups, scene->mCurrentLevel, 0, 31.f, 5, [&](GameSceneGemResultPanel* p) { handed.push_back(p); });
-    ASSERT_TRUE(result && gem);
-    EXPECT_EQ(handed, (std::vector<PopupPanel*>{result, gem}));
-    EXPECT_EQ(result->node()->parent(), popups);
-    // The owner closes them as it would close the real ones.
-    result->Close();
-    gem->Close();
-    Frames(2);
-    EXPECT_EQ(GameManager::coin(), coins);
-    EXPECT_EQ(GameManager::gem(), gems);
 
     // A trial offer answers "closed" once its owner has set it up, and is gone: nothing lent.
     for (auto create : {&MotorTrialPanel::Create, &WeaponTrialPanel::Create}) {

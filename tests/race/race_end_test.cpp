@@ -683,7 +683,11 @@ TEST_F(RaceEndTest, OnTheRoadADeathGivesUpAndReloadsAndAFinishLeadsToTheNextLeve
     Tap(kTouch);
     Real(1.);
     scene->map()->onGameCompleted.Raise();
-    scene = AwaitReload([] {});
+    // The level's result pays its coins on the no-thanks button, then the next level loads.
+    engine::Node* layer = scene->FindNode("PopupLayer");
+    ASSERT_TRUE(Pump([&] { return testsupport::FindNamed(layer, "nothanks") != nullptr; }, 5));
+    Real(GameSceneResultPanel::NoThanksDelay(played) + 0.5);
+    scene = AwaitReload([&] { testsupport::TapNamed(*engine, layer, "nothanks"); });
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(ThemeManager::Instance()->playTimes, played + 1) << "the next campaign level";
     EXPECT_EQ(scene->mCurrentLevel, ThemeManager::Instance()->currentLevel);

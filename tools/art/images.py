@@ -225,6 +225,7 @@ def sprites():
     out += setting_sprites(atlas)
     out += lottery_sprites(atlas)
     out += event_sprites(atlas)
+    out += result_sprites(atlas)
     out += hud_sprites()
     # Textures the world draws.
     for name, (base, stripe) in SUITS.items():
@@ -468,6 +469,33 @@ def lottery_sprites(atlas):
         '<circle cx="36" cy="34" r="30" fill="#ffc820" stroke="#8a5a00" stroke-width="4"/>'
         '<circle cx="36" cy="34" r="21" fill="none" stroke="#ffe680" stroke-width="3"/>'
         + text(36, 46, 32, "$", SANS, fill="#8a5a00", stroke="none", width=0))))
+    return out
+
+
+def result_sprites(atlas):
+    """The result panels' rows: a medal for the place, crossed blades for the rivals beaten, and the
+    round badge that carries the ad's multiple on the button's corner."""
+    out = []
+    out.append((atlas + "result_rank", svg(72, 72,
+        '<path d="M20,4 L32,30 L40,30 L28,4 Z" fill="#e04848" stroke="#1b1b2b" stroke-width="3" stroke-linejoin="round"/>'
+        '<path d="M52,4 L40,30 L32,30 L44,4 Z" fill="#3a6ee0" stroke="#1b1b2b" stroke-width="3" stroke-linejoin="round"/>'
+        '<circle cx="36" cy="46" r="22" fill="url(#md)" stroke="#1b1b2b" stroke-width="4"/>'
+        '<circle cx="36" cy="46" r="14" fill="none" stroke="#fff4b0" stroke-width="3" opacity="0.8"/>'
+        '<path d="M36,36 L39,43 L46,43 L40.5,47.5 L42.5,55 L36,50.5 L29.5,55 L31.5,47.5 L26,43 L33,43 Z" fill="#fff4b0"/>',
+        grad("md", "#ffe066", "#e09a10"))))
+    blade = ('<path d="M14,10 L20,8 L52,44 L48,48 Z" fill="#e8ecf4" stroke="#1b1b2b" stroke-width="3" stroke-linejoin="round"/>'
+             '<path d="M44,42 L54,52" stroke="#1b1b2b" stroke-width="9" stroke-linecap="round"/>'
+             '<path d="M44,42 L54,52" stroke="#c07a30" stroke-width="4" stroke-linecap="round"/>'
+             '<path d="M40,52 L54,38" stroke="#1b1b2b" stroke-width="7" stroke-linecap="round"/>'
+             '<path d="M40,52 L54,38" stroke="#ffd040" stroke-width="3" stroke-linecap="round"/>')
+    out.append((atlas + "result_kill", svg(72, 72,
+        '<circle cx="36" cy="36" r="33" fill="#e04848" stroke="#1b1b2b" stroke-width="4"/>'
+        f'<g transform="translate(4,4)">{blade}</g>'
+        f'<g transform="translate(68,4) scale(-1,1)">{blade}</g>')))
+    out.append((atlas + "result_multiple", svg(96, 64,
+        '<rect x="3" y="3" width="90" height="58" rx="29" fill="url(#mb)" stroke="#1b1b2b" stroke-width="4"/>'
+        '<rect x="12" y="9" width="72" height="16" rx="8" fill="#ffffff" opacity="0.35"/>',
+        grad("mb", "#ff6a4a", "#d8261c"))))
     return out
 
 

@@ -13,6 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/ui_system.h"
 #include "ui/zp_utils.h"
 
 namespace {
@@ -51,6 +52,8 @@ float RootCanvasScale() {
 }
 
 void MoveY(engine::Node* node, float dy) {
+    // A panel made this frame is not laid out yet: its button would move from 0 and lose its place.
+    if (auto* ui = engine::UiSystem::Of(node->engine())) ui->UpdateLayout();
     engine::Vec3 p = node->transform().localPosition();
     p.y += dy;
     node->transform().SetLocalPosition(p);
