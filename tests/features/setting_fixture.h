@@ -55,7 +55,7 @@ protected:
     }
     // Ends the run; the next Start begins another on the same data folder.
     void Restart() {
-        ReopenStore();
+        if (engine) ReopenStore();
         GameScene::ResetForTests();
         opened.clear();
         settingsClosed = 0;

@@ -256,8 +256,9 @@ TEST_F(SettingTest, TheRedeemRowClosesThePanelThenOpensOneBoxAndReports) {
     ASSERT_NE(panel, nullptr);
     bool boxAtClose = true;
     panel->onClose.Subscribe([&] { boxAtClose = OnRoot<RedeemBox>() != nullptr; });
+    // A second tap reaching the panel in the frame of the first, before it is gone.
+    Named(panel->node(), "redeem")->GetComponent<CustomButton>()->onClick.Subscribe([panel] { panel->OnClickRedeem(); });
     TapIn(panel->node(), "redeem");
-    panel->OnClickRedeem();  // a second tap in the same frame
     EXPECT_FALSE(boxAtClose);
     EXPECT_EQ(settingsClosed, 1);
     EXPECT_EQ(CountOnRoot<RedeemBox>(), 1u);
