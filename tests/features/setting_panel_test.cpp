@@ -11,6 +11,7 @@
 #include "core/ab_test_manager.h"
 #include "data/state/game_manager.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/services/device.h"
 #include "engine/ui/rect_transform.h"
@@ -283,6 +284,14 @@ TEST_F(SettingTest, WithoutARemoteDocumentTheOptionalRowsStayHiddenAndTheVersion
     Frames(2);
     EXPECT_EQ(Opened<SettingPanel>(), nullptr);
     EXPECT_EQ(settingsClosed, 1);
+}
+
+TEST(SettingPanelOpen, WithoutALayerNothingOpensAndTheCloseCallbackRunsOnce) {
+    engine::LogCapture log;
+    int closed = 0;
+    EXPECT_EQ(SettingPanel::Create(nullptr, [&] { ++closed; }), nullptr);
+    EXPECT_EQ(closed, 1) << "the caller's home page comes back";
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "SettingPanel: no layer to open on"));
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include "features/challenge_panel.h"
 #include "features/newyear_panel.h"
 #include "features/pause_panel.h"
-#include "features/setting_panel.h"
 #include "features/task_panel.h"
 #include "garage/item_change_panel.h"
 
@@ -58,7 +57,6 @@ TEST(PanelFactory, StandInsCloseAtOnceWithNothingPaidAndLogOneLine) {
         {"ChallengePanel",
          [](auto close) { ChallengePanel::Create(nullptr, close, [] { FAIL() << "no vehicle"; }); }},
         {"NewyearPanel", [](auto close) { NewyearPanel::Create(nullptr, close); }},
-        {"SettingPanel", [](auto close) { SettingPanel::Create(nullptr, close); }},
         {"TaskPanel", [](auto close) { TaskPanel::Create(nullptr, close); }},
         {"MotorChangePanel", [](auto close) { MotorChangePanel::Create(nullptr, nullptr, close); }},
         {"WeaponChangePanel", [](auto close) { WeaponChangePanel::Create(nullptr, nullptr, close); }},
