@@ -40,11 +40,16 @@ void CheatingBox::Awake() {
         void (CheatingBox::*handler)();
     };
     static constexpr Action kActions[] = {
-        {"addcoin100", &CheatingBox::OnClickAddCoin100},     {"addcoin1000", &CheatingBox::OnClickAddCoin1000},
-        {"addcoin10000", &CheatingBox::OnClickAddCoin10000}, {"addgem100", &CheatingBox::OnClickAddGem100},
-        {"addgem1000", &CheatingBox::OnClickAddGem1000},     {"addgem10000", &CheatingBox::OnClickAddGem10000},
-        {"addflag100", &CheatingBox::OnClickAddFlag100},     {"showaddebugger", &CheatingBox::OnClickShowAdDebugger},
-        {"preLevel", &CheatingBox::OnClickPreLevel},         {"nextLevel", &CheatingBox::OnClickNextLevel},
+        {"addcoin100", &CheatingBox::OnClickAddCoin100},
+        {"addcoin1000", &CheatingBox::OnClickAddCoin1000},
+        {"addcoin10000", &CheatingBox::OnClickAddCoin10000},
+        {"addgem100", &CheatingBox::OnClickAddGem100},
+        {"addgem1000", &CheatingBox::OnClickAddGem1000},
+        {"addgem10000", &CheatingBox::OnClickAddGem10000},
+        {"addflag100", &CheatingBox::OnClickAddFlag100},
+        {"showaddebugger", &CheatingBox::OnClickShowAdDebugger},
+        {"preLevel", &CheatingBox::OnClickPreLevel},
+        {"nextLevel", &CheatingBox::OnClickNextLevel},
     };
     for (const Action& a : kActions) {
         auto* button = ZPUtils::FindComponent<engine::Button>(node(), a.node);
@@ -57,13 +62,27 @@ void CheatingBox::Awake() {
     RefreshLevel();
 }
 
-void CheatingBox::OnClickAddCoin100() { GameManager::AddCoin(100, "cheating"); }
-void CheatingBox::OnClickAddCoin1000() { GameManager::AddCoin(1000, "cheating"); }
-void CheatingBox::OnClickAddCoin10000() { GameManager::AddCoin(10000, "cheating"); }
-void CheatingBox::OnClickAddGem100() { GameManager::AddGem(100, "cheating"); }
-void CheatingBox::OnClickAddGem1000() { GameManager::AddGem(1000, "cheating"); }
-void CheatingBox::OnClickAddGem10000() { GameManager::AddGem(10000, "cheating"); }
-void CheatingBox::OnClickAddFlag100() { GameManager::AddFlag(100, "cheating"); }
+void CheatingBox::OnClickAddCoin100() {
+    GameManager::AddCoin(100, "cheating");
+}
+void CheatingBox::OnClickAddCoin1000() {
+    GameManager::AddCoin(1000, "cheating");
+}
+void CheatingBox::OnClickAddCoin10000() {
+    GameManager::AddCoin(10000, "cheating");
+}
+void CheatingBox::OnClickAddGem100() {
+    GameManager::AddGem(100, "cheating");
+}
+void CheatingBox::OnClickAddGem1000() {
+    GameManager::AddGem(1000, "cheating");
+}
+void CheatingBox::OnClickAddGem10000() {
+    GameManager::AddGem(10000, "cheating");
+}
+void CheatingBox::OnClickAddFlag100() {
+    GameManager::AddFlag(100, "cheating");
+}
 
 void CheatingBox::OnClickShowAdDebugger() {
     if (GameApplication* bridge = GameApplication::Instance()) bridge->ShowAdDebugger();

@@ -48,7 +48,7 @@ std::string RedeemBox::LowerCase(std::string_view text) {
 }
 
 std::map<std::string, RedeemBox::RedeemCode> RedeemBox::ReadCodes(const nlohmann::json* document,
-                                                                 std::string* why) {
+                                                                  std::string* why) {
     std::map<std::string, RedeemCode> codes;
     auto fail = [&](std::string reason) {
         if (why) *why = std::move(reason);
@@ -67,12 +67,14 @@ std::map<std::string, RedeemBox::RedeemCode> RedeemBox::ReadCodes(const nlohmann
         const nlohmann::json& code = e["code"];
         const nlohmann::json& type = e["type"];
         const nlohmann::json& count = e["count"];
-        if (!code.is_string() && !code.is_number()) return fail(at + "has a \"code\" that is no text or number");
+        if (!code.is_string() && !code.is_number())
+            return fail(at + "has a \"code\" that is no text or number");
         if (!count.is_number_integer()) return fail(at + "has a \"count\" that is no integer");
         // A negative reward would take currency away; an amount past an int cannot be paid.
-        const bool inRange = count.is_number_unsigned()
-                                 ? count.get<uint64_t>() <= uint64_t(std::numeric_limits<int>::max())
-                                 : count.get<int64_t>() >= 0 && count.get<int64_t>() <= std::numeric_limits<int>::max();
+        const bool inRange =
+            count.is_number_unsigned()
+                ? count.get<uint64_t>() <= uint64_t(std::numeric_limits<int>::max())
+                : count.get<int64_t>() >= 0 && count.get<int64_t>() <= std::numeric_limits<int>::max();
         if (!inRange) return fail(at + "has a \"count\" out of range");
         RedeemCode entry;
         entry.code = LowerCase(code.is_string() ? code.get<std::string>() : code.dump());
@@ -100,8 +102,10 @@ RedeemBox* RedeemBox::Build() {
 void RedeemBox::Awake() {
     PopupPanel::Awake();
     TextLabels::Fill(node());
-    if (CustomButton* b = ccconfirm_CustomButton.get()) b->onClick.Subscribe([this] { OnClickConfirm(); }, this);
-    if (CustomButton* b = cccancel_CustomButton.get()) b->onClick.Subscribe([this] { OnClickCancel(); }, this);
+    if (CustomButton* b = ccconfirm_CustomButton.get())
+        b->onClick.Subscribe([this] { OnClickConfirm(); }, this);
+    if (CustomButton* b = cccancel_CustomButton.get())
+        b->onClick.Subscribe([this] { OnClickCancel(); }, this);
     if (engine::Text* hint = ccPlaceholder_Text.get()) hint->SetText(GameManager::GetText("@3010"));
     const GameApplication* bridge = GameApplication::Instance();
     std::string why;

@@ -65,7 +65,8 @@ const char* SettingPanel::privacyUrl() {
 SettingPanel* SettingPanel::Build(engine::Node* parent, Callback closeCallback) {
     engine::Node* n = parent ? ZPUtils::Instantiate(kLayout, parent) : nullptr;
     if (!n) {
-        LOG_ERROR("ui") << "SettingPanel: " << (parent ? "no layout " + std::string(kLayout) : "no layer to open on")
+        LOG_ERROR("ui") << "SettingPanel: "
+                        << (parent ? "no layout " + std::string(kLayout) : "no layer to open on")
                         << "; closed at once";
         if (closeCallback) closeCallback();
         return nullptr;
@@ -130,7 +131,8 @@ void SettingPanel::OnRefreshUI() {
         h += kRowHeight;
     }
     if (ActiveSelf(root, "qqgroup")) {
-        SetText(root, "qqgroupContent", GameManager::GetText("@3020", {GameManager::qqGiftpackQQGroupNumber()}));
+        SetText(root, "qqgroupContent",
+                GameManager::GetText("@3020", {GameManager::qqGiftpackQQGroupNumber()}));
         h += kRowHeight;
     }
     if (DifferenceManager::showSupportEmail()) {
@@ -164,7 +166,8 @@ bool SettingPanel::OpensWebPages() {
 void SettingPanel::OpenPage(const std::string& url, const char* what) {
     engine::Device* device = engine::Device::Of(engine());
     // Device::OpenUrl opens http and https only, never through a shell.
-    if (!device || !device->OpenUrl(url)) LOG_WARN("ui") << "SettingPanel: the " << what << " page did not open";
+    if (!device || !device->OpenUrl(url))
+        LOG_WARN("ui") << "SettingPanel: the " << what << " page did not open";
 }
 
 void SettingPanel::OnClickUser() {
@@ -208,7 +211,8 @@ void SettingPanel::OnClickFacebook() {
 }
 
 void SettingPanel::OnClickQQGroup() {
-    if (GameApplication* bridge = Bridge()) bridge->WriteText2Pasteboard(GameManager::qqGiftpackQQGroupNumber());
+    if (GameApplication* bridge = Bridge())
+        bridge->WriteText2Pasteboard(GameManager::qqGiftpackQQGroupNumber());
     GameManager::SetQqGiftpackQQGroupNumberHasCopied(true);
 }
 

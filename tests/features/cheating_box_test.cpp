@@ -65,9 +65,12 @@ TEST_F(CheatingTest, EachCurrencyButtonAddsItsAmountOnEveryTapWithoutAClick) {
         int amount;
     };
     const Case cases[] = {
-        {"addcoin100", &GameManager::coin, "coin", 100},   {"addcoin1000", &GameManager::coin, "coin", 1000},
-        {"addcoin10000", &GameManager::coin, "coin", 10000}, {"addgem100", &GameManager::gem, "diamond", 100},
-        {"addgem1000", &GameManager::gem, "diamond", 1000},  {"addgem10000", &GameManager::gem, "diamond", 10000},
+        {"addcoin100", &GameManager::coin, "coin", 100},
+        {"addcoin1000", &GameManager::coin, "coin", 1000},
+        {"addcoin10000", &GameManager::coin, "coin", 10000},
+        {"addgem100", &GameManager::gem, "diamond", 100},
+        {"addgem1000", &GameManager::gem, "diamond", 1000},
+        {"addgem10000", &GameManager::gem, "diamond", 10000},
         {"addflag100", &GameManager::flag, "flag", 100},
     };
     for (const Case& c : cases) {
@@ -153,12 +156,14 @@ TEST_F(CheatingTest, TheBoxHoldsThePointerOverTheWholeScreen) {
     // Below the box's panel, on the road where a tap would start the race.
     Tap(engine::Vec2(360.f, 120.f));
     Unscaled(0.5);
-    EXPECT_TRUE(GameScene::instance->FindNode("HomePage")->activeSelf()) << "the race did not start behind the box";
+    EXPECT_TRUE(GameScene::instance->FindNode("HomePage")->activeSelf())
+        << "the race did not start behind the box";
     TapIn(box->node(), "close");
     Frames(2);
     Tap(engine::Vec2(360.f, 120.f));
     Unscaled(0.5);
-    EXPECT_FALSE(GameScene::instance->FindNode("HomePage")->activeSelf()) << "without the box the same tap starts it";
+    EXPECT_FALSE(GameScene::instance->FindNode("HomePage")->activeSelf())
+        << "without the box the same tap starts it";
 }
 
 }  // namespace

@@ -87,7 +87,8 @@ TEST_F(RedeemTest, CodesOverRemoteDocumentsAndTypedInputs) {
             out.push_back({t, invalid});
         return out;
     };
-    const std::vector<const char*> every = {"Moto2026", "moto2026", "MOTO2026", "moto2026 ", "424242", "gemcaps"};
+    const std::vector<const char*> every = {"Moto2026",  "moto2026", "MOTO2026",
+                                            "moto2026 ", "424242",   "gemcaps"};
     struct Case {
         const char* name;
         std::string info;  // the "redeemInfo" value; empty: no such key
@@ -99,13 +100,15 @@ TEST_F(RedeemTest, CodesOverRemoteDocumentsAndTypedInputs) {
          kWellFormed,
          {
              {"unknown", invalid},
-             {"moto2026 ", invalid},                         // a trailing space is not trimmed
-             {"m\xD0\xBEto2026", invalid},                   // a Cyrillic o is no Latin one
-             {"MOTO\xC4\xB0" "2026", invalid},             // nor a dotted capital I a lower-case i
-             {"MOTO2026", "", T::gem, 50},                   // the other case
-             {"Moto2026", used},                             // as listed, in a later box: used
-             {"424242", "", T::coin, 300},                   // a number is read as its decimal text
-             {"gemcaps", "", T::coin, 70},                   // "Gem" is no "gem": coins
+             {"moto2026 ", invalid},        // a trailing space is not trimmed
+             {"m\xD0\xBEto2026", invalid},  // a Cyrillic o is no Latin one
+             {"MOTO\xC4\xB0"
+              "2026",
+              invalid},                     // nor a dotted capital I a lower-case i
+             {"MOTO2026", "", T::gem, 50},  // the other case
+             {"Moto2026", used},            // as listed, in a later box: used
+             {"424242", "", T::coin, 300},  // a number is read as its decimal text
+             {"gemcaps", "", T::coin, 70},  // "Gem" is no "gem": coins
          }},
         {"one element without a count",
          std::string(kWellFormed).insert(1, R"({"code": "broken", "type": "gem"}, )"), none(every)},
@@ -142,7 +145,9 @@ TEST_F(RedeemTest, CodesOverRemoteDocumentsAndTypedInputs) {
         auto store = ReopenStore();
         for (const std::string& code : paid)
             EXPECT_EQ(store->GetInt("__RedeemCodeGetted" + code, 0), 1) << code;
-        EXPECT_FALSE(store->HasKey("__RedeemCodeGetted" "unknown"));
+        EXPECT_FALSE(
+            store->HasKey("__RedeemCodeGetted"
+                          "unknown"));
         store.reset();
         Restart();
     }
@@ -220,7 +225,8 @@ TEST_F(RedeemTest, AKillWithTheRewardBoxOpenLeavesBothTheMarkAndTheBalanceOrNeit
         EXPECT_TRUE(run.killed);
         ASSERT_NE(Start(remote), nullptr) << Errors();
         EXPECT_EQ(balance(), before + (c.take ? c.count : 0));
-        EXPECT_EQ(GameManager::store().GetInt("__RedeemCodeGetted" + RedeemBox::LowerCase(c.code), 0), c.take ? 1 : 0);
+        EXPECT_EQ(GameManager::store().GetInt("__RedeemCodeGetted" + RedeemBox::LowerCase(c.code), 0),
+                  c.take ? 1 : 0);
         // Unused after the kill, the code still pays; used, it shows "@3015".
         const Outcome again = Redeem(c.code);
         EXPECT_EQ(again.count, c.take ? 0 : c.count);

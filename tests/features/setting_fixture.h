@@ -93,7 +93,9 @@ protected:
             if (T* c = root->child(i)->GetComponent<T>()) n += !root->child(i)->isBeingDestroyed();
         return n;
     }
-    engine::Node* Named(engine::Node* root, const char* name) const { return testsupport::FindNamed(root, name); }
+    engine::Node* Named(engine::Node* root, const char* name) const {
+        return testsupport::FindNamed(root, name);
+    }
     void TapIn(engine::Node* root, const char* name) { testsupport::TapNamed(*engine, root, name); }
 
     // The redeem box through the settings panel's redeem row, its entrance over.
@@ -121,9 +123,7 @@ protected:
         return text ? text->text() : std::string();
     }
     // Lets a toast run out so that the next one is told apart.
-    void ToastGone() {
-        Unscaled(3.0);
-    }
+    void ToastGone() { Unscaled(3.0); }
 };
 
 }  // namespace settingtest

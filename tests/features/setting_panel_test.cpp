@@ -50,8 +50,9 @@ TEST_F(SettingTest, TheFrameGrowsInSinglePrecisionWithTheRowsShown) {
         {"nothing optional", Rows(false, false, false), 700.f, false},
         {"links row only", Rows(true, false, false), 800.f, false},
         {"health notice alone shows the links row too",
-         Rows(false, false, false).replace(Rows(false, false, false).find("\"difference_showhealthmsg\": false"),
-                                           33, "\"difference_showhealthmsg\": true"),
+         Rows(false, false, false)
+             .replace(Rows(false, false, false).find("\"difference_showhealthmsg\": false"), 33,
+                      "\"difference_showhealthmsg\": true"),
          800.f, false},
         {"every row, links and support", Rows(true, true, true), 1363.332f, true},
         {"every row and support, no links", Rows(false, true, true), 1263.332f, true},
@@ -69,7 +70,8 @@ TEST_F(SettingTest, TheFrameGrowsInSinglePrecisionWithTheRowsShown) {
         if (c.rows) {
             EXPECT_EQ(Named(panel->node(), "support")->GetComponent<engine::Text>()->text(),
                       GameManager::GetText("@3019"));
-            EXPECT_TRUE(Named(panel->node(), "facebookRewardIcon")->activeSelf()) << "no fan-page reward taken yet";
+            EXPECT_TRUE(Named(panel->node(), "facebookRewardIcon")->activeSelf())
+                << "no fan-page reward taken yet";
         }
         EXPECT_NE(Named(Named(panel->node(), "DashboardNode"), "SettingDashboard"), nullptr);
         EXPECT_EQ(ErrorCount(), 0u) << Errors();
@@ -96,7 +98,8 @@ TEST_F(SettingTest, NineTapsOnTheVersionThenTwoSecondsOpenTheDebugBoxOnlyWithThe
         SettingPanel* panel = OpenSettings();
         ASSERT_NE(panel, nullptr);
         engine::Node* version = Named(panel->node(), "version");
-        EXPECT_EQ(version->GetComponent<engine::Text>()->text(), GameManager::GetText("@3005", {ABTestManager::abtValue()}));
+        EXPECT_EQ(version->GetComponent<engine::Text>()->text(),
+                  GameManager::GetText("@3005", {ABTestManager::abtValue()}));
         bool boxAtClose = true;
         panel->onClose.Subscribe([&] { boxAtClose = OnRoot<CheatingBox>() != nullptr; });
         for (int i = 0; i < c.taps; ++i)
@@ -116,7 +119,8 @@ TEST_F(SettingTest, NineTapsOnTheVersionThenTwoSecondsOpenTheDebugBoxOnlyWithThe
                 TapIn(panel->node(), "version");
             Unscaled(2.5);
             EXPECT_EQ(OnRoot<CheatingBox>(), nullptr);
-            EXPECT_EQ(panel->mClickVersionTimes, std::string(c.remote) == "\"cheating\": true" ? c.taps + 12 : 0);
+            EXPECT_EQ(panel->mClickVersionTimes,
+                      std::string(c.remote) == "\"cheating\": true" ? c.taps + 12 : 0);
         }
         Restart();
     }
@@ -155,13 +159,15 @@ TEST_F(SettingTest, AgreementLinksOpenWebPagesOnlyForTheEnGpEditionInAnyCase) {
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(Named(panel->node(), "privacy")->GetComponent<engine::Text>()->text(),
                   GameManager::GetText("@120000"));
-        EXPECT_EQ(Named(panel->node(), "user")->GetComponent<engine::Text>()->text(), GameManager::GetText("@120001"));
+        EXPECT_EQ(Named(panel->node(), "user")->GetComponent<engine::Text>()->text(),
+                  GameManager::GetText("@120001"));
         struct Link {
             const char* node;
             std::string url, textKey;
         };
-        for (const Link& link : {Link{"user", SettingPanel::termsUrl(), DifferenceManager::userStringKey()},
-                                 Link{"privacy", SettingPanel::privacyUrl(), DifferenceManager::privacyStringKey()}}) {
+        for (const Link& link :
+             {Link{"user", SettingPanel::termsUrl(), DifferenceManager::userStringKey()},
+              Link{"privacy", SettingPanel::privacyUrl(), DifferenceManager::privacyStringKey()}}) {
             SCOPED_TRACE(link.node);
             opened.clear();
             TapIn(panel->node(), link.node);
@@ -202,7 +208,8 @@ TEST_F(SettingTest, TheFanPageCountsAsVisitedOnlyWhenAWebPageOpened) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
-        ASSERT_NE(Start(std::string("\"facebookFansEnable\": true, \"facebookFansUrl\": \"") + c.url + "\""), nullptr);
+        ASSERT_NE(Start(std::string("\"facebookFansEnable\": true, \"facebookFansUrl\": \"") + c.url + "\""),
+                  nullptr);
         GameManager::justClickFacebookFansUrl = false;
         SettingPanel* panel = OpenSettings();
         ASSERT_NE(panel, nullptr);
@@ -258,7 +265,9 @@ TEST_F(SettingTest, TheRedeemRowClosesThePanelThenOpensOneBoxAndReports) {
     bool boxAtClose = true;
     panel->onClose.Subscribe([&] { boxAtClose = OnRoot<RedeemBox>() != nullptr; });
     // A second tap reaching the panel in the frame of the first, before it is gone.
-    Named(panel->node(), "redeem")->GetComponent<CustomButton>()->onClick.Subscribe([panel] { panel->OnClickRedeem(); });
+    Named(panel->node(), "redeem")->GetComponent<CustomButton>()->onClick.Subscribe([panel] {
+        panel->OnClickRedeem();
+    });
     TapIn(panel->node(), "redeem");
     EXPECT_FALSE(boxAtClose);
     EXPECT_EQ(settingsClosed, 1);

@@ -27,7 +27,8 @@ struct Language {
 using testsupport::Count;
 using testsupport::ScreenRect;
 
-class SettingShot : public racetest::RaceSceneShotOf<SettingTest>, public ::testing::WithParamInterface<Language> {
+class SettingShot : public racetest::RaceSceneShotOf<SettingTest>,
+                    public ::testing::WithParamInterface<Language> {
 protected:
     std::shared_ptr<Texture> Picture(const std::string& what) {
         return Shoot(nullptr, testsupport::ShotIn("MC_SCREENSHOT_SETTINGS_DIR",
@@ -60,8 +61,8 @@ TEST_P(SettingShot, TheSettingsWithEveryRowThenTheRedeemBoxAndTheDebugBox) {
     ASSERT_TRUE(settings);
     for (const char* row : {"redeem", "facebook", "qqgroup", "quit"})
         ExpectFilled(settings, Named(panel->node(), row), blue, row);
-    for (const char* key : {"@50011", "@50019", "@50061", "@50046", "@50047", "qqgroupContent", "user", "privacy",
-                            "support", "version"}) {
+    for (const char* key : {"@50011", "@50019", "@50061", "@50046", "@50047", "qqgroupContent", "user",
+                            "privacy", "support", "version"}) {
         Node* label = Named(panel->node(), key);
         ASSERT_NE(label, nullptr) << key;
         EXPECT_FALSE(label->GetComponent<Text>()->text().empty()) << key;
@@ -73,8 +74,9 @@ TEST_P(SettingShot, TheSettingsWithEveryRowThenTheRedeemBoxAndTheDebugBox) {
     ASSERT_NE(box, nullptr);
     auto redeem = Picture("redeem");
     ASSERT_TRUE(redeem);
-    ExpectFilled(redeem, Named(box->node(), "confirm"), [](Color c) { return c.g > 0.55f && c.r < 0.6f && c.b < 0.5f; },
-                 "confirm");
+    ExpectFilled(
+        redeem, Named(box->node(), "confirm"),
+        [](Color c) { return c.g > 0.55f && c.r < 0.6f && c.b < 0.5f; }, "confirm");
     TapIn(box->node(), "cancel");
     Frames(2);
 
@@ -97,7 +99,9 @@ TEST_P(SettingShot, TheSettingsWithEveryRowThenTheRedeemBoxAndTheDebugBox) {
 INSTANTIATE_TEST_SUITE_P(Languages, SettingShot,
                          ::testing::Values(Language{"en", "en_gp", false}, Language{"fa", "en_arab", true},
                                            Language{"zh", "cn_ios", false}),
-                         [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Language>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace settingtest
