@@ -10,7 +10,6 @@
 #include "engine/core/log.h"
 #include "features/challenge_panel.h"
 #include "features/pause_panel.h"
-#include "features/setting_panel.h"
 #include "features/task_panel.h"
 #include "garage/item_change_panel.h"
 

@@ -428,8 +428,24 @@ def setting_sprites(atlas):
         "setting_icon_sound": ('<path d="M8,24 L20,24 L34,12 L34,52 L20,40 L8,40 Z" fill="#ffffff" stroke="#1b1b2b" stroke-width="4" stroke-linejoin="round"/>'
                                '<path d="M42,24 Q48,32 42,40 M48,16 Q60,32 48,48" fill="none" stroke="#ffffff" stroke-width="4" stroke-linecap="round"/>'),
     }
+    # The optional rows of the settings popup: redeem code (a ticket), players' group, quit (a door).
+    icons.update({
+        "setting_icon_redeem": ('<path d="M10,20 L54,20 L54,28 Q48,32 54,36 L54,44 L10,44 L10,36 Q16,32 10,28 Z" fill="#ffd040" stroke="#1b1b2b" stroke-width="4" stroke-linejoin="round"/>'
+                                '<path d="M24,22 L24,42" stroke="#1b1b2b" stroke-width="3" stroke-dasharray="4 3"/>'
+                                '<path d="M32,32 L46,32" stroke="#1b1b2b" stroke-width="4" stroke-linecap="round"/>'),
+        "setting_icon_group": ('<circle cx="22" cy="24" r="8" fill="#ffffff" stroke="#1b1b2b" stroke-width="3"/>'
+                               '<circle cx="42" cy="24" r="8" fill="#ffffff" stroke="#1b1b2b" stroke-width="3"/>'
+                               '<path d="M8,50 Q22,30 36,50 Z M28,50 Q42,30 56,50 Z" fill="#ffffff" stroke="#1b1b2b" stroke-width="3" stroke-linejoin="round"/>'),
+        "setting_icon_quit": ('<rect x="14" y="12" width="26" height="40" rx="3" fill="#ffffff" stroke="#1b1b2b" stroke-width="4"/>'
+                              '<path d="M30,32 L54,32 M46,24 L54,32 L46,40" fill="none" stroke="#1b1b2b" stroke-width="5" stroke-linecap="round" stroke-linejoin="round"/>'
+                              '<path d="M30,32 L54,32 M46,24 L54,32 L46,40" fill="none" stroke="#ffd040" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>'),
+    })
     for name, glyph in icons.items():
         out.append((atlas + name, svg(64, 64, '<circle cx="32" cy="32" r="30" fill="#3a54d6" stroke="#1b1b2b" stroke-width="3"/>' + glyph)))
+    # The mark of a fan-page reward not yet taken.
+    out.append((atlas + "setting_reward_dot", svg(40, 40,
+        '<circle cx="20" cy="20" r="17" fill="#ff3b30" stroke="#ffffff" stroke-width="4"/>'
+        '<path d="M20,10 L20,23" stroke="#ffffff" stroke-width="5" stroke-linecap="round"/><circle cx="20" cy="30" r="3" fill="#ffffff"/>')))
     out.append((atlas + "setting_frame", svg(560, 440,
         '<rect x="2" y="2" width="556" height="436" rx="26" fill="#dfe6f8" stroke="#9aa8d0" stroke-width="4"/>')))
     return out
