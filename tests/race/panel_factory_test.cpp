@@ -9,7 +9,6 @@
 
 #include "engine/core/log.h"
 #include "features/activity_exchange_panel.h"
-#include "features/challenge_panel.h"
 #include "features/newyear_panel.h"
 #include "features/pause_panel.h"
 #include "features/setting_panel.h"
@@ -55,8 +54,6 @@ TEST(PanelFactory, StandInsCloseAtOnceWithNothingPaidAndLogOneLine) {
     const Case cases[] = {
         {"ActivityExchangePanel",
          [](auto close) { ActivityExchangePanel::Create(nullptr, close, [] { FAIL() << "no weapon"; }); }},
-        {"ChallengePanel",
-         [](auto close) { ChallengePanel::Create(nullptr, close, [] { FAIL() << "no vehicle"; }); }},
         {"NewyearPanel", [](auto close) { NewyearPanel::Create(nullptr, close); }},
         {"SettingPanel", [](auto close) { SettingPanel::Create(nullptr, close); }},
         {"TaskPanel", [](auto close) { TaskPanel::Create(nullptr, close); }},
