@@ -14,6 +14,7 @@
 #include "engine/tween/tween_shortcuts.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_tweens.h"
 #include "ui/widget_atlas.h"
@@ -31,8 +32,8 @@ constexpr int kSpread = 8;
 ChallengeLevelsInfo* ChallengeLevelsInfo::Build(engine::Node* parent) {
     engine::Node* n = parent ? ZPUtils::Instantiate(kLayout, parent) : nullptr;
     if (!n) {
-        LOG_ERROR("ui") << "ChallengeLevelsInfo: " << (parent ? "the layout did not load" : "no parent to show under")
-                        << "; no strip";
+        LOG_ERROR("ui") << "ChallengeLevelsInfo: "
+                        << (parent ? "the layout did not load" : "no parent to show under") << "; no strip";
         return nullptr;
     }
     return n->AddComponent<ChallengeLevelsInfo>();
@@ -60,7 +61,8 @@ void ChallengeLevelsInfo::Awake() {
         if (it != shop->motorcycleDic.end()) prizeItem = it->second;
     }
     if (engine::Image* icon = ccchallengeRewardIcon_Image.get()) {
-        if (!prizeItem) LOG_ERROR("ui") << "ChallengeLevelsInfo: the challenge names no prize vehicle; a gem shown";
+        if (!prizeItem)
+            LOG_ERROR("ui") << "ChallengeLevelsInfo: the challenge names no prize vehicle; a gem shown";
         const bool owned = !prizeItem || prizeItem->getted;
         icon->SetSprite(WidgetAtlas::GetSprite(owned ? std::string("challengebar_diamond")
                                                      : prizeItem->template_->thumbnail));
@@ -81,9 +83,15 @@ void ChallengeLevelsInfo::Awake() {
         engine::Node* d = dot(j);
         if (j != mCurrentDot) {
             const int shift = kSpread / std::abs(j - mCurrentDot);
-            engine::Vec3 p = d->transform().localPosition();
-            p.x += static_cast<float>(j < mCurrentDot ? -shift : shift);
-            d->transform().SetLocalPosition(p);
+            const float dx = static_cast<float>(j < mCurrentDot ? -shift : shift);
+            // The anchored position: a fresh layout's local positions are only set by the first layout pass.
+            if (auto* rect = d->GetComponent<engine::RectTransform>()) {
+                rect->SetAnchoredPosition(rect->anchoredPosition() + engine::Vec2(dx, 0.f));
+            } else {
+                engine::Vec3 p = d->transform().localPosition();
+                p.x += dx;
+                d->transform().SetLocalPosition(p);
+            }
         }
         auto* image = d->GetComponent<engine::Image>();
         if (j < mCurrentDot) {
@@ -121,4 +129,9 @@ void ChallengeLevelsInfo::MarkDeath() {
     mark->node()->SetParent(d, false);
     mark->node()->transform().SetLocalScale(engine::Vec3(1.f));
     mark->node()->transform().SetLocalPosition(engine::Vec3(0.f));
+    if (auto* rect = mark->node()->GetComponent<engine::RectTransform>()) {
+        rect->SetAnchorMin(engine::Vec2(0.5f));
+        rect->SetAnchorMax(engine::Vec2(0.5f));
+        rect->SetAnchoredPosition(engine::Vec2(0.f));
+    }
 }

@@ -53,7 +53,8 @@ void SetText(engine::Text* text, const std::string& value) {
 ChallengePanel* ChallengePanel::Build(engine::Node* parent, Callback closeCallback, Callback motorChanged) {
     engine::Node* n = parent ? ZPUtils::Instantiate(kLayout, parent) : nullptr;
     if (!n) {
-        LOG_ERROR("ui") << "ChallengePanel: " << (parent ? "the layout did not load" : "no parent to open under")
+        LOG_ERROR("ui") << "ChallengePanel: "
+                        << (parent ? "the layout did not load" : "no parent to open under")
                         << "; taken as closed";
         if (closeCallback) closeCallback();
         return nullptr;
@@ -81,11 +82,13 @@ void ChallengePanel::Awake() {
         }
     }
     // Without one the big item pays its gems, as for an owned vehicle.
-    if (!mShopDataMotorcycle) LOG_ERROR("ui") << "ChallengePanel: the last stage names no vehicle of the shop";
+    if (!mShopDataMotorcycle)
+        LOG_ERROR("ui") << "ChallengePanel: the last stage names no vehicle of the shop";
 
     SetText(ccchallengeFlagCount_Text.get(), GameManager::KM(ChallengeManager::cost()));
     SetText(cctimelimit_Text.get(), GameManager::GetTimeLimitDescription());
-    if (CustomButton* b = cccontinue_CustomButton.get()) b->onClick.Subscribe([this] { OnClickContinue(); }, this);
+    if (CustomButton* b = cccontinue_CustomButton.get())
+        b->onClick.Subscribe([this] { OnClickContinue(); }, this);
     if (CustomButton* b = ccgetRewards_CustomButton.get())
         b->onClick.Subscribe([this] { OnClickGetRewards(); }, this);
     if (CustomButton* b = ccchallenge_CustomButton.get())
@@ -121,7 +124,8 @@ bool ChallengePanel::motorOwned() const {
 }
 
 void ChallengePanel::ResetUI(State state) {
-    for (int i = 0; i < kGemItemCount; ++i) ResetItem(i, state);
+    for (int i = 0; i < kGemItemCount; ++i)
+        ResetItem(i, state);
     ResetBigItem(state);
     ResetButtonState(state);
 
@@ -153,7 +157,8 @@ void ChallengePanel::ResetItem(int i, State state) {
     engine::Node* item = GridItem(i);
     if (!item) return;
     ActivityChallengeRewardTemplate* row = Reward(i);
-    SetText(ZPUtils::FindComponent<engine::Text>(item, "rewards"), row ? GameManager::KM(row->gemReward) : "");
+    SetText(ZPUtils::FindComponent<engine::Text>(item, "rewards"),
+            row ? GameManager::KM(row->gemReward) : "");
     if (state == State::waitChallenge) return;
     ChallengeManager* challenge = ChallengeManager::instance();
     if (challenge && i < challenge->levelIndex())
@@ -165,8 +170,8 @@ void ChallengePanel::ResetBigItem(State state) {
     if (mShopTagBox) Show(mShopTagBox->node(), !owned);
     ActivityChallengeRewardTemplate* prize = Reward(kGemItemCount);
     if (engine::Image* icon = ccbigIcon_Image.get()) {
-        icon->SetSprite(WidgetAtlas::GetSprite(owned ? std::string("remind_dom")
-                                                     : mShopDataMotorcycle->template_->icon));
+        icon->SetSprite(
+            WidgetAtlas::GetSprite(owned ? std::string("remind_dom") : mShopDataMotorcycle->template_->icon));
         icon->SetNativeSize();
     }
     SetText(ccbigRewards_Text.get(), owned && prize ? GameManager::KM(prize->gemReward) : "");
@@ -250,13 +255,15 @@ void ChallengePanel::OnClickGetRewards() {
             if (ActivityChallengeRewardTemplate* row = Reward(i)) sum += row->gemReward;
         }
         if (n >= kGemItemCount + 1) {
-            if (engine::Image* big = ccbigItem_Image.get()) engine::tween::ColorTo(big, kBigCollected, kCollectTween);
+            if (engine::Image* big = ccbigItem_Image.get())
+                engine::tween::ColorTo(big, kBigCollected, kCollectTween);
             if (motorOwned()) {
                 GameManager::FlyGemFrom(NodeOf(ccbigIcon_Image.get()));
                 if (ActivityChallengeRewardTemplate* prize = Reward(kGemItemCount)) sum += prize->gemReward;
             } else {
                 mShopDataMotorcycle->Get(kSource);
-                if (ShopManager* shop = ShopManager::Instance()) shop->SetSelectedMotorcycle(mShopDataMotorcycle);
+                if (ShopManager* shop = ShopManager::Instance())
+                    shop->SetSelectedMotorcycle(mShopDataMotorcycle);
                 granted = true;
             }
         }

@@ -50,7 +50,8 @@ protected:
     }
     static int GemsOfRows(int rows) {
         int sum = 0;
-        for (int i = 0; i < rows; ++i) sum += Reward(i)->gemReward;
+        for (int i = 0; i < rows; ++i)
+            sum += Reward(i)->gemReward;
         return sum;
     }
     // The run as the races leave it: in progress at a level, or ended with levels cleared.
@@ -63,7 +64,9 @@ protected:
     }
     static void SetFlags(int flags) { GameManager::AddFlag(flags - GameManager::flag(), "test"); }
 
-    GameScene* Home(const std::string& appTag = "en_gp") { return ReachMode(GameScene::SceneMode::normal, appTag); }
+    GameScene* Home(const std::string& appTag = "en_gp") {
+        return ReachMode(GameScene::SceneMode::normal, appTag);
+    }
     // The panel as the home page opens it, once its entrance has ended.
     ChallengePanel* Open() {
         ChallengePanel::Create(
@@ -73,7 +76,9 @@ protected:
     }
     void Seconds(double s) { Frames(static_cast<int>(s / testsupport::kFrame + 0.5)); }
 
-    engine::Node* Named(engine::Node* root, const char* name) const { return testsupport::FindNamed(root, name); }
+    engine::Node* Named(engine::Node* root, const char* name) const {
+        return testsupport::FindNamed(root, name);
+    }
     static bool Shown(engine::Node* n) { return n && n->activeInHierarchy(); }
     static std::string SpriteName(engine::Image* image) {
         return image && image->sprite() ? image->sprite()->name() : std::string();

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/engine.h"
-#include "features/challenge_fixture.h"
 #include "data/tables/theme_template.h"
+#include "engine/core/engine.h"
+#include "engine/ui/rect_transform.h"
+#include "features/challenge_fixture.h"
 #include "ui/zp_utils.h"
 
 using namespace challengetest;
@@ -31,7 +32,8 @@ protected:
     std::vector<float> LayoutX() {
         engine::Node* raw = ZPUtils::Instantiate(ChallengeLevelsInfo::kLayout, PopupLayer());
         std::vector<float> x;
-        for (size_t j = 0; raw && j < 9; ++j) x.push_back(raw->child(j)->transform().localPosition().x);
+        for (size_t j = 0; raw && j < 9; ++j)
+            x.push_back(raw->child(j)->GetComponent<engine::RectTransform>()->anchoredPosition().x);
         if (raw) engine->DestroyImmediate(raw);
         return x;
     }
@@ -60,10 +62,14 @@ TEST_F(ChallengeStripTest, DotsSpreadFromTheCurrentLevelGreenBehindYellowOnItAnd
         EXPECT_EQ(strip->currentDot(), c.level);
         for (int j = 0; j < 9; ++j) {
             engine::Node* dot = strip->dot(j);
-            EXPECT_FLOAT_EQ(dot->transform().localPosition().x - base[static_cast<size_t>(j)],
+            EXPECT_FLOAT_EQ(dot->GetComponent<engine::RectTransform>()->anchoredPosition().x -
+                                base[static_cast<size_t>(j)],
                             static_cast<float>(c.moved[static_cast<size_t>(j)]))
                 << "dot " << j;
-            EXPECT_TRUE(Near(ColorOf(dot), j < c.level ? kGreen : j == c.level ? kYellow : kWhite)) << "dot " << j;
+            EXPECT_TRUE(Near(ColorOf(dot), j < c.level    ? kGreen
+                                           : j == c.level ? kYellow
+                                                          : kWhite))
+                << "dot " << j;
             EXPECT_FLOAT_EQ(ScaleOf(dot), j == c.level ? 1.5f : 1.f) << "dot " << j;
         }
         EXPECT_EQ(TextOf(strip->ccdeathMark_Text->node()), "");
@@ -72,6 +78,12 @@ TEST_F(ChallengeStripTest, DotsSpreadFromTheCurrentLevelGreenBehindYellowOnItAnd
         // on unscaled time, so a frozen race does not stop it.
         engine->time().SetTimeScale(0.f);
         Seconds(0.15);
+        // Where the layout pass put them, as drawn.
+        for (int j = 0; j < 9; ++j)
+            EXPECT_FLOAT_EQ(
+                strip->dot(j)->transform().localPosition().x,
+                base[static_cast<size_t>(j)] + static_cast<float>(c.moved[static_cast<size_t>(j)]))
+                << "dot " << j << " as laid out";
         const engine::Color icon = strip->ccchallengeRewardIcon_Image->color();
         EXPECT_EQ(icon.r < 0.99f, c.pulses);
         if (c.pulses) {
@@ -90,10 +102,12 @@ TEST_F(ChallengeStripTest, MarkDeathStopsThePunchWhereItStandsAndCentresTheCross
     SetRun({State::challenging, 3, 0, true});
     ChallengeLevelsInfo* strip = ChallengeLevelsInfo::Create(PopupLayer());
     ASSERT_NE(strip, nullptr);
-    EXPECT_EQ(SpriteName(strip->ccchallengeRewardIcon_Image.get()), "challengebar_diamond") << "the prize is owned";
+    EXPECT_EQ(SpriteName(strip->ccchallengeRewardIcon_Image.get()), "challengebar_diamond")
+        << "the prize is owned";
     engine::Node* dot = strip->dot(3);
     Seconds(0.2);
-    for (int i = 0; i < 10 && std::abs(ScaleOf(dot) - 1.5f) < 1e-3f; ++i) Frames(1);
+    for (int i = 0; i < 10 && std::abs(ScaleOf(dot) - 1.5f) < 1e-3f; ++i)
+        Frames(1);
     ASSERT_GT(std::abs(ScaleOf(dot) - 1.5f), 1e-3f) << "caught mid-punch";
     strip->MarkDeath();
     EXPECT_FLOAT_EQ(ScaleOf(dot), 1.5f);
@@ -101,6 +115,7 @@ TEST_F(ChallengeStripTest, MarkDeathStopsThePunchWhereItStandsAndCentresTheCross
     EXPECT_EQ(mark->parent(), dot);
     EXPECT_EQ(TextOf(mark), "X");
     EXPECT_EQ(mark->transform().localPosition(), engine::Vec3(0.f));
+    EXPECT_EQ(mark->GetComponent<engine::RectTransform>()->anchoredPosition(), engine::Vec2(0.f));
     EXPECT_EQ(mark->transform().localScale(), engine::Vec3(1.f));
     for (int i = 0; i < 4; ++i) {
         Seconds(0.2);

@@ -5,11 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 
 #include "app/loading_scene.h"
-#include "data/state/player_store.h"
 #include "engine/core/engine.h"
 #include "engine/services/key_value_store.h"
 #include "engine/ui/rect_transform.h"
@@ -23,12 +21,38 @@ namespace {
 
 constexpr engine::Color kWhite{1.f, 1.f, 1.f, 1.f};
 constexpr engine::Color kGold{1.f, 0.9f, 0.f, 1.f};
-constexpr engine::Color kGreen{0.f, 1.f, 0.f, 1.f};
-constexpr engine::Color kYellow{1.f, 0.92156863f, 0.015686275f, 1.f};
 
 bool Near(engine::Color a, engine::Color b) {
     return std::abs(a.r - b.r) < 1e-3f && std::abs(a.g - b.g) < 1e-3f && std::abs(a.b - b.b) < 1e-3f &&
            std::abs(a.a - b.a) < 1e-3f;
+}
+
+TEST_F(ChallengeTest, TheLayoutsHoldEveryNodeTheirCodeFindsAndTheShowStartsUnseen) {
+    ASSERT_NE(Home(), nullptr) << Errors();
+    SetRun({State::waitChallenge, 0, 0, false});
+    ChallengePanel* panel = Open();
+    ASSERT_NE(panel, nullptr);
+    for (const char* name : {"bg", "frame", "close", "timelimit", "grids", "bigItem", "bigIcon", "bigRewards",
+                             "ShopTagNode", "selected", "btnNode", "challenge", "challengeFlagCount",
+                             "continue", "getRewards", "rewardShow", "light", "rewardIcon", "Image"})
+        EXPECT_NE(Named(panel->node(), name), nullptr) << name;
+    for (size_t i = 0; i < panel->ccgrids->childCount(); ++i) {
+        engine::Node* item = panel->ccgrids->child(i);
+        EXPECT_EQ(item->name(), "item");
+        EXPECT_NE(Named(item, "icon"), nullptr);
+        EXPECT_NE(Named(item, "rewards"), nullptr);
+    }
+    EXPECT_EQ(panel->ccrewardShow_CanvasGroup->alpha(), 0.f);
+    ASSERT_NE(panel->mShopTagBox, nullptr);
+    EXPECT_EQ(panel->mShopTagBox->node()->parent(), panel->ccShopTagNode.get());
+
+    ChallengeLevelsInfo* strip = ChallengeLevelsInfo::Create(PopupLayer());
+    ASSERT_NE(strip, nullptr);
+    for (int j = 0; j < 9; ++j)
+        EXPECT_EQ(strip->dot(j)->name(), "dot") << j;
+    for (const char* name : {"challengeRewardIcon", "deathMark", "Text"})
+        EXPECT_NE(Named(strip->node(), name), nullptr) << name;
+    EXPECT_EQ(ErrorCount(), 0u) << Errors();
 }
 
 TEST_F(ChallengeTest, EachRunStateShowsOneActionTheFrameWhereTheRunStandsAndGoldWhatIsCleared) {
@@ -61,7 +85,8 @@ TEST_F(ChallengeTest, EachRunStateShowsOneActionTheFrameWhereTheRunStandsAndGold
         ASSERT_NE(panel, nullptr) << Errors();
         for (const char* b : {"challenge", "continue", "getRewards"})
             EXPECT_EQ(Shown(Named(panel->node(), b)), std::string(b) == c.button) << b;
-        EXPECT_EQ(TextOf(Named(panel->node(), "challengeFlagCount")), GameManager::KM(ChallengeManager::cost()));
+        EXPECT_EQ(TextOf(Named(panel->node(), "challengeFlagCount")),
+                  GameManager::KM(ChallengeManager::cost()));
         EXPECT_EQ(TextOf(Named(panel->node(), "timelimit")), GameManager::GetTimeLimitDescription());
 
         engine::Node* grids = panel->ccgrids.get();
@@ -88,8 +113,10 @@ TEST_F(ChallengeTest, EachRunStateShowsOneActionTheFrameWhereTheRunStandsAndGold
 
         // The big item: the vehicle with its tags, or its gems once it is owned.
         EXPECT_EQ(Shown(panel->mShopTagBox->node()), !c.run.owned);
-        EXPECT_EQ(SpriteName(panel->ccbigIcon_Image.get()), c.run.owned ? "remind_dom" : Prize()->template_->icon);
-        EXPECT_EQ(TextOf(panel->ccbigRewards_Text->node()), c.run.owned ? GameManager::KM(Reward(8)->gemReward) : "");
+        EXPECT_EQ(SpriteName(panel->ccbigIcon_Image.get()),
+                  c.run.owned ? "remind_dom" : Prize()->template_->icon);
+        EXPECT_EQ(TextOf(panel->ccbigRewards_Text->node()),
+                  c.run.owned ? GameManager::KM(Reward(8)->gemReward) : "");
         engine->DestroyImmediate(panel->node());
     }
     EXPECT_EQ(closed, 0);
@@ -220,11 +247,13 @@ TEST_F(ChallengeTest, CollectingPaysTheClearedRowsOnceThenResetsOrGrantsThePrize
             EXPECT_EQ(closed, 1);
             EXPECT_EQ(Opened<ChallengePanel>(), nullptr);
         } else {
-            // Back to waiting: the start button, the buttons on again, the collected items as the tween left them.
+            // Back to waiting: the start button, the buttons on again, the collected items as the tween left
+            // them.
             EXPECT_TRUE(Shown(Named(panel->node(), "challenge")));
             EXPECT_FALSE(Shown(Named(panel->node(), "getRewards")));
             EXPECT_TRUE(ZPUtils::FindComponent<CustomButton>(panel->node(), "close")->enabled());
-            EXPECT_TRUE(Near(ColorOf(panel->ccgrids->child(0)), engine::Color(0.9411765f, 0.9411765f, 0.9411765f, 1.f)));
+            EXPECT_TRUE(Near(ColorOf(panel->ccgrids->child(0)),
+                             engine::Color(0.9411765f, 0.9411765f, 0.9411765f, 1.f)));
             Seconds(1.5);
             EXPECT_EQ(closed, 0);
             ASSERT_EQ(Opened<ChallengePanel>(), panel);

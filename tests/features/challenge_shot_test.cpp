@@ -31,8 +31,9 @@ class ChallengeShot : public racetest::RaceSceneShotOf<ChallengeTest>,
                       public ::testing::WithParamInterface<Language> {
 protected:
     std::shared_ptr<Texture> Picture(const char* view) {
-        return Shoot(nullptr, testsupport::ShotIn("MC_SCREENSHOT_CHALLENGE_DIR",
-                                                  std::string("challenge_") + view + "_" + GetParam().name + ".png"));
+        return Shoot(nullptr,
+                     testsupport::ShotIn("MC_SCREENSHOT_CHALLENGE_DIR",
+                                         std::string("challenge_") + view + "_" + GetParam().name + ".png"));
     }
     // What the home page's caller hides before it opens the panel (the home layer and the level bar).
     void HideHomeLayer() {
@@ -70,7 +71,8 @@ TEST_P(ChallengeShot, ThePanelInItsThreeStatesAndTheChallengeRacesTopBar) {
     ASSERT_TRUE(shot);
     Node* strip = Named(race->FindNode("challengeLevelsNode"), "ChallengeLevelsInfo");
     ASSERT_NE(strip, nullptr);
-    EXPECT_GT(Count(shot, ScreenRect(strip), [](Color c) { return c.r > 0.85f && c.g > 0.75f && c.b < 0.3f; }), 20)
+    EXPECT_GT(
+        Count(shot, ScreenRect(strip), [](Color c) { return c.r > 0.85f && c.g > 0.75f && c.b < 0.3f; }), 20)
         << "the current dot yellow";
 
     // During a run: three levels cleared in gold, the frame on the fourth.
@@ -102,7 +104,9 @@ TEST_P(ChallengeShot, ThePanelInItsThreeStatesAndTheChallengeRacesTopBar) {
 INSTANTIATE_TEST_SUITE_P(Languages, ChallengeShot,
                          ::testing::Values(Language{"en", "en_gp", false}, Language{"fa", "en_arab", true},
                                            Language{"zh", "cn_ios", false}),
-                         [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Language>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace challengetest
