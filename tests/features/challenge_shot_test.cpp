@@ -1,9 +1,9 @@
 // The challenge popup and the challenge race's top bar as a player meets them, drawn by OpenGL in each
 // shipped language: the panel waiting (then its start tapped, which loads the challenge race and its
-// strip), during a run and after a full run, with the prize show of the collect. A few pixels are
-// checked; the pictures go to $MC_SCREENSHOT_CHALLENGE_DIR (default the working folder) as
-// challenge_<view>_<language>.png to be looked at. On the display when there is one (ctest runs it once
-// more under Xvfb), else SDL's offscreen driver.
+// strip; later a level further on with a death marked), during a run and after a full run, with the
+// prize show of the collect. A few pixels are checked; the pictures go to $MC_SCREENSHOT_CHALLENGE_DIR
+// (default the working folder) as challenge_<view>_<language>.png to be looked at. On the display when
+// there is one (ctest runs it once more under Xvfb), else SDL's offscreen driver.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -74,6 +74,22 @@ TEST_P(ChallengeShot, ThePanelInItsThreeStatesAndTheChallengeRacesTopBar) {
     EXPECT_GT(
         Count(shot, ScreenRect(strip), [](Color c) { return c.r > 0.85f && c.g > 0.75f && c.b < 0.3f; }), 20)
         << "the current dot yellow";
+
+    // Further on, the fifth level: four dots green; a death marked on the current one as the revive offer
+    // marks it.
+    challenge()->SetLevelIndex(4);
+    race = EnterMode(GameScene::SceneMode::challenge);
+    ASSERT_NE(race, nullptr) << Errors();
+    Frames(20);
+    strip = Named(race->FindNode("challengeLevelsNode"), "ChallengeLevelsInfo");
+    ASSERT_NE(strip, nullptr);
+    strip->GetComponent<ChallengeLevelsInfo>()->MarkDeath();
+    Frames(2);
+    shot = Picture("bar_death");
+    ASSERT_TRUE(shot);
+    EXPECT_GT(Count(shot, ScreenRect(strip), [](Color c) { return c.g > 0.8f && c.r < 0.3f && c.b < 0.3f; }),
+              20)
+        << "the cleared dots green";
 
     // During a run: three levels cleared in gold, the frame on the fourth.
     ASSERT_NE(EnterMode(GameScene::SceneMode::normal), nullptr) << Errors();
