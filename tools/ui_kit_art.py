@@ -163,6 +163,19 @@ def sprites():
                                  (lambda x, y: max(ring(80, 82, 34, 44)(x, y), 92 - y), solid(150, 60, 30)),
                                  (circle(38, 98, 11), solid(255, 120, 110, 0.45)),
                                  (circle(122, 98, 11), solid(255, 120, 110, 0.45))], None)
+    # The challenge panel and the race's challenge strip. Items and dots are drawn light so the game's
+    # tints (gold cleared, green done, yellow current) read true; the selection frame is a sliced ring.
+    s["challenge_item"] = (96, 96, [(rrect(0, 3, 96, 96, 22), solid(70, 88, 150)),
+                                    (rrect(0, 0, 96, 92, 22), solid(255, 255, 255)),
+                                    (rrect(5, 5, 91, 87, 18), vgrad((255, 255, 255), (214, 226, 248), 5, 87)),
+                                    (rrect(12, 9, 84, 26, 8), solid(255, 255, 255, 0.6))], [26, 26, 26, 26])
+    s["challenge_selected"] = (64, 64, [(lambda x, y: max(rrect(0, 0, 64, 64, 20)(x, y), -rrect(7, 7, 57, 57, 14)(x, y)), solid(255, 150, 20)),
+                                        (lambda x, y: max(rrect(2, 2, 62, 62, 19)(x, y), -rrect(5, 5, 59, 59, 16)(x, y)), solid(255, 236, 90))], [22, 22, 22, 22])
+    s["challenge_dot"] = (24, 24, [(circle(12, 12, 11.5), solid(27, 27, 43)),
+                                   (circle(12, 12, 8.5), solid(255, 255, 255))], None)
+    s["challengebar_diamond"] = (64, 40, [(poly([(32, 1), (55, 15), (32, 39), (9, 15)]), solid(28, 110, 190)),
+                                          (poly([(32, 5), (50, 15), (32, 34), (14, 15)]), vgrad((150, 240, 255), (46, 150, 236), 5, 34)),
+                                          (poly([(32, 5), (41, 15), (32, 20), (23, 15)]), solid(255, 255, 255, 0.55))], None)
     return s
 
 
