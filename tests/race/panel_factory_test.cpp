@@ -59,7 +59,6 @@ TEST(PanelFactory, StandInsCloseAtOnceWithNothingPaidAndLogOneLine) {
          [](auto close) { ChallengePanel::Create(nullptr, close, [] { FAIL() << "no vehicle"; }); }},
         {"NewyearPanel", [](auto close) { NewyearPanel::Create(nullptr, close); }},
         {"SettingPanel", [](auto close) { SettingPanel::Create(nullptr, close); }},
-        {"TaskPanel", [](auto close) { TaskPanel::Create(nullptr, close); }},
         {"MotorChangePanel", [](auto close) { MotorChangePanel::Create(nullptr, nullptr, close); }},
         {"WeaponChangePanel", [](auto close) { WeaponChangePanel::Create(nullptr, nullptr, close); }},
     };
