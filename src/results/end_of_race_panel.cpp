@@ -78,3 +78,20 @@ bool EndOfRacePanel::RequestRewardedAd(eAdsTag tag, std::function<void(bool)> an
     });
     return true;
 }
+
+bool EndOfRacePanel::RequestRewardedAd(eAdsTag tag, std::function<void(bool)> kept,
+                                       std::function<void(bool)> answer) {
+    if (adPending_ || exited_) return false;
+    adPending_ = true;
+    engine::Weak<EndOfRacePanel> self(this);
+    GameManager::PlayRewardsVideoAds(
+        tag, [self, kept = std::move(kept), answer = std::move(answer)](bool success) {
+            if (kept) kept(success);
+            EndOfRacePanel* panel = self.get();
+            if (!panel || panel->isBeingDestroyed()) return;
+            panel->adPending_ = false;
+            if (panel->exited_) return;
+            if (answer) answer(success);
+        });
+    return true;
+}

@@ -39,6 +39,9 @@ protected:
     // Plays the rewarded ad of the placement. The answer reaches `answer` only while the panel lives
     // and has no outcome; a request while one is pending is refused (false, nothing sent).
     bool RequestRewardedAd(eAdsTag tag, std::function<void(bool)> answer);
+    // The same, and `kept` takes every answer first, whether the panel is still there or not: what the
+    // player earned by watching is saved even when the panel went meanwhile.
+    bool RequestRewardedAd(eAdsTag tag, std::function<void(bool)> kept, std::function<void(bool)> answer);
 
 private:
     bool exited_ = false;

@@ -53,7 +53,6 @@ TEST(PanelFactory, StandInsCloseAtOnceWithNothingPaidAndLogOneLine) {
         {"ChallengePanel",
          [](auto close) { ChallengePanel::Create(nullptr, close, [] { FAIL() << "no vehicle"; }); }},
         {"SettingPanel", [](auto close) { SettingPanel::Create(nullptr, close); }},
-        {"TaskPanel", [](auto close) { TaskPanel::Create(nullptr, close); }},
         {"MotorChangePanel", [](auto close) { MotorChangePanel::Create(nullptr, nullptr, close); }},
         {"WeaponChangePanel", [](auto close) { WeaponChangePanel::Create(nullptr, nullptr, close); }},
     };

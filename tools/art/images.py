@@ -222,6 +222,7 @@ def sprites():
                                         '<path d="M64,30 C44,4 22,14 40,30 M64,30 C84,4 106,14 88,30" fill="none" stroke="#ffd040" stroke-width="8" stroke-linecap="round"/>',
                                         grad("gb", "#7ac0ff", "#2a60c0"))))
     out += scene_sprites(atlas)
+    out += task_sprites(atlas)
     out += setting_sprites(atlas)
     out += lottery_sprites(atlas)
     out += event_sprites(atlas)
@@ -393,6 +394,34 @@ def event_sprites(atlas):
         '<rect x="10" y="20" width="140" height="56" rx="12" fill="#2fa84f" fill-opacity="0.9" stroke="#ffffff" stroke-width="6"/>'
         '<path d="M52,48 L70,64 L108,30" fill="none" stroke="#ffffff" stroke-width="10" stroke-linecap="round" stroke-linejoin="round"/>'
         '</g>')))
+    return out
+
+
+def task_sprites(atlas):
+    """The daily task list: a row drawn white (the game tints it grey-blue, then green once collected), the
+    bar's track and fill, the collected stamp and the refresh countdown's clock."""
+    out = []
+    # Drawn at the size the row shows them: the kit's borders file belongs to the kit's own sprites.
+    out.append((atlas + "task_row", svg(620, 150,
+        '<rect x="3" y="3" width="614" height="144" rx="22" fill="#ffffff" stroke="#b8bfd8" stroke-width="4"/>'
+        '<rect x="14" y="10" width="592" height="34" rx="14" fill="#ffffff" opacity="0.5"/>')))
+    out.append((atlas + "task_bar_bg", svg(340, 36,
+        '<rect x="2" y="2" width="336" height="32" rx="16" fill="#4a5480" stroke="#2a3156" stroke-width="3"/>'
+        '<rect x="8" y="22" width="324" height="8" rx="4" fill="#000000" opacity="0.18"/>')))
+    out.append((atlas + "task_bar_fill", svg(332, 28,
+        '<rect x="0" y="0" width="332" height="28" rx="14" fill="url(#tf)"/>'
+        '<rect x="8" y="4" width="316" height="8" rx="4" fill="#ffffff" opacity="0.45"/>',
+        grad("tf", "#ffe15a", "#ff9f1c"))))
+    out.append((atlas + "task_getted", svg(120, 120,
+        '<g transform="rotate(-14 60 60)">'
+        '<circle cx="60" cy="60" r="50" fill="#ffffff" fill-opacity="0.2" stroke="#e8383d" stroke-width="7"/>'
+        '<circle cx="60" cy="60" r="40" fill="none" stroke="#e8383d" stroke-width="3"/>'
+        '<path d="M36,62 L52,78 L86,42" fill="none" stroke="#e8383d" stroke-width="12" stroke-linecap="round" stroke-linejoin="round"/>'
+        '</g>')))
+    out.append((atlas + "task_clock", svg(48, 48,
+        '<circle cx="24" cy="25" r="20" fill="#ffffff" stroke="#434d76" stroke-width="4"/>'
+        '<path d="M24,13 L24,25 L32,30" fill="none" stroke="#434d76" stroke-width="4" stroke-linecap="round" stroke-linejoin="round"/>'
+        '<rect x="19" y="1" width="10" height="5" rx="2" fill="#434d76"/>')))
     return out
 
 
