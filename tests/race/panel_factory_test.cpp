@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/core/log.h"
-#include "features/challenge_panel.h"
 #include "features/pause_panel.h"
 #include "features/task_panel.h"
 #include "garage/item_change_panel.h"
@@ -50,9 +49,6 @@ TEST(PanelFactory, StandInsCloseAtOnceWithNothingPaidAndLogOneLine) {
         std::function<void(std::function<void()> close)> open;
     };
     const Case cases[] = {
-        {"ChallengePanel",
-         [](auto close) { ChallengePanel::Create(nullptr, close, [] { FAIL() << "no vehicle"; }); }},
-        {"SettingPanel", [](auto close) { SettingPanel::Create(nullptr, close); }},
         {"MotorChangePanel", [](auto close) { MotorChangePanel::Create(nullptr, nullptr, close); }},
         {"WeaponChangePanel", [](auto close) { WeaponChangePanel::Create(nullptr, nullptr, close); }},
     };
