@@ -357,7 +357,7 @@ void GameScene::OfferTrial(ShopData* item) {
         if (!s) return;
         s->ShowBottomUI();
         if (isClose) s->mLastTrialShopData = nullptr;
-        s->mHost = s->CreateHost(0.f, 0.f, 0.f);
+        s->RebuildHost();
         s->RefreshAttributePanel();
     };
     if (!panel) {

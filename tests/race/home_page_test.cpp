@@ -27,11 +27,18 @@
 #include "engine/services/device.h"
 #include "features/challenge_panel.h"
 #include "features/content_info_box.h"
+#include "features/newyear_panel.h"
+#include "features/setting_panel.h"
 #include "features/signin_panel.h"
 #include "features/task_panel.h"
 #include "garage/game_attribute_panel.h"
 #include "garage/gem_get_panel.h"
 #include "garage/item_change_panel.h"
+#include "garage/motorcycle_scene.h"
+#include "garage/weapon_scene.h"
+#include "app/loading_scene.h"
+#include "engine/ui/canvas_group.h"
+#include "ui/token_box.h"
 #include "garage/trial_panel.h"
 #include "race/game_scene.h"
 #include "race/game_scene_airdrop_giftbox.h"
@@ -79,6 +86,10 @@ public:
     int settingsOpened = 0;
     bool appTrackingTransparencyEnable() const override { return tracking; }
     void GotoAppSettings() override { ++settingsOpened; }
+    std::vector<std::string> nativeCalls;
+    void CallAndroid(const std::string& method, const std::vector<AnalyticsValue>&) override {
+        nativeCalls.push_back(method);
+    }
 };
 
 // A trial offer that waits for the test's answer.
@@ -817,6 +828,106 @@ TEST_F(HomePageTest, GearGrantedDuringATrialKeepsTheLentItemInUseAndOnTheStrip) 
     EXPECT_EQ(strip->motor, shop->selectedMotorcycle());
     EXPECT_FALSE(strip->isMotorTrial);
     EXPECT_EQ(shop->selectedWeapon(), granted) << "the next races ride the new weapon";
+}
+
+TEST_F(HomePageTest, TheGaragesPreselectWhatCanBeBoughtOnTheFirstVisitOfADay) {
+    ASSERT_NE(Reach("en_gp"), nullptr);
+    GameManager::SetGem(5000);
+    ASSERT_NE(Home(10), nullptr);  // far enough for items on sale
+    ShopManager* shop = ShopManager::Instance();
+    ASSERT_NE(shop->purchasableMotorcycle(), nullptr);
+    ASSERT_NE(shop->purchasableWeapon(), nullptr);
+    ShopDataMotorcycle* lastMotor = shop->motorcycles.back();
+    ShopDataWeapon* lastWeapon = shop->weapons.back();
+    struct Case {
+        bool visitedToday;
+        bool weapon;
+    };
+    for (const Case& c : {Case{true, false}, Case{false, false}, Case{true, true}, Case{false, true}}) {
+        SCOPED_TRACE(std::string(c.weapon ? "weapon" : "vehicle") + (c.visitedToday ? ", visited today" : ", first visit today"));
+        ASSERT_NE(Home(10), nullptr);
+        const int today = GameManager::nowDay();
+        GameManager::store().SetInt(MotorcycleScene::kLastEnterDaysKey, c.visitedToday ? today : today - 1);
+        GameManager::store().SetInt(WeaponScene::kLastEnterDaysKey, c.visitedToday ? today : today - 1);
+        MotorcycleScene::selected = lastMotor;
+        WeaponScene::selected = lastWeapon;
+        const int clicks = Clicks(c.weapon ? "weapon" : "motor");
+        if (c.weapon)
+            GameScene::instance->OnClickWeapon();
+        else
+            GameScene::instance->OnClickMotor();
+        EXPECT_EQ(Clicks(c.weapon ? "weapon" : "motor"), clicks + 1);
+        if (c.weapon) {
+            EXPECT_EQ(LoadingScene::NextScene, "WeaponScene");
+            EXPECT_EQ(WeaponScene::selected, c.visitedToday ? lastWeapon : shop->purchasableWeapon());
+        } else {
+            EXPECT_EQ(LoadingScene::NextScene, "MotorcycleScene");
+            EXPECT_EQ(MotorcycleScene::selected, c.visitedToday ? lastMotor : shop->purchasableMotorcycle());
+        }
+        LoadingScene::ResetForTests();
+    }
+    MotorcycleScene::selected = nullptr;
+    WeaponScene::selected = nullptr;
+}
+
+TEST_F(HomePageTest, ThePopupsHideThePageAndTheirCloseBringsItBack) {
+    ASSERT_NE(Reach("en_gp"), nullptr);
+    SettingPanel::Callback settingClose;
+    NewyearPanel::Callback newyearClose;
+    auto setting = SettingPanel::factory.Scoped([&](engine::Node* parent, SettingPanel::Callback close) {
+        EXPECT_EQ(parent, GameScene::instance->FindNode("PopupLayer"));
+        settingClose = std::move(close);
+        return nullptr;
+    });
+    auto newyear = NewyearPanel::factory.Scoped([&](engine::Node*, NewyearPanel::Callback close) {
+        newyearClose = std::move(close);
+        return nullptr;
+    });
+    // The challenge and New-Year guides pending after the upgrade guide: both buttons carry a finger.
+    GameManager::SetGuideFirstUpgrade(false);
+    GameManager::SetGuideFirstClickChallenge(true);
+    GameManager::SetGuideFirstClickNewyearBeast(true);
+    GameScene* scene = Home(10, false);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_FALSE(trials.empty() && !Active("HomePage"));
+    if (trial) trial->onCallback(true);
+    ASSERT_TRUE(Active("HomePage"));
+    EXPECT_NE(scene->mChallengeFingerHint, nullptr);
+    EXPECT_EQ(scene->mNewyearBeastFingerHint, nullptr) << "the challenge guide comes first";
+    TokenBox* bar = TokenBox::instance.get();
+    ASSERT_NE(bar, nullptr);
+
+    struct Case {
+        const char* button;
+        bool barHidden;
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        {"setting", true, [&] { settingClose(); }},
+        {"challengeBtn", false, [&] { GameScene::instance->ShowBottomUI(); }},
+        {"newyearBtn", true, [&] { newyearClose(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        Unscaled(1.0);
+        ASSERT_TRUE(TapNode(c.button));
+        EXPECT_FALSE(Active("HomePage"));
+        EXPECT_FALSE(scene->mAirdropGiftbox->node()->activeSelf());
+        Unscaled(0.3);
+        EXPECT_EQ(bar->ccTokenBox_CanvasGroup->alpha() < 0.01f, c.barHidden);
+        c.close();
+        EXPECT_TRUE(Active("HomePage"));
+        EXPECT_TRUE(scene->mAirdropGiftbox->node()->activeSelf());
+    }
+    EXPECT_EQ(challenges, 1);
+    EXPECT_EQ(scene->mChallengeFingerHint, nullptr);
+    EXPECT_FALSE(GameManager::guideFirstClickChallenge());
+    EXPECT_EQ(Clicks("challenge"), 1);
+    EXPECT_EQ(Clicks("newyear"), 1);
+
+    // The arcade card's button goes to the native side, once.
+    scene->OnClickArvelEnter();
+    EXPECT_EQ(home->nativeCalls, std::vector<std::string>{"JumpLeisureSubject"});
 }
 
 }  // namespace
