@@ -26,7 +26,6 @@
 #include "engine/core/scene.h"
 #include "engine/input/input.h"
 #include "engine/ui/image.h"
-#include "features/setting_panel.h"
 #include "race/game_scene_airdrop_giftbox.h"
 #include "race/game_scene_blood_groove.h"
 #include "race/game_scene_level_info.h"

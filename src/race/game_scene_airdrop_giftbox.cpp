@@ -19,7 +19,8 @@ GameSceneAirdropGiftbox* GameSceneAirdropGiftbox::Create(engine::Node* parent) {
     }
     engine::Node* node = ZPUtils::Instantiate(kLayout, parent);
     if (!node) {
-        LOG_ERROR("race") << "GameSceneAirdropGiftbox: no layout '" << kLayout << "'; the home page has no gift box";
+        LOG_ERROR("race") << "GameSceneAirdropGiftbox: no layout '" << kLayout
+                          << "'; the home page has no gift box";
         return nullptr;
     }
     return node->AddComponent<GameSceneAirdropGiftbox>();

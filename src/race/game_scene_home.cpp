@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "data/state/game_bridge.h"
 #include "app/loading_scene.h"
 #include "crosspromo/more_game_manager.h"
 #include "data/state/challenge_manager.h"
+#include "data/state/game_bridge.h"
 #include "data/state/game_manager.h"
 #include "data/state/shop_data_motorcycle.h"
 #include "data/state/shop_data_weapon.h"
@@ -205,7 +205,8 @@ void GameScene::RegistHomePageButtonEvent() {
 void GameScene::UnregistHomePageButtonEvent() {
     for (const HomeButton& b : kHomeButtons) {
         engine::Node* n = FindNode(b.node);
-        if (auto* button = n ? n->GetComponent<CustomButton>() : nullptr) button->onClick.UnsubscribeOwner(this);
+        if (auto* button = n ? n->GetComponent<CustomButton>() : nullptr)
+            button->onClick.UnsubscribeOwner(this);
     }
 }
 
@@ -423,7 +424,8 @@ void GameScene::OnClickMotor() {
     GameManager::TrackClickButton(GameManager::eTrackClickButtonType::motor);
     if (MotorcycleScene::lastEnterDays() != GameManager::nowDay()) MotorcycleScene::selected = nullptr;
     if (!MotorcycleScene::selected)
-        if (ShopManager* shop = ShopManager::Instance()) MotorcycleScene::selected = shop->purchasableMotorcycle();
+        if (ShopManager* shop = ShopManager::Instance())
+            MotorcycleScene::selected = shop->purchasableMotorcycle();
     LoadingScene::GotoScene(MotorcycleScene::kSceneName, "LoadingScene");
 }
 
@@ -484,5 +486,6 @@ void GameScene::OnFacebookFansReturn() {
     }
     // Marked with the grant, in its save: a quit with the box open keeps the reward for a later visit.
     box->onGranted.Subscribe([] { GameManager::SetFacebookFansRewardGetted(true); });
-    box->onClose.Subscribe([] { GameManager::TrackClickButton(GameManager::eTrackClickButtonType::fbcollect); });
+    box->onClose.Subscribe(
+        [] { GameManager::TrackClickButton(GameManager::eTrackClickButtonType::fbcollect); });
 }

@@ -19,7 +19,8 @@ void GameSceneSigninButton::Start() {
     if (mHomeDotHint)
         mHomeDotHint->SetName("HomeDotHint");
     else
-        LOG_ERROR("race") << "GameSceneSigninButton: no layout '" << kDotLayout << "'; the sign-in has no dot";
+        LOG_ERROR("race") << "GameSceneSigninButton: no layout '" << kDotLayout
+                          << "'; the sign-in has no dot";
     mMaxSigninTimes = int(SigninTemplate::Dic().size());
     engine::Weak<GameSceneSigninButton> self(this);
     mSigninToken = GameManager::onSignin.Subscribe([self] {

@@ -1,9 +1,9 @@
 // The campaign's home page as a player sees it, drawn by OpenGL and read back: the first level's (the
 // drag hint, the gear and the shield) and a later one's with every side button, the upgrade strip's
 // place and the gift box landed. A few pixels are checked; the pictures go to $MC_SCREENSHOT_HOME_DIR
-// (default the working folder) as home_first_level.png, home_later_level.png (and falling_home_later_level.png with
-// the box on its way down), and home_later_level_tall.png from a taller window. On the display when there is one (ctest runs it once
-// more under Xvfb), else SDL's offscreen driver.
+// (default the working folder) as home_first_level.png, home_later_level.png (and
+// falling_home_later_level.png with the box on its way down), and home_later_level_tall.png from a taller
+// window. On the display when there is one (ctest runs it once more under Xvfb), else SDL's offscreen driver.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -90,17 +90,19 @@ void HomePageShot::ShootLaterLevel(const std::string& file) {
     for (const char* name : {"realNameBtn", "arvelEnter"})
         if (engine::Node* n = scene->FindNode(name)) n->SetActive(true);
     engine::Node* box = scene->mAirdropGiftbox->node();
-    for (int i = 0; i < 8 * 60 && box->transform().localPosition().y > 250.f; ++i) Frames(1);
+    for (int i = 0; i < 8 * 60 && box->transform().localPosition().y > 250.f; ++i)
+        Frames(1);
     // Under its parachute on the way down.
     ASSERT_NE(Shoot("MC_SCREENSHOT_HOME_UNUSED", Out("falling_" + file)), nullptr);
     EXPECT_TRUE(scene->mAirdropGiftbox->ccgiftTop->activeInHierarchy());
-    for (int i = 0; i < 8 * 60 && !scene->mAirdropGiftbox->landed(); ++i) Frames(1);
+    for (int i = 0; i < 8 * 60 && !scene->mAirdropGiftbox->landed(); ++i)
+        Frames(1);
     ASSERT_TRUE(scene->mAirdropGiftbox->landed());
     Frames(30);
     auto shot = Shoot("MC_SCREENSHOT_HOME_UNUSED", Out(file));
     ASSERT_NE(shot, nullptr);
-    for (const char* name : {"signinBtn", "taskBtn", "exchangeBtn", "facebookBtn", "challengeBtn", "newyearBtn",
-                             "motorBtn", "weaponBtn", "shieldBtn", "setting"})
+    for (const char* name : {"signinBtn", "taskBtn", "exchangeBtn", "facebookBtn", "challengeBtn",
+                             "newyearBtn", "motorBtn", "weaponBtn", "shieldBtn", "setting"})
         EXPECT_TRUE(scene->FindNode(name)->activeInHierarchy()) << name;
     // The gift box's blue under the middle of the screen, and the dot's red on the vehicle button.
     EXPECT_GT(Count(shot, ScreenRect(scene->mAirdropGiftbox->ccgiftbox.get()), Blue), 200);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/loading_scene.h"
 #include "data/state/application_platform.h"
 #include "data/state/challenge_manager.h"
 #include "data/state/game_manager.h"
@@ -25,6 +26,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/node.h"
 #include "engine/services/device.h"
+#include "engine/ui/canvas_group.h"
 #include "features/challenge_panel.h"
 #include "features/content_info_box.h"
 #include "features/newyear_panel.h"
@@ -35,16 +37,14 @@
 #include "garage/gem_get_panel.h"
 #include "garage/item_change_panel.h"
 #include "garage/motorcycle_scene.h"
-#include "garage/weapon_scene.h"
-#include "app/loading_scene.h"
-#include "engine/ui/canvas_group.h"
-#include "ui/token_box.h"
 #include "garage/trial_panel.h"
+#include "garage/weapon_scene.h"
 #include "race/game_scene.h"
 #include "race/game_scene_airdrop_giftbox.h"
 #include "results/reward_box.h"
 #include "support/race_scene_fixture.h"
 #include "ui/panel_stand_in.h"
+#include "ui/token_box.h"
 #include "ui/zp_utils.h"
 #include "world/game_world_map.h"
 #include "world/motorcycle_host.h"
@@ -137,12 +137,14 @@ protected:
                 ++challenges;
                 return nullptr;
             }));
-        motorTrialFake.emplace(MotorTrialPanel::factory.Scoped([this](engine::Node* parent) { return Held("motor", parent); }));
-        weaponTrialFake.emplace(
-            WeaponTrialPanel::factory.Scoped([this](engine::Node* parent) { return Held("weapon", parent); }));
+        motorTrialFake.emplace(
+            MotorTrialPanel::factory.Scoped([this](engine::Node* parent) { return Held("motor", parent); }));
+        weaponTrialFake.emplace(WeaponTrialPanel::factory.Scoped(
+            [this](engine::Node* parent) { return Held("weapon", parent); }));
     }
     void TearDown() override {
-        for (auto it = changedLevels.rbegin(); it != changedLevels.rend(); ++it) it->first->recommend = it->second;
+        for (auto it = changedLevels.rbegin(); it != changedLevels.rend(); ++it)
+            it->first->recommend = it->second;
         home = nullptr;
         PanelSceneTest::TearDown();
         taskFake.reset();
@@ -287,10 +289,10 @@ TEST_F(HomePageTest, TheFirstVisitsOfAProcessDotOrOpenTheTaskListAndLaterOnesOff
         bool racer;
     };
     const Case cases[] = {
-        {0, true, 0, false, 0, true},   // the very first level: the racer and the drag hint only
-        {1, true, 0, true, 0, true},    // after the first level: a dot on the task button
-        {2, true, 1, false, 0, true},   // from the second on: the task list opens by itself
-        {2, false, 0, false, 1, false}, // the next visit offers the trial and waits for its answer
+        {0, true, 0, false, 0, true},    // the very first level: the racer and the drag hint only
+        {1, true, 0, true, 0, true},     // after the first level: a dot on the task button
+        {2, true, 1, false, 0, true},    // from the second on: the task list opens by itself
+        {2, false, 0, false, 1, false},  // the next visit offers the trial and waits for its answer
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("p = " + std::to_string(c.p) + (c.firstVisit ? ", first visit" : ", later visit"));
@@ -406,8 +408,10 @@ TEST_F(HomePageTest, TheTrialIsOfferedOncePerLevelNumberPerProcessAndPrefersTheR
     }
     {
         recommend = RecommendType::weapon;
-        for (ShopDataWeapon* w : shop->weapons) w->getted = true;
-        for (ShopDataMotorcycle* m : shop->motorcycles) m->getted = true;
+        for (ShopDataWeapon* w : shop->weapons)
+            w->getted = true;
+        for (ShopDataMotorcycle* m : shop->motorcycles)
+            m->getted = true;
         trials.clear();
         ASSERT_NE(Home(7, false), nullptr);
         EXPECT_TRUE(trials.empty());
@@ -466,10 +470,11 @@ TEST_F(HomePageTest, TheRecommendedVehicleRebuildsTheRacerOnlyWhenObtained) {
     ShopDataMotorcycle* item = shop->motorcycles[2];
     ASSERT_FALSE(item->getted);
     MotorChangePanel::Callback close;
-    auto fake = MotorChangePanel::factory.Scoped([&](ShopDataMotorcycle*, engine::Node*, MotorChangePanel::Callback c) {
-        close = std::move(c);
-        return nullptr;
-    });
+    auto fake = MotorChangePanel::factory.Scoped(
+        [&](ShopDataMotorcycle*, engine::Node*, MotorChangePanel::Callback c) {
+            close = std::move(c);
+            return nullptr;
+        });
     for (bool obtained : {false, true}) {
         SCOPED_TRACE(obtained ? "obtained" : "not obtained");
         engine::Weak<MotorcycleHost> old(scene->mHost);
@@ -518,12 +523,16 @@ TEST_F(HomePageTest, TheGiftBoxOffersEachPackOncePerDayUpToItsMaximumPlusOneThen
             scene->OnClickAirdropGiftbox();
             EXPECT_FALSE(Active("HomePage"));
             EXPECT_FALSE(scene->mAirdropGiftbox->node()->activeSelf());
-            if (infoBoxes.back() == "gem") gemClose(); else infoClose();
+            if (infoBoxes.back() == "gem")
+                gemClose();
+            else
+                infoClose();
             EXPECT_TRUE(Active("HomePage"));
             EXPECT_TRUE(scene->mAirdropGiftbox->node()->activeSelf());
         }
         std::string got;
-        for (const std::string& b : infoBoxes) got += (got.empty() ? "" : " ") + b;
+        for (const std::string& b : infoBoxes)
+            got += (got.empty() ? "" : " ") + b;
         EXPECT_EQ(got, days[day]);
         clock.NextDay();
     }
@@ -550,11 +559,12 @@ TEST_F(HomePageTest, TheTrackingPacksButtonOpensTheSettingsAndACopiedGroupPackIs
         infoClose = std::move(close);
         return nullptr;
     });
-    auto gems = GemGetPanel::factory.Scoped([this](engine::Node*, GemGetPanel::Callback close, const std::string&, eAdsTag) {
-        infoBoxes.push_back("gem");
-        gemClose = std::move(close);
-        return nullptr;
-    });
+    auto gems = GemGetPanel::factory.Scoped(
+        [this](engine::Node*, GemGetPanel::Callback close, const std::string&, eAdsTag) {
+            infoBoxes.push_back("gem");
+            gemClose = std::move(close);
+            return nullptr;
+        });
     GameScene* scene = Home(2);
     ASSERT_NE(scene, nullptr);
     scene->OnClickAirdropGiftbox();
@@ -573,7 +583,10 @@ TEST_F(HomePageTest, TheTrackingPacksButtonOpensTheSettingsAndACopiedGroupPackIs
         clock.NextDay();
         infoBoxes.clear();
         scene->OnClickAirdropGiftbox();
-        if (infoBoxes.back() == "att") infoClose(); else gemClose();
+        if (infoBoxes.back() == "att")
+            infoClose();
+        else
+            gemClose();
         scene->OnClickAirdropGiftbox();
         EXPECT_EQ(infoBoxes.back(), "gem");
         gemClose();
@@ -584,11 +597,12 @@ TEST_F(HomePageTest, TheTrackingPacksButtonOpensTheSettingsAndACopiedGroupPackIs
 TEST_F(HomePageTest, TheGiftBoxWaitsOutTheIntervalSinceStartUpAndATapSendsItBackUp) {
     ASSERT_NE(Reach("en_gp"), nullptr);
     auto realtime = [&] { return engine->time().realtimeSinceStartup(); };
-    auto gems = GemGetPanel::factory.Scoped([this](engine::Node*, GemGetPanel::Callback close, const std::string&, eAdsTag) {
-        infoBoxes.push_back("gem");
-        gemClose = std::move(close);
-        return nullptr;
-    });
+    auto gems = GemGetPanel::factory.Scoped(
+        [this](engine::Node*, GemGetPanel::Callback close, const std::string&, eAdsTag) {
+            infoBoxes.push_back("gem");
+            gemClose = std::move(close);
+            return nullptr;
+        });
     struct Case {
         double at;  // real seconds since start-up when the page comes up
         float delay;
@@ -608,7 +622,8 @@ TEST_F(HomePageTest, TheGiftBoxWaitsOutTheIntervalSinceStartUpAndATapSendsItBack
     GameScene* scene = GameScene::instance.get();
     GameSceneAirdropGiftbox* box = scene->mAirdropGiftbox;
     auto land = [&] {
-        for (int i = 0; i < 400 && !box->landed(); ++i) engine->Step(1.0 / 3.0);
+        for (int i = 0; i < 400 && !box->landed(); ++i)
+            engine->Step(1.0 / 3.0);
     };
     land();
     ASSERT_TRUE(box->landed());
@@ -645,7 +660,8 @@ TEST_F(HomePageTest, TheSigninDotShowsWhileADayCanBeTakenAndNeverAfterTheLastDay
         GameManager::sNextSigninTime = c.due ? 0 : GameManager::nowTime() + 3600;
         ASSERT_NE(Home(2, false), nullptr);
         Frames(2);
-        EXPECT_EQ(HasDot("signinBtn") && GameScene::instance->FindNode("signinBtn")->Find("HomeDotHint")->activeSelf(),
+        EXPECT_EQ(HasDot("signinBtn") &&
+                      GameScene::instance->FindNode("signinBtn")->Find("HomeDotHint")->activeSelf(),
                   c.dot);
     }
     // The day comes round while the page is up: the dot follows within a second.
@@ -699,7 +715,8 @@ TEST_F(HomePageTest, AFanPageAddressThatIsNotAWebAddressOpensNothingAndLeavesNoR
     ASSERT_NE(Reach("en_gp"), nullptr);
     int opened = 0;
     engine::Device::Of(*engine)->SetUrlOpener([&](const std::string&) { return ++opened, true; });
-    for (const char* url : {"javascript:alert(1)", "file:///etc/passwd", "", "market://details?id=x", "-o https://x"}) {
+    for (const char* url :
+         {"javascript:alert(1)", "file:///etc/passwd", "", "market://details?id=x", "-o https://x"}) {
         SCOPED_TRACE(url);
         remote.values["facebookFansUrl"] = url;
         ASSERT_NE(Home(0), nullptr);
@@ -761,10 +778,11 @@ TEST_F(HomePageTest, ABoughtShieldStaysWithTheRacerOfThePage) {
     ASSERT_NE(Reach("en_gp"), nullptr);
     recommend = RecommendType::weapon;
     bridge->rewardedAnswer = AdAnswer::yes;
-    auto signin = SigninPanel::factory.Scoped([this](engine::Node*, SigninPanel::Callback, SigninPanel::BoolCallback changed) {
-        signinChanged = std::move(changed);
-        return nullptr;
-    });
+    auto signin = SigninPanel::factory.Scoped(
+        [this](engine::Node*, SigninPanel::Callback, SigninPanel::BoolCallback changed) {
+            signinChanged = std::move(changed);
+            return nullptr;
+        });
 
     // Bought for the racer on the line, then gear granted by the sign-in: the new racer has it.
     GameScene* scene = Home(0);
@@ -796,10 +814,11 @@ TEST_F(HomePageTest, ABoughtShieldStaysWithTheRacerOfThePage) {
 TEST_F(HomePageTest, GearGrantedDuringATrialKeepsTheLentItemInUseAndOnTheStrip) {
     ASSERT_NE(Reach("en_gp"), nullptr);
     recommend = RecommendType::weapon;
-    auto signin = SigninPanel::factory.Scoped([this](engine::Node*, SigninPanel::Callback, SigninPanel::BoolCallback changed) {
-        signinChanged = std::move(changed);
-        return nullptr;
-    });
+    auto signin = SigninPanel::factory.Scoped(
+        [this](engine::Node*, SigninPanel::Callback, SigninPanel::BoolCallback changed) {
+            signinChanged = std::move(changed);
+            return nullptr;
+        });
     GameScene* scene = Home(3, false);
     ASSERT_NE(scene, nullptr);
     ASSERT_EQ(trials, std::vector<std::string>{"weapon"});
@@ -844,7 +863,8 @@ TEST_F(HomePageTest, TheGaragesPreselectWhatCanBeBoughtOnTheFirstVisitOfADay) {
         bool weapon;
     };
     for (const Case& c : {Case{true, false}, Case{false, false}, Case{true, true}, Case{false, true}}) {
-        SCOPED_TRACE(std::string(c.weapon ? "weapon" : "vehicle") + (c.visitedToday ? ", visited today" : ", first visit today"));
+        SCOPED_TRACE(std::string(c.weapon ? "weapon" : "vehicle") +
+                     (c.visitedToday ? ", visited today" : ", first visit today"));
         ASSERT_NE(Home(10), nullptr);
         const int today = GameManager::nowDay();
         GameManager::store().SetInt(MotorcycleScene::kLastEnterDaysKey, c.visitedToday ? today : today - 1);
@@ -924,6 +944,14 @@ TEST_F(HomePageTest, ThePopupsHideThePageAndTheirCloseBringsItBack) {
     EXPECT_FALSE(GameManager::guideFirstClickChallenge());
     EXPECT_EQ(Clicks("challenge"), 1);
     EXPECT_EQ(Clicks("newyear"), 1);
+
+    // Registered again (as a second set-up would): one handler per button still.
+    scene->RegistHomePageButtonEvent();
+    Unscaled(1.0);
+    ASSERT_TRUE(TapNode("challengeBtn"));
+    EXPECT_EQ(challenges, 2);
+    EXPECT_EQ(Clicks("challenge"), 2);
+    scene->ShowBottomUI();
 
     // The arcade card's button goes to the native side, once.
     scene->OnClickArvelEnter();
