@@ -43,6 +43,7 @@
 #include "race/game_scene_airdrop_giftbox.h"
 #include "results/reward_box.h"
 #include "support/race_scene_fixture.h"
+#include "ui/custom_button.h"
 #include "ui/panel_stand_in.h"
 #include "ui/token_box.h"
 #include "ui/zp_utils.h"
@@ -314,6 +315,28 @@ TEST_F(HomePageTest, TheFirstVisitsOfAProcessDotOrOpenTheTaskListAndLaterOnesOff
             EXPECT_FALSE(scene->mIsGamePlaying);
         }
     }
+}
+
+TEST_F(HomePageTest, TheTaskButtonTakesItsDotAwayAndTheRaceStartTakesThePageAway) {
+    ASSERT_NE(Reach("en_gp"), nullptr);
+    GameScene* scene = Home(1);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(HasDot("taskBtn"));
+    Unscaled(1.0);
+    ASSERT_TRUE(TapNode("taskBtn"));
+    EXPECT_EQ(tasks, 1);
+    EXPECT_FALSE(HasDot("taskBtn")) << "gone at once";
+    scene->ShowBottomUI();
+
+    engine::Node* shield = scene->FindNode("shieldBtn");
+    ASSERT_FALSE(shield->GetComponent<CustomButton>()->onClick.empty());
+    scene->PlayGame();
+    ASSERT_TRUE(scene->mIsGamePlaying);
+    EXPECT_EQ(scene->mAirdropGiftbox, nullptr);
+    Frames(1);
+    EXPECT_EQ(scene->FindNode("GameSceneAirdropGiftbox"), nullptr);
+    EXPECT_FALSE(Active("HomePage"));
+    EXPECT_TRUE(shield->GetComponent<CustomButton>()->onClick.empty()) << "the page's handlers go with it";
 }
 
 TEST_F(HomePageTest, TheTrackingRewardComesFirstAndWaitingChallengeRewardsComeBeforeTheTrial) {
