@@ -121,11 +121,15 @@ def tools_on_pegboard(extra):
 
 
 def bunting(name, y):
-    # A string of coloured pennants across the back wall.
+    # Strings of coloured pennants along both side walls.
     colours = [RED, STRIPE, [0.2, 0.6, 0.9, 1], [0.3, 0.75, 0.35, 1]]
-    flags = [box("flag%d" % i, [-3.3 + i * 0.6, 0, 0], [0.26, 0.3, 0.02], colours[i % 4], rot=[0, 0, 45])
-             for i in range(12)]
-    return group(name, [0, y, 5.05], [box("string", [0, 0.18, 0], [7.2, 0.015, 0.015], DARK)] + flags)
+
+    def string(side, x):
+        flags = [box("flag%d" % i, [0, 0, -4.4 + i * 0.8], [0.02, 0.3, 0.26], colours[i % 4], rot=[45, 0, 0])
+                 for i in range(12)]
+        return group(side, [x, y, 0], [box("string", [0, 0.18, 0.0], [0.015, 0.015, 9.6], DARK)] + flags)
+
+    return group(name, [0, 0, 0], [string("left", -4.05), string("right", 4.05)])
 
 
 def camera(pos, pitch):
@@ -166,11 +170,12 @@ def canvas():
         {"name": "SafeArea", "rect": full_rect(), "components": [{"type": "ScreenAdapter"}], "children": [
             {"name": "FullScreenEvent", "rect": full_rect(),
              "components": [{"type": "Image", "color": [0, 0, 0, 0]}, {"type": "WidgetEvent"}]},
-            {"name": "name", "rect": rect([0.5, 1], [0.5, 1], [0, -112], [660, 72], [0.5, 1]), "components": [
-                {"type": "Text", "fontSize": 44, "fontStyle": "Bold", "color": "#FFFFFF", "alignment": "MiddleCenter",
-                 "richText": True, "raycastTarget": False},
+            # Clear of the back button; a long name wraps onto a second line.
+            {"name": "name", "rect": rect([0.5, 1], [0.5, 1], [24, -100], [500, 100], [0.5, 1]), "components": [
+                {"type": "Text", "fontSize": 40, "fontStyle": "Bold", "color": "#FFFFFF", "alignment": "MiddleCenter",
+                 "horizontalOverflow": "Wrap", "richText": True, "raycastTarget": False},
                 {"type": "Shadow", "effectColor": [0.05, 0.05, 0.1, 0.8], "effectDistance": [3, -3]}]},
-            {"name": "tagBox", "rect": rect([0.5, 1], [0.5, 1], [0, -218], [480, 60])},
+            {"name": "tagBox", "rect": rect([0.5, 1], [0.5, 1], [0, -236], [480, 60])},
             button("leftArrow", rect([0, 0.5], [0, 0.5], [64, arrow_y], [96, 96]), "shop_arrow_left", False),
             button("rightArrow", rect([1, 0.5], [1, 0.5], [-64, arrow_y], [96, 96]), "shop_arrow_right", False),
             # Starts off the screen's left edge and slides in to its place.
@@ -215,8 +220,8 @@ def motorcycle_props():
             box("stripe", [0, 0, -0.5], [0.9, 0.14, 1], ORANGE),
             box("stripe2", [0, -0.24, -0.5], [0.6, 0.08, 1], STRIPE)]),
         # The turntable the bike stands on.
-        shape("zuodian", "Cylinder", [0, 0.02, 0], [3.0, 0.02, 3.0], [0.16, 0.17, 0.2, 1], children=[
-            shape("ring", "Cylinder", [0, 0.6, 0], [1.02, 0.4, 1.02], STRIPE)]),
+        shape("zuodian", "Cylinder", [0, 0.02, 0], [2.8, 0.02, 2.8], [0.16, 0.17, 0.2, 1], children=[
+            shape("ring", "Cylinder", [0, -0.3, 0], [1.04, 0.6, 1.04], STRIPE)]),
         bunting("caidai02", 4.3),
     ]
 
@@ -243,8 +248,8 @@ def weapon_props():
         group("wuqijia", [-2.4, 2.3, 5.0], [box("board", [0, 0, 0.02], [2.9, 1.3, 0.05], WOOD),
                                            box("rail", [0, 0.5, -0.05], [2.9, 0.06, 0.06], DARK)] + silhouettes),
         # The pedestal the shown weapon floats above.
-        shape("base", "Cylinder", [0, 0.15, 0.3], [1.4, 0.15, 1.4], [0.16, 0.17, 0.2, 1], children=[
-            shape("ring", "Cylinder", [0, 1.0, 0], [1.04, 0.05, 1.04], STRIPE)]),
+        shape("base", "Cylinder", [0, 0.12, 0.3], [1.1, 0.12, 1.1], [0.16, 0.17, 0.2, 1], children=[
+            shape("ring", "Cylinder", [0, -0.3, 0], [1.06, 0.6, 1.06], STRIPE)]),
         group("shoes", [2.9, 0, 3.6], [box("left", [-0.12, 0.07, 0], [0.16, 0.14, 0.36], [0.9, 0.9, 0.92, 1]),
                                        box("right", [0.12, 0.07, 0.04], [0.16, 0.14, 0.36], [0.9, 0.9, 0.92, 1])],
               rot=[0, -25, 0]),
@@ -271,9 +276,10 @@ def motorcycle_scene():
 def weapon_scene():
     art = group("Art3D", [0, 0, 0], [
         room(weapon_props()),
-        group("WeaponRoot", [0, 1.0, 0.3], [], scale=[1.6, 1.6, 1.6]),
-        # Guns point their barrels across the screen.
-        group("GunRoot", [0, 1.0, 0.3], [], rot=[0, -90, 0], scale=[1.6, 1.6, 1.6]),
+        # Melee weapons turn about their grip: high enough that the longest clears the bottom panel.
+        group("WeaponRoot", [0, 1.4, 0.3], [], scale=[0.85, 0.85, 0.85]),
+        # Guns point their barrels across the screen; the grip sits left of the middle so the gun is centred.
+        group("GunRoot", [-0.55, 1.05, 0.3], [], rot=[0, 90, 0], scale=[1.2, 1.2, 1.2]),
         {"name": "upgradeEffectRoot", "transform": {"position": [0, 0.9, 0.3]}},
     ])
     return {"roots": [camera([0, 1.55, -3.6], 8), sun(), art, controller("WeaponScene"), canvas(),

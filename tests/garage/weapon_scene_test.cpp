@@ -89,7 +89,7 @@ TEST_F(WeaponSceneTest, MeleeSpinsOnWeaponRootGunsFlashOnGunRootAndOneModelStays
             low = std::min(low, root->transform().localPosition().y);
             high = std::max(high, root->transform().localPosition().y);
         }
-        EXPECT_NEAR(low, 1.f, 2e-3f) << root->name();
+        EXPECT_NEAR(low, root == weaponRoot ? 1.4f : 1.05f, 2e-3f) << root->name() << " where the layout puts it";
         EXPECT_NEAR(high - low, 0.15f, 2e-3f) << root->name();
     }
 
