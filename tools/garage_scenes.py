@@ -279,7 +279,7 @@ def weapon_scene():
         # Melee weapons turn about their grip: high enough that the longest clears the bottom panel.
         group("WeaponRoot", [0, 1.4, 0.3], [], scale=[0.85, 0.85, 0.85]),
         # Guns point their barrels across the screen; the grip sits left of the middle so the gun is centred.
-        group("GunRoot", [-0.55, 1.05, 0.3], [], rot=[0, 90, 0], scale=[1.2, 1.2, 1.2]),
+        group("GunRoot", [-0.4, 1.05, 0.3], [], rot=[0, 90, 0], scale=[1.2, 1.2, 1.2]),
         {"name": "upgradeEffectRoot", "transform": {"position": [0, 0.9, 0.3]}},
     ])
     return {"roots": [camera([0, 1.55, -3.6], 8), sun(), art, controller("WeaponScene"), canvas(),
