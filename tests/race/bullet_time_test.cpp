@@ -32,8 +32,10 @@
 #include "race/urgent_task_panel.h"
 #include "results/game_scene_continue_panel.h"
 #include "results/game_scene_gem_result_panel.h"
+#include "results/game_scene_result_panel.h"
 #include "results/rate_panel.h"
 #include "support/race_scene_fixture.h"
+#include "ui/custom_button.h"
 #include "ui/sample_sound2d.h"
 #include "ui/zp_utils.h"
 #include "world/boss.h"
@@ -69,6 +71,12 @@ protected:
                 gemResults.push_back(gems);
                 return nullptr;
             });
+    int coinResults = 0;
+    decltype(GameSceneResultPanel::factory.Scoped(nullptr)) coinResultFake = GameSceneResultPanel::factory.Scoped(
+        [this](engine::Node*, float, int, int, int, int, GameSceneResultPanel::Callback) -> GameSceneResultPanel* {
+            ++coinResults;
+            return nullptr;
+        });
     decltype(TaskPanel::whenCompletedFactory.Scoped(nullptr)) taskFake =
         TaskPanel::whenCompletedFactory.Scoped([](engine::Node*, TaskPanel::Callback close) -> TaskPanel* {
             close();
@@ -375,7 +383,10 @@ TEST_F(BulletTimeTest, ABulletTimeEndingAfterTheFinishLeavesTheHudAsTheFinishSet
     scene->map()->onGameCompleted.Raise();
     ASSERT_TRUE(Until([scene] { return !scene->mIsBulletTiming; }, 900));
     Real(1.);
+    ASSERT_EQ(GameScene::instance.get(), scene);
     EXPECT_GT(PauseX(scene), 100.f);
+    EXPECT_FALSE(scene->FindNode("pause")->GetComponent<CustomButton>()->onClick.size() > 0)
+        << "no pause to tap over the result";
     EXPECT_FLOAT_EQ(timeScale(), 1.f) << "the result flow waits on a running world";
 }
 
