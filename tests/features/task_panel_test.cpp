@@ -122,6 +122,31 @@ TEST_F(TaskPanelTest, ACompletedTaskFillsFromItsLastSavedCountPaysOnceAndHoldsCl
               std::to_string(time_base::NextMidnightSeconds(time_base::TicksOf(2026, 6, 10, 15, 30, 0))));
 }
 
+// A kill during the payment leaves either neither the gems nor the task collected, or both: never gems
+// paid with the task still completed, which the next opening would pay again.
+TEST_F(TaskPanelTest, ATasksGemsAndItsCollectedStateReachTheDiskInOneSave) {
+    ASSERT_NE(Reach("en_gp"), nullptr);
+    Put(1, State::completed);
+    Tasks()->Save();
+    const int gems = GameManager::gem();
+    GameManager::SetGem(gems);  // on disk, not only the starting balance
+    const std::filesystem::path file = engine::KeyValueStore::Of(*engine)->file();
+    std::string duringPayment;
+    const auto token = GameManager::onGemChanged.Subscribe([&](int) {
+        engine::KeyValueStore onDisk(file);
+        duringPayment = std::to_string(onDisk.GetInt("gem")) + " | " + StoredStates(onDisk);
+    });
+    TaskPanel* panel = OpenFromHome();
+    ASSERT_NE(panel, nullptr);
+    Unscaled(1.);
+    GameManager::onGemChanged.Unsubscribe(token);
+    EXPECT_EQ(duringPayment, std::to_string(gems) + " | 0 1 0");
+    EXPECT_EQ(TaskPayments(), 1u);
+    engine::KeyValueStore onDisk(file);
+    EXPECT_EQ(onDisk.GetInt("gem"), gems + Gems(1));
+    EXPECT_EQ(StoredStates(onDisk), "0 2 0");
+}
+
 TEST_F(TaskPanelTest, ACollectedTaskDrawsGreenWithItsStampAndPaysNothing) {
     ASSERT_NE(Reach("en_gp"), nullptr);
     Put(0, State::getted);
