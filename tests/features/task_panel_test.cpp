@@ -328,18 +328,21 @@ TEST_F(TaskPanelTest, AllCollectedWaitsForMidnightWithItsCountdownThenDrawsTheNe
 }
 
 // The refresh advert: success draws one new set, a failure none, and midnight passing while it plays
-// draws one set, not one in the countdown and another on success.
+// draws one set, not one in the countdown and another on success. The set is the advert's earning: it
+// is drawn and kept even when the popup went before the answer.
 TEST_F(TaskPanelTest, TheRefreshAdvertDrawsOneSetEvenAcrossMidnightAndAFailedOneNone) {
     struct Case {
         const char* name;
         bool earned;
         bool midnightDuringAdvert;
+        bool panelGone;
         int newSets;
     };
     const Case cases[] = {
-        {"watched", true, false, 1},
-        {"failed", false, false, 0},
-        {"watched across midnight", true, true, 1},
+        {"watched", true, false, false, 1},
+        {"failed", false, false, false, 0},
+        {"watched across midnight", true, true, false, 1},
+        {"watched after the popup went", true, false, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -362,15 +365,24 @@ TEST_F(TaskPanelTest, TheRefreshAdvertDrawsOneSetEvenAcrossMidnightAndAFailedOne
             Unscaled(1.1);
             EXPECT_EQ(TaskManager::taskSeekIndex(), seek + 3);
         }
+        if (c.panelGone) {
+            engine->Destroy(panel->node());
+            Frames(2);
+            ASSERT_EQ(Opened<TaskPanel>(), nullptr);
+        }
         EXPECT_TRUE(bridge->AnswerReward(c.earned));
         Frames(2);
         EXPECT_EQ(TaskManager::taskSeekIndex(), seek + 3 * c.newSets);
-        EXPECT_EQ(Buttons(panel), c.newSets ? "close" : "refresh nothanks nothanksBg countdownNode");
         EXPECT_EQ(Task(2).state, c.newSets ? State::processing : State::getted);
-        // The popup takes taps again after the answer.
-        TapPanel(c.newSets ? "close" : "nothanks");
+        if (!c.panelGone) {
+            EXPECT_EQ(Buttons(panel), c.newSets ? "close" : "refresh nothanks nothanksBg countdownNode");
+            // The popup takes taps again after the answer.
+            TapPanel(c.newSets ? "close" : "nothanks");
+        }
         Frames(2);
         EXPECT_EQ(Opened<TaskPanel>(), nullptr);
+        EXPECT_EQ(TaskManager::taskSeekIndex(), seek + 3 * c.newSets);
+        EXPECT_EQ(ErrorCount(), 0u) << Errors();
         auto store = ReopenStore();
         EXPECT_EQ(StoredStates(*store), c.newSets ? "0 0 0" : "2 2 2");
         GameScene::ResetForTests();
