@@ -167,7 +167,7 @@ protected:
         engine->Shutdown();
         engine.reset();
         startuptest::ResetRun();
-        GameScene::ResetForTests();
+        ResetSceneStatics();
         offers.clear();
         results.clear();
         taskPanels = ratings = 0;
