@@ -3,6 +3,7 @@
 #include <string>
 
 #include "data/state/game_manager.h"
+#include "data/state/player_store.h"
 #include "data/state/shop_data_weapon.h"
 #include "data/state/shop_manager.h"
 #include "data/tables/activity_exchange_template.h"
@@ -152,25 +153,36 @@ void ActivityExchangePanel::OnClickExchangeWeapon2() {
 
 void ActivityExchangePanel::ExchangeWeapon(ShopDataWeapon* sdw, int price) {
     if (!sdw || sdw->getted || price > GameManager::flag()) return;
-    // Granted first: the refresh that the spend sets off already shows the weapon as collected.
-    sdw->Get("activity");
-    if (ShopManager* shop = ShopManager::Instance()) shop->SetSelectedWeapon(sdw);
-    GameManager::ReduceFlag(price, "activity-weapon");
+    {
+        // The weapon and its price reach the disk together: a kill between would leave it free.
+        PlayerStore::SaveScope together;
+        // Granted first: the refresh that the spend sets off already shows the weapon as collected.
+        sdw->Get("activity");
+        if (ShopManager* shop = ShopManager::Instance()) shop->SetSelectedWeapon(sdw);
+        GameManager::ReduceFlag(price, "activity-weapon");
+    }
     onWeaponChanged();
 }
 
 void ActivityExchangePanel::OnClickExchangeCoin() {
     const ActivityExchangeTemplate* row = mExchangeTemplate;
     if (!row || row->coinPrice > GameManager::flag()) return;
-    GameManager::ReduceFlag(row->coinPrice, "activity-coin");
-    GameManager::AddCoin(row->coinReward, "activity-coin");
+    {
+        // The flags spent and the coins bought reach the disk together.
+        PlayerStore::SaveScope together;
+        GameManager::ReduceFlag(row->coinPrice, "activity-coin");
+        GameManager::AddCoin(row->coinReward, "activity-coin");
+    }
     GameManager::FlyCoinFrom(Find(node(), "coinIcon"));
 }
 
 void ActivityExchangePanel::OnClickExchangeGem() {
     const ActivityExchangeTemplate* row = mExchangeTemplate;
     if (!row || row->gemPrice > GameManager::flag()) return;
-    GameManager::ReduceFlag(row->gemPrice, "activity-gem");
-    GameManager::AddGem(row->gemReward, "activity-gem");
+    {
+        PlayerStore::SaveScope together;
+        GameManager::ReduceFlag(row->gemPrice, "activity-gem");
+        GameManager::AddGem(row->gemReward, "activity-gem");
+    }
     GameManager::FlyGemFrom(Find(node(), "gemIcon"));
 }

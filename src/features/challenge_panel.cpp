@@ -209,11 +209,15 @@ void ChallengePanel::OnClickChallenge() {
         Tips::Show(GameManager::GetText("@26034"), 500, 32, 2);
         return;
     }
-    Leave();
     {
         // The run and its price reach the disk together.
         PlayerStore::SaveScope together;
-        challenge->Start();
+        // A theme without levels starts no run: nothing to charge for, no race to enter.
+        if (!challenge->Start()) {
+            LOG_ERROR("ui") << "ChallengePanel: the challenge has no level to play; nothing charged";
+            return;
+        }
+        Leave();
         GameManager::ReduceFlag(cost, kSource);
     }
     GameScene::Enter(GameScene::SceneMode::challenge);

@@ -5,6 +5,7 @@
 
 #include "app/loading_scene.h"
 #include "data/state/game_manager.h"
+#include "data/state/player_store.h"
 #include "data/state/shop_data_motorcycle.h"
 #include "data/state/shop_manager.h"
 #include "data/tables/main_template.h"
@@ -151,16 +152,20 @@ void NewyearPanel::OnClickGetfree() {
             SwitchButtons(true);
             return;
         }
-        GameManager::ClearChallengeTime();
-        if (GameManager::newyearRemainChallengeTimes() < 1) {
-            // A row without a cooldown gives no attempts: entering would be a race for nothing spent.
-            LOG_ERROR("ui") << "NewyearPanel: the refill gave no attempt; the race is not entered";
-            SwitchButtons(true);
-            OnTick();
-            return;
+        {
+            // The refill and the attempt it pays for reach the disk together.
+            PlayerStore::SaveScope together;
+            GameManager::ClearChallengeTime();
+            if (GameManager::newyearRemainChallengeTimes() < 1) {
+                // A row without a cooldown gives no attempts: entering would be a race for nothing spent.
+                LOG_ERROR("ui") << "NewyearPanel: the refill gave no attempt; the race is not entered";
+                SwitchButtons(true);
+                OnTick();
+                return;
+            }
+            TakeExit();
+            GameManager::UseChallenge();
         }
-        TakeExit();
-        GameManager::UseChallenge();
         EnterRace();
     });
 }

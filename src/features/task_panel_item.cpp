@@ -4,6 +4,7 @@
 #include <string>
 
 #include "data/state/game_manager.h"
+#include "data/state/player_store.h"
 #include "data/state/task_manager.h"
 #include "data/state/task_node.h"
 #include "data/tables/task_template.h"
@@ -158,8 +159,13 @@ void TaskPanelItem::Pay() {
     }
     const TaskTemplate* row = taskNode_ ? taskNode_->template_ : nullptr;
     GameManager::FlyGemFrom(root);
-    GameManager::AddGem(row ? row->gemRewardCount : 0, "completeTask");
-    onGetTaskOver.Raise(this);
+    {
+        // The gems and the task marked collected reach the disk together: a kill between them would
+        // pay the task again on the next opening.
+        PlayerStore::SaveScope together;
+        GameManager::AddGem(row ? row->gemRewardCount : 0, "completeTask");
+        onGetTaskOver.Raise(this);
+    }
 }
 
 void TaskPanelItem::OnClickComplete() {

@@ -165,6 +165,48 @@ TEST_F(ExchangeTest, AnExchangedWeaponIsOwnedSelectedMarkedAndToldOnce) {
     EXPECT_EQ(store->GetInt("flag", -1), left);
 }
 
+// A kill in the middle of an exchange leaves it whole or undone: never flags spent for nothing, nor a
+// weapon for free. Another reader of the store file sees nothing of it while its spend is told, and all
+// of it once the tap returns.
+TEST_F(ExchangeTest, EachExchangeReachesTheDiskInOneSave) {
+    ASSERT_NE(Reach("en_gp"), nullptr);
+    const ActivityExchangeTemplate& row = Row();
+    const std::string weaponKey = row.weapon->key;
+    ASSERT_FALSE(Weapon(row.weapon)->getted);
+    GameManager::SetFlag(row.weaponPrice + row.coinPrice + row.gemPrice);
+    GameManager::SetCoin(100);
+    GameManager::SetGem(100);
+    const std::filesystem::path file = engine::KeyValueStore::Of(*engine)->file();
+    auto onDisk = [&] {
+        engine::KeyValueStore r(file);
+        return "flag=" + std::to_string(r.GetInt("flag", -1)) + " coin=" + std::to_string(r.GetInt("coin", -1)) +
+               " gem=" + std::to_string(r.GetInt("gem", -1)) +
+               " weapon=" + std::to_string(r.GetInt("weapon" + weaponKey, 0)) +
+               " selected=" + (r.GetString("selected_weapon_key") == weaponKey ? "it" : "other");
+    };
+    auto live = [&] {
+        ShopDataWeapon* w = Weapon(row.weapon);
+        return "flag=" + std::to_string(GameManager::flag()) + " coin=" + std::to_string(GameManager::coin()) +
+               " gem=" + std::to_string(GameManager::gem()) + " weapon=" + (w->getted ? "1" : "0") +
+               " selected=" + (ShopManager::Instance()->selectedWeapon() == w ? "it" : "other");
+    };
+    ActivityExchangePanel* panel = Open();
+    ASSERT_NE(panel, nullptr);
+    for (const char* offer : {"weapon1", "coin", "gem"}) {
+        SCOPED_TRACE(offer);
+        const std::string before = onDisk();
+        ASSERT_EQ(before, live());
+        std::string duringSpend = "(no spend)";
+        GameManager::onFlagChanged.Subscribe([&](int) { duringSpend = onDisk(); }, this);
+        testsupport::TapNode(*engine, Button(panel, offer));
+        GameManager::onFlagChanged.UnsubscribeOwner(this);
+        EXPECT_EQ(duringSpend, before);
+        EXPECT_NE(live(), before) << "nothing exchanged";
+        EXPECT_EQ(onDisk(), live());
+    }
+    EXPECT_EQ(GameManager::flag(), 0);
+}
+
 TEST_F(ExchangeTest, AnOwnedWeaponShowsTheMarkAtAnyBalance) {
     ASSERT_NE(Reach("en_gp"), nullptr);
     const ActivityExchangeTemplate& row = Row();

@@ -11,6 +11,7 @@
 #include "engine/core/engine.h"
 #include "engine/services/key_value_store.h"
 #include "engine/ui/rect_transform.h"
+#include "data/tables/theme_template.h"
 #include "features/challenge_fixture.h"
 #include "ui/tips.h"
 #include "ui/zp_utils.h"
@@ -139,7 +140,7 @@ TEST_F(ChallengeTest, TheCostStartsOneRunAndOneRaceHoweverOftenItIsTappedAndOneF
     EXPECT_EQ(Tips::sLastTips->ccText_Text->text(), GameManager::GetText("@26034"));
     EXPECT_TRUE(bridge->Events("gt_cost_coins").empty());
 
-    // Exactly the cost, with enough for a second run on a second tap during the loading cover's fade.
+    // Twice the cost: enough for a second run on a second tap during the loading cover's fade.
     engine->DestroyImmediate(Opened<ChallengePanel>()->node());
     SetFlags(2 * cost);
     ChallengePanel* panel = Open();
@@ -171,6 +172,49 @@ TEST_F(ChallengeTest, TheCostStartsOneRunAndOneRaceHoweverOftenItIsTappedAndOneF
     std::unique_ptr<engine::KeyValueStore> store = ReopenStore();
     EXPECT_EQ(store->GetInt("flag"), cost);
     EXPECT_EQ(store->GetInt("challengeLevelIndex"), 0);
+}
+
+TEST_F(ChallengeTest, ExactlyTheCostStartsTheRunAndLeavesNoFlag) {
+    ASSERT_NE(Home(), nullptr) << Errors();
+    const int cost = ChallengeManager::cost();
+    SetRun({State::waitChallenge, 0, 0, false});
+    SetFlags(cost);
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_NE(AwaitReload([&] { TapPanel("challenge"); }), nullptr) << Errors();
+    EXPECT_EQ(GameScene::sceneMode, GameScene::SceneMode::challenge);
+    EXPECT_EQ(GameManager::flag(), 0);
+    EXPECT_EQ(challenge()->state(), State::challenging);
+    std::unique_ptr<engine::KeyValueStore> store = ReopenStore();
+    EXPECT_EQ(store->GetInt("flag", -1), 0);
+}
+
+// An activity whose theme has no level starts no run: the flags stay, the home page stays.
+TEST_F(ChallengeTest, AThemeWithoutLevelsChargesNothingAndEntersNothing) {
+    ASSERT_NE(Home(), nullptr) << Errors();
+    ActivityChallengeTemplate* packaged = challenge()->currentChallengeTemplate();
+    ASSERT_NE(packaged, nullptr);
+    ASSERT_NE(packaged->theme, nullptr);
+    ThemeTemplate emptyTheme = *packaged->theme;
+    emptyTheme.levelList.clear();
+    ActivityChallengeTemplate noLevels = *packaged;
+    noLevels.theme = &emptyTheme;
+    challenge()->SetCurrentChallengeTemplate(&noLevels);
+    ASSERT_EQ(challenge()->currentLevel(), nullptr);
+    const int cost = ChallengeManager::cost();
+    SetFlags(cost);
+    const int loads = gameSceneLoads;
+    ChallengePanel* panel = Open();
+    ASSERT_NE(panel, nullptr);
+    TapPanel("challenge");
+    Frames(30);
+    EXPECT_FALSE(LoadingScene::Loading);
+    EXPECT_EQ(gameSceneLoads, loads);
+    EXPECT_EQ(GameManager::flag(), cost);
+    EXPECT_TRUE(bridge->Events("gt_cost_coins").empty());
+    EXPECT_FALSE(challenge()->isChallenging());
+    EXPECT_EQ(Opened<ChallengePanel>(), panel);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "ChallengePanel: the challenge has no level to play"));
+    challenge()->SetCurrentChallengeTemplate(packaged);
 }
 
 TEST_F(ChallengeTest, ContinueEntersTheRunningChallengeOnce) {

@@ -5,10 +5,13 @@
 // cooldown, and its labels shaped on the right-to-left edition.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
 #include <string>
 
 #include "app/loading_scene.h"
 #include "data/state/game_manager.h"
+#include "data/state/local_clock.h"
 #include "data/state/shop_data_motorcycle.h"
 #include "data/state/shop_manager.h"
 #include "data/tables/motorcycle_template.h"
@@ -144,6 +147,52 @@ TEST_F(NewyearTest, TheRefillAdvertRestoresEveryAttemptAndEntersWithOneSpent) {
     ASSERT_NE(race, nullptr) << Errors();
     EXPECT_EQ(GameScene::sceneMode, Mode::newyear);
     EXPECT_EQ(GameManager::newyearRemainChallengeTimes(), Row().maxChallengeTimes - 1);
+}
+
+// The test's clock, reporting each reading: a way in between the refill's steps.
+class ProbeClock : public LocalClock {
+public:
+    explicit ProbeClock(const TestClock& base) : base_(base) {}
+    std::function<void()> probe;
+    int64_t NowTicks() const override {
+        if (probe) probe();
+        return base_.ticks;
+    }
+
+private:
+    const TestClock& base_;
+};
+
+// A kill during the refill leaves the attempts as they were, or refilled with the race's attempt
+// spent: never every attempt back and none spent. Another reader of the store file never sees the
+// cleared time on its own.
+TEST_F(NewyearTest, TheRefillAndTheAttemptItPaysForReachTheDiskInOneSave) {
+    ASSERT_NE(Reach("en_gp"), nullptr);
+    AttemptsLeft(0, 100);
+    const std::filesystem::path file = engine::KeyValueStore::Of(*engine)->file();
+    auto onDisk = [&] {
+        engine::KeyValueStore reader(file);
+        return reader.GetString("newyearChallengeTime", "-");
+    };
+    const std::string before = onDisk();
+    bridge->rewardedAnswer = AdAnswer::held;
+    ASSERT_NE(Open(), nullptr);
+    TapPanel("getfree");
+    ASSERT_TRUE(bridge->pendingReward);
+    ProbeClock probe(clock);
+    std::set<std::string> seen;
+    probe.probe = [&] { seen.insert(onDisk()); };
+    GameManager::SetServices({nullptr, &probe, nullptr, nullptr, nullptr, nullptr});
+    GameScene* race = AwaitReload([&] {
+        EXPECT_TRUE(bridge->AnswerReward(true));
+        probe.probe = nullptr;
+    });
+    GameManager::SetServices({nullptr, &clock, nullptr, nullptr, nullptr, nullptr});
+    ASSERT_NE(race, nullptr) << Errors();
+    EXPECT_EQ(seen.count("0"), 0u) << "the refill reached the disk before its attempt was spent";
+    EXPECT_EQ(seen.count(before), 1u) << "the clock was read while the refill was on its way";
+    EXPECT_EQ(GameManager::newyearRemainChallengeTimes(), Row().maxChallengeTimes - 1);
+    EXPECT_EQ(onDisk(), std::to_string(GameManager::newyearChallengeTime()));
 }
 
 TEST_F(NewyearTest, AFailedRefillChangesNothingAndTurnsTheButtonBackOn) {

@@ -122,6 +122,31 @@ TEST_F(TaskPanelTest, ACompletedTaskFillsFromItsLastSavedCountPaysOnceAndHoldsCl
               std::to_string(time_base::NextMidnightSeconds(time_base::TicksOf(2026, 6, 10, 15, 30, 0))));
 }
 
+// A kill during the payment leaves either neither the gems nor the task collected, or both: never gems
+// paid with the task still completed, which the next opening would pay again.
+TEST_F(TaskPanelTest, ATasksGemsAndItsCollectedStateReachTheDiskInOneSave) {
+    ASSERT_NE(Reach("en_gp"), nullptr);
+    Put(1, State::completed);
+    Tasks()->Save();
+    const int gems = GameManager::gem();
+    GameManager::SetGem(gems);  // on disk, not only the starting balance
+    const std::filesystem::path file = engine::KeyValueStore::Of(*engine)->file();
+    std::string duringPayment;
+    const auto token = GameManager::onGemChanged.Subscribe([&](int) {
+        engine::KeyValueStore onDisk(file);
+        duringPayment = std::to_string(onDisk.GetInt("gem")) + " | " + StoredStates(onDisk);
+    });
+    TaskPanel* panel = OpenFromHome();
+    ASSERT_NE(panel, nullptr);
+    Unscaled(1.);
+    GameManager::onGemChanged.Unsubscribe(token);
+    EXPECT_EQ(duringPayment, std::to_string(gems) + " | 0 1 0");
+    EXPECT_EQ(TaskPayments(), 1u);
+    engine::KeyValueStore onDisk(file);
+    EXPECT_EQ(onDisk.GetInt("gem"), gems + Gems(1));
+    EXPECT_EQ(StoredStates(onDisk), "0 2 0");
+}
+
 TEST_F(TaskPanelTest, ACollectedTaskDrawsGreenWithItsStampAndPaysNothing) {
     ASSERT_NE(Reach("en_gp"), nullptr);
     Put(0, State::getted);
@@ -303,18 +328,21 @@ TEST_F(TaskPanelTest, AllCollectedWaitsForMidnightWithItsCountdownThenDrawsTheNe
 }
 
 // The refresh advert: success draws one new set, a failure none, and midnight passing while it plays
-// draws one set, not one in the countdown and another on success.
+// draws one set, not one in the countdown and another on success. The set is the advert's earning: it
+// is drawn and kept even when the popup went before the answer.
 TEST_F(TaskPanelTest, TheRefreshAdvertDrawsOneSetEvenAcrossMidnightAndAFailedOneNone) {
     struct Case {
         const char* name;
         bool earned;
         bool midnightDuringAdvert;
+        bool panelGone;
         int newSets;
     };
     const Case cases[] = {
-        {"watched", true, false, 1},
-        {"failed", false, false, 0},
-        {"watched across midnight", true, true, 1},
+        {"watched", true, false, false, 1},
+        {"failed", false, false, false, 0},
+        {"watched across midnight", true, true, false, 1},
+        {"watched after the popup went", true, false, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -337,15 +365,24 @@ TEST_F(TaskPanelTest, TheRefreshAdvertDrawsOneSetEvenAcrossMidnightAndAFailedOne
             Unscaled(1.1);
             EXPECT_EQ(TaskManager::taskSeekIndex(), seek + 3);
         }
+        if (c.panelGone) {
+            engine->Destroy(panel->node());
+            Frames(2);
+            ASSERT_EQ(Opened<TaskPanel>(), nullptr);
+        }
         EXPECT_TRUE(bridge->AnswerReward(c.earned));
         Frames(2);
         EXPECT_EQ(TaskManager::taskSeekIndex(), seek + 3 * c.newSets);
-        EXPECT_EQ(Buttons(panel), c.newSets ? "close" : "refresh nothanks nothanksBg countdownNode");
         EXPECT_EQ(Task(2).state, c.newSets ? State::processing : State::getted);
-        // The popup takes taps again after the answer.
-        TapPanel(c.newSets ? "close" : "nothanks");
+        if (!c.panelGone) {
+            EXPECT_EQ(Buttons(panel), c.newSets ? "close" : "refresh nothanks nothanksBg countdownNode");
+            // The popup takes taps again after the answer.
+            TapPanel(c.newSets ? "close" : "nothanks");
+        }
         Frames(2);
         EXPECT_EQ(Opened<TaskPanel>(), nullptr);
+        EXPECT_EQ(TaskManager::taskSeekIndex(), seek + 3 * c.newSets);
+        EXPECT_EQ(ErrorCount(), 0u) << Errors();
         auto store = ReopenStore();
         EXPECT_EQ(StoredStates(*store), c.newSets ? "0 0 0" : "2 2 2");
         GameScene::ResetForTests();

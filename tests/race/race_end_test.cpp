@@ -22,6 +22,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/node.h"
 #include "engine/physics/collider.h"
+#include "engine/ui/raw_image.h"
+#include "engine/ui/text.h"
 #include "features/task_panel.h"
 #include "garage/motorcycle_scene.h"
 #include "garage/trial_panel.h"
@@ -563,6 +565,12 @@ TEST_F(RaceEndTest, ADoneMissionPaysItsGemsOnceAtANormalFinishAndOnlyShowsItsSta
         for (int i = 0; i < kills; ++i) scene->ExcuteUrgentTask(UrgentTaskType::beat);
         const int gems = GameManager::gem();
         Real(1.);
+        // Every mode shows a done mission's stamp in place of its count; only the payment differs.
+        UrgentTaskPanel* panel = scene->mUrgentTaskPanel;
+        ASSERT_NE(panel->ccgetted_RawImage.get(), nullptr);
+        ASSERT_NE(panel->ccprogress_Text.get(), nullptr);
+        EXPECT_FLOAT_EQ(panel->ccgetted_RawImage->color().a, c.done ? 1.f : 0.f);
+        EXPECT_EQ(panel->ccprogress_Text->node()->activeSelf(), !c.done);
         scene->map()->onGameCompleted.Raise();
         scene->map()->onGameCompleted.Raise();
         Real(1.5);

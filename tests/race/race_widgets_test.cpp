@@ -250,6 +250,32 @@ TEST_F(RaceWidgetsTest, TheRingIsOutAtOnceWhileItsRacerIsWreckedOrGoneAndBackWit
     }
 }
 
+// Wrecked 0.05 s into the ring's 0.15 s fade-in. The ring keeps that fade running (it may raise the
+// alpha again within a frame until it ends), but its LateUpdate comes after the tweens and puts the
+// ring out again each frame: every frame ends with it out, during the rest of the fade and after.
+TEST_F(RaceWidgetsTest, TheRingWreckedDuringItsFadeInEndsEveryFrameOutWhileTheFadeRunsOn) {
+    AttackCooldownTips* ring = AttackCooldownTips::Create();
+    ASSERT_NE(ring, nullptr);
+    auto* group = ring->ccAttackCooldownTips_CanvasGroup.get();
+    auto* racer = Racer<MotorcycleHost>(5, 5);
+    ring->Show(3.f, racer);
+    Seconds(0.05);
+    ASSERT_GT(group->alpha(), 0.f);
+    ASSERT_LT(group->alpha(), 1.f) << "still fading in";
+    racer->HP = 0;
+    engine::Tweens& tweens = engine::Tweens::Of(engine);
+    Frames(1);
+    EXPECT_TRUE(tweens.IsTweening(group)) << "the fade runs on";
+    std::vector<float> frameEnds{group->alpha()};
+    for (int i = 0; i < 14; ++i) {
+        Frames(1);
+        frameEnds.push_back(group->alpha());
+    }
+    EXPECT_FALSE(tweens.IsTweening(group)) << "the fade is over by now";
+    EXPECT_EQ(frameEnds, std::vector<float>(15, 0.f));
+    engine.DestroyImmediate(ring->node());
+}
+
 // --- The drag hint ---
 
 TEST_F(RaceWidgetsTest, TheDragHintLightensItsCoverAndGoesAfterItsFadeOnRealTime) {

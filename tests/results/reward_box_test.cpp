@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/node.h"
+#include "engine/services/key_value_store.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "results/results_fixture.h"
 #include "results/reward_box.h"
+#include "support/temp_dir.h"
 #include "world/particle_system_target.h"
 
 using namespace resultstest;
@@ -94,6 +96,47 @@ TEST_F(RewardBoxTest, TwoQuickTapsGrantOnceAndTheBoxClosesASecondLater) {
         Frames(2);
         EXPECT_EQ(closed, 1);
     }
+}
+
+// The caller marks the reward taken in its grant handler; a kill at any point leaves both the new
+// balance and that mark on disk, or neither (no reward taken twice, none lost).
+TEST_F(RewardBoxTest, TheBalanceAndTheCallersMarkReachTheDiskInOneSave) {
+    testsupport::TempDir dir;
+    const std::filesystem::path file = dir.path() / "keyvalue.db";
+    engine::KeyValueStore kv(file);
+    GameManager::SetServices({&kv, &clock, &engine, &remote, nullptr, nullptr});
+    // What a fresh process would find on disk.
+    auto onDisk = [&](const char* balance, const char* mark) {
+        engine::KeyValueStore reader(file);
+        auto show = [&](const char* key) {
+            return std::string(key) + "=" + (reader.HasKey(key) ? std::to_string(reader.GetInt(key)) : "-");
+        };
+        return show(balance) + " " + show(mark);
+    };
+    struct Case {
+        RewardBox::RewardType type;
+        const char* balance;
+        const char* mark;
+    };
+    for (const Case& c : {Case{RewardBox::RewardType::gem, "gem", "gemTaken"},
+                          Case{RewardBox::RewardType::coin, "coin", "coinTaken"}}) {
+        SCOPED_TRACE(c.balance);
+        GameManager::SetGem(40);
+        GameManager::SetCoin(40);
+        RewardBox* box = RewardBox::Create(c.type, 300, "@30011", "@30012", "fb");
+        ASSERT_NE(box, nullptr);
+        std::string duringGrant;
+        box->onGranted.Subscribe([&] {
+            GameManager::store().SetFlag(c.mark, true);
+            duringGrant = onDisk(c.balance, c.mark);
+        });
+        Frames(40);
+        Tap(box->ccget_CustomButton->node());
+        EXPECT_EQ(duringGrant, std::string(c.balance) + "=40 " + c.mark + "=-");
+        EXPECT_EQ(onDisk(c.balance, c.mark), std::string(c.balance) + "=340 " + c.mark + "=1");
+        Frames(70);  // closed
+    }
+    GameManager::SetServices({&archive.kv, &clock, &engine, &remote, nullptr, nullptr});
 }
 
 TEST_F(RewardBoxTest, WithoutARootCanvasNothingOpensAndNothingIsGranted) {

@@ -108,8 +108,8 @@ ChallengeManager::State ChallengeManager::state() const {
 // The steps below change several values; each reaches the disk in one save, so a kill leaves the run
 // as it was before the step or as it is after it, never half of one.
 
-void ChallengeManager::Start() {
-    if (Refused(hasLevels(), "Start")) return;
+bool ChallengeManager::Start() {
+    if (Refused(hasLevels(), "Start")) return false;
     PlayerStore store = GameManager::store();
     PutLevelIndex(0);
     mRemainingTimes = kContinuesPerRun;
@@ -119,6 +119,7 @@ void ChallengeManager::Start() {
     mCompletedLevelCount = 0;
     store.PutInt(kCompletedLevelCountKey, 0);
     store.Save();
+    return true;
 }
 
 void ChallengeManager::Continue() {

@@ -53,8 +53,9 @@ public:
 
     State state() const;
 
-    // A new run: level 0, 3 continues, on, nothing cleared. The panel takes the flags first.
-    void Start();
+    // A new run: level 0, 3 continues, on, nothing cleared. False, logged, when the theme has no
+    // level to play: no run started, so nothing is to be charged for it.
+    bool Start();
     // One continue spent (no floor).
     void Continue();
     // The run ends where it stands; the levels cleared before it are pending rewards.
