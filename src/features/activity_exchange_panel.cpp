@@ -16,21 +16,15 @@
 #include "garage/shop_tag_box.h"
 #include "ui/custom_button.h"
 #include "ui/widget_atlas.h"
+#include "ui/panel_nodes.h"
 #include "ui/zp_utils.h"
 
 namespace {
 
-engine::Node* Find(engine::Node* root, const char* name) {
-    return root ? ZPUtils::FindSceneNodeByNameInAllChildren(root, name) : nullptr;
-}
-template <class T>
-T* FindC(engine::Node* root, const char* name) {
-    engine::Node* n = Find(root, name);
-    return n ? n->GetComponent<T>() : nullptr;
-}
-void SetText(engine::Node* root, const char* name, const std::string& text) {
-    if (auto* t = FindC<engine::Text>(root, name)) t->SetText(text);
-}
+using panel_nodes::Find;
+using panel_nodes::FindC;
+using panel_nodes::SetText;
+
 // On and white while the price is covered, else off (taps ignored) and black.
 void SetAffordable(engine::Node* button, bool affordable) {
     if (!button) return;

@@ -18,26 +18,18 @@
 #include "race/game_scene.h"
 #include "ui/custom_button.h"
 #include "ui/widget_atlas.h"
+#include "ui/panel_nodes.h"
 #include "ui/zp_utils.h"
 
 namespace {
 
+using panel_nodes::Find;
+using panel_nodes::FindC;
+using panel_nodes::Show;
+using panel_nodes::SetText;
+
 constexpr const char* kTick = "OnTick";
 
-engine::Node* Find(engine::Node* root, const char* name) {
-    return root ? ZPUtils::FindSceneNodeByNameInAllChildren(root, name) : nullptr;
-}
-template <class T>
-T* FindC(engine::Node* root, const char* name) {
-    engine::Node* n = Find(root, name);
-    return n ? n->GetComponent<T>() : nullptr;
-}
-void SetText(engine::Node* root, const char* name, const std::string& text) {
-    if (auto* t = FindC<engine::Text>(root, name)) t->SetText(text);
-}
-void Show(engine::Node* root, const char* name, bool on) {
-    if (engine::Node* n = Find(root, name)) n->SetActive(on);
-}
 const NewyearLotteryTemplate* Row() {
     return GameManager::config ? GameManager::config->newyearLottery : nullptr;
 }

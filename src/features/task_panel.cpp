@@ -12,23 +12,17 @@
 #include "engine/ui/text.h"
 #include "features/task_panel_item.h"
 #include "ui/custom_button.h"
+#include "ui/panel_nodes.h"
 #include "ui/zp_utils.h"
 
 namespace {
 
+using panel_nodes::Find;
+using panel_nodes::FindC;
+using panel_nodes::Show;
+
 constexpr const char* kTick = "OnTickBySecond";
 
-engine::Node* Find(engine::Node* root, const char* name) {
-    return root ? ZPUtils::FindSceneNodeByNameInAllChildren(root, name) : nullptr;
-}
-template <class T>
-T* FindC(engine::Node* root, const char* name) {
-    engine::Node* n = Find(root, name);
-    return n ? n->GetComponent<T>() : nullptr;
-}
-void Show(engine::Node* root, const char* name, bool on) {
-    if (engine::Node* n = Find(root, name)) n->SetActive(on);
-}
 // An empty set counts as not collected: it can never be refreshed into a full one by the clock.
 bool AllGetted(const TaskManager* tasks) {
     return tasks && !tasks->taskNodes.empty() && tasks->allTaskGetted();
