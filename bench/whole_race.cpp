@@ -1,6 +1,6 @@
 // A whole race of the game as a player runs it, headless: the game booted as main boots it (an in-memory
-// store, null audio, the null renderer that makes no draw lists), the race scene's first normal level
-// with the player and nine rivals (the level's list lengthened from the packaged riders), played by the
+// store, null audio, the null renderer that makes no draw lists), a normal level of about 85 s with
+// the player and nine rivals (the level's list lengthened from the packaged riders), played by the
 // race driver's finger from its first press to the finish, in frames of one 0.02 s fixed step,
 // single-threaded. World, scene, HUD and UI all run each frame.
 //
@@ -51,6 +51,8 @@ namespace {
 constexpr double kFrame = 0.02;
 constexpr uint64_t kSeed = 7;
 constexpr size_t kRivals = 9;
+// The campaign's level 1029.
+constexpr int kPlayTimes = 28;
 // Start-up and the race together may take this much game time at most.
 constexpr int kStartupFrames = 60 * 50;
 constexpr int kRaceFrames = 300 * 50;
@@ -85,8 +87,12 @@ public:
             error = "the start-up never reached the race scene";
             return;
         }
-        // The first normal level, with nine rivals.
-        LevelTemplate* level = ThemeManager::Instance()->currentLevel;
+        // A normal level of the third theme (1,600 m with crossing cars, walkers and obstacles, about
+        // 85 s of racing), with nine rivals.
+        ThemeManager* themes = ThemeManager::Instance();
+        themes->playTimes = kPlayTimes;
+        themes->RefreshData();
+        LevelTemplate* level = themes->currentLevel;
         if (!level) {
             error = "no current level";
             return;
@@ -102,6 +108,8 @@ public:
         scene = GameScene::instance.get();
         racers = scene && scene->map() ? scene->map()->players().size() : 0;
         if (racers != kRivals + 1) error = "the race has " + std::to_string(racers) + " racers, not ten";
+        if (scene && scene->mCurrentLevel && scene->mCurrentLevel->type != LevelType::normal)
+            error = "level " + scene->mCurrentLevel->key + " is not a normal level";
     }
     ~Game() {
         e.Shutdown();
@@ -119,14 +127,17 @@ public:
             e.Step(kFrame);
             if (GameScene::instance.get() != scene) return 0;
             if (scene->raceOver() == GameScene::RaceOver::finish) return frame;
-            if (scene->raceOver() == GameScene::RaceOver::death) return 0;
+            if (scene->raceOver() == GameScene::RaceOver::death) {
+                std::fprintf(stderr, "the racer died (%s) after %.2f s of race\n", scene->mDeathType.c_str(),
+                             frame * kFrame);
+                return 0;
+            }
         }
+        std::fprintf(stderr, "no finish after %.0f s of race\n", kRaceFrames * kFrame);
         return 0;
     }
 
-    static bool InGameScene() {
-        return GameScene::instance.get() && !LoadingScene::Loading;
-    }
+    static bool InGameScene() { return GameScene::instance.get() && !LoadingScene::Loading; }
     template <class Fn>
     bool Until(Fn done, int frames) {
         for (int i = 0; i < frames && !done(); ++i)

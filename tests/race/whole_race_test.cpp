@@ -17,9 +17,9 @@
 #include "data/state/game_manager.h"
 #include "data/state/theme_manager.h"
 #include "data/tables/level_template.h"
+#include "data/tables/main_template.h"
 #include "data/tables/newyear_lottery_reward_template.h"
 #include "data/tables/newyear_lottery_template.h"
-#include "data/tables/main_template.h"
 #include "engine/core/engine.h"
 #include "engine/core/node.h"
 #include "engine/core/random.h"
@@ -79,7 +79,9 @@ protected:
                 run->SetRemainingTimes(3);
                 return EnterMode(Mode::challenge);
             }
-            case Level::newyear: GameManager::SetNewyearLotteryTimes(0); return EnterMode(Mode::newyear);
+            case Level::newyear:
+                GameManager::SetNewyearLotteryTimes(0);
+                return EnterMode(Mode::newyear);
             default: {
                 ThemeManager* themes = ThemeManager::Instance();
                 themes->playTimes = c.playTimes;
@@ -101,9 +103,10 @@ protected:
             driver.Frame();
             engine->Step(testsupport::kFrame);
             if (std::getenv("MC_DRIVER_TRACE") && scene->mHost && ++traced % 30 == 0)
-                std::fprintf(stderr, "t %.1f z %.1f x %.2f lane %.2f hp %d progress %.3f\n", engine->time().time(),
-                             scene->mHost->transform().position().z, scene->mHost->transform().position().x,
-                             driver.lane(), scene->mHost->HP, scene->map() ? scene->map()->gameProgress : -1.f);
+                std::fprintf(stderr, "t %.1f z %.1f x %.2f lane %.2f hp %d progress %.3f\n",
+                             engine->time().time(), scene->mHost->transform().position().z,
+                             scene->mHost->transform().position().x, driver.lane(), scene->mHost->HP,
+                             scene->map() ? scene->map()->gameProgress : -1.f);
             if (scene->raceOver() != GameScene::RaceOver::none) {
                 driver.Frame();  // the finger lifts
                 return true;
@@ -167,7 +170,8 @@ protected:
     std::string OtherErrors() const {
         std::string all;
         for (const auto& r : log.records())
-            if (r.level >= engine::LogLevel::Error && r.message.find("Effect/ITO/victory") == std::string::npos)
+            if (r.level >= engine::LogLevel::Error &&
+                r.message.find("Effect/ITO/victory") == std::string::npos)
                 all += r.message + "\n";
         return all;
     }
@@ -186,8 +190,12 @@ TEST_P(WholeRace, EndsOnItsOwnRoadMovesTheCampaignOnceAndPaysExactlyWhatItsResul
     GameScene* scene = Prepare(c);
     ASSERT_NE(scene, nullptr);
     ASSERT_NE(scene->mCurrentLevel, nullptr);
-    if (c.level == Level::bonus) { ASSERT_EQ(scene->mCurrentLevel->type, LevelType::bonus); }
-    if (c.level == Level::boss) { ASSERT_EQ(scene->mCurrentLevel->type, LevelType::boss); }
+    if (c.level == Level::bonus) {
+        ASSERT_EQ(scene->mCurrentLevel->type, LevelType::bonus);
+    }
+    if (c.level == Level::boss) {
+        ASSERT_EQ(scene->mCurrentLevel->type, LevelType::boss);
+    }
     bridge->rewardedAnswer = AdAnswer::no;
     ChallengeManager* challenge = ChallengeManager::instance();
     ThemeManager* themes = ThemeManager::Instance();
@@ -206,7 +214,8 @@ TEST_P(WholeRace, EndsOnItsOwnRoadMovesTheCampaignOnceAndPaysExactlyWhatItsResul
         scene->raceOver() == GameScene::RaceOver::death && scene->mDeathType == "BOSS")
         GTEST_SKIP() << "the boss was never hurt: the boss rockets the racer picks up are not wired yet";
     ASSERT_EQ(scene->raceOver(), c.death ? GameScene::RaceOver::death : GameScene::RaceOver::finish)
-        << "the driver " << (c.death ? "sought a death" : "avoided every danger") << "\n" << RaceLines();
+        << "the driver " << (c.death ? "sought a death" : "avoided every danger") << "\n"
+        << RaceLines();
 
     // What the panel of the end of the race pays, worked out from what the race handed it.
     Purse paid;
@@ -243,7 +252,8 @@ TEST_P(WholeRace, EndsOnItsOwnRoadMovesTheCampaignOnceAndPaysExactlyWhatItsResul
         (row->type == NewyearRewardType::gem ? paid.gem : paid.coin) = row->count;
         TapPanel("nothanks");
     }
-    ASSERT_TRUE(ReloadedAfterInterstitial()) << "the race's end never left the scene\n" << OtherErrors() << RaceLines();
+    ASSERT_TRUE(ReloadedAfterInterstitial()) << "the race's end never left the scene\n"
+                                             << OtherErrors() << RaceLines();
     EXPECT_EQ(OtherErrors(), "");
 
     std::vector<std::string> others;
@@ -259,20 +269,36 @@ TEST_P(WholeRace, EndsOnItsOwnRoadMovesTheCampaignOnceAndPaysExactlyWhatItsResul
     // One level on after a win, none after the death; the death counted once.
     const bool campaign = c.level != Level::challenge && c.level != Level::newyear;
     EXPECT_EQ(themes->playTimes, playTimes + (campaign && !c.death ? 1 : 0));
-    if (c.level == Level::challenge) { EXPECT_EQ(challenge->levelIndex(), challengeIndex + 1); }
-    if (c.level == Level::newyear) { EXPECT_EQ(GameManager::newyearLotteryTimes(), lotteryTimes + 1); }
-    if (c.death) { EXPECT_EQ(themes->currentLevelfailedTimes(), failed + 1); }
+    if (c.level == Level::challenge) {
+        EXPECT_EQ(challenge->levelIndex(), challengeIndex + 1);
+    }
+    if (c.level == Level::newyear) {
+        EXPECT_EQ(GameManager::newyearLotteryTimes(), lotteryTimes + 1);
+    }
+    if (c.death) {
+        EXPECT_EQ(themes->currentLevelfailedTimes(), failed + 1);
+    }
 
     auto store = ReopenStore();
     // A balance never written reads as its start value.
     EXPECT_EQ(store->GetInt("coin", int(before.coin)), want.coin);
     EXPECT_EQ(store->GetInt("gem", int(before.gem)), want.gem);
     EXPECT_EQ(store->GetInt("flag", int(before.flag)), want.flag);
-    if (campaign && !c.death) { EXPECT_EQ(store->GetInt("gamePlayTimes", 0), playTimes + 1); }
-    if (c.death) { EXPECT_NE(store->GetInt("gamePlayTimes", playTimes), playTimes + 1); }
-    if (c.level == Level::challenge) { EXPECT_EQ(store->GetInt("challengeLevelIndex", -1), challengeIndex + 1); }
-    if (c.level == Level::newyear) { EXPECT_EQ(store->GetInt("newyear_lottery_times", -1), lotteryTimes + 1); }
-    if (c.death) { EXPECT_EQ(store->GetInt("failedTimes_" + std::to_string(playTimes), -1), failed + 1); }
+    if (campaign && !c.death) {
+        EXPECT_EQ(store->GetInt("gamePlayTimes", 0), playTimes + 1);
+    }
+    if (c.death) {
+        EXPECT_NE(store->GetInt("gamePlayTimes", playTimes), playTimes + 1);
+    }
+    if (c.level == Level::challenge) {
+        EXPECT_EQ(store->GetInt("challengeLevelIndex", -1), challengeIndex + 1);
+    }
+    if (c.level == Level::newyear) {
+        EXPECT_EQ(store->GetInt("newyear_lottery_times", -1), lotteryTimes + 1);
+    }
+    if (c.death) {
+        EXPECT_EQ(store->GetInt("failedTimes_" + std::to_string(playTimes), -1), failed + 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, WholeRace,
@@ -282,7 +308,9 @@ INSTANTIATE_TEST_SUITE_P(Levels, WholeRace,
                                            Case{"challenge_first_stage", Level::challenge, 0, false},
                                            Case{"newyear", Level::newyear, 0, false},
                                            Case{"normal_with_traffic_to_a_death", Level::normal, 6, true}),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.what); });
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.what);
+                         });
 
 }  // namespace
 }  // namespace racetest

@@ -1,9 +1,9 @@
 #pragma once
 // A finger for whole races: it presses on the free area of the race scene, drags toward the lane it
 // picks from what lies ahead and lifts now and then, all through the engine's injected pointer input.
-// It reads the world only to choose (the racer's x, the woken track elements, the boss's rocket
-// pick-ups and grenades) and never writes into a racer. In bullet time it taps to throw the rocket.
-// With seekDeath it steers into the next crossing vehicle.
+// It reads the world only to choose (the racer's x, the woken track elements, the rivals alongside,
+// the boss's rocket pick-ups and grenades) and never writes into a racer. In bullet time it taps to
+// throw the rocket. With seekDeath it steers into the next crossing vehicle.
 //
 // Shared by the whole-race tests and the headless whole-race benchmark; it is no game option.
 #include <algorithm>
@@ -130,7 +130,8 @@ public:
                     case MapElementType::Vehicle: {
                         // Where the crossing car will be when the racer gets there.
                         auto* car = static_cast<MapElementVehicle*>(element);
-                        const engine::Vec3 v = car->mRigidbody ? car->mRigidbody->velocity() : car->mCurrentVelocity;
+                        const engine::Vec3 v =
+                            car->mRigidbody ? car->mRigidbody->velocity() : car->mCurrentVelocity;
                         e.x += v.x * std::max(0.f, dz) / speed;
                         if (dz > 4.f && dz < deathDz && std::fabs(e.x) < kRoadHalf + 1.f) {
                             deathDz = dz;
@@ -139,16 +140,31 @@ public:
                         add(e.x, dz, 2.2f, -10.f);
                         break;
                     }
-                    case MapElementType::Walker: add(e.x, dz, 1.4f, -8.f); break;
+                    case MapElementType::Walker:
+                        add(e.x, dz, 1.4f, -8.f);
+                        break;
                     case MapElementType::Obstacle:
-                    case MapElementType::AirBlock: add(e.x, dz, 1.8f, -10.f); break;
+                    case MapElementType::AirBlock:
+                        add(e.x, dz, 1.8f, -10.f);
+                        break;
                     case MapElementType::Gem:
                     case MapElementType::Accelerator:
-                    case MapElementType::JumpingPlatform: add(e.x, dz, 0.9f, 2.f); break;
-                    default: break;
+                    case MapElementType::JumpingPlatform:
+                        add(e.x, dz, 0.9f, 2.f);
+                        break;
+                    default:
+                        break;
                 }
             }
         }
+        // Rivals alongside fight the racer: it keeps its distance from them.
+        if (GameWorldMap* map = scene.map())
+            for (Motorcycle* rival : map->players()) {
+                if (!rival || rival == &host || rival->HP <= 0) continue;
+                const engine::Vec3 r = rival->transform().position();
+                const float dz = r.z - p.z;
+                if (dz > -4.f && dz < 8.f) add(r.x, 0.f, 1.6f, -1.5f);
+            }
         // The boss's rocket pick-ups and grenades are roots of the scene: the one taken, the other
         // rolling back down the road to be dodged.
         if (engine::Scene* active = engine_.scenes().activeScene())
