@@ -1,5 +1,5 @@
 // A whole race of the game as a player runs it, headless: the game booted as main boots it (an in-memory
-// store, null audio, the null renderer that makes no draw lists), a normal level of about 85 s with
+// store, null audio, the null renderer that makes no draw lists), a long normal level (about 70 s) with
 // the player and nine rivals (the level's list lengthened from the packaged riders), played by the
 // race driver's finger from its first press to the finish, in frames of one 0.02 s fixed step,
 // single-threaded. World, scene, HUD and UI all run each frame.
@@ -13,7 +13,9 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +25,9 @@
 #include "app/loading_scene.h"
 #include "app/ui_kit_bridge_app.h"
 #include "data/state/farsi_shaper.h"
+#include "data/state/shop_data_motorcycle.h"
+#include "data/state/shop_data_weapon.h"
+#include "data/state/shop_manager.h"
 #include "data/state/theme_manager.h"
 #include "data/tables/ai_template.h"
 #include "data/tables/level_template.h"
@@ -44,6 +49,7 @@
 #include "support/race_driver.h"
 #include "ui/ui_kit_components.h"
 #include "world/game_world_map.h"
+#include "world/motorcycle_host.h"
 #include "world/world_components.h"
 
 namespace {
@@ -51,8 +57,8 @@ namespace {
 constexpr double kFrame = 0.02;
 constexpr uint64_t kSeed = 7;
 constexpr size_t kRivals = 9;
-// The campaign's level 1029.
-constexpr int kPlayTimes = 28;
+// The campaign's level 1028: 1,550 m of the third theme with crossing cars, walkers and obstacles.
+constexpr int kPlayTimes = 25;
 // Start-up and the race together may take this much game time at most.
 constexpr int kStartupFrames = 60 * 50;
 constexpr int kRaceFrames = 300 * 50;
@@ -87,8 +93,7 @@ public:
             error = "the start-up never reached the race scene";
             return;
         }
-        // A normal level of the third theme (1,600 m with crossing cars, walkers and obstacles, about
-        // 85 s of racing), with nine rivals.
+        // A long normal level (about 70 s of racing on upgraded gear) with nine rivals.
         ThemeManager* themes = ThemeManager::Instance();
         themes->playTimes = kPlayTimes;
         themes->RefreshData();
@@ -96,6 +101,11 @@ public:
         if (!level) {
             error = "no current level";
             return;
+        }
+        // A player of the third theme rides upgraded gear; the starting gear is no match for its rivals.
+        if (ShopManager* shop = ShopManager::Instance()) {
+            if (ShopData* ride = shop->selectedMotorcycle()) ride->level = ride->maxLevel;
+            if (ShopData* weapon = shop->selectedWeapon()) weapon->level = weapon->maxLevel;
         }
         for (AITemplate* rider : AITemplate::Lis())
             if (level->aiList.size() < kRivals) level->aiList.push_back(rider);
@@ -121,11 +131,21 @@ public:
     // The race from the first press to the finish; its number of frames, 0 when it never finished.
     int Race() {
         testsupport::RaceDriver driver(e);
+        if (!driver.CloseHomePopups(kFrame)) return 0;
         driver.Press();
         for (int frame = 1; frame <= kRaceFrames; ++frame) {
             driver.Frame();
             e.Step(kFrame);
             if (GameScene::instance.get() != scene) return 0;
+            if (std::getenv("MC_DRIVER_TRACE") && scene->mHost && frame % 25 == 0) {
+                int near = 0;
+                for (Motorcycle* m : scene->map()->players())
+                    near += m != scene->mHost && std::fabs(m->transform().position().z -
+                                                           scene->mHost->transform().position().z) < 6.f;
+                std::fprintf(stderr, "t %.1f x %.2f lane %.2f hp %d near %d rank %d\n", frame * kFrame,
+                             scene->mHost->transform().position().x, driver.lane(), scene->mHost->HP, near,
+                             scene->mHost->rank);
+            }
             if (scene->raceOver() == GameScene::RaceOver::finish) return frame;
             if (scene->raceOver() == GameScene::RaceOver::death) {
                 std::fprintf(stderr, "the racer died (%s) after %.2f s of race\n", scene->mDeathType.c_str(),

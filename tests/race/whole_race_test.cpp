@@ -95,6 +95,7 @@ protected:
     bool Drive(GameScene* scene, bool death) {
         testsupport::RaceDriver driver(*engine);
         driver.seekDeath = death;
+        if (!driver.CloseHomePopups(testsupport::kFrame)) return false;
         driver.Press();
         int traced = 0;
         const double end = engine->time().unscaledTime() + kRaceLimit;
@@ -160,6 +161,14 @@ protected:
 
     static Purse Now() { return {GameManager::coin(), GameManager::gem(), GameManager::flag()}; }
 
+    // The popups open now, for a failure's message.
+    std::string Popups() const {
+        std::string all;
+        engine::Node* layer = GameScene::instance.get() ? PopupLayer() : nullptr;
+        for (size_t i = 0; layer && i < layer->childCount(); ++i)
+            if (layer->child(i)->activeSelf()) all += "popup " + layer->child(i)->name() + "\n";
+        return all;
+    }
     // The race's own log lines, for a failure's message.
     std::string RaceLines() const {
         std::string all;
@@ -208,7 +217,8 @@ TEST_P(WholeRace, EndsOnItsOwnRoadMovesTheCampaignOnceAndPaysExactlyWhatItsResul
     const Purse before = Now();
     const size_t sentBefore = bridge->sent.size();
 
-    ASSERT_TRUE(Drive(scene, c.death)) << "the race never ended\n" << OtherErrors();
+    ASSERT_TRUE(Drive(scene, c.death)) << "the race never ended\n"
+                                       << OtherErrors() << RaceLines() << Popups();
     // A boss level has no finish line: only the rockets the racer picks up bring the boss down.
     if (scene->mBoss && scene->mBoss->template_ && scene->mBoss->HP >= scene->mBoss->template_->maxHP &&
         scene->raceOver() == GameScene::RaceOver::death && scene->mDeathType == "BOSS")

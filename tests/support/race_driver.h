@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 
 #include "engine/core/engine.h"
 #include "engine/core/node.h"
@@ -17,6 +18,8 @@
 #include "engine/input/input.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
 #include "race/game_scene.h"
 #include "world/game_world_map.h"
 #include "world/grenade.h"
@@ -55,6 +58,36 @@ public:
     bool pressed() const { return down_; }
     // The lane the driver last chose.
     float lane() const { return lane_; }
+
+    // Closes what the home page opens over itself (the task list on a first visit, an offer), as a
+    // player does before the race: a tap on the popup's close or no-thanks button, frame by frame of
+    // `frame` seconds. True once no popup is left; false when one would not close in `seconds`.
+    bool CloseHomePopups(double frame, double seconds = 30.0) {
+        const double end = engine_.time().unscaledTime() + seconds;
+        double clearSince = engine_.time().unscaledTime();
+        while (engine_.time().unscaledTime() < end) {
+            engine::Node* popup = OpenPopup();
+            const double now = engine_.time().unscaledTime();
+            if (!popup) {
+                // A popup may open a moment after the page; half a second with none is none.
+                if (now - clearSince >= 0.5) return true;
+            } else {
+                clearSince = now;
+                // Its buttons come in with its entrance.
+                if (engine::Node* out = WayOut(popup); out && now - openedAt_ >= 1.5 && popup == lastPopup_) {
+                    TapAt(UiCenter(out), frame);
+                    openedAt_ = engine_.time().unscaledTime();
+                    continue;
+                }
+                if (popup != lastPopup_) {
+                    lastPopup_ = popup;
+                    openedAt_ = now;
+                }
+            }
+            engine_.Step(frame);
+        }
+        return false;
+    }
 
     // Before each engine step while the race runs: picks the lane and moves the finger toward it.
     void Frame() {
@@ -208,6 +241,39 @@ private:
             if (n->child(i)->layer() == WorldLayers::kRocket) return true;
         return false;
     }
+    engine::Node* OpenPopup() const {
+        GameScene* scene = GameScene::instance.get();
+        engine::Node* layer = scene ? scene->FindNode("PopupLayer") : nullptr;
+        for (size_t i = 0; layer && i < layer->childCount(); ++i)
+            if (engine::Node* n = layer->child(i); n->activeSelf() && !n->isBeingDestroyed()) return n;
+        return nullptr;
+    }
+    static engine::Node* Named(engine::Node* root, std::string_view name) {
+        if (root->name() == name && root->activeInHierarchy() && root->GetComponent<engine::RectTransform>())
+            return root;
+        for (size_t i = 0; i < root->childCount(); ++i)
+            if (engine::Node* found = Named(root->child(i), name)) return found;
+        return nullptr;
+    }
+    static engine::Node* WayOut(engine::Node* popup) {
+        for (const char* name : {"close", "nothanks", "closeBtn", "back"})
+            if (engine::Node* n = Named(popup, name)) return n;
+        return nullptr;
+    }
+    engine::Vec2 UiCenter(engine::Node* n) {
+        if (auto* ui = engine::UiSystem::Of(engine_)) ui->UpdateLayout();
+        engine::Vec3 c[4];
+        engine::UiSystem::GetWorldCorners(n->GetComponent<engine::RectTransform>(), c);
+        return engine::Vec2((c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f);
+    }
+    void TapAt(engine::Vec2 at, double frame) {
+        auto* input = engine::Input::Of(engine_);
+        input->InjectMouseMove(at);
+        input->InjectMouseButton(engine::PointerButton::Left, true, at);
+        engine_.Step(frame);
+        input->InjectMouseButton(engine::PointerButton::Left, false, at);
+        engine_.Step(frame);
+    }
     // The upper middle of the screen: no button of the race or the home page is there.
     static engine::Vec2 FreeArea(const engine::Input& input) {
         return engine::Vec2(float(input.screenWidth()) * 0.5f, float(input.screenHeight()) * 0.73f);
@@ -221,6 +287,8 @@ private:
     float lane_ = 0.f;
     double hangSince_ = -1.0;
     int hangTaps_ = 0;
+    engine::Node* lastPopup_ = nullptr;
+    double openedAt_ = 0.0;
 };
 
 }  // namespace testsupport
