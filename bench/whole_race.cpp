@@ -58,7 +58,7 @@ constexpr double kFrame = 0.02;
 constexpr uint64_t kSeed = 7;
 constexpr size_t kRivals = 9;
 // The campaign's level 1028: 1,550 m of the third theme with crossing cars, walkers and obstacles.
-constexpr int kPlayTimes = 25;
+constexpr int kPlayTimes = 27;
 // Start-up and the race together may take this much game time at most.
 constexpr int kStartupFrames = 60 * 50;
 constexpr int kRaceFrames = 300 * 50;
