@@ -27,6 +27,8 @@ packages=(
   # a display for rendering tests and screenshots on machines without one, and the software
   # OpenGL (llvmpipe) they draw with, through X or SDL's offscreen driver (EGL)
   xvfb xauth libgl1-mesa-dri libegl-mesa0
+  # the window test plays the game with the X pointer and takes its screenshots of the X screen
+  xdotool imagemagick
 )
 
 missing=()

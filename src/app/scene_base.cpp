@@ -2,6 +2,9 @@
 
 #include "data/state/game_manager.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/core/scene.h"
 #include "engine/render/render_system.h"
 #include "ui/sample_sound2d.h"
 #include "world/game_world_utils.h"
@@ -19,4 +22,6 @@ void SceneBase::Awake() {
     }
     SampleSound2D::PlayBackground(kHomeMusic, 1.f, 1.f);
     GameWorldUtils::SetDefaultShadowMap();
+    // What a player sees next, for whoever watches the log (the window test waits on it).
+    if (engine::Scene* scene = node()->scene()) LOG_INFO("scene") << "'" << scene->name() << "' shown";
 }

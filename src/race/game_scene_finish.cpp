@@ -73,6 +73,7 @@ void GameScene::TriggerFailed(const std::string& deathType) {
     }
     mFailedHost = host->node();
     mRaceOver = RaceOver::death;
+    LOG_INFO("race") << "GameScene: the race ends in a death (" << deathType << ")";
 
     switch (sceneMode) {
         case SceneMode::normal:
@@ -149,6 +150,7 @@ void GameScene::OnGameCompleted() {
     if (!host) return;  // the home page: no race to finish
     mRaceOver = RaceOver::finish;
     mFinished = {host->rank, host->HPProgress(), host->transform().position().z};
+    LOG_INFO("race") << "GameScene: the race ends at the finish, place " << host->rank + 1;
 
     SampleSound2D::PlayEffect("1031");
     if (engine::Node* camera = FindNode("MainCamera")) GameManager::PlayITOEffect("victory", camera, 0.f);

@@ -377,6 +377,9 @@ std::vector<fs::path> Resources::FindContentRoots(const CommandLine& cli,
     if (!ec) {
         fs::path beside = exe.parent_path() / "content";
         if (fs::is_directory(beside, ec)) return {beside};
+        // An installed program: <prefix>/bin/<name> with <prefix>/share/<name>/content.
+        fs::path installed = exe.parent_path().parent_path() / "share" / exe.filename() / "content";
+        if (fs::is_directory(installed, ec)) return {installed};
     }
     return fallback;
 }

@@ -90,7 +90,8 @@ public:
     static Resources* Of(Engine& engine) { return engine.GetSubsystem<Resources>(); }
 
     // --content DIR[:DIR...], else $MC_CONTENT_DIR (same form), else "content" next to the executable,
-    // else the fallback list.
+    // else "../share/<executable's name>/content" from the executable's folder (an installed
+    // program), else the fallback list.
     static std::vector<std::filesystem::path> FindContentRoots(
         const CommandLine& cli, const std::vector<std::filesystem::path>& fallback);
     // "a:b:c" into paths.
