@@ -26,7 +26,7 @@
 #include "engine/core/scene.h"
 #include "engine/input/input.h"
 #include "engine/ui/image.h"
-#include "features/setting_panel.h"
+#include "race/game_scene_airdrop_giftbox.h"
 #include "race/game_scene_blood_groove.h"
 #include "race/game_scene_level_info.h"
 #include "ui/custom_button.h"
@@ -70,6 +70,7 @@ void GameScene::ResetForTests() {
     sHasDisplayTaskPanel = false;
     sLastShowTrialLevel = -1;
     instance = nullptr;
+    GameSceneAirdropGiftbox::ResetForTests();
 }
 
 engine::Node* GameScene::FindNode(std::string_view name) const {
@@ -234,11 +235,6 @@ bool GameScene::ChooseLevel() {
     return true;
 }
 
-void GameScene::InitNormalMode() {
-    mHost = CreateHost(0.f, 0.f, 0.f);
-    if (engine::Node* hint = FindNode("drag2Play")) hint->SetActive(true);
-}
-
 void GameScene::InitChallengeMode() {
     if (engine::Node* setting = FindNode("setting")) {
         setting->SetActive(true);
@@ -255,14 +251,6 @@ void GameScene::InitChallengeMode() {
     if (TokenBox* box = mTokenBox.get()) box->Hide();
     if (engine::Node* home = FindNode("HomePage")) home->SetActive(false);
     mHost = CreateHost(0.f, 0.f, 0.f);
-}
-
-void GameScene::OnClickSetting() {
-    if (sceneMode != SceneMode::normal) {
-        Enter(SceneMode::normal);
-        return;
-    }
-    SettingPanel::Create(FindNode("PopupLayer"), nullptr);
 }
 
 void GameScene::InitNewyearMode() {
@@ -324,6 +312,10 @@ MotorcycleHost* GameScene::CreateHost(float x, float y, float z) {
     }
     if (GameWorldMap* worldMap = map()) worldMap->SortPlayerRank();
     PlaceCamera(host);
+    if (mShieldPending) {
+        host->AppendShield();
+        mShieldPending = false;
+    }
     return host;
 }
 

@@ -38,6 +38,8 @@ class MotorcycleHost;
 class PopupPanel;
 class Rocket;
 class ShopData;
+class ShopDataMotorcycle;
+class ShopDataWeapon;
 class StampMapRenderer;
 class TokenBox;
 class Treasure;
@@ -109,13 +111,52 @@ public:
     void OnShowNewyearLotteryResult();
     RaceOver raceOver() const { return mRaceOver; }
 
-    // The home page's sign-in button and air-drop gift box (the page itself comes later; its buttons
-    // call these): the sign-in popup under "PopupLayer"; the first gift pack that applies in the info
-    // box under the root canvas.
+    // --- The home page (game_scene_home.cpp, game_scene_home_popups.cpp) ---
+    // Every handler is removed before it is added, so a second registration does not double them.
+    void RegistHomePageButtonEvent();
+    void UnregistHomePageButtonEvent();
+    void ShowSetting();
+    // Before a popup: the gift box, the top bar, the currency bar when asked and the page hide, and the
+    // settings button slides out. ShowBottomUI, every popup's close, brings them all back.
+    void HideBottomUI(bool hideTokenBox);
+    void ShowBottomUI();
+    // The red dot "HomeDotHint" on a button; removing it takes it at once.
+    void ShowDotHint(engine::Node* button);
+    void HideDotHint(engine::Node* button);
+    // The racer rebuilt after gear changed, with the burst and the sound of new gear.
+    void ResetHostPlayer();
+    // The trial offer of the next level, once per level number per process.
+    void TriggerTrialPanel();
+    // The upgrade strip's answers.
+    void OnAttributeLevelUpgrade(ShopDataWeapon* weapon, ShopDataMotorcycle* motor);
+    void OnRecommendWeapon(ShopDataWeapon* item);
+    void OnRecommendMotor(ShopDataMotorcycle* item);
+    // The strip shows what the racer rides: a lent item flagged as trial, else the selected one.
+    void RefreshAttributePanel();
+    // Gear granted on the home page (sign-in, exchange, a challenge's vehicle): the racer is rebuilt
+    // and the strip follows it.
+    void OnGearGranted();
+
+    void OnClickMotor();
+    void OnClickWeapon();
     void OnClickSignin();
+    void OnClickTask();
+    void OnClickShield();
+    void OnClickArvelEnter();
+    void OnClickExchange();
+    void OnClickChallenge();
+    void ShowChallengePanel();
+    void OnClickNewyear();
+    void OnClickFacebookFansUrl();
+    // The gift box's tap: the tracking gift pack, else the community gift pack, else the gem gift.
     void OnClickAirdropGiftbox();
     void ShowATTGiftpack();
     void ShowQQGiftpack();
+    void ShowAirdropGiftpack();
+    // Back from the fan page: its reward, once.
+    void OnFacebookFansReturn();
+    // A shield bought while no racer exists, waiting for the next racer built.
+    bool shieldPending() const { return mShieldPending; }
 
     // Looks a node of the scene up by name among every root of the scene.
     engine::Node* FindNode(std::string_view name) const;
@@ -199,6 +240,8 @@ protected:
     void Awake() override;
     void Update() override;
     void OnDestroy() override;
+    void OnApplicationFocus(bool focused) override;
+    void Start() override;
 
 private:
     // Theme and level of the mode; false when the content cannot give one (logged).
@@ -261,6 +304,12 @@ private:
     engine::EventToken mTouchBeginToken = 0;
     engine::EventToken mDragToken = 0;
     engine::EventToken mTouchEndToken = 0;
+    // The old racer goes at once and a new one stands at the origin, keeping an unspent shield.
+    MotorcycleHost* RebuildHost();
+    bool mShieldPending = false;
+    bool mTrackingRewardPending = false;
+    // Read once per offer: both are drawn at random.
+    void OfferTrial(ShopData* item);
     engine::Weak<WidgetEvent> mScreenEvent;
     engine::Weak<TokenBox> mTokenBox;
 };

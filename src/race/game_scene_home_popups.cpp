@@ -1,38 +1,104 @@
-// GameScene: the popups of the home page's sign-in button and air-drop gift box.
+// GameScene: the popups the home page's buttons and gift box open. Each hides the page's layer while it
+// is open and its close brings the layer back.
 #include "app/zp_application.h"
+#include "data/state/ads_tag.h"
 #include "data/state/game_bridge.h"
 #include "data/state/game_manager.h"
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/object.h"
+#include "features/activity_exchange_panel.h"
+#include "features/challenge_panel.h"
 #include "features/content_info_box.h"
+#include "features/newyear_panel.h"
+#include "features/setting_panel.h"
 #include "features/signin_panel.h"
-#include "garage/game_attribute_panel.h"
-#include "data/state/shop_manager.h"
+#include "features/task_panel.h"
+#include "garage/gem_get_panel.h"
 #include "race/game_scene.h"
+
+namespace {
+
+// A close callback holding the scene weakly: the popup may outlive a scene switch.
+std::function<void()> ShowBottomUIOf(GameScene* scene) {
+    engine::Weak<GameScene> self(scene);
+    return [self] {
+        if (GameScene* s = self.get()) s->ShowBottomUI();
+    };
+}
+
+std::function<void()> GearGrantedOf(GameScene* scene) {
+    engine::Weak<GameScene> self(scene);
+    return [self] {
+        if (GameScene* s = self.get()) s->OnGearGranted();
+    };
+}
+
+}  // namespace
 
 void GameScene::OnClickSignin() {
     GameManager::TrackClickButton(GameManager::eTrackClickButtonType::signin);
+    HideBottomUI(false);
     engine::Node* layer = FindNode("PopupLayer");
     if (!layer) LOG_ERROR("race") << "GameScene: no \"PopupLayer\" for the sign-in";
-    engine::Weak<GameScene> self(this);
-    // The home page's layer hides while it is open and comes back on close (with the page).
-    SigninPanel::Create(layer, [] {}, [self](bool isWeapon) {
-        GameScene* scene = self.get();
-        if (!scene || !scene->mGameAttributePanel) return;
-        ShopManager* shop = ShopManager::Instance();
-        if (!shop) return;
-        if (isWeapon)
-            scene->mGameAttributePanel->SetData(shop->selectedWeapon());
-        else
-            scene->mGameAttributePanel->SetData(shop->selectedMotorcycle());
-    });
+    auto granted = GearGrantedOf(this);
+    SigninPanel::Create(layer, ShowBottomUIOf(this), [granted](bool) { granted(); });
+}
+
+void GameScene::OnClickTask() {
+    GameManager::TrackClickButton(GameManager::eTrackClickButtonType::task);
+    HideDotHint(FindNode("taskBtn"));
+    HideBottomUI(false);
+    TaskPanel::Create(FindNode("PopupLayer"), ShowBottomUIOf(this));
+}
+
+void GameScene::OnClickExchange() {
+    HideBottomUI(false);
+    GameManager::TrackClickButton(GameManager::eTrackClickButtonType::ceremony);
+    ActivityExchangePanel::Create(FindNode("PopupLayer"), ShowBottomUIOf(this), GearGrantedOf(this));
+}
+
+void GameScene::OnClickChallenge() {
+    GameManager::TrackClickButton(GameManager::eTrackClickButtonType::challenge);
+    ShowChallengePanel();
+}
+
+void GameScene::ShowChallengePanel() {
+    if (mChallengeFingerHint) {
+        engine().Destroy(mChallengeFingerHint);
+        mChallengeFingerHint = nullptr;
+        GameManager::SetGuideFirstClickChallenge(false);
+    }
+    HideBottomUI(false);
+    ChallengePanel::Create(FindNode("PopupLayer"), ShowBottomUIOf(this), GearGrantedOf(this));
+}
+
+void GameScene::OnClickNewyear() {
+    if (mNewyearBeastFingerHint) {
+        GameManager::SetGuideFirstClickNewyearBeast(false);
+        engine().Destroy(mNewyearBeastFingerHint);
+        mNewyearBeastFingerHint = nullptr;
+    }
+    GameManager::TrackClickButton(GameManager::eTrackClickButtonType::newyear);
+    HideBottomUI(true);
+    NewyearPanel::Create(FindNode("PopupLayer"), ShowBottomUIOf(this));
+}
+
+void GameScene::OnClickSetting() {
+    if (sceneMode != SceneMode::normal) {
+        Enter(SceneMode::normal);
+        return;
+    }
+    HideBottomUI(true);
+    SettingPanel::Create(FindNode("PopupLayer"), ShowBottomUIOf(this));
 }
 
 void GameScene::OnClickAirdropGiftbox() {
     GameManager::TrackClickButton(GameManager::eTrackClickButtonType::airdrop);
     ZPApplication* bridge = GameBridge();
     const bool consent = bridge && bridge->appTrackingTransparencyEnable();
+    // Each pack is offered while its count is at most the maximum: maximum + 1 offers in all.
     if (GameManager::attGiftpackEnable() &&
         GameManager::attGiftpackDisplayTimes() <= GameManager::attGiftpackMaxDisplayTimes() && !consent &&
         !GameManager::attGiftpackRewardsGetted() && !GameManager::dailyAirdropATTGiftpackShowed()) {
@@ -42,13 +108,15 @@ void GameScene::OnClickAirdropGiftbox() {
                !GameManager::dailyAirdropQQGiftpackShowed()) {
         ShowQQGiftpack();
     } else {
-        LOG_INFO("race") << "GameScene: no gift pack applies; the air-drop gem gift comes with the home page";
+        ShowAirdropGiftpack();
     }
 }
 
 void GameScene::ShowATTGiftpack() {
     GameManager::SetAttGiftpackDisplayTimes(GameManager::attGiftpackDisplayTimes() + 1);
     GameManager::SetDailyAirdropATTGiftpackShowed(true);
+    HideBottomUI(true);
+    // Nothing is granted here: the reward comes on a later home page once tracking is allowed.
     ContentInfoBox::Create(
         GameManager::attGiftpackRewardCount(), GameManager::GetText("@30001"), GameManager::GetText("@30002"),
         GameManager::GetText("@30003"),
@@ -56,12 +124,13 @@ void GameScene::ShowATTGiftpack() {
             if (ZPApplication* bridge = GameBridge()) bridge->GotoAppSettings();
             GameManager::TrackClickButton(GameManager::eTrackClickButtonType::trackset);
         },
-        [] {});
+        ShowBottomUIOf(this));
 }
 
 void GameScene::ShowQQGiftpack() {
     GameManager::SetQqGiftpackDisplayTimes(GameManager::qqGiftpackDisplayTimes() + 1);
     GameManager::SetDailyAirdropQQGiftpackShowed(true);
+    HideBottomUI(true);
     const std::string number = GameManager::qqGiftpackQQGroupNumber();
     ContentInfoBox::Create(
         GameManager::qqGiftpackRewardCount(), GameManager::GetText("@30006"),
@@ -71,5 +140,10 @@ void GameScene::ShowQQGiftpack() {
             // Reports the copy and shows the toast.
             GameManager::SetQqGiftpackQQGroupNumberHasCopied(true);
         },
-        [] {});
+        ShowBottomUIOf(this));
+}
+
+void GameScene::ShowAirdropGiftpack() {
+    HideBottomUI(false);
+    GemGetPanel::Create(FindNode("PopupLayer"), ShowBottomUIOf(this), "@30009", eAdsTag::reward_gem_airdrop);
 }

@@ -1,6 +1,21 @@
 #pragma once
-// On the exchange and challenge buttons: will show the holiday's last-day countdown and hide its
-// button when the holiday is over.
+// On the exchange and challenge buttons: the holiday's countdown in its last day, and the button hidden
+// once the holiday is over. With the holiday always on and far from its end it only empties the text.
 #include "engine/core/component.h"
+#include "ui/bound.h"
 
-class GameSceneNationalDayButton : public engine::Component {};
+namespace engine {
+class Text;
+}
+
+class GameSceneNationalDayButton : public engine::Component {
+public:
+    static constexpr int64_t kLastDaySeconds = 86399;
+
+    Bound<engine::Text> countdownText{this, "countdownText"};
+
+    void OnTickBySecond();
+
+protected:
+    void Awake() override;
+};

@@ -137,7 +137,6 @@ void GameScene::PlayGame() {
     if (!host) return;  // no racer yet (the trial offer is open): the race cannot start
     mIsGamePlaying = true;
     Haptic(Taptic::Light);
-    // The home page's airdrop gift box belongs to the home page; it is not built in this scene yet.
     ShowLevelTips();
 
     GameWorldMap* worldMap = map();
@@ -380,11 +379,6 @@ void GameScene::HideSetting() {
         if (auto* button = setting->GetComponent<CustomButton>()) button->onClick.UnsubscribeOwner(this);
         if (setting->activeSelf()) ShowBtn(setting, false, 0.f);
     }
-}
-
-void GameScene::HideHomePage() {
-    if (engine::Node* home = FindNode("HomePage")) home->SetActive(false);
-    if (engine::Node* hint = FindNode("drag2Play")) hint->SetActive(false);
 }
 
 void GameScene::SetCameraFarView() {

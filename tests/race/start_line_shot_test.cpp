@@ -51,7 +51,7 @@ protected:
             // The drag hint's left arrow under the rider, only on the campaign's start line.
             EXPECT_EQ(Yellow(shot, 0.28f, 0.745f, 0.40f, 0.787f) > 300, normal);
             // The orange back arrow at the top left in place of the gear, and no coin bar above it.
-            const engine::Color arrow = At(shot, 0.05f, 0.14f);
+            const engine::Color arrow = At(shot, 0.02f, 0.14f);
             EXPECT_EQ(arrow.r > 0.5f && arrow.r > arrow.g + 0.2f && arrow.b < 0.3f, !normal);
             EXPECT_EQ(Yellow(shot, 0.02f, 0.02f, 0.1f, 0.065f) > 200, normal)
                 << "the coin of the currency bar";

@@ -203,6 +203,8 @@ EFFECTS = {
     "Weapon/weapon11": cone_burst("#FFD080", "spark", 18, (0.08, 0.2), (4.0, 7.0), (0.08, 0.16)),
     "Explode/Explode": hit("#FFE070", "ring", 30),
     "Explode/ExplodeUI": ui_hit("#FFE070", "ring", 30),
+    # The home page's upgrade: a rising sparkle round the racer.
+    "levelup/levelup": aura("#60FF90", "spark", radius=0.9, rate=30, size=(0.2, 0.4)),
     "Diamonds/Diamonds": fly_to_icon("#6FE3FF"),
 }
 

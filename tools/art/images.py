@@ -221,6 +221,20 @@ def sprites():
                                         '<rect x="56" y="30" width="16" height="88" fill="#ffd040" stroke="#1b1b2b" stroke-width="3"/>'
                                         '<path d="M64,30 C44,4 22,14 40,30 M64,30 C84,4 106,14 88,30" fill="none" stroke="#ffd040" stroke-width="8" stroke-linecap="round"/>',
                                         grad("gb", "#7ac0ff", "#2a60c0"))))
+    # The home page's gift box: the parachute it falls under, the glow behind it, and the red dot of a
+    # button with news.
+    out.append((atlas + "airdrop_parachute", svg(160, 128,
+        '<path d="M8,70 Q80,-20 152,70 Q134,58 116,70 Q98,58 80,70 Q62,58 44,70 Q26,58 8,70 Z" fill="url(#pc)" stroke="#1b1b2b" stroke-width="5" stroke-linejoin="round"/>'
+        '<path d="M44,70 Q80,0 116,70" fill="none" stroke="#ffffff" stroke-width="4" opacity="0.6"/>'
+        '<path d="M10,70 L70,126 M44,70 L74,126 M80,70 L80,126 M116,70 L86,126 M150,70 L90,126" stroke="#1b1b2b" stroke-width="3"/>',
+        grad("pc", "#ff6a50", "#d02838"))))
+    out.append((atlas + "airdrop_light", svg(256, 256,
+        "".join(f'<path d="M128,128 L{128 + 126 * math.cos(math.radians(a - 9)):.1f},{128 + 126 * math.sin(math.radians(a - 9)):.1f} '
+                f'L{128 + 126 * math.cos(math.radians(a + 9)):.1f},{128 + 126 * math.sin(math.radians(a + 9)):.1f} Z" fill="url(#lg)"/>'
+                for a in range(0, 360, 36)),
+        '<radialGradient id="lg"><stop offset="0" stop-color="#fff6b0" stop-opacity="0.95"/>'
+        '<stop offset="1" stop-color="#ffd040" stop-opacity="0"/></radialGradient>')))
+    out.append((atlas + "home_dot", svg(40, 40, '<circle cx="20" cy="20" r="16" fill="#ff3030" stroke="#ffffff" stroke-width="4"/>')))
     out += scene_sprites(atlas)
     out += task_sprites(atlas)
     out += setting_sprites(atlas)

@@ -1,0 +1,53 @@
+#pragma once
+// The home page's gift box: it drops slowly from above the top edge some time after start-up and again
+// 120 s after every tap; a tap sends it back up and hands over to the scene, which offers a gift.
+//
+// sNextShowTime is real time since start-up and lives for the process, so a home page entered long
+// after the last tap drops its box almost at once; the wait and the fall themselves run on scaled time.
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "ui/bound.h"
+
+namespace engine {
+class Node;
+struct PointerEventData;
+}  // namespace engine
+
+class GameSceneAirdropGiftbox : public engine::Component {
+public:
+    static constexpr const char* kLayout = "UI/Prefabs/GameScene/GameSceneAirdropGiftbox";
+    static constexpr float cDisplayInterval = 120.f;
+    static constexpr float kStartY = 1000.f;
+    static constexpr float kLandY = -330.f;
+    static constexpr float kFallSeconds = 6.f;
+    static constexpr float kMinDelay = 1.f;
+
+    static inline float sNextShowTime = cDisplayInterval;
+    static void ResetForTests() { sNextShowTime = cDisplayInterval; }
+
+    // The layout under parent; none (logged) without a parent or the layout.
+    static GameSceneAirdropGiftbox* Create(engine::Node* parent);
+
+    engine::Event<> onClick;
+
+    void Show();
+    void Hide();
+    // Back above the top edge; the fall starts after clamp(sNextShowTime - real time, 1, 120) s.
+    void ResetState();
+    void OnTouchBegin(engine::PointerEventData& pointer);
+
+    // Seconds of scaled time the current drop waited for before falling.
+    float delay() const { return mDelay; }
+    bool landed() const { return mLanded; }
+
+    Bound<engine::Node> ccgiftbox{this, "giftbox"};
+    Bound<engine::Node> ccgiftTop{this, "giftTop"};
+    Bound<engine::Node> cclight{this, "light"};
+
+protected:
+    void Awake() override;
+
+private:
+    float mDelay = 0.f;
+    bool mLanded = false;
+};
