@@ -13,6 +13,10 @@
 #include "data/state/shop_data_weapon.h"
 #include "data/state/shop_manager.h"
 #include "data/state/theme_manager.h"
+#include "data/tables/level_template.h"
+#include "data/tables/main_template.h"
+#include "data/tables/motorcycle_template.h"
+#include "data/tables/weapon_template.h"
 #include "engine/core/node.h"
 #include "engine/ui/text.h"
 #include "garage/game_attribute_panel.h"
@@ -26,6 +30,8 @@
 #include "ui/tips.h"
 #include "ui/zp_utils.h"
 #include "world/game_world_map.h"
+#include "world/motorcycle_host.h"
+#include "world/player.h"
 
 namespace racetest {
 namespace {
@@ -414,6 +420,89 @@ TEST_F(HomeOffers, TheTrialOfferAnswersOnceBeforeTheRaceAndAgainAfterIt) {
     auto store = ReopenStore();
     EXPECT_EQ(store->GetInt("guideFirstTrial", -1), 1);
     EXPECT_EQ(store->GetInt("guideFirstTrialGet", -1), 1);
+}
+
+// The home page's own offer before a level: what the level recommends, lent at the top level for the race
+// when taken, and the strip showing it lent.
+TEST_F(HomeOffers, TheHomePagesTrialOfferLendsAtTheTopLevelAndIsDeclinedOnlyOnceItsCloseButtonShows) {
+    Open();
+    GameManager::SetGuideFirstUpgrade(false);
+    struct Case {
+        const char* name;
+        RecommendType recommend;
+        AdAnswer video;    // how the platform answers the trial's video
+        bool decline;      // the close button once it shows
+    };
+    const Case cases[] = {
+        {"a free weapon", RecommendType::weapon, AdAnswer::held, false},
+        {"a vehicle, the video refused, then declined", RecommendType::motor, AdAnswer::no, true},
+        {"a vehicle for a video", RecommendType::motor, AdAnswer::yes, false},
+    };
+    int level = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ThemeManager* themes = ThemeManager::Instance();
+        themes->playTimes = level++;
+        themes->RefreshData();
+        LevelTemplate* row = themes->currentLevel;
+        ASSERT_NE(row, nullptr);
+        const RecommendType was = row->recommend;
+        row->recommend = c.recommend;
+        GameScene::sHasDisplayTaskPanel = true;  // not the process's first home page
+        bridge->rewardedAnswer = c.video;
+        const int requests = bridge->rewardedRequests;
+        scene = EnterMode(GameScene::SceneMode::normal);
+        row->recommend = was;
+        ASSERT_NE(scene, nullptr);
+        TrialPanel* offer = Opened<TrialPanel>();
+        ASSERT_NE(offer, nullptr);
+        ShopData* lent = offer->shopData;
+        ASSERT_NE(lent, nullptr);
+        ASSERT_FALSE(lent->getted);
+        const bool weapon = c.recommend == RecommendType::weapon;
+        EXPECT_EQ(dynamic_cast<WeaponTrialPanel*>(offer) != nullptr, weapon);
+        Unscaled(1.1);
+        EXPECT_EQ(Shown(offer->node(), "close"), !weapon) << "a free loan cannot be declined";
+        if (weapon) {
+            EXPECT_EQ(offer->state.get(), TrialPanel::State::trial);
+            TapPanel("trial");
+        } else {
+            EXPECT_EQ(offer->state.get(), TrialPanel::State::trialAds);
+            TapPanel("trialAds");
+            EXPECT_EQ(bridge->rewardedRequests, requests + 1);
+            if (c.video == AdAnswer::no) {
+                EXPECT_EQ(Opened<TrialPanel>(), offer) << "a refused video leaves it open";
+                TapPanel("close");
+            }
+        }
+        Frames(1);
+        EXPECT_EQ(Opened<TrialPanel>(), nullptr);
+        ASSERT_NE(scene->mHost, nullptr);
+        GameAttributePanel* strip = scene->mGameAttributePanel;
+        ASSERT_NE(strip, nullptr);
+        if (c.decline) {
+            EXPECT_EQ(scene->mLastTrialShopData, nullptr);
+            EXPECT_EQ(scene->mHost->template_, shop->selectedMotorcycle()->template_);
+            EXPECT_FALSE(strip->mIsMotorTrial);
+            continue;
+        }
+        EXPECT_EQ(scene->mLastTrialShopData, lent);
+        if (weapon) {
+            auto* w = static_cast<ShopDataWeapon*>(lent);
+            EXPECT_EQ(scene->mHost->player->weapon, w->template_);
+            EXPECT_EQ(scene->mHost->player->weaponAttribute, w->template_->attributeList.back()) << "at the top level";
+            EXPECT_EQ(strip->mShopDataWeapon, w);
+            EXPECT_TRUE(strip->mIsWeaponTrial);
+            EXPECT_EQ(TextOf(strip->ccweapon_CustomButton.node(), "desc"), GameManager::GetText("@2020"));
+        } else {
+            auto* m = static_cast<ShopDataMotorcycle*>(lent);
+            EXPECT_EQ(scene->mHost->template_, m->template_);
+            EXPECT_EQ(scene->mHost->attribute, m->template_->attributeList.back()) << "at the top level";
+            EXPECT_EQ(strip->mShopDataMotorcycle, m);
+            EXPECT_TRUE(strip->mIsMotorTrial);
+        }
+    }
+    EXPECT_EQ(ErrorCount(), 0u) << Errors();
 }
 
 TEST_F(HomeOffers, AfterTheLentRaceTheResultsCompletionOffersTheWeaponAndGetLeadsToItsGarage) {
