@@ -55,8 +55,10 @@ void GameAttributePanel::Awake() {
         rect->SetAnchoredPosition(engine::Vec2(0.f, kRiseFrom));
         engine::tween::AnchoredMoveY(rect, 0.f, kRiseDuration).SetEase(engine::Ease::OutBounce);
     }
-    if (CustomButton* b = ccweapon_CustomButton.get()) b->onClick.Subscribe([this] { OnClickUpgradeWeapon(); }, this);
-    if (CustomButton* b = ccmotor_CustomButton.get()) b->onClick.Subscribe([this] { OnClickUpgradeMotor(); }, this);
+    if (CustomButton* b = ccweapon_CustomButton.get())
+        b->onClick.Subscribe([this] { OnClickUpgradeWeapon(); }, this);
+    if (CustomButton* b = ccmotor_CustomButton.get())
+        b->onClick.Subscribe([this] { OnClickUpgradeMotor(); }, this);
     if (GameManager::guideFirstUpgrade()) {
         if (engine::Node* weapon = ccweapon_CustomButton.node())
             mUpgradeFingerHint = engine::Weak<engine::Node>(GameManager::ShowFingerHint(weapon));
@@ -128,7 +130,8 @@ void GameAttributePanel::ResetButtonState(engine::Node* button, const std::strin
                 .SetUnscaled();
         }
     }
-    if (engine::Node* mark = ZPUtils::FindSceneNodeByNameInAllChildren(button, "levelup")) mark->SetActive(!noUpgrade);
+    if (engine::Node* mark = ZPUtils::FindSceneNodeByNameInAllChildren(button, "levelup"))
+        mark->SetActive(!noUpgrade);
     if (auto* image = Under<engine::Image>(button, "icon")) image->SetSprite(WidgetAtlas::GetSprite(icon));
     if (auto* text = Under<engine::Text>(button, "price")) text->SetText(GameManager::KM(price));
     auto* desc = Under<engine::Text>(button, "desc");
@@ -155,7 +158,8 @@ void GameAttributePanel::Upgrade(ShopDataWeapon* sdw, ShopDataMotorcycle* sdm) {
     if (engine::Node* hint = mUpgradeFingerHint.get()) {
         GameManager::SetGuideFirstUpgrade(false);
         if (engine::Node* button = hint->parent()) {
-            if (auto* raycaster = button->GetComponent<engine::GraphicRaycaster>()) engine().Destroy(raycaster);
+            if (auto* raycaster = button->GetComponent<engine::GraphicRaycaster>())
+                engine().Destroy(raycaster);
             if (auto* canvas = button->GetComponent<engine::Canvas>()) engine().Destroy(canvas);
         }
         engine().Destroy(hint);
@@ -181,7 +185,8 @@ void GameAttributePanel::Upgrade(ShopDataWeapon* sdw, ShopDataMotorcycle* sdm) {
         return;
     }
     item->Upgrade("homepage");
-    GameManager::ReduceCoin(cost, CompositeFormat("home_{0}_upgrade", {std::string(ShopData::ItemTypeName(item->type()))}));
+    GameManager::ReduceCoin(
+        cost, CompositeFormat("home_{0}_upgrade", {std::string(ShopData::ItemTypeName(item->type()))}));
     if (onLevelUpgrade) onLevelUpgrade(sdw, sdm);
     ResetButtons();
 }

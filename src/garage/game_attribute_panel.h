@@ -55,8 +55,8 @@ public:
     void SetData(ShopDataMotorcycle* motor);
 
     void ResetButtons();
-    void ResetButtonState(engine::Node* button, const std::string& icon, int price, int level, bool isMaxLevel,
-                          bool isTrial);
+    void ResetButtonState(engine::Node* button, const std::string& icon, int price, int level,
+                          bool isMaxLevel, bool isTrial);
     // Exactly one of the two is given.
     void Upgrade(ShopDataWeapon* sdw, ShopDataMotorcycle* sdm);
     void OnClickUpgradeWeapon();

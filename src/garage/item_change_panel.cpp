@@ -135,7 +135,8 @@ const ConstantTemplate* Constants() {
 }
 }  // namespace
 
-MotorChangePanel* MotorChangePanel::Build(ShopDataMotorcycle* item, engine::Node* parent, Callback closeCallback) {
+MotorChangePanel* MotorChangePanel::Build(ShopDataMotorcycle* item, engine::Node* parent,
+                                          Callback closeCallback) {
     MotorChangePanel* panel = CreateOf<MotorChangePanel>(parent, std::move(closeCallback));
     if (panel) panel->SetShopData(item);
     return panel;
@@ -156,7 +157,8 @@ std::string MotorChangePanel::displayIcon() const {
     return item && item->template_ ? item->template_->icon : std::string();
 }
 
-WeaponChangePanel* WeaponChangePanel::Build(ShopDataWeapon* item, engine::Node* parent, Callback closeCallback) {
+WeaponChangePanel* WeaponChangePanel::Build(ShopDataWeapon* item, engine::Node* parent,
+                                            Callback closeCallback) {
     WeaponChangePanel* panel = CreateOf<WeaponChangePanel>(parent, std::move(closeCallback));
     if (panel) panel->SetShopData(item);
     return panel;

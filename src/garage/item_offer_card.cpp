@@ -26,7 +26,8 @@ void Fill(engine::Node* root, ShopData* item, ShopTagBox* tags, const Values& va
         value->SetText(FormatNumber(static_cast<double>(values.attributeValue), "0.#"));
     if (auto* frame = ZPUtils::FindComponent<engine::Image>(root, "displayFrame")) {
         if (const QualityTemplate* q = item->quality) {
-            frame->SetColor(engine::Color((q->R & 0xFF) / 255.f, (q->G & 0xFF) / 255.f, (q->B & 0xFF) / 255.f, 1.f));
+            frame->SetColor(
+                engine::Color((q->R & 0xFF) / 255.f, (q->G & 0xFF) / 255.f, (q->B & 0xFF) / 255.f, 1.f));
         } else {
             LOG_WARN("garage") << "item '" << item->id << "' has no quality row; the frame keeps its colour";
         }

@@ -8,7 +8,8 @@ class PanelProperty {
 public:
     using Setter = void (Owner::*)();
 
-    PanelProperty(Owner* owner, Setter changed, T initial) : owner_(owner), changed_(changed), value_(initial) {}
+    PanelProperty(Owner* owner, Setter changed, T initial)
+        : owner_(owner), changed_(changed), value_(initial) {}
     PanelProperty(const PanelProperty&) = delete;
     PanelProperty& operator=(const PanelProperty&) = delete;
 
@@ -20,11 +21,7 @@ public:
     }
     operator T() const { return value_; }
     T get() const { return value_; }
-    T operator->() const
-        requires std::is_pointer_v<T>
-    {
-        return value_;
-    }
+    T operator->() const requires std::is_pointer_v<T> { return value_; }
 
 private:
     Owner* owner_;

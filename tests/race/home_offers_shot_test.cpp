@@ -45,6 +45,7 @@ protected:
 
 TEST_P(HomeOfferShot, TheOfferOverTheHomePage) {
     const Offer& offer = GetParam();
+    noTrials.reset();
     GameScene* scene = Reach(offer.appTag);
     ASSERT_NE(scene, nullptr) << backendError;
     if (Node* hint = scene->FindNode("drag2Play")) hint->SetActive(false);
@@ -111,13 +112,12 @@ TEST_P(HomeOfferShot, TheOfferOverTheHomePage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Offers, HomeOfferShot,
-    ::testing::Values(Offer{"strip_en", "en_gp", What::strip}, Offer{"trial_free_en", "en_gp", What::trialFree},
-                      Offer{"trial_ads_en", "en_gp", What::trialAds}, Offer{"trial_get_en", "en_gp", What::trialGet},
-                      Offer{"recommend_en", "en_gp", What::recommend}, Offer{"strip_fa", "en_arab", What::strip},
-                      Offer{"trial_free_fa", "en_arab", What::trialFree},
-                      Offer{"trial_ads_fa", "en_arab", What::trialAds},
-                      Offer{"trial_get_fa", "en_arab", What::trialGet},
-                      Offer{"recommend_fa", "en_arab", What::recommend}),
+    ::testing::Values(
+        Offer{"strip_en", "en_gp", What::strip}, Offer{"trial_free_en", "en_gp", What::trialFree},
+        Offer{"trial_ads_en", "en_gp", What::trialAds}, Offer{"trial_get_en", "en_gp", What::trialGet},
+        Offer{"recommend_en", "en_gp", What::recommend}, Offer{"strip_fa", "en_arab", What::strip},
+        Offer{"trial_free_fa", "en_arab", What::trialFree}, Offer{"trial_ads_fa", "en_arab", What::trialAds},
+        Offer{"trial_get_fa", "en_arab", What::trialGet}, Offer{"recommend_fa", "en_arab", What::recommend}),
     [](const ::testing::TestParamInfo<Offer>& info) { return std::string(info.param.name); });
 
 }  // namespace

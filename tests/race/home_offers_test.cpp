@@ -46,6 +46,7 @@ protected:
 
     // The home page of normal mode with a few levels finished, so the better gear is unlocked.
     void Open() {
+        noTrials.reset();  // the offers themselves are under test
         scene = ReachMode(GameScene::SceneMode::normal);
         ASSERT_NE(scene, nullptr);
         shop = ShopManager::Instance();
@@ -144,7 +145,8 @@ TEST_F(HomeOffers, TheStripUpgradesByCoinsAtTheCostByAdOneBelowItUpToTheTopThenR
     // Up to the top by coins, then the recommendation.
     GameManager::SetCoin(100000);
     strip->SetData(weapon);
-    while (!weapon->isMaxLevel() && weapon->level < 10) TapOn(w);
+    while (!weapon->isMaxLevel() && weapon->level < 10)
+        TapOn(w);
     ASSERT_TRUE(weapon->isMaxLevel());
     EXPECT_EQ(TextOf(w, "name"), GameManager::GetText("@2013"));
     EXPECT_EQ(TextOf(w, "desc"), GameManager::GetText("@2015"));
@@ -158,12 +160,14 @@ TEST_F(HomeOffers, TheStripUpgradesByCoinsAtTheCostByAdOneBelowItUpToTheTopThenR
     EXPECT_EQ(GameManager::coin(), coinsAtTop);
 
     // Nothing better to recommend: the toast.
-    for (ShopDataWeapon* other : shop->weapons) other->getted = true;
+    for (ShopDataWeapon* other : shop->weapons)
+        other->getted = true;
     TapOn(w);
     EXPECT_EQ(recommended.size(), 1u);
     ASSERT_NE(Tips::sLastTips.get(), nullptr);
     EXPECT_EQ(Tips::sLastTips->ccText_Text->text(), GameManager::GetText("@2021"));
-    for (ShopDataWeapon* other : shop->weapons) other->getted = other == weapon;
+    for (ShopDataWeapon* other : shop->weapons)
+        other->getted = other == weapon;
 
     const std::string weaponLevel = weapon->id + "level", motorLevel = motor->id + "level";
     const int maxLevel = weapon->maxLevel;
@@ -348,7 +352,8 @@ TEST_F(HomeOffers, TheTrialOfferAnswersOnceBeforeTheRaceAndAgainAfterIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ShopData* item = c.weapon ? static_cast<ShopData*>(Weapon("1003")) : Motor("1003");
-        TrialPanel* offer = c.weapon ? WeaponTrialPanel::Create(PopupLayer()) : MotorTrialPanel::Create(PopupLayer());
+        TrialPanel* offer =
+            c.weapon ? WeaponTrialPanel::Create(PopupLayer()) : MotorTrialPanel::Create(PopupLayer());
         ASSERT_NE(offer, nullptr);
         offer->state = c.state;
         offer->shopData = item;
@@ -430,8 +435,8 @@ TEST_F(HomeOffers, TheHomePagesTrialOfferLendsAtTheTopLevelAndIsDeclinedOnlyOnce
     struct Case {
         const char* name;
         RecommendType recommend;
-        AdAnswer video;    // how the platform answers the trial's video
-        bool decline;      // the close button once it shows
+        AdAnswer video;  // how the platform answers the trial's video
+        bool decline;    // the close button once it shows
     };
     const Case cases[] = {
         {"a free weapon", RecommendType::weapon, AdAnswer::held, false},
@@ -490,7 +495,8 @@ TEST_F(HomeOffers, TheHomePagesTrialOfferLendsAtTheTopLevelAndIsDeclinedOnlyOnce
         if (weapon) {
             auto* w = static_cast<ShopDataWeapon*>(lent);
             EXPECT_EQ(scene->mHost->player->weapon, w->template_);
-            EXPECT_EQ(scene->mHost->player->weaponAttribute, w->template_->attributeList.back()) << "at the top level";
+            EXPECT_EQ(scene->mHost->player->weaponAttribute, w->template_->attributeList.back())
+                << "at the top level";
             EXPECT_EQ(strip->mShopDataWeapon, w);
             EXPECT_TRUE(strip->mIsWeaponTrial);
             EXPECT_EQ(TextOf(strip->ccweapon_CustomButton.node(), "desc"), GameManager::GetText("@2020"));
@@ -519,7 +525,8 @@ TEST_F(HomeOffers, AfterTheLentRaceTheResultsCompletionOffersTheWeaponAndGetLead
     scene->mLastTrialShopData = lent;
     Tap(engine::Vec2(360.f, 700.f));  // the race starts
     scene->map()->onGameCompleted.Raise();
-    for (int i = 0; i < 200 && !done; ++i) Frames(1);
+    for (int i = 0; i < 200 && !done; ++i)
+        Frames(1);
     ASSERT_TRUE(done);
     done(nullptr);
     Frames(1);

@@ -177,6 +177,11 @@ protected:
     GameScene* Race(Mode mode) {
         GameScene* scene = Reach();
         if (!scene) return nullptr;
+        // A later level's home page offers a loan before the racer is built: declined, own gear.
+        if (trial) {
+            if (trial->onCallback) trial->onCallback(true);
+            trial = nullptr;
+        }
         Tap(kTouch);
         GameScene::sceneMode = mode;
         return scene;
