@@ -10,6 +10,8 @@
 #include "app/world_preview_scene.h"
 #include "engine/prefab/component_registry.h"
 #include "engine/prefab/field_reader.h"
+#include "garage/motorcycle_scene.h"
+#include "garage/weapon_scene.h"
 #include "race/game_scene.h"
 #include "race/game_scene_national_day_button.h"
 #include "race/game_scene_signin_button.h"
@@ -30,6 +32,8 @@ void RegisterAppComponents(engine::ComponentRegistry& registry) {
     registry.Register<ScreenAdapter>("ScreenAdapter");
     registry.Register<LoadingBlankScene>("LoadingBlankScene");
     registry.Register<GameScene>("GameScene");
+    registry.Register<MotorcycleScene>("MotorcycleScene");
+    registry.Register<WeaponScene>("WeaponScene");
     registry.Register<GameSceneSigninButton>("GameSceneSigninButton");
     registry.Register<GameSceneNationalDayButton>("GameSceneNationalDayButton");
     registry.Register<WorldPreviewScene>("WorldPreviewScene");

@@ -188,8 +188,26 @@ public:
     void OnGemHostGetted();
     void OnGameCompleted();
     void OnAIBeAttacked(Motorcycle* victim, Motorcycle* aggressor, int combo);
-    void OnHangTimeEnter(MapElementJumpingPlatform* platform) { (void)platform; }
-    void OnHangTimeExit() {}
+    // --- Bullet time and boss rockets (game_scene_bullet_time.cpp) ---
+    // A rocket ramp's air time: the rider takes the rocket, a treasure drops in ahead, the world slows
+    // and one touch throws the warhead at it.
+    void OnHangTimeEnter(MapElementJumpingPlatform* platform);
+    void OnHangTimeExit();
+    void OnScreenTouchInHangTime(engine::PointerEventData& data);
+    void OnAttackTreasureCompleted(bool hit);
+    void ExitBulletTime();
+    // Tilts the main camera down (on) or back level, over 0.6 s of unscaled time.
+    void SetCameraBulletTime(bool on);
+    void SetVignettingEnabled(bool on, float duration);
+    // A boss rocket picked up: thrown at the boss 1 s of scaled time later, put away 0.6 s after that.
+    void OnGetRocket(engine::Collider* rocket);
+    void OnShootBoss();
+    void OnShootBossOver();
+    // Whether the hang-time touch handler is on "FullScreenEvent".
+    bool hangTimeTouchRegistered() const { return mHangTimeTouchToken != 0; }
+    // The treasure gems this race has paid at the hit: counted in mGemRewardCount for the reports, but
+    // not for a result panel that pays the count.
+    int paidGemCount() const { return mPaidGemCount; }
     void OnHostBeAttacked(Motorcycle* victim, Motorcycle* aggressor, int combo);
     void OnHostAccelerate(bool started);
     void OnHostTriggerAttack();
@@ -197,7 +215,6 @@ public:
     void OnHostStrikeAI(float strength);
     void OnHitObstacle();
     void OnHostStartJump();
-    void OnGetRocket(engine::Collider* rocket) { (void)rocket; }
     void OnGunAttackOver(float cd);
 
     LevelTemplate* mCurrentLevel = nullptr;
@@ -205,8 +222,8 @@ public:
     GameSceneGunsight* mGunsight = nullptr;
     MotorcycleHost* mHost = nullptr;
     Boss* mBoss = nullptr;
-    Rocket* mLastRocket = nullptr;
-    Treasure* mLastTreasure = nullptr;
+    engine::Weak<Rocket> mLastRocket;
+    engine::Weak<Treasure> mLastTreasure;
     bool mIsBulletTiming = false;
     engine::Vec2 mLastTouchScreenPoint{0.f};
     engine::Vec3 mInitCameraLocalPosition{0.f};
@@ -234,7 +251,7 @@ public:
     engine::Node* mNewyearBeastFingerHint = nullptr;
     StampMapRenderer* mStampMapRenderer = nullptr;
     GameSceneAirdropGiftbox* mAirdropGiftbox = nullptr;
-    engine::Node* mLastBossRocket = nullptr;
+    engine::Weak<engine::Node> mLastBossRocket;
 
 protected:
     void Awake() override;
@@ -264,6 +281,13 @@ private:
     void PlaySpeedLines(bool play);
     // A walker or crossing car hit the racer: a shield is spent, else the racer is wrecked.
     void StrikeRacer(Motorcycle* racer, const char* deathType, const char* sound);
+    // The treasure in place: the aim marker, the vignette, the slow world and the touch that throws.
+    void OnTreasureEnterCompleted(Treasure* treasure);
+    // A death in bullet time leaves it with the death's own time ramps and no pause button.
+    void AbortBulletTime();
+    void RemoveHangTimeTouch();
+    // Whether the racer that took the boss rocket is still the one racing.
+    MotorcycleHost* BossRocketHost() const;
 
     // Rivals whose wreck has been counted; a later report of the same wreck counts nothing.
     std::vector<engine::Weak<Motorcycle>> mKilledRivals;
@@ -310,6 +334,11 @@ private:
     bool mTrackingRewardPending = false;
     // Read once per offer: both are drawn at random.
     void OfferTrial(ShopData* item);
+    engine::EventToken mHangTimeTouchToken = 0;
+    int mPaidGemCount = 0;
+    engine::Weak<MotorcycleHost> mBossRocketHost;
+    // The boss while its component exists (it goes when the boss falls).
+    engine::Weak<Boss> mLiveBoss;
     engine::Weak<WidgetEvent> mScreenEvent;
     engine::Weak<TokenBox> mTokenBox;
 };

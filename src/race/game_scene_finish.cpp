@@ -90,6 +90,8 @@ void GameScene::TriggerFailed(const std::string& deathType) {
 
     OnHostAccelerate(false);
     if (mBloodGroove) mBloodGroove->Hide();
+    // Before the death's own ramps: leaving bullet time here must not set a time scale of its own.
+    AbortBulletTime();
     UnregistScreenEvent();
     SetWorldTimeScale(kDeathTimeScale);
     GameManager::SetTimeScale(1.f, 0.3f, 0.5f);
@@ -206,8 +208,9 @@ void GameScene::OnShowResultPanel() {
 
 void GameScene::OnShowGemResult() {
     engine::Weak<GameScene> self(this);
+    // The panel pays what it is handed (times its ad multiple): the treasure gems were paid at the hit.
     GameSceneGemResultPanel::Create(FindNode("PopupLayer"), mCurrentLevel, mContinueTimes, RaceDuration(),
-                                    mGemRewardCount, [self](GameSceneGemResultPanel* panel) {
+                                    std::max(mGemRewardCount - mPaidGemCount, 0), [self](GameSceneGemResultPanel* panel) {
                                         // Bonus and boss levels never offer to keep lent gear.
                                         if (GameScene* scene = self.get()) scene->OnResultCompleted(panel, false);
                                     });

@@ -141,7 +141,10 @@ void GameScene::PlayGame() {
 
     GameWorldMap* worldMap = map();
     if (worldMap) worldMap->Play();
-    if (mBoss) mBoss->Play();
+    if (mBoss) {
+        mLiveBoss = mBoss;
+        mBoss->Play();
+    }
     host->StartCapacity();
     if (sceneMode == SceneMode::challenge) host->StartAccelerate(kChallengeBoost);
     SetCameraFarView();

@@ -159,8 +159,15 @@ TEST_F(RacerModels, EveryRiderControllerHasItsParametersAndStatesThatLeadBackToD
                 continue;
             }
             if (index == drive) continue;
+            const auto& transitions = base.states[static_cast<size_t>(index)].transitions;
+            // The rider holds the rocket up until the scene throws it or puts it away, however long the
+            // air time lasts.
+            if (name == "rocket_attack_start") {
+                if (!transitions.empty()) faults.At(path) << "'rocket_attack_start' leaves by itself";
+                continue;
+            }
             bool back = false;
-            for (const engine::AnimatorTransition& t : base.states[static_cast<size_t>(index)].transitions)
+            for (const engine::AnimatorTransition& t : transitions)
                 back = back || (t.to == drive && t.hasExitTime && t.conditions.empty());
             if (!back) faults.At(path) << "state '" << name << "' never goes back to 'drive'";
         }
@@ -193,7 +200,7 @@ double SecondsBackToDrive(engine::Animator& animator, const std::string& state, 
 
 // The cadence the weapons were tuned for: each attack motion is still playing at its trigger moment
 // (the delay and one fixed step), and the rider rests in "drive" again by the time the weapon's interval
-// after that moment (after a gun's whole burst) has passed, at every level; "hurt" and the rocket states
+// after that moment (after a gun's whole burst) has passed, at every level; "hurt" and the rocket throw
 // come back too.
 TEST_F(RacerModels, RiderMotionsHoldTheirTriggerMomentAndReturnInTimeForTheNextAttack) {
     ASSERT_FALSE(WeaponTemplate::Dic().empty());
@@ -211,7 +218,7 @@ TEST_F(RacerModels, RiderMotionsHoldTheirTriggerMomentAndReturnInTimeForTheNextA
         }
         animator->SetController(data);
         bool unused = false;
-        for (const char* state : {"hurt", "rocket_attack_start", "rocket_attack"})
+        for (const char* state : {"hurt", "rocket_attack"})
             if (SecondsBackToDrive(*animator, state, 0.0, unused) < 0.0)
                 faults.At(path) << "'" << state << "' never comes back to 'drive'";
         for (WeaponTemplate* weapon : WeaponTemplate::Dic()) {

@@ -153,14 +153,15 @@ TEST_F(CheatingTest, TheBoxHoldsThePointerOverTheWholeScreen) {
     ASSERT_NE(Start("\"cheating\": true"), nullptr) << Errors();
     CheatingBox* box = OpenDebugBox();
     ASSERT_NE(box, nullptr);
-    // Below the box's panel, on the road where a tap would start the race.
-    Tap(engine::Vec2(360.f, 120.f));
+    // Below the box's panel, on the road where a tap would start the race (beside the shield button).
+    const engine::Vec2 road(260.f, 120.f);
+    Tap(road);
     Unscaled(0.5);
     EXPECT_TRUE(GameScene::instance->FindNode("HomePage")->activeSelf())
         << "the race did not start behind the box";
     TapIn(box->node(), "close");
     Frames(2);
-    Tap(engine::Vec2(360.f, 120.f));
+    Tap(road);
     Unscaled(0.5);
     EXPECT_FALSE(GameScene::instance->FindNode("HomePage")->activeSelf())
         << "without the box the same tap starts it";

@@ -69,7 +69,7 @@ protected:
         SampleSound2D::OnKey2Audio = nullptr;
         felt = nullptr;
         ReopenStore();
-        GameScene::ResetForTests();
+        ResetSceneStatics();
         heard.clear();
         log.Clear();
     }

@@ -56,7 +56,7 @@ protected:
     // Ends the run; the next Start begins another on the same data folder.
     void Restart() {
         if (engine) ReopenStore();
-        GameScene::ResetForTests();
+        ResetSceneStatics();
         opened.clear();
         settingsClosed = 0;
         log.Clear();

@@ -124,7 +124,7 @@ protected:
     // After ReopenStore: the next case starts the game again on the same data folder.
     void NextRun(std::unique_ptr<engine::KeyValueStore>& store) {
         store.reset();
-        GameScene::ResetForTests();
+        ResetSceneStatics();
         log.Clear();
     }
 };

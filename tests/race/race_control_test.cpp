@@ -95,7 +95,7 @@ protected:
         engine->Shutdown();
         engine.reset();
         startuptest::ResetRun();
-        GameScene::ResetForTests();
+        ResetSceneStatics();
         sounds.clear();
         log.Clear();
     }

@@ -165,7 +165,7 @@ protected:
         engine->Shutdown();
         engine.reset();
         startuptest::ResetRun();
-        GameScene::ResetForTests();
+        ResetSceneStatics();
         offers.clear();
         results.clear();
         taskPanels = ratings = 0;
@@ -177,10 +177,13 @@ protected:
     GameScene* Race(Mode mode) {
         GameScene* scene = Reach();
         if (!scene) return nullptr;
-        // A later level's home page offers a loan before the racer is built: declined, own gear.
-        if (trial) {
-            if (trial->onCallback) trial->onCallback(true);
+        // From the second level on the home page may offer a trial first: declined, the racer stands on
+        // own gear.
+        if (TrialPanel* offer = trial) {
             trial = nullptr;
+            offer->node()->engine().Destroy(offer->node());
+            offer->onCallback(true);
+            Frames(1);
         }
         Tap(kTouch);
         GameScene::sceneMode = mode;

@@ -59,7 +59,13 @@ class RaceSceneTest : public startuptest::StartupTest {
 protected:
     void SetUp() override {
         StartupTest::SetUp();
+        ResetSceneStatics();
+    }
+    // A new process's scene statics, except that the task list counts as shown already this process,
+    // so a later level's home page does not open it over the road (the home page's tests set it).
+    static void ResetSceneStatics() {
         GameScene::ResetForTests();
+        GameScene::sHasDisplayTaskPanel = true;
     }
     void TearDown() override {
         StartupTest::TearDown();

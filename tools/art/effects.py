@@ -199,6 +199,12 @@ EFFECTS = {
     "ITO/saoshedibiao": {"components": [burst("#C8A070", "smoke", 16, size=(0.2, 0.4), speed=(1.0, 2.5),
                                               life=(0.3, 0.6), additive=False)]},
     "ITO/hit": hit("#FFD060", "spark"),
+    # The garages' level-up: sparks rising round the item.
+    "ITO/levelup": {"components": [system(
+        duration=1.2, looping=False, startLifetime=[0.6, 1.1], startSpeed=[0.8, 1.8], startSize=[0.08, 0.2],
+        startColor="#FFE060", gravityModifier=-0.4, rateOverTime=60, bursts=[[0, 40]], maxParticles=120,
+        shape={"type": "Circle", "radius": 0.8}, colorOverLifetime=fade("#FFE060"), sizeOverLifetime=[1, 0.2],
+        material=material("spark"))]},
     "ITO/suduxian": speed_lines("#FFFFFF"),
     "Weapon/weapon11": cone_burst("#FFD080", "spark", 18, (0.08, 0.2), (4.0, 7.0), (0.08, 0.16)),
     "Explode/Explode": hit("#FFE070", "ring", 30),

@@ -380,6 +380,15 @@ SCENE_BUTTONS = {  # name: (rim colour, inner colour, glyph in a 128 box)
     # The way out of a challenge or New-Year race: back to the campaign.
     "end_back": ("#7a3a10", "#f0a030",
                  '<path d="M30,64 L62,32 L62,50 L98,50 L98,78 L62,78 L62,96 Z" fill="#fff" stroke="#1b1b2b" stroke-width="5" stroke-linejoin="round"/>'),
+    # The garages: back to the race scene, and the arrows to the neighbouring item.
+    "shop_back": ("#1d3a6a", "#3a78d0",
+                  '<path d="M30,64 L62,32 L62,50 L98,50 L98,78 L62,78 L62,96 Z" fill="#fff" stroke="#1b1b2b" stroke-width="5" stroke-linejoin="round"/>'),
+    "shop_arrow_left": ("#7a5a10", "#f0c030",
+                        '<path d="M76,28 L40,64 L76,100" fill="none" stroke="#1b1b2b" stroke-width="22" stroke-linecap="round" stroke-linejoin="round"/>'
+                        '<path d="M76,28 L40,64 L76,100" fill="none" stroke="#fff" stroke-width="12" stroke-linecap="round" stroke-linejoin="round"/>'),
+    "shop_arrow_right": ("#7a5a10", "#f0c030",
+                         '<path d="M52,28 L88,64 L52,100" fill="none" stroke="#1b1b2b" stroke-width="22" stroke-linecap="round" stroke-linejoin="round"/>'
+                         '<path d="M52,28 L88,64 L52,100" fill="none" stroke="#fff" stroke-width="12" stroke-linecap="round" stroke-linejoin="round"/>'),
 }
 
 

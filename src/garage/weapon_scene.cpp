@@ -1,0 +1,134 @@
+#include "garage/weapon_scene.h"
+
+#include <cmath>
+
+#include "data/state/game_manager.h"
+#include "data/state/player_store.h"
+#include "data/state/shop_data_weapon.h"
+#include "data/state/shop_manager.h"
+#include "data/tables/sound_template.h"
+#include "data/tables/weapon_template.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/tween/tween_shortcuts.h"
+#include "garage/shop_tag_box.h"
+#include "garage/shop_weapon_item_attribute_panel.h"
+#include "ui/sample_sound2d.h"
+#include "ui/zp_utils.h"
+
+namespace {
+constexpr float kBobHeight = 0.15f;
+constexpr float kBobDuration = 3.f;
+constexpr float kGrowDuration = 0.3f;
+constexpr float kSpinDuration = 3.f;
+constexpr const char* kLevelUpEffect = "levelup";
+constexpr float kLevelUpLife = 2.f;
+}  // namespace
+
+int WeaponScene::lastEnterDays() {
+    return GameManager::store().GetInt(kLastEnterDaysKey, 0);
+}
+
+void WeaponScene::Awake() {
+    auto find = [this](engine::Weak<engine::Node>& slot, const char* name) {
+        slot = engine::Weak<engine::Node>(FindNode(name));
+        if (!slot) LOG_ERROR("garage") << "WeaponScene: the layout has no \"" << name << "\"";
+    };
+    find(mWeaponRoot, "WeaponRoot");
+    find(mGunRoot, "GunRoot");
+    find(mUpgradeEffectRoot, "upgradeEffectRoot");
+    GarageScene::Awake();
+}
+
+int WeaponScene::ItemCount() const {
+    ShopManager* shop = ShopManager::Instance();
+    return shop ? static_cast<int>(shop->weapons.size()) : 0;
+}
+
+ShopData* WeaponScene::ItemAt(int index) const {
+    ShopManager* shop = ShopManager::Instance();
+    if (!shop || index < 0 || index >= static_cast<int>(shop->weapons.size())) return nullptr;
+    return shop->weapons[static_cast<size_t>(index)];
+}
+
+ShopData* WeaponScene::TakeFirstItem() {
+    ShopDataWeapon* first = selected;
+    selected = nullptr;
+    if (!first)
+        if (ShopManager* shop = ShopManager::Instance()) first = shop->selectedWeapon();
+    return first;
+}
+
+ShopItemAttributePanel* WeaponScene::CreateItemPanel(engine::Node* parent) {
+    mShopWeaponItemAttributePanel = ShopWeaponItemAttributePanel::Create(parent);
+    return mShopWeaponItemAttributePanel;
+}
+
+void WeaponScene::Equip(ShopData* item) {
+    auto* weapon = dynamic_cast<ShopDataWeapon*>(item);
+    if (ShopManager* shop = ShopManager::Instance(); shop && weapon) shop->SetSelectedWeapon(weapon);
+}
+
+void WeaponScene::PlayUpgradeEffect() {
+    GameManager::PlayITOEffect(kLevelUpEffect, mUpgradeEffectRoot.get(), kLevelUpLife);
+}
+
+void WeaponScene::OnCreated() {
+    // Each root bobs about where the layout puts it, for the life of the scene.
+    for (engine::Node* root : {mWeaponRoot.get(), mGunRoot.get()}) {
+        if (!root) continue;
+        engine::tween::LocalMoveY(root, kBobHeight, kBobDuration)
+            .SetRelative()
+            .SetEase(engine::Ease::InOutSine)
+            .SetLoops(-1, engine::LoopType::Yoyo);
+    }
+}
+
+void WeaponScene::ResetWeapon() {
+    if (engine::Node* old = mLastWeaponObject.get()) engine().Destroy(old);
+    mLastWeaponObject = nullptr;
+    auto* item = dynamic_cast<ShopDataWeapon*>(ItemAt(mSelectIndex));
+    if (!item || !item->template_) return;
+    const WeaponTemplate& row = *item->template_;
+    const bool melee = row.type == WeaponType::stick;
+    engine::Node* parent = melee ? mWeaponRoot.get() : mGunRoot.get();
+    if (row.sound) SampleSound2D::PlayEffect(row.sound->key);
+    const std::string path = row.modelPath.empty() ? std::string(kPlaceholderModel) : row.modelPath;
+    engine::Node* model = parent ? ZPUtils::Instantiate(path, parent) : nullptr;
+    if (!model && parent)
+        LOG_ERROR("garage") << "weapon row '" << row.key << "': model '" << path << "' is not packaged; none shown";
+    mLastWeaponObject = engine::Weak<engine::Node>(model);
+    if (model) {
+        if (melee) {
+            model->transform().SetLocalScale(engine::Vec3(0.f));
+            engine::tween::Scale(model, 1.f, kGrowDuration).SetEase(engine::Ease::OutBack);
+            engine::tween::LocalRotate(model, engine::Vec3(0.f, 0.f, 360.f), kSpinDuration,
+                                       engine::RotateMode::Beyond360)
+                .SetEase(engine::Ease::Linear)
+                .SetLoops(-1, engine::LoopType::Restart);
+        } else {
+            GameManager::PlayFlash(model);
+        }
+    }
+    if (ShopItemAttributePanel* panel = itemPanel()) panel->SetShopData(item);
+    ShowArrows();
+    if (ShopTagBox* tags = tagBox()) tags->SetShopData(item);
+    ShowName(item);
+    SampleSound2D::PlayEffect("1012");
+    KeepRoomShown();
+}
+
+void WeaponScene::OnTouchScreenBegin(Data& data) {
+    mLastTouchScreenPosX = data.position.x;
+    SubscribeTouch(false);
+}
+
+void WeaponScene::OnDragScreen(Data& data) {
+    const float d = (data.position.x - mLastTouchScreenPosX) * CanvasUnitsPerPixel();
+    if (std::fabs(d) <= kSwipeStep) return;
+    // Past the ends the touch still ends here and ticks: nothing to step to, but the swipe is spent.
+    SetSelectIndex(d > 0.f ? mSelectIndex - 1 : mSelectIndex + 1);
+    UnsubscribeTouch();
+    Haptic();
+}

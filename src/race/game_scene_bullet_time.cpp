@@ -1,0 +1,329 @@
+// GameScene: the air time of a rocket ramp (bullet time at a treasure box) and the rockets the boss drops
+// for the player to throw back at it.
+#include <algorithm>
+
+#include "data/state/game_manager.h"
+#include "data/state/task_manager.h"
+#include "data/tables/constant_template.h"
+#include "data/tables/table_enums.h"
+#include "engine/anim/animator.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/core/transform.h"
+#include "engine/physics/collider.h"
+#include "engine/render/vignette.h"
+#include "engine/tween/tween_shortcuts.h"
+#include "engine/tween/tweens.h"
+#include "engine/ui/pointer_event_data.h"
+#include "race/currency_tips.h"
+#include "race/game_scene.h"
+#include "race/game_scene_blood_groove.h"
+#include "race/game_scene_gunsight.h"
+#include "race/game_scene_level_info.h"
+#include "ui/sample_sound2d.h"
+#include "ui/widget_event.h"
+#include "world/boss.h"
+#include "world/map_element_jumping_platform.h"
+#include "world/motorcycle_host.h"
+#include "world/player.h"
+#include "world/rocket.h"
+#include "world/treasure.h"
+
+namespace {
+
+using Taptic = ZPApplication::TapticImpactType;
+
+constexpr float kFade = 0.3f;
+constexpr float kCameraTilt = -8.f;
+constexpr float kCameraTime = 0.6f;
+constexpr float kBossShotDelay = 1.f;
+constexpr float kBossShotOver = 0.6f;
+constexpr float kExplodeStay = 2.f;
+
+const ConstantTemplate* Constants() {
+    return ConstantTemplate::Dic().empty() ? nullptr : *ConstantTemplate::Dic().begin();
+}
+
+float BulletTimeScale() {
+    const ConstantTemplate* row = Constants();
+    if (!row || row->BulletTime_timeScale <= 0.f) {
+        LOG_ERROR("race")
+            << "GameScene: no BulletTime_timeScale above 0 in ConstantTemplate; bullet time at 1";
+        return 1.f;
+    }
+    return row->BulletTime_timeScale;
+}
+
+int TreasureGems() {
+    const ConstantTemplate* row = Constants();
+    return row ? std::max(row->BulletTime_GemReward, 0) : 0;
+}
+
+void CrossFade(Player* rider, const char* state, float seconds) {
+    if (rider && rider->animator) rider->animator->CrossFadeInFixedTime(state, seconds);
+}
+
+}  // namespace
+
+// --- Bullet time ---
+
+void GameScene::OnHangTimeEnter(MapElementJumpingPlatform* platform) {
+    MotorcycleHost* host = LiveHost();
+    if (!host || mFailedHost.get() == host->node() || mIsBulletTiming) return;
+    // After the finish the racer only rolls out: the result flow waits on scaled time.
+    if (mRaceOver != RaceOver::none) return;
+    Rocket* rocket = platform ? platform->rocket.get() : nullptr;
+    Player* rider = host->player;
+    if (!rocket || !rider) {
+        LOG_WARN("race") << "GameScene: air time without a rocket or a rider; no bullet time";
+        return;
+    }
+    HidePause();
+    if (mLevelInfo) mLevelInfo->Hide();
+    if (mBloodGroove) mBloodGroove->Hide();
+    mIsBulletTiming = true;
+    SetCameraBulletTime(true);
+    CrossFade(rider, "rocket_attack_start", kFade);
+    rider->weaponVisiable(false);
+    mLastRocket = rocket->AppendToPlayer(rider);
+    Treasure* treasure = Treasure::Create(rider);
+    mLastTreasure = treasure;
+    if (!treasure) return;  // logged; the landing still ends bullet time
+    engine::Weak<GameScene> self(this);
+    engine::Weak<Treasure> weak(treasure);
+    treasure->onEnterCompleted.Subscribe([self, weak] {
+        if (GameScene* s = self.get()) s->OnTreasureEnterCompleted(weak.get());
+    });
+}
+
+void GameScene::OnTreasureEnterCompleted(Treasure* treasure) {
+    // Landed or wrecked before the box was in place.
+    if (!mIsBulletTiming || !treasure || mLastTreasure.get() != treasure) return;
+    if (!mGunsight) mGunsight = GameSceneGunsight::Create();
+    if (mGunsight) {
+        mGunsight->target = treasure;
+        mGunsight->Show();
+    }
+    SetVignettingEnabled(true, kFade);
+    GameManager::SetTimeScale(BulletTimeScale(), kFade, 0.f);
+    // Added after the ordinary pointer-down handler, so a touch first keeps the racer driving and
+    // re-centres its target, then throws.
+    RemoveHangTimeTouch();
+    if (WidgetEvent* relay = mScreenEvent.get()) {
+        engine::Weak<GameScene> self(this);
+        mHangTimeTouchToken = relay->onPointerDown.Subscribe([self](WidgetEvent::Data& d) {
+            if (GameScene* s = self.get()) s->OnScreenTouchInHangTime(d);
+        });
+    }
+    if (MotorcycleHost* host = LiveHost())
+        if (host->player) host->player->ikTarget = engine::Weak<engine::Node>(treasure->gunSight);
+}
+
+void GameScene::OnScreenTouchInHangTime(engine::PointerEventData& data) {
+    (void)data;
+    if (!mIsBulletTiming) return;
+    MotorcycleHost* host = LiveHost();
+    Player* rider = host ? host->player : nullptr;
+    if (rider && rider->animator) rider->animator->Play("rocket_attack", -1, 0.f);
+    Rocket* rocket = mLastRocket.get();
+    engine::Node* warhead = rocket ? rocket->warHead.get() : nullptr;
+    if (Treasure* treasure = mLastTreasure.get()) {
+        engine::Weak<GameScene> self(this);
+        treasure->BeAttacked(warhead, [self](bool hit) {
+            if (GameScene* s = self.get()) s->OnAttackTreasureCompleted(hit);
+        });
+    }
+    ExitBulletTime();
+    if (mGunsight) mGunsight->Hide();
+}
+
+void GameScene::OnAttackTreasureCompleted(bool hit) {
+    if (hit) {
+        const int gems = TreasureGems();
+        // Paid now, so a death before the finish keeps them; the count carries them for the reports,
+        // and a result panel that pays the count is handed it without them.
+        mGemRewardCount += gems;
+        mPaidGemCount += gems;
+        GameManager::AddGem(gems, "treasure");
+        MotorcycleHost* host = LiveHost();
+        CurrencyTips::Show(gems, host && host->player ? host->player->spinePoint : nullptr, true);
+        if (TaskManager* tasks = TaskManager::Instance()) tasks->HitTreasure();
+        ExcuteUrgentTask(UrgentTaskType::treasure);
+    }
+    ShakeCamera(Taptic::Heavy);
+}
+
+void GameScene::ExitBulletTime() {
+    mIsBulletTiming = false;
+    SetCameraBulletTime(false);
+    GameManager::SetTimeScale(1.f, kFade, 0.f);
+    SetVignettingEnabled(false, kFade);
+    RemoveHangTimeTouch();
+    if (MotorcycleHost* host = LiveHost())
+        if (host->player) host->player->ikTarget.reset();
+    // A finish inside the air time has put the HUD away for the result flow.
+    if (mRaceOver != RaceOver::none) return;
+    ShowPause();
+    if (mLevelInfo) mLevelInfo->Show();
+    if (mBloodGroove) mBloodGroove->Show();
+}
+
+void GameScene::OnHangTimeExit() {
+    MotorcycleHost* host = LiveHost();
+    if (!host || mFailedHost.get() == host->node()) return;
+    // Air time that never took a rocket (a ramp after the finish) has nothing to put back.
+    if (!mIsBulletTiming && !mLastRocket) return;
+    if (Player* rider = host->player) {
+        // A boss level races without the weapon.
+        rider->weaponVisiable(!mBoss);
+        CrossFade(rider, "drive", kFade);
+    }
+    if (Rocket* rocket = mLastRocket.get()) engine().Destroy(rocket->node());
+    mLastRocket.reset();
+    if (!mIsBulletTiming) return;  // the shot already left bullet time
+    if (mGunsight) mGunsight->Hide();
+    if (Treasure* treasure = mLastTreasure.get()) treasure->Leave();
+    ExitBulletTime();
+}
+
+void GameScene::AbortBulletTime() {
+    const bool wasBulletTiming = mIsBulletTiming;
+    mIsBulletTiming = false;
+    RemoveHangTimeTouch();
+    if (mGunsight) mGunsight->Hide();
+    if (wasBulletTiming) {
+        SetVignettingEnabled(false, kFade);
+        SetCameraBulletTime(false);
+        // A warhead already in flight decides the treasure itself.
+        if (Treasure* treasure = mLastTreasure.get()) treasure->Leave();
+    }
+    if (MotorcycleHost* host = LiveHost())
+        if (host->player) host->player->ikTarget.reset();
+    if (Rocket* rocket = mLastRocket.get()) engine().Destroy(rocket->node());
+    mLastRocket.reset();
+}
+
+void GameScene::RemoveHangTimeTouch() {
+    if (mHangTimeTouchToken == 0) return;
+    if (WidgetEvent* relay = mScreenEvent.get()) relay->onPointerDown.Unsubscribe(mHangTimeTouchToken);
+    mHangTimeTouchToken = 0;
+}
+
+void GameScene::SetCameraBulletTime(bool on) {
+    engine::Node* camera = FindNode("MainCamera");
+    if (!camera) return;
+    engine::Tweens::Of(engine()).Kill(camera);
+    engine::tween::LocalMove(camera, engine::Vec3(0.f), kCameraTime)
+        .SetEase(engine::Ease::InOutSine)
+        .SetUnscaled();
+    engine::tween::LocalRotate(camera, engine::Vec3(on ? kCameraTilt : 0.f, 0.f, 0.f), kCameraTime)
+        .SetEase(engine::Ease::InOutSine)
+        .SetUnscaled();
+}
+
+void GameScene::SetVignettingEnabled(bool on, float duration) {
+    engine::Node* camera = FindNode("MainCamera");
+    auto* vignette = camera ? camera->GetComponent<engine::Vignette>() : nullptr;
+    if (!vignette) {
+        if (on) LOG_WARN("race") << "GameScene: \"MainCamera\" has no Vignette; bullet time without one";
+        return;
+    }
+    vignette->SetEnabled(true);
+    auto& tweens = engine::Tweens::Of(engine());
+    tweens.Kill(vignette);
+    if (on) {
+        vignette->intensity = 0.f;
+        vignette->blur = 0.5f;
+        vignette->blurSpread = 0.f;
+        vignette->chromaticAberration = 0.f;
+    }
+    engine::Weak<engine::Vignette> weak(vignette);
+    auto field = [&](float engine::Vignette::*member, float end) {
+        // Not linked to the camera: the camera's own moves kill what is linked to it.
+        return engine::tween::To<float>(
+                   engine(), nullptr, [weak, member] { return weak ? weak.get()->*member : 0.f; },
+                   [weak, member](const float& v) {
+                       if (weak) weak.get()->*member = v;
+                   },
+                   end, duration)
+            .SetTarget(vignette)
+            .SetEase(engine::Ease::Linear)
+            .SetUnscaled();
+    };
+    field(&engine::Vignette::intensity, on ? 4.f : 0.f);
+    field(&engine::Vignette::blurSpread, on ? 3.f : 0.f);
+    engine::TweenHandle fringe = field(&engine::Vignette::chromaticAberration, on ? 8.f : 0.f);
+    if (!on)
+        fringe.OnComplete([weak] {
+            if (weak) weak->SetEnabled(false);
+        });
+}
+
+// --- Boss rockets ---
+
+MotorcycleHost* GameScene::BossRocketHost() const {
+    MotorcycleHost* host = mBossRocketHost.get();
+    if (!host || host != LiveHost() || mFailedHost.get() == host->node()) return nullptr;
+    return host;
+}
+
+void GameScene::OnGetRocket(engine::Collider* collider) {
+    MotorcycleHost* host = LiveHost();
+    if (!collider || !host || mFailedHost.get() == host->node()) return;
+    engine::Node* pickup = collider->node();
+    Player* rider = host->player;
+    engine::Node* rocket = pickup->Find("weaponRocket");
+    engine::Node* mount = rider ? rider->rockectMountPoint() : nullptr;
+    if (!rocket || !mount) {
+        LOG_ERROR("race") << "GameScene: a rocket pick-up '" << pickup->name()
+                          << "' without \"weaponRocket\", or a rider without a mount; not taken";
+        return;
+    }
+    SampleSound2D::PlayEffect("1032");
+    // The idle spin and bob, and the beam that marks a rocket waiting on the road.
+    engine::Tweens::Of(engine()).Kill(engine::TweenId(static_cast<const void*>(rocket)));
+    if (auto* idle = rocket->GetComponent<Rocket>()) {
+        if (engine::Node* beam = idle->mLightBeam.get()) engine().Destroy(beam);
+        idle->mLightBeam.reset();
+    }
+    rocket->SetParent(mount, false);
+    rocket->transform().SetLocalPosition(engine::Vec3(0.f));
+    rocket->transform().SetLocalRotation(engine::Quat(1.f, 0.f, 0.f, 0.f));
+    rocket->transform().SetLocalScale(engine::Vec3(1.f));
+    mLastBossRocket = rocket;
+    engine().Destroy(pickup);
+    if (engine::Node* burst = GameManager::PlayEffect("Explode", rocket))
+        engine().Destroy(burst, kExplodeStay);
+    CrossFade(rider, "rocket_attack_start", kFade);
+    rider->weaponVisiable(false);
+    Boss* boss = mLiveBoss.get();
+    rider->ikTarget = engine::Weak<engine::Node>(boss ? boss->attackTarget : nullptr);
+    mBossRocketHost = host;
+    RegisterMethod("OnShootBoss", &GameScene::OnShootBoss);
+    Invoke("OnShootBoss", kBossShotDelay);
+}
+
+void GameScene::OnShootBoss() {
+    MotorcycleHost* host = BossRocketHost();
+    if (!host) return;  // wrecked meanwhile
+    ShakeCamera(Taptic::Heavy);
+    engine::Node* rocket = mLastBossRocket.get();
+    engine::Node* warhead = rocket ? rocket->FindDeep("warhead") : nullptr;
+    if (Boss* boss = mLiveBoss.get(); boss && warhead)
+        boss->BeAttacked(warhead, host);
+    else
+        LOG_WARN("race") << "GameScene: a boss rocket with no warhead or no boss to throw it at";
+    CrossFade(host->player, "rocket_attack", kFade);
+    RegisterMethod("OnShootBossOver", &GameScene::OnShootBossOver);
+    Invoke("OnShootBossOver", kBossShotOver);
+}
+
+void GameScene::OnShootBossOver() {
+    MotorcycleHost* host = BossRocketHost();
+    if (!host) return;
+    if (engine::Node* rocket = mLastBossRocket.get()) engine().Destroy(rocket);
+    mLastBossRocket.reset();
+    CrossFade(host->player, "drive", 1.f);
+    if (host->player) host->player->ikTarget.reset();
+}

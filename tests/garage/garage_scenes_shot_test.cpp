@@ -1,0 +1,89 @@
+// Both garages as the player sees them, drawn by OpenGL in English and in Farsi: the vehicle on its
+// turntable, a melee weapon and a gun over the pedestal, each reached by tapping the arrows, with the
+// item panel, tag strip and name. A few pixels are checked; the pictures go to
+// $MC_SCREENSHOT_GARAGE_SCENE_DIR (default the working folder) as garage_<item>_<language>.png to be
+// looked at. On the display when there is one (ctest runs it once more under Xvfb), else SDL's
+// offscreen driver.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "data/state/game_manager.h"
+#include "data/state/shop_manager.h"
+#include "data/state/theme_manager.h"
+#include "data/tables/weapon_template.h"
+#include "engine/core/node.h"
+#include "engine/resources/texture.h"
+#include "garage/garage_scene_fixture.h"
+#include "support/gl_ui_shot.h"
+
+using namespace engine;
+
+namespace garagetest {
+namespace {
+
+enum class Item { vehicle, melee, gun };
+
+struct Shot {
+    const char* name;
+    const char* appTag;
+    Item item;
+};
+
+using testsupport::Count;
+using testsupport::ScreenRect;
+
+class GarageSceneShot : public racetest::RaceSceneShotOf<GarageSceneTest>, public ::testing::WithParamInterface<Shot> {
+};
+
+TEST_P(GarageSceneShot, TheGarageOnItsItem) {
+    const Shot& shot = GetParam();
+    ASSERT_NE(Reach(shot.appTag), nullptr) << backendError;
+    GameManager::SetGuideFirstUse(false);
+    GameManager::SetGuideFirstBuy(false);
+    ThemeManager::Instance()->playTimes = 12;
+    GameManager::SetCoin(12840);
+    GameManager::SetGem(356);
+    ShopManager* shop = ShopManager::Instance();
+    int target = 0;
+    if (shot.item == Item::vehicle) {
+        target = 2;
+        ASSERT_NE(Enter<MotorcycleScene>(shop->motorcycles.front()), nullptr);
+    } else {
+        const WeaponType type = shot.item == Item::melee ? WeaponType::stick : WeaponType::gun;
+        for (ShopDataWeapon* w : shop->weapons)
+            if (w->index > 1 && w->template_->type == type) {
+                target = w->index;
+                break;
+            }
+        ASSERT_NE(Enter<WeaponScene>(shop->weapons.front()), nullptr);
+    }
+    for (int i = 0; i < target; ++i) TapGarage("rightArrow");
+    ASSERT_EQ(garage()->selectIndex(), target);
+    Seconds(1.2);  // dropped in, grown in
+
+    auto picture = Shoot(nullptr, testsupport::ShotIn("MC_SCREENSHOT_GARAGE_SCENE_DIR",
+                                                      std::string("garage_") + shot.name + ".png"));
+    ASSERT_TRUE(picture);
+    // The name in white over the room, and both arrows in their yellow.
+    const Rect name = ScreenRect(GarageNode("name"));
+    EXPECT_GT(Count(picture, name, [](Color c) { return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; }), 150);
+    for (const char* arrow : {"leftArrow", "rightArrow"}) {
+        const Rect r = ScreenRect(GarageNode(arrow));
+        EXPECT_GT(Count(picture, r, [](Color c) { return c.r > 0.8f && c.g > 0.6f && c.b < 0.4f; }),
+                  int(r.width * r.height * 0.08f))
+            << arrow;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Garages, GarageSceneShot,
+                         ::testing::Values(Shot{"vehicle_en", "en_gp", Item::vehicle},
+                                           Shot{"melee_en", "en_gp", Item::melee},
+                                           Shot{"gun_en", "en_gp", Item::gun},
+                                           Shot{"vehicle_fa", "en_arab", Item::vehicle},
+                                           Shot{"melee_fa", "en_arab", Item::melee},
+                                           Shot{"gun_fa", "en_arab", Item::gun}),
+                         [](const ::testing::TestParamInfo<Shot>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace garagetest
