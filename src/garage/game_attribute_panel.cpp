@@ -60,8 +60,12 @@ void GameAttributePanel::Awake() {
     if (CustomButton* b = ccmotor_CustomButton.get())
         b->onClick.Subscribe([this] { OnClickUpgradeMotor(); }, this);
     if (GameManager::guideFirstUpgrade()) {
-        if (engine::Node* weapon = ccweapon_CustomButton.node())
+        if (engine::Node* weapon = ccweapon_CustomButton.node()) {
             mUpgradeFingerHint = engine::Weak<engine::Node>(GameManager::ShowFingerHint(weapon));
+            // The hint's own canvas would lift the button over everything, the popups opened over the
+            // page too (settings, debug box), and take their taps: it sorts with the page instead.
+            if (auto* canvas = weapon->GetComponent<engine::Canvas>()) canvas->overrideSorting = false;
+        }
     }
 }
 
