@@ -272,8 +272,8 @@ TEST_F(HomePageTest, EachButtonOpensFromItsLevelOn) {
         EXPECT_NE(scene->mAirdropGiftbox, nullptr);
         if (scene->mGameAttributePanel) {
             ShopManager* shop = ShopManager::Instance();
-            EXPECT_EQ(scene->mGameAttributePanel->weapon, shop->selectedWeapon());
-            EXPECT_EQ(scene->mGameAttributePanel->motor, shop->selectedMotorcycle());
+            EXPECT_EQ(scene->mGameAttributePanel->mShopDataWeapon, shop->selectedWeapon());
+            EXPECT_EQ(scene->mGameAttributePanel->mShopDataMotorcycle, shop->selectedMotorcycle());
         }
     }
 }
@@ -383,7 +383,7 @@ TEST_F(HomePageTest, TheTrialIsOfferedOncePerLevelNumberPerProcessAndPrefersTheR
         const int index = shop->trialWeaponIndex();
         ASSERT_NE(Home(4, false), nullptr);
         ASSERT_EQ(trials, std::vector<std::string>{"weapon"});
-        auto* weapon = dynamic_cast<ShopDataWeapon*>(trial->shopData);
+        auto* weapon = dynamic_cast<ShopDataWeapon*>(trial->shopData.get());
         ASSERT_NE(weapon, nullptr);
         const bool configured = std::find(list.begin(), list.end(), weapon->template_) != list.end();
         EXPECT_EQ(trial->state, configured ? TrialPanel::State::trial : TrialPanel::State::trialAds);
@@ -409,15 +409,15 @@ TEST_F(HomePageTest, TheTrialIsOfferedOncePerLevelNumberPerProcessAndPrefersTheR
         ASSERT_NE(Home(5, false), nullptr);
         ASSERT_EQ(trials, std::vector<std::string>{"motor"});
         EXPECT_EQ(trial->state, TrialPanel::State::trialAds);
-        auto* motor = dynamic_cast<ShopDataMotorcycle*>(trial->shopData);
+        auto* motor = dynamic_cast<ShopDataMotorcycle*>(trial->shopData.get());
         ASSERT_NE(motor, nullptr);
         trial->onCallback(false);
         GameScene* scene = GameScene::instance.get();
         ASSERT_NE(scene->mHost, nullptr);
         EXPECT_EQ(scene->mHost->template_, motor->template_);
-        EXPECT_EQ(scene->mGameAttributePanel->motor, motor);
-        EXPECT_TRUE(scene->mGameAttributePanel->isMotorTrial);
-        EXPECT_FALSE(scene->mGameAttributePanel->isWeaponTrial);
+        EXPECT_EQ(scene->mGameAttributePanel->mShopDataMotorcycle, motor);
+        EXPECT_TRUE(scene->mGameAttributePanel->mIsMotorTrial);
+        EXPECT_FALSE(scene->mGameAttributePanel->mIsWeaponTrial);
         EXPECT_EQ(Hosts(), 1);
     }
     {
@@ -509,7 +509,7 @@ TEST_F(HomePageTest, TheRecommendedVehicleRebuildsTheRacerOnlyWhenObtained) {
         EXPECT_EQ(old.get() == nullptr, obtained);
         EXPECT_EQ(shop->selectedMotorcycle() == item, obtained);
         EXPECT_EQ(scene->mHost->template_ == item->template_, obtained);
-        EXPECT_EQ(scene->mGameAttributePanel->motor == item, obtained);
+        EXPECT_EQ(scene->mGameAttributePanel->mShopDataMotorcycle == item, obtained);
         EXPECT_EQ(Hosts(), 1);
     }
 }
@@ -845,7 +845,7 @@ TEST_F(HomePageTest, GearGrantedDuringATrialKeepsTheLentItemInUseAndOnTheStrip) 
     GameScene* scene = Home(3, false);
     ASSERT_NE(scene, nullptr);
     ASSERT_EQ(trials, std::vector<std::string>{"weapon"});
-    auto* lent = static_cast<ShopDataWeapon*>(trial->shopData);
+    auto* lent = static_cast<ShopDataWeapon*>(trial->shopData.get());
     trial->onCallback(false);
     ASSERT_NE(scene->mHost, nullptr);
     ASSERT_EQ(scene->mHost->player->weapon, lent->template_);
@@ -865,10 +865,10 @@ TEST_F(HomePageTest, GearGrantedDuringATrialKeepsTheLentItemInUseAndOnTheStrip) 
     EXPECT_EQ(scene->mHost->player->weapon, lent->template_) << "the lend lasts this race";
     GameAttributePanel* strip = scene->mGameAttributePanel;
     ASSERT_NE(strip, nullptr);
-    EXPECT_EQ(strip->weapon, lent);
-    EXPECT_TRUE(strip->isWeaponTrial) << "never an owned weapon that is not in use";
-    EXPECT_EQ(strip->motor, shop->selectedMotorcycle());
-    EXPECT_FALSE(strip->isMotorTrial);
+    EXPECT_EQ(strip->mShopDataWeapon, lent);
+    EXPECT_TRUE(strip->mIsWeaponTrial) << "never an owned weapon that is not in use";
+    EXPECT_EQ(strip->mShopDataMotorcycle, shop->selectedMotorcycle());
+    EXPECT_FALSE(strip->mIsMotorTrial);
     EXPECT_EQ(shop->selectedWeapon(), granted) << "the next races ride the new weapon";
 }
 

@@ -1,6 +1,6 @@
 // The panels the race opens are made through replaceable factories: a fake answers in place of the
-// panel and the guard puts the panel's own body back; a panel that is not built yet takes its way out
-// that pays nothing, at once, with one log line.
+// panel and the guard puts the panel's own body back; a panel that cannot open takes its way out that
+// pays nothing, at once, and logs why.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -43,7 +43,7 @@ TEST(PanelFactory, AFakeAnswersInsteadOfThePanelUntilItsGuardGoes) {
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "PausePanel: no layer to open on"));
 }
 
-TEST(PanelFactory, StandInsCloseAtOnceWithNothingPaidAndLogOneLine) {
+TEST(PanelFactory, ARecommendationThatCannotOpenClosesAtOnceWithNothingPaidAndSaysWhy) {
     struct Case {
         const char* panel;
         std::function<void(std::function<void()> close)> open;
@@ -58,8 +58,7 @@ TEST(PanelFactory, StandInsCloseAtOnceWithNothingPaidAndLogOneLine) {
         int closed = 0;
         c.open([&] { ++closed; });
         EXPECT_EQ(closed, 1);
-        ASSERT_EQ(log.records().size(), 1u);
-        EXPECT_TRUE(log.Contains(engine::LogLevel::Info, std::string(c.panel) + ": not built yet"));
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, std::string(c.panel) + ": the layout"));
     }
 }
 

@@ -1,6 +1,6 @@
-// The stand-ins the race still opens take the way that pays nothing, on the start-up road: a trial offer
-// answers "closed". (The end-of-race panels are built: tests/race/revive_offer_test.cpp,
-// result_flow_test.cpp and challenge_lottery_test.cpp.)
+// What the race opens through a factory takes the way that pays nothing when no panel answers. (The
+// end-of-race panels are built: tests/race/revive_offer_test.cpp, result_flow_test.cpp and
+// challenge_lottery_test.cpp; the trial offer: tests/race/trial_offer_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,7 +11,6 @@
 #include "data/state/game_manager.h"
 #include "data/state/task_manager.h"
 #include "features/task_panel.h"
-#include "garage/trial_panel.h"
 #include "support/race_scene_fixture.h"
 
 namespace racetest {
@@ -19,26 +18,6 @@ namespace {
 
 using Mode = GameScene::SceneMode;
 using PanelStandIns = RaceSceneTest;
-
-TEST_F(PanelStandIns, ATrialOfferAnswersClosedOnceSetUpWithNothingLent) {
-    GameScene* scene = Reach();
-    ASSERT_NE(scene, nullptr);
-    engine::Node* popups = scene->FindNode("PopupLayer");
-
-    // A trial offer answers "closed" once its owner has set it up, and is gone: nothing lent.
-    for (auto create : {&MotorTrialPanel::Create, &WeaponTrialPanel::Create}) {
-        TrialPanel* trial = create(popups);
-        ASSERT_NE(trial, nullptr);
-        engine::Weak<TrialPanel> alive(trial);
-        std::vector<bool> answers;
-        trial->state = TrialPanel::State::trialAds;
-        trial->onCallback = [&](bool isClose) { answers.push_back(isClose); };
-        Frames(3);
-        EXPECT_EQ(answers, std::vector<bool>{true});
-        EXPECT_EQ(alive.get(), nullptr);
-    }
-    EXPECT_EQ(ErrorCount(), 0u) << Errors();
-}
 
 // After a race the task panel opens only for a completed task waiting for its reward, through its
 // factory; the race's progress is saved either way, so a panel that is never finished loses nothing.

@@ -76,6 +76,9 @@ protected:
             return nullptr;
         });
 
+    // The later levels' loan offers are declined: these races ride own gear.
+    NoTrialOffers noTrials;
+
     void SetUp() override {
         RaceSceneTest::SetUp();
         urgentPanels = 0;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,13 +29,31 @@
 #include "engine/resources/texture.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
+#include "garage/trial_panel.h"
 #include "race/game_scene.h"
+#include "ui/panel_stand_in.h"
 #include "engine/services/key_value_store.h"
 #include "support/gl_window.h"
 #include "support/recording_bridge.h"
 #include "support/ui_tap.h"
 
 namespace racetest {
+
+// A trial offer that the player declines on its first frame: for the tests of what follows the home
+// page, whose later levels offer a loan before the racer is built.
+class DecliningTrialPanel : public TrialPanel {
+protected:
+    void Start() override { Completed(true); }
+};
+// While it lives, every trial offer is declined at once and the racer rides own gear.
+struct NoTrialOffers {
+    static TrialPanel* Declining(engine::Node* parent) {
+        engine::Node* n = panel_stand_in::MakeNode("DecliningTrial", parent);
+        return n ? n->AddComponent<DecliningTrialPanel>() : nullptr;
+    }
+    decltype(MotorTrialPanel::factory.Scoped(nullptr)) motor = MotorTrialPanel::factory.Scoped(&Declining);
+    decltype(WeaponTrialPanel::factory.Scoped(nullptr)) weapon = WeaponTrialPanel::factory.Scoped(&Declining);
+};
 
 class RaceSceneTest : public startuptest::StartupTest {
 protected:
@@ -155,6 +174,8 @@ public:
 class PanelSceneTest : public RaceSceneTest {
 protected:
     PanelApp* bridge = nullptr;
+    // The later levels' loan offers are declined at once unless a test resets this to meet them.
+    std::optional<NoTrialOffers> noTrials{std::in_place};
     // The bridge's ad calls and events, in order.
     std::vector<std::string> calls;
 

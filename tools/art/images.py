@@ -240,6 +240,7 @@ def sprites():
     out += setting_sprites(atlas)
     out += lottery_sprites(atlas)
     out += event_sprites(atlas)
+    out += offer_sprites(atlas)
     out += result_sprites(atlas)
     out += hud_sprites()
     # Textures the world draws.
@@ -417,6 +418,22 @@ def event_sprites(atlas):
         '<rect x="10" y="20" width="140" height="56" rx="12" fill="#2fa84f" fill-opacity="0.9" stroke="#ffffff" stroke-width="6"/>'
         '<path d="M52,48 L70,64 L108,30" fill="none" stroke="#ffffff" stroke-width="10" stroke-linecap="round" stroke-linejoin="round"/>'
         '</g>')))
+    return out
+
+
+def offer_sprites(atlas):
+    """The home upgrade strip and the item offers: the frame behind an offered item's picture (white, the
+    layout tints it in the quality colour), the level-up mark of an upgrade button and the strip's
+    bouncing arrow."""
+    out = []
+    out.append((atlas + "offer_frame", svg(220, 220,
+        '<rect x="4" y="4" width="212" height="212" rx="30" fill="#ffffff" stroke="#ffffff" stroke-opacity="0.6" stroke-width="6"/>'
+        '<rect x="18" y="18" width="184" height="184" rx="22" fill="#ffffff" fill-opacity="0.55"/>')))
+    out.append((atlas + "upgrade_levelup", svg(64, 64,
+        '<circle cx="32" cy="32" r="28" fill="#2fa84f" stroke="#ffffff" stroke-width="4"/>'
+        '<path d="M32,14 L48,32 L38,32 L38,50 L26,50 L26,32 L16,32 Z" fill="#ffffff" stroke="#1b5a2a" stroke-width="2" stroke-linejoin="round"/>')))
+    out.append((atlas + "upgrade_arrow", svg(72, 48,
+        '<path d="M36,4 L68,40 L50,40 L36,24 L22,40 L4,40 Z" fill="#ffd040" stroke="#1b1b2b" stroke-width="4" stroke-linejoin="round"/>')))
     return out
 
 
