@@ -25,3 +25,14 @@ void SceneBase::Awake() {
     // What a player sees next, for whoever watches the log (the window test waits on it).
     if (engine::Scene* scene = node()->scene()) LOG_INFO("scene") << "'" << scene->name() << "' shown";
 }
+
+engine::Node* SceneBase::FindNode(std::string_view name) const {
+    engine::Scene* scene = node()->scene();
+    if (!scene) return node()->FindDeep(name);
+    for (size_t i = 0; i < scene->rootCount(); ++i) {
+        engine::Node* root = scene->root(i);
+        if (root->name() == name) return root;
+        if (engine::Node* found = root->FindDeep(name)) return found;
+    }
+    return nullptr;
+}

@@ -34,17 +34,6 @@ constexpr const char* kGemOfferTitle = "@10001";
 const engine::Color kRoomAmbient{0.45f, 0.45f, 0.5f, 1.f};
 }  // namespace
 
-engine::Node* GarageScene::FindNode(std::string_view name) const {
-    engine::Scene* scene = node()->scene();
-    if (!scene) return node()->FindDeep(name);
-    for (size_t i = 0; i < scene->rootCount(); ++i) {
-        engine::Node* root = scene->root(i);
-        if (root->name() == name) return root;
-        if (engine::Node* found = root->FindDeep(name)) return found;
-    }
-    return nullptr;
-}
-
 void GarageScene::Awake() {
     SceneBase::Awake();
     if (engine::RenderSystem* render = engine::RenderSystem::Of(engine())) {

@@ -44,8 +44,6 @@ public:
     virtual void OnTouchScreenBegin(Data& data) = 0;
     virtual void OnDragScreen(Data& data) = 0;
 
-    // A node of the scene by name, among all its roots; none when there is none.
-    engine::Node* FindNode(std::string_view name) const;
     ShopItemAttributePanel* itemPanel() const { return mItemPanel.get(); }
     ShopTagBox* tagBox() const { return mShopTagBox.get(); }
 

@@ -73,17 +73,6 @@ void GameScene::ResetForTests() {
     GameSceneAirdropGiftbox::ResetForTests();
 }
 
-engine::Node* GameScene::FindNode(std::string_view name) const {
-    engine::Scene* scene = node()->scene();
-    if (!scene) return node()->FindDeep(name);
-    for (size_t i = 0; i < scene->rootCount(); ++i) {
-        engine::Node* root = scene->root(i);
-        if (root->name() == name) return root;
-        if (engine::Node* found = root->FindDeep(name)) return found;
-    }
-    return nullptr;
-}
-
 GameWorldMap* GameScene::map() const {
     engine::Node* root = FindNode("MapRoot");
     return root ? root->GetComponent<GameWorldMap>() : nullptr;

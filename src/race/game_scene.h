@@ -158,8 +158,6 @@ public:
     // A shield bought while no racer exists, waiting for the next racer built.
     bool shieldPending() const { return mShieldPending; }
 
-    // Looks a node of the scene up by name among every root of the scene.
-    engine::Node* FindNode(std::string_view name) const;
     GameWorldMap* map() const;
 
     // Race control: the first touch starts the race, drags steer, and the scene reacts to what the
