@@ -23,7 +23,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/video/video_player.h"
-#include "support/mp4_file.h"
+#include "support/test_video.h"
 
 namespace crosspromotest {
 namespace {
@@ -48,8 +48,8 @@ public:
 
     // A ready ad of the format with the timings; its video, icon and ending background on disk.
     MoreGameGroup* Ad(const std::string& format, int duration, int rewardDelay, int closableDelay,
-                      int cardDelay, const std::string& target = "Url") {
-        EXPECT_TRUE(engine::Files::WriteAll(MediaPath("clip.mp4"), testsupport::Mp4OfLength(60)));
+                      int cardDelay, const std::string& target = "Url", const std::string& site = kSite) {
+        EXPECT_TRUE(engine::Files::WriteAll(MediaPath("clip.mp4"), testsupport::TestVideo("two_tracks.mp4")));
         Picture("icon", 8, 8);
         Picture("end", 8, 8, engine::Color(0, 0, 1, 1));
         auto r = Record(31, 310);
@@ -67,7 +67,7 @@ public:
             .Set({"adFormatInfo", "closeTips"}, "Reward in {0} s")
             .Set({"adFormatInfo", "skipTips"}, "Skip {0}")
             .Set({"adFormatInfo", "completeTips"}, "Reward earned {0}");
-        return Ready(kSite, r);
+        return Ready(site, r);
     }
     MoreGameViewVideo* ShowRewarded() {
         manager->ShowRewardVideoWithSite(kSite, [this](bool earned) { rewarded.push_back(earned); });
@@ -353,6 +353,66 @@ TEST_F(VideoView, AWebAdOpensItsAddressOnABackgroundTapAndItsDownloadNodesOnlySh
     Tick(5);
     EXPECT_EQ(Reports("click"), 1u);
     EXPECT_TRUE(installs.empty());
+}
+
+TEST_F(VideoView, AFullScreenAdShownFromTheCloseOfAnotherKeepsTheGameMuted) {
+    struct Case {
+        const char* name;
+        const char* first;  // "video" (rewarded) or "splash"
+        const char* next;   // what its close callback shows: "interstitial", "video", "splash" or nothing
+    };
+    const Case cases[] = {
+        {"a rewarded video, then an interstitial", "video", "interstitial"},
+        {"a rewarded video, then a splash", "video", "splash"},
+        {"a splash, then a rewarded video", "splash", "video"},
+        {"a rewarded video, then nothing", "video", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        AddUi();
+        fullScreen.clear();
+        Ad("RewardVideo", 30, 15, 5, 3);
+        Ad("Interstitial", 30, 15, 5, 3, "Url", "Moregame_video2");
+        Ready("Moregame_splash", Splash(1));
+        const std::string next = c.next;
+        auto showNext = [this, next] {
+            if (next == "interstitial") manager->ShowInterstitialWithSite("Moregame_video2", [] {});
+            if (next == "video") manager->ShowRewardVideoWithSite(kSite, [](bool) {});
+            if (next == "splash") manager->ShowSplashWithSite("Moregame_splash", [] {});
+        };
+        engine::Node* close = nullptr;
+        if (std::string(c.first) == "video") {
+            manager->ShowRewardVideoWithSite(kSite, [showNext](bool) { showNext(); });
+            MoreGameViewVideo* v = MoreGameViewVideo::Active();
+            ASSERT_NE(v, nullptr);
+            v->Switch2Ending();
+            Tick(20);  // the close button grows in
+            close = v->FindAll("Close");
+        } else {
+            manager->ShowSplashWithSite("Moregame_splash", showNext);
+            ASSERT_NE(MoreGameViewSplash::Active(), nullptr);
+            close = MoreGameViewSplash::Active()->FindAll("Close");
+        }
+        EXPECT_EQ(listenerVolume(), 0.f);
+        ui->UpdateLayout();
+        ui->input().InjectTap(ScreenCentre(close));
+        Tick(2);
+        if (next.empty()) {
+            EXPECT_EQ(fullScreen, (std::vector<bool>{true, false}));
+            EXPECT_EQ(listenerVolume(), 1.f);
+        } else {
+            ASSERT_TRUE(next == "splash" ? MoreGameViewSplash::Active() != nullptr
+                                         : MoreGameViewVideo::Active() != nullptr)
+                << "the next ad shows";
+            EXPECT_EQ(fullScreen, (std::vector<bool>{true, true}))
+                << "the game stays muted under the next one";
+            EXPECT_EQ(listenerVolume(), 0.f);
+        }
+        if (MoreGameViewVideo* v = MoreGameViewVideo::Active()) v->Close();
+        if (MoreGameViewSplash* s = MoreGameViewSplash::Active()) s->Close();
+        Tick(2);
+    }
 }
 
 TEST_F(VideoView, ARefusedShowCallsBackAtOnce) {
