@@ -94,6 +94,12 @@ public:
         while (now() - start < t - 1e-6)
             Tick();
     }
+    // A finger's tap on the node's centre through the UI input, taken on the next frame.
+    void Press(engine::Node* n) {
+        ui->UpdateLayout();
+        ui->input().InjectTap(ScreenCentre(n));
+        Tick();
+    }
     static std::string Indicator(MoreGameViewVideo* v) {
         return v->FindComponent<engine::Text>("IndicateText")->text();
     }
@@ -450,14 +456,16 @@ TEST_F(VideoView, APackageDownloadsOnTheFirstTapAndInstallsOncePerTapFromItsComp
     EXPECT_EQ(v->mDownloadButton.get(), ending->GetComponent<MoreGameViewVideoDownloadButton>());
     EXPECT_NE(card->GetComponent<MoreGameViewVideoDownloadButton>(), nullptr);
 
-    v->OnClickBackground();  // the ending page's button
+    Press(v->FindAll("background"));  // the ending page's button takes a tap on the ad
     ASSERT_TRUE(TickUntil([&] { return server.loopback().holding() == 1; }));
     for (engine::Node* d : {card, ending}) {
         EXPECT_EQ(Desc(d), "Loading");
         EXPECT_EQ(Fill(d), 0.f);
         EXPECT_FALSE(MoreGameView::FindComponent<engine::Text>(d, "desc")->richText);
     }
-    card->GetComponent<MoreGameViewVideoDownloadButton>()->OnClick();  // a tap while downloading
+    // A tap on the risen card's button while downloading.
+    ASSERT_TRUE(TickUntil([&] { return Rect(v, "FloatFrame")->anchoredPosition().y > 99.f; }));
+    Press(card);
     Tick(3);
     EXPECT_TRUE(installs.empty()) << "the first tap only downloads";
     server.Release();
@@ -470,8 +478,8 @@ TEST_F(VideoView, APackageDownloadsOnTheFirstTapAndInstallsOncePerTapFromItsComp
         EXPECT_EQ(Desc(d), "Install");
         EXPECT_EQ(Fill(d), 1.f);
     }
-    v->OnClickBackground();
-    card->GetComponent<MoreGameViewVideoDownloadButton>()->OnClick();
+    Press(v->FindAll("background"));
+    Press(card);
     EXPECT_EQ(installs.size(), 3u) << "each later tap installs once";
     ASSERT_TRUE(TickUntil([&] { return Reports("click") >= 3; }));
 
@@ -486,7 +494,7 @@ TEST_F(VideoView, AFoundPackageInstallsOnceForTheTapThatFoundIt) {
     ASSERT_NE(v, nullptr);
     fs::create_directories(fs::path(*group->apkDiskPath).parent_path());
     ASSERT_TRUE(engine::Files::WriteAll(*group->apkDiskPath, "whole"));
-    v->OnClickBackground();
+    Press(v->FindAll("background"));
     EXPECT_EQ(installs.size(), 1u);
     EXPECT_EQ(server.RequestsTo("/media/game.apk").size(), 0u);
 }
