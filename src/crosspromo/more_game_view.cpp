@@ -119,8 +119,7 @@ void MoreGameView::PlayContent() {
     const MoreGameAdFormatInfo info = group->adFormatInfo.value_or(MoreGameAdFormatInfo{});
     const MoreGameMaterial& material = group->material;
     if (material.video) {
-        // No decoder ships with the game: the player keeps the video's time and events, and the frame
-        // shows its target cleared to black.
+        // The player draws its pictures into this target; black until the first one comes.
         if (auto* rs = engine::RenderSystem::Of(engine())) {
             mVideoRT = rs->GetTemporary(std::max(1, int(size.x)), std::max(1, int(size.y)));
             rs->Clear(mVideoRT.get(), engine::Color::Black());
