@@ -421,6 +421,28 @@ TEST_F(VideoView, AFullScreenAdShownFromTheCloseOfAnotherKeepsTheGameMuted) {
     }
 }
 
+TEST_F(VideoView, AVideoTheServerSendsIsFetchedWholeAndShowsItsPictures) {
+    const std::string video = testsupport::TestVideo("pattern.mp4");
+    server.AddMedia("served.mp4", video);
+    auto record = Record(31, 310).Format("RewardVideo").Video("served");
+    record.Set({"adFormatInfo", "duration"}, 30).Set({"adFormatInfo", "rewardDelay"}, 15);
+    server.ScriptAdList(kSite, {CrossPromoServer::Ad(record)});
+    Site(kSite);
+    ASSERT_TRUE(Pump([&] { return manager->IsRewardVideoReady(kSite); }));
+    EXPECT_EQ(engine::Files::ReadAll(MediaPath("served.mp4")), video);
+    MoreGameViewVideo* v = ShowRewarded();
+    ASSERT_NE(v, nullptr);
+    Tick(5);  // 0.5 s: the first second's red block, the square of frame 7
+    engine::VideoPlayer* player = v->videoPlayer();
+    ASSERT_TRUE(player && player->isPlaying());
+    ASSERT_TRUE(player->frame());
+    const engine::Color red = player->frame()->GetPixel(24, 24);
+    EXPECT_TRUE(red.r > 0.75f && red.g < 0.3f && red.b < 0.3f);
+    const engine::Color square = player->frame()->GetPixel(8 + 4 * 7 + 8, 64);
+    EXPECT_TRUE(square.r > 0.85f && square.g > 0.85f && square.b > 0.85f);
+    ASSERT_NE(player->audioVoice(0), 0) << "its tone sounds";
+}
+
 TEST_F(VideoView, ARefusedShowCallsBackAtOnce) {
     manager->ShowRewardVideo([this](bool earned) { rewarded.push_back(earned); });
     EXPECT_EQ(rewarded, std::vector<bool>{false}) << "nothing ready";

@@ -402,8 +402,9 @@ bool VideoDecoder::DecodePictures(std::string& error) {
                 const int64_t ts = f->best_effort_timestamp;
                 const double t =
                     ts != AV_NOPTS_VALUE ? double(ts - first) * timeBase : double(pictures) / info_.frameRate;
-                Frame out{pass, std::max(0.0, t),
-                          std::make_shared<Texture>(f->width, f->height, std::move(rgba))};
+                auto picture = std::make_shared<Texture>(f->width, f->height, std::move(rgba));
+                picture->wrapMode = TextureWrapMode::Clamp;  // no bleed of the far edge into the near one
+                Frame out{pass, std::max(0.0, t), std::move(picture)};
                 av_frame_unref(f);
                 ++pictures;
                 withoutPicture = 0;
