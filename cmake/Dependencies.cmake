@@ -13,6 +13,8 @@ pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(LIBCRYPTO REQUIRED IMPORTED_TARGET libcrypto)
 # Arabic-script joining and bidi reordering for the Farsi texts.
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc)
+# The cross-promotion videos: containers, codecs, pictures to RGBA and sound to the mixer's format.
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
 find_package(glm REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 # glTF 2.0 models.

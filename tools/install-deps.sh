@@ -22,6 +22,8 @@ packages=(
   python3 vorbis-tools librsvg2-bin
   # the sound test decodes the packaged music
   libvorbis-dev
+  # the cross-promotion videos: demuxing, decoding, scaling and resampling; the tool makes the test videos
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
   # fonts with Latin, Chinese and Arabic glyphs
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk
   # a display for rendering tests and screenshots on machines without one, and the software

@@ -35,6 +35,7 @@
 #include "engine/services/key_value_store.h"
 #include "engine/services/services.h"
 #include "engine/ui/ui_system.h"
+#include "engine/video/video_player.h"
 #include "ui/ui_kit_components.h"
 #include "world/world_components.h"
 
@@ -213,6 +214,8 @@ int main(int argc, char** argv) {
     engine::LoopOptions loop;
     loop.ticks = ticks;
     loop.steppedClock = headless || !screenshot.empty();
+    // A stepped frame is no real time: videos wait for their decoder, so frame N is the same every run.
+    engine::VideoPlayer::defaultWaitForDecoder = loop.steppedClock;
     loop.screenshot = screenshot;
     LOG_INFO("app") << "running "
                     << (ticks < 0 ? std::string("until the game quits") : std::to_string(ticks) + " frames");

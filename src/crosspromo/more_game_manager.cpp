@@ -179,6 +179,8 @@ MoreGameViewNative* MoreGameManager::ShowNativeWithSite(const std::string& site,
         return nullptr;
     }
     auto* view = root->AddComponent<MoreGameViewNative>();
+    // Under an inactive parent the card does not wake yet; it holds the one-card slot all the same.
+    view->ClaimSlot();
     if (!view->CheckLayout()) {
         view->Discard();
         root->SetActive(false);
@@ -292,8 +294,10 @@ void MoreGameManager::OnTrackDisplay(MoreGameGroup* group) {
 
 void MoreGameManager::OnTrackClosed(MoreGameGroup* group) {
     if (!group) return;
-    // A splash whose close callback showed the next one: the game stays muted under that one.
-    if (group->adFormat == MoreGameFormat::Splash && MoreGameViewSplash::Active()) return;
+    // A full-screen ad whose close callback showed the next one: the game stays muted under that one.
+    for (MoreGameView* next : {static_cast<MoreGameView*>(MoreGameViewSplash::Active()),
+                               static_cast<MoreGameView*>(MoreGameViewVideo::Active())})
+        if (next && next->moreGameGroup() && IsFullScreen(next->moreGameGroup()->adFormat)) return;
     SetFullScreen(group, false);
 }
 

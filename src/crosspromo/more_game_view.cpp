@@ -10,6 +10,7 @@
 #include "engine/render/render_system.h"
 #include "engine/render/render_texture.h"
 #include "engine/resources/material.h"
+#include "engine/resources/picture_decode.h"
 #include "engine/resources/texture.h"
 #include "engine/services/files.h"
 #include "engine/tween/tween_shortcuts.h"
@@ -118,8 +119,7 @@ void MoreGameView::PlayContent() {
     const MoreGameAdFormatInfo info = group->adFormatInfo.value_or(MoreGameAdFormatInfo{});
     const MoreGameMaterial& material = group->material;
     if (material.video) {
-        // No decoder ships with the game: the player keeps the video's time and events, and the frame
-        // shows its target cleared to black.
+        // The player draws its pictures into this target; black until the first one comes.
         if (auto* rs = engine::RenderSystem::Of(engine())) {
             mVideoRT = rs->GetTemporary(std::max(1, int(size.x)), std::max(1, int(size.y)));
             rs->Clear(mVideoRT.get(), engine::Color::Black());
@@ -142,6 +142,11 @@ void MoreGameView::PlayContent() {
     }
 }
 
+std::set<std::string>& MoreGameView::RefusedPictures() {
+    static std::set<std::string> refused;
+    return refused;
+}
+
 void MoreGameView::ShowPictures(engine::RawImage& frame, Vec2 size) {
     MoreGameGroup* group = moreGameGroup();
     for (const FileRes& picture : group->material.images) {
@@ -157,7 +162,14 @@ void MoreGameView::ShowPictures(engine::RawImage& frame, Vec2 size) {
                                  << kMaxPictureSide << " pixels a side: left out";
             continue;
         }
-        std::shared_ptr<engine::Texture> texture = engine::Texture::Decode(*bytes, where);
+        if (!bytes->empty() && engine::SniffPicture(*bytes) == engine::PictureKind::Other) {
+            // A format the game does not read (WebP, GIF, ...): fetching it again would bring the same bytes,
+            // so the file stays, and is only told about once.
+            if (RefusedPictures().insert(where).second)
+                LOG_WARN("moregame") << "the picture " << where << " is neither a PNG nor a JPEG: left out";
+            continue;
+        }
+        std::shared_ptr<engine::Texture> texture = engine::DecodePicture(*bytes, where);
         if (!texture || texture->width() <= 0 || texture->height() <= 0) {
             // A broken download: the file goes, so the group fetches it again next time round.
             LOG_WARN("moregame") << "the picture " << where << " does not decode: left out and deleted";

@@ -9,6 +9,7 @@
 // after that and never reach back into the view.
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -125,6 +126,8 @@ protected:
 
 private:
     void ShowPictures(engine::RawImage& frame, engine::Vec2 frameSize);
+    // Pictures on disk of a format the game does not read, by path: kept, left out, told once.
+    static std::set<std::string>& RefusedPictures();
     void ReleaseMedia();
 
     engine::Weak<MoreGameGroup> moreGameGroup_;

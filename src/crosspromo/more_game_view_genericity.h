@@ -10,6 +10,8 @@ public:
     static inline engine::Weak<T> active;
 
     static T* Active() { return active.get(); }
+    // Takes the slot before Awake: a view made under an inactive parent is still the one of its kind.
+    void ClaimSlot() { active = static_cast<T*>(this); }
 
 protected:
     void Awake() override {

@@ -19,6 +19,7 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/random.h"
+#include "engine/resources/picture_decode.h"
 #include "engine/resources/texture.h"
 #include "engine/services/files.h"
 #include "engine/tween/tween_shortcuts.h"
@@ -50,7 +51,7 @@ std::shared_ptr<engine::Texture> DecodeFile(const std::optional<FileRes>& file) 
         LOG_WARN("moregame") << "the picture " << file->diskPath.string() << " is too large: left out";
         return nullptr;
     }
-    std::shared_ptr<engine::Texture> texture = engine::Texture::Decode(*bytes, file->diskPath.string());
+    std::shared_ptr<engine::Texture> texture = engine::DecodePicture(*bytes, file->diskPath.string());
     if (!texture || texture->width() <= 0 || texture->height() <= 0) return nullptr;
     texture->wrapMode = engine::TextureWrapMode::Clamp;
     return texture;
@@ -418,12 +419,20 @@ void MoreGameViewVideo::OnApplicationFocus(bool focused) {
 
 void MoreGameViewVideo::Close() {
     if (isClosed()) return;
-    // The base close destroys the view: what the rewarded caller needs is taken out first.
+    // The base close destroys the view: what the rewarded caller needs is taken out first. It is called
+    // where the base calls back, before the manager hears of the close, so an ad it shows next keeps the
+    // game muted.
     std::function<void(bool)> rewarded = std::move(onCloseWithRewards);
     onCloseWithRewards = nullptr;
-    const bool earned = rewardsHasGetted;
+    if (rewarded) {
+        std::function<void()> closed = std::move(onInstanceClosed);
+        onInstanceClosed = [closed = std::move(closed), rewarded = std::move(rewarded),
+                            earned = rewardsHasGetted] {
+            if (closed) closed();
+            rewarded(earned);
+        };
+    }
     MoreGameView::Close();
-    if (rewarded) rewarded(earned);
 }
 
 void MoreGameViewVideo::TearDown() {

@@ -13,6 +13,7 @@
 #include "engine/services/http_client.h"
 #include "engine/services/key_value_store.h"
 #include "engine/services/services.h"
+#include "engine/video/video_player.h"
 #include "support/ad_record_builder.h"
 #include "support/cross_promo_server.h"
 #include "support/engine_fixture.h"
@@ -30,6 +31,8 @@ public:
     MoreGameManager* manager = nullptr;
 
     void SetUp() override {
+        // The views' videos keep pace with the stepped clock.
+        engine::VideoPlayer::defaultWaitForDecoder = true;
         ASSERT_TRUE(server.Start());
         Restart(server.BaseUrl());
     }

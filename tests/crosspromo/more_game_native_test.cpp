@@ -20,6 +20,7 @@
 #include "engine/ui/text.h"
 #include "engine/video/video_player.h"
 #include "support/mp4_file.h"
+#include "support/test_video.h"
 
 namespace crosspromotest {
 namespace {
@@ -176,6 +177,25 @@ TEST_F(NativeCard, InItsOwnNodeTheCardShowsThereAndHideNativeClosesIt) {
     EXPECT_EQ(events.size(), 1u);
 }
 
+TEST_F(NativeCard, ACardUnderAnInactiveParentHoldsTheSlotAndHideNativeClosesIt) {
+    MoreGameGroup* group = Ready(kHome, Record());
+    engine::Node* hidden = canvas->CreateChild("hidden");
+    hidden->AddComponent<engine::RectTransform>();
+    hidden->SetActive(false);
+    MoreGameViewNative* view = manager->ShowNativeWithSite(kHome, kCard, hidden);
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->node()->activeInHierarchy());
+    EXPECT_EQ(MoreGameViewNative::Active(), view);
+    EXPECT_EQ(manager->ShowNativeWithSite(kHome, kCard, canvas), nullptr) << "one card at a time";
+    engine::Weak<MoreGameViewNative> weak(view);
+    manager->HideNative();
+    Frames(1);
+    EXPECT_FALSE(weak) << "the hidden card is reached and goes";
+    EXPECT_EQ(MoreGameViewNative::Active(), nullptr);
+    EXPECT_TRUE(group->state() == MoreGameState::Waiting || group->state() == MoreGameState::Processing);
+    EXPECT_EQ(events, std::vector<std::string>{"onClosed"});
+}
+
 TEST_F(NativeCard, PicturesFitTheFrameOrCoverItAndAreClippedToItsFirstExtent) {
     EXPECT_EQ(MoreGameView::FitSize(Vec2(200, 100), 400, 400, false), Vec2(100, 100));
     EXPECT_EQ(MoreGameView::FitSize(Vec2(200, 100), 400, 400, true), Vec2(200, 200));
@@ -283,7 +303,7 @@ TEST_F(NativeCard, TwoPicturesCrossFadeEveryTwoSecondsOnUnscaledTimeAndGoWithThe
 }
 
 TEST_F(NativeCard, AVideoPlaysLoopingIntoATemporaryTextureThatGoesWithTheCard) {
-    ASSERT_TRUE(engine::Files::WriteAll(MediaPath("clip.mp4"), testsupport::Mp4OfLength(4)));
+    ASSERT_TRUE(engine::Files::WriteAll(MediaPath("clip.mp4"), testsupport::TestVideo("pattern.mp4")));
     Ready(kHome, Record().Video("clip").Set({"adFormatInfo", "aspectRatio"}, "FitOutside"));
     MoreGameViewNative* view = Show();
     ASSERT_NE(view, nullptr);
@@ -301,13 +321,62 @@ TEST_F(NativeCard, AVideoPlaysLoopingIntoATemporaryTextureThatGoesWithTheCard) {
     EXPECT_EQ(rs->temporaryInUse(), 1u);
     Frames(3);
     EXPECT_TRUE(player->isPlaying());
-    EXPECT_EQ(player->length(), 4.0);
+    EXPECT_EQ(player->length(), 2.0);
     // It loops on unscaled time, past its length.
     engine->time().SetTimeScale(0.f);
     Seconds(5);
     EXPECT_TRUE(player->isPlaying());
     manager->HideNative();
     EXPECT_EQ(rs->temporaryInUse(), 0u) << "the render texture is given back";
+}
+
+TEST_F(NativeCard, PicturesAreReadByWhatTheyAreNotByTheirName) {
+    auto bytesOf = [this](const std::string& file) { return *engine::Files::ReadAll(MediaPath(file)); };
+    Picture("source", 8, 4);
+    const std::string png = bytesOf("source.png");
+    struct Case {
+        const char* name;
+        std::string file, extension, bytes;
+        size_t shown;
+        bool kept;
+    };
+    const std::string webp = "RIFF\x40\0\0\0WEBPVP8 " + std::string(60, '\x11');
+    const Case cases[] = {
+        {"a PNG served as .jpg", "as_jpg", ".jpg", png, 1, true},
+        {"an address without an extension", "bare", "", png, 1, true},
+        {"a PNG served as .webp", "as_webp", ".webp", png, 1, true},
+        {"a WebP the game does not read", "real_webp", ".webp", webp, 0, true},
+        {"a GIF served as .png", "gif_as_png", ".png", "GIF89a" + std::string(40, '\x01'), 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        AddUi();
+        const std::string file = c.file + c.extension;
+        ASSERT_TRUE(engine::Files::WriteAll(MediaPath(file), c.bytes));
+        Ready(kHome, Record().Image(c.file, c.extension));
+        engine::LogCapture log;
+        MoreGameViewNative* view = Show();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->mTextureSheet.size(), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(view->mTextureSheet[0]->width(), 8);
+        }
+        EXPECT_EQ(fs::exists(MediaPath(file)), c.kept)
+            << "a file that is what it is stays, so it is not fetched again";
+        if (!c.shown) {
+            EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "neither a PNG nor a JPEG"));
+        }
+        manager->HideNative();
+        // Shown again, a refused picture is not told about again.
+        Restart();
+        AddUi();
+        engine::LogCapture again;
+        Ready(kHome, Record().Image(c.file, c.extension));
+        ASSERT_NE(Show(), nullptr);
+        EXPECT_FALSE(again.Contains("neither a PNG nor a JPEG"));
+        manager->HideNative();
+    }
 }
 
 TEST_F(NativeCard, PicturesThatAreTooLargeOrDoNotDecodeAreLeftOut) {

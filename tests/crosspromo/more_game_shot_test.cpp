@@ -27,7 +27,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
 #include "support/gl_window.h"
-#include "support/mp4_file.h"
+#include "support/test_video.h"
 #include "ui/ui_kit_components.h"
 
 namespace crosspromotest {
@@ -230,8 +230,8 @@ protected:
         std::string e;
         EXPECT_TRUE(SavePng(Scenery(96, 96, 0.6f), (manager->MediaFolder() / "rush_icon.png").string(), e))
             << e;
-        EXPECT_TRUE(
-            engine::Files::WriteAll(manager->MediaFolder() / "rush.mp4", testsupport::Mp4OfLength(30)));
+        EXPECT_TRUE(engine::Files::WriteAll(manager->MediaFolder() / "rush.mp4",
+                                            testsupport::TestVideo("pattern.mp4")));
         Ready("Moregame_video",
               Record(41, 410)
                   .Format("RewardVideo")
@@ -264,8 +264,21 @@ TEST_F(MoreGameVideoShot, TheRewardedVideoPlayingWithItsCardRisen) {
     auto shot = Shoot("MC_SCREENSHOT_VIDEO_OUT", "moregame_video.png");
     ASSERT_TRUE(shot);
     const Rect frame = ScreenRect(view->FindAll("VideoPlayer"));
-    EXPECT_GT(Count(shot, frame, Black), int(frame.width * frame.height * 0.9f))
-        << "no decoder: a black frame";
+    // The video's first second: a red block at its left, a yellow one at its right, on dark blue.
+    auto near = [](Color want) {
+        return [want](Color c) {
+            return std::abs(c.r - want.r) < 0.12f && std::abs(c.g - want.g) < 0.12f &&
+                   std::abs(c.b - want.b) < 0.12f;
+        };
+    };
+    const float blocks = frame.width * frame.height * (32.f * 32.f) / (160.f * 96.f);
+    EXPECT_GT(Count(shot, frame, near(Color(220 / 255.f, 40 / 255.f, 40 / 255.f))), int(blocks * 0.5f))
+        << "the decoded picture: its red block";
+    EXPECT_GT(Count(shot, frame, near(Color(230 / 255.f, 210 / 255.f, 40 / 255.f))), int(blocks * 0.5f))
+        << "and its yellow block";
+    EXPECT_GT(Count(shot, frame, near(Color(20 / 255.f, 30 / 255.f, 90 / 255.f))),
+              int(frame.width * frame.height * 0.3f))
+        << "on its ground";
     EXPECT_GT(Count(shot, ScreenRect(view->FindAll(view->FindAll("FloatFrame"), "appicon")), Sand), 100)
         << "the app's icon on the risen card";
     EXPECT_GT(Count(shot, ScreenRect(view->FindAll("IndicateText")),

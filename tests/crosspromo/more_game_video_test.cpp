@@ -23,7 +23,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/video/video_player.h"
-#include "support/mp4_file.h"
+#include "support/test_video.h"
 
 namespace crosspromotest {
 namespace {
@@ -48,8 +48,8 @@ public:
 
     // A ready ad of the format with the timings; its video, icon and ending background on disk.
     MoreGameGroup* Ad(const std::string& format, int duration, int rewardDelay, int closableDelay,
-                      int cardDelay, const std::string& target = "Url") {
-        EXPECT_TRUE(engine::Files::WriteAll(MediaPath("clip.mp4"), testsupport::Mp4OfLength(60)));
+                      int cardDelay, const std::string& target = "Url", const std::string& site = kSite) {
+        EXPECT_TRUE(engine::Files::WriteAll(MediaPath("clip.mp4"), testsupport::TestVideo("two_tracks.mp4")));
         Picture("icon", 8, 8);
         Picture("end", 8, 8, engine::Color(0, 0, 1, 1));
         auto r = Record(31, 310);
@@ -67,7 +67,7 @@ public:
             .Set({"adFormatInfo", "closeTips"}, "Reward in {0} s")
             .Set({"adFormatInfo", "skipTips"}, "Skip {0}")
             .Set({"adFormatInfo", "completeTips"}, "Reward earned {0}");
-        return Ready(kSite, r);
+        return Ready(site, r);
     }
     MoreGameViewVideo* ShowRewarded() {
         manager->ShowRewardVideoWithSite(kSite, [this](bool earned) { rewarded.push_back(earned); });
@@ -93,6 +93,12 @@ public:
     void TickTo(double t, double start) {
         while (now() - start < t - 1e-6)
             Tick();
+    }
+    // A finger's tap on the node's centre through the UI input, taken on the next frame.
+    void Press(engine::Node* n) {
+        ui->UpdateLayout();
+        ui->input().InjectTap(ScreenCentre(n));
+        Tick();
     }
     static std::string Indicator(MoreGameViewVideo* v) {
         return v->FindComponent<engine::Text>("IndicateText")->text();
@@ -355,6 +361,88 @@ TEST_F(VideoView, AWebAdOpensItsAddressOnABackgroundTapAndItsDownloadNodesOnlySh
     EXPECT_TRUE(installs.empty());
 }
 
+TEST_F(VideoView, AFullScreenAdShownFromTheCloseOfAnotherKeepsTheGameMuted) {
+    struct Case {
+        const char* name;
+        const char* first;  // "video" (rewarded) or "splash"
+        const char* next;   // what its close callback shows: "interstitial", "video", "splash" or nothing
+    };
+    const Case cases[] = {
+        {"a rewarded video, then an interstitial", "video", "interstitial"},
+        {"a rewarded video, then a splash", "video", "splash"},
+        {"a splash, then a rewarded video", "splash", "video"},
+        {"a rewarded video, then nothing", "video", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        AddUi();
+        fullScreen.clear();
+        Ad("RewardVideo", 30, 15, 5, 3);
+        Ad("Interstitial", 30, 15, 5, 3, "Url", "Moregame_video2");
+        Ready("Moregame_splash", Splash(1));
+        const std::string next = c.next;
+        auto showNext = [this, next] {
+            if (next == "interstitial") manager->ShowInterstitialWithSite("Moregame_video2", [] {});
+            if (next == "video") manager->ShowRewardVideoWithSite(kSite, [](bool) {});
+            if (next == "splash") manager->ShowSplashWithSite("Moregame_splash", [] {});
+        };
+        engine::Node* close = nullptr;
+        if (std::string(c.first) == "video") {
+            manager->ShowRewardVideoWithSite(kSite, [showNext](bool) { showNext(); });
+            MoreGameViewVideo* v = MoreGameViewVideo::Active();
+            ASSERT_NE(v, nullptr);
+            v->Switch2Ending();
+            Tick(20);  // the close button grows in
+            close = v->FindAll("Close");
+        } else {
+            manager->ShowSplashWithSite("Moregame_splash", showNext);
+            ASSERT_NE(MoreGameViewSplash::Active(), nullptr);
+            close = MoreGameViewSplash::Active()->FindAll("Close");
+        }
+        EXPECT_EQ(listenerVolume(), 0.f);
+        ui->UpdateLayout();
+        ui->input().InjectTap(ScreenCentre(close));
+        Tick(2);
+        if (next.empty()) {
+            EXPECT_EQ(fullScreen, (std::vector<bool>{true, false}));
+            EXPECT_EQ(listenerVolume(), 1.f);
+        } else {
+            ASSERT_TRUE(next == "splash" ? MoreGameViewSplash::Active() != nullptr
+                                         : MoreGameViewVideo::Active() != nullptr)
+                << "the next ad shows";
+            EXPECT_EQ(fullScreen, (std::vector<bool>{true, true}))
+                << "the game stays muted under the next one";
+            EXPECT_EQ(listenerVolume(), 0.f);
+        }
+        if (MoreGameViewVideo* v = MoreGameViewVideo::Active()) v->Close();
+        if (MoreGameViewSplash* s = MoreGameViewSplash::Active()) s->Close();
+        Tick(2);
+    }
+}
+
+TEST_F(VideoView, AVideoTheServerSendsIsFetchedWholeAndShowsItsPictures) {
+    const std::string video = testsupport::TestVideo("pattern.mp4");
+    server.AddMedia("served.mp4", video);
+    auto record = Record(31, 310).Format("RewardVideo").Video("served");
+    record.Set({"adFormatInfo", "duration"}, 30).Set({"adFormatInfo", "rewardDelay"}, 15);
+    server.ScriptAdList(kSite, {CrossPromoServer::Ad(record)});
+    Site(kSite);
+    ASSERT_TRUE(Pump([&] { return manager->IsRewardVideoReady(kSite); }));
+    EXPECT_EQ(engine::Files::ReadAll(MediaPath("served.mp4")), video);
+    MoreGameViewVideo* v = ShowRewarded();
+    ASSERT_NE(v, nullptr);
+    Tick(5);  // 0.5 s: the first second's red block, the square of frame 7
+    engine::VideoPlayer* player = v->videoPlayer();
+    ASSERT_TRUE(player && player->isPlaying());
+    ASSERT_TRUE(player->frame());
+    const engine::Color red = player->frame()->GetPixel(24, 24);
+    EXPECT_TRUE(red.r > 0.75f && red.g < 0.3f && red.b < 0.3f);
+    const engine::Color square = player->frame()->GetPixel(8 + 4 * 7 + 8, 64);
+    EXPECT_TRUE(square.r > 0.85f && square.g > 0.85f && square.b > 0.85f);
+    ASSERT_NE(player->audioVoice(0), 0) << "its tone sounds";
+}
+
 TEST_F(VideoView, ARefusedShowCallsBackAtOnce) {
     manager->ShowRewardVideo([this](bool earned) { rewarded.push_back(earned); });
     EXPECT_EQ(rewarded, std::vector<bool>{false}) << "nothing ready";
@@ -390,14 +478,16 @@ TEST_F(VideoView, APackageDownloadsOnTheFirstTapAndInstallsOncePerTapFromItsComp
     EXPECT_EQ(v->mDownloadButton.get(), ending->GetComponent<MoreGameViewVideoDownloadButton>());
     EXPECT_NE(card->GetComponent<MoreGameViewVideoDownloadButton>(), nullptr);
 
-    v->OnClickBackground();  // the ending page's button
+    Press(v->FindAll("background"));  // the ending page's button takes a tap on the ad
     ASSERT_TRUE(TickUntil([&] { return server.loopback().holding() == 1; }));
     for (engine::Node* d : {card, ending}) {
         EXPECT_EQ(Desc(d), "Loading");
         EXPECT_EQ(Fill(d), 0.f);
         EXPECT_FALSE(MoreGameView::FindComponent<engine::Text>(d, "desc")->richText);
     }
-    card->GetComponent<MoreGameViewVideoDownloadButton>()->OnClick();  // a tap while downloading
+    // A tap on the risen card's button while downloading.
+    ASSERT_TRUE(TickUntil([&] { return Rect(v, "FloatFrame")->anchoredPosition().y > 99.f; }));
+    Press(card);
     Tick(3);
     EXPECT_TRUE(installs.empty()) << "the first tap only downloads";
     server.Release();
@@ -410,8 +500,8 @@ TEST_F(VideoView, APackageDownloadsOnTheFirstTapAndInstallsOncePerTapFromItsComp
         EXPECT_EQ(Desc(d), "Install");
         EXPECT_EQ(Fill(d), 1.f);
     }
-    v->OnClickBackground();
-    card->GetComponent<MoreGameViewVideoDownloadButton>()->OnClick();
+    Press(v->FindAll("background"));
+    Press(card);
     EXPECT_EQ(installs.size(), 3u) << "each later tap installs once";
     ASSERT_TRUE(TickUntil([&] { return Reports("click") >= 3; }));
 
@@ -426,7 +516,7 @@ TEST_F(VideoView, AFoundPackageInstallsOnceForTheTapThatFoundIt) {
     ASSERT_NE(v, nullptr);
     fs::create_directories(fs::path(*group->apkDiskPath).parent_path());
     ASSERT_TRUE(engine::Files::WriteAll(*group->apkDiskPath, "whole"));
-    v->OnClickBackground();
+    Press(v->FindAll("background"));
     EXPECT_EQ(installs.size(), 1u);
     EXPECT_EQ(server.RequestsTo("/media/game.apk").size(), 0u);
 }

@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "app/loading_scene.h"
+#include "crosspromo/more_game_group.h"
+#include "crosspromo/more_game_manager.h"
+#include "crosspromo/more_game_view_native.h"
 #include "data/state/application_platform.h"
 #include "data/state/challenge_manager.h"
 #include "data/state/game_manager.h"
@@ -42,6 +45,7 @@
 #include "race/game_scene.h"
 #include "race/game_scene_airdrop_giftbox.h"
 #include "results/reward_box.h"
+#include "support/ad_record_builder.h"
 #include "support/race_scene_fixture.h"
 #include "ui/custom_button.h"
 #include "ui/panel_stand_in.h"
@@ -337,6 +341,46 @@ TEST_F(HomePageTest, TheTaskButtonTakesItsDotAwayAndTheRaceStartTakesThePageAway
     EXPECT_EQ(scene->FindNode("GameSceneAirdropGiftbox"), nullptr);
     EXPECT_FALSE(Active("HomePage"));
     EXPECT_TRUE(shield->GetComponent<CustomButton>()->onClick.empty()) << "the page's handlers go with it";
+}
+
+TEST_F(HomePageTest, TheHomeCardLandsInMoreGameNodeFromTheSecondLevelOnButNotOverWaitingChallengeRewards) {
+    ASSERT_NE(Reach("en_gp"), nullptr);
+    MoreGameManager* cards = MoreGameManager::Instance();
+    ASSERT_NE(cards, nullptr);
+    constexpr const char* kHome = "Moregame_home";
+    struct Case {
+        const char* name;
+        int p;
+        bool challengeRewards;
+        bool card;
+    };
+    // Waiting challenge rewards stay for good once set: that case comes last.
+    const Case cases[] = {
+        {"the first level", 0, false, false},
+        {"the second level", 1, false, true},
+        {"a later level", 4, false, true},
+        {"challenge rewards waiting", 4, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MoreGameGroup* group = cards->GetGroup(kHome);
+        if (!group) group = cards->AddGroup(kHome);
+        ASSERT_NE(group, nullptr);
+        group->Init(kHome, testsupport::AdRecordBuilder("http://127.0.0.1:9/media/", 31, 310));
+        ASSERT_TRUE(cards->IsNativeReady(kHome));
+        if (c.challengeRewards) {
+            ChallengeManager::instance()->SetCompletedLevelCount(1);
+            ASSERT_EQ(ChallengeManager::instance()->state(), ChallengeManager::State::rewards);
+        }
+        GameScene* scene = Home(c.p, false);
+        ASSERT_NE(scene, nullptr);
+        MoreGameViewNative* card = MoreGameViewNative::Active();
+        EXPECT_EQ(card != nullptr, c.card);
+        if (card) {
+            EXPECT_EQ(card->node()->parent(), scene->FindNode("MoreGameNode"));
+            cards->HideNative();
+        }
+    }
 }
 
 TEST_F(HomePageTest, TheTrackingRewardComesFirstAndWaitingChallengeRewardsComeBeforeTheTrial) {

@@ -15,6 +15,31 @@ namespace {
 constexpr int kFirstChannels = 32;
 constexpr int kMaxChannels = 512;
 
+std::string PcmAsWav(const std::vector<int16_t>& pcm, int frequency, int channels) {
+    std::string out;
+    auto put = [&out](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out += char((v >> (8 * i)) & 0xff);
+    };
+    const auto data = uint32_t(pcm.size() * 2);
+    const auto ch = uint32_t(std::max(1, channels));
+    out += "RIFF";
+    put(36 + data, 4);
+    out += "WAVEfmt ";
+    put(16, 4);
+    put(1, 2);  // integer samples
+    put(ch, 2);
+    put(uint32_t(frequency), 4);
+    put(uint32_t(frequency) * ch * 2, 4);
+    put(ch * 2, 2);
+    put(16, 2);
+    out += "data";
+    put(data, 4);
+    for (int16_t s : pcm)
+        put(uint16_t(s), 2);
+    return out;
+}
+
 int MixVolume(float gain) {
     return static_cast<int>(std::lround(std::clamp(gain, 0.f, 1.f) * MIX_MAX_VOLUME));
 }
@@ -59,7 +84,14 @@ MixerAudioBackend::~MixerAudioBackend() {
 Mix_Chunk* MixerAudioBackend::ChunkOf(const AudioClip& clip) {
     auto it = chunks_.find(clip.file());
     if (it != chunks_.end()) return it->second;
-    Mix_Chunk* chunk = Mix_LoadWAV(clip.file().c_str());
+    Mix_Chunk* chunk = nullptr;
+    if (const std::vector<int16_t>* pcm = clip.pcm()) {
+        // Samples in memory go in as a WAV, so the mixer converts them to the device's format.
+        const std::string wav = PcmAsWav(*pcm, clip.frequency(), clip.channels());
+        chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), int(wav.size())), 1);
+    } else {
+        chunk = Mix_LoadWAV(clip.file().c_str());
+    }
     // Remembered either way, so a file that does not decode is reported once.
     if (!chunk) LOG_ERROR("audio") << "cannot decode '" << clip.file() << "': " << Mix_GetError();
     chunks_.emplace(clip.file(), chunk);
@@ -128,6 +160,21 @@ void MixerAudioBackend::Stop(int voice) {
     if (it == voices_.end()) return;
     Release(voice, it->second);
     voices_.erase(it);
+}
+
+void MixerAudioBackend::Forget(const AudioClip& clip) {
+    auto it = chunks_.find(clip.file());
+    if (it == chunks_.end()) return;
+    for (auto v = voices_.begin(); v != voices_.end();) {
+        if (v->second.chunk != it->second) {
+            ++v;
+            continue;
+        }
+        Release(v->first, v->second);
+        v = voices_.erase(v);
+    }
+    if (it->second) Mix_FreeChunk(it->second);
+    chunks_.erase(it);
 }
 
 void MixerAudioBackend::Release(int id, Voice& v) {

@@ -25,6 +25,7 @@ public:
     int Start(const AudioClip& clip, double position, bool loop, float gain) override;
     void SetGain(int voice, float gain) override;
     void Stop(int voice) override;
+    void Forget(const AudioClip& clip) override;
     void Update() override;
 
     // Voices the mixer still plays.

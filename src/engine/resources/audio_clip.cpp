@@ -91,6 +91,14 @@ Header ReadOgg(std::string_view b) {
 AudioClip::AudioClip(std::string file, int frequency, int channels, long long samples)
     : file_(std::move(file)), frequency_(frequency), channels_(channels), samples_(samples) {}
 
+AudioClip::AudioClip(std::string file, int frequency, int channels,
+                     std::shared_ptr<const std::vector<int16_t>> pcm)
+    : file_(std::move(file)),
+      frequency_(frequency),
+      channels_(channels),
+      samples_(pcm && channels > 0 ? static_cast<long long>(pcm->size()) / channels : 0),
+      pcm_(std::move(pcm)) {}
+
 std::shared_ptr<AudioClip> AudioClip::FromBytes(std::string_view bytes, const std::string& file) {
     Header h;
     if (bytes.size() >= 12 && bytes.substr(0, 4) == "RIFF" && bytes.substr(8, 4) == "WAVE")

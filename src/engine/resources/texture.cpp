@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "engine/core/log.h"
+#include "engine/resources/picture_decode.h"
 
 namespace engine {
 
@@ -113,15 +114,49 @@ std::optional<ImageSize> JpegSize(std::string_view b) {
 
 }  // namespace
 
+namespace {
+std::shared_ptr<Texture> DecodeAs(std::string_view bytes, const std::string& where, ImageFormat format);
+}
+
 std::shared_ptr<Texture> Texture::Decode(std::string_view bytes, const std::string& where) {
+    if (FormatOfName(where) == ImageFormat::None && !bytes.empty() && bytes.size() <= size_t(INT32_MAX)) {
+        LOG_ERROR("resources") << "cannot decode image '" << where
+                               << "': only .png, .jpg and .jpeg images are read";
+        return nullptr;
+    }
+    // Only the formats we ship, and only under their own name: the library would sniff any of a dozen
+    // formats, and a few bytes posing as one can ask it for gigabytes.
+    return DecodeAs(bytes, where, FormatOfName(where));
+}
+
+PictureKind SniffPicture(std::string_view bytes) {
+    if (bytes.size() >= 8 && bytes.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8))
+        return PictureKind::Png;
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == std::string_view("\xFF\xD8\xFF", 3))
+        return PictureKind::Jpeg;
+    return PictureKind::Other;
+}
+
+std::shared_ptr<Texture> DecodePicture(std::string_view bytes, const std::string& where) {
+    switch (SniffPicture(bytes)) {
+        case PictureKind::Png:
+            return DecodeAs(bytes, where, ImageFormat::Png);
+        case PictureKind::Jpeg:
+            return DecodeAs(bytes, where, ImageFormat::Jpeg);
+        case PictureKind::Other:
+            break;
+    }
+    LOG_ERROR("resources") << "cannot decode picture '" << where << "': neither a PNG nor a JPEG";
+    return nullptr;
+}
+
+namespace {
+std::shared_ptr<Texture> DecodeAs(std::string_view bytes, const std::string& where, ImageFormat format) {
     auto refuse = [&](const std::string& why) -> std::shared_ptr<Texture> {
         LOG_ERROR("resources") << "cannot decode image '" << where << "': " << why;
         return nullptr;
     };
     if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) return refuse("empty or too large");
-    // Only the formats we ship, and only under their own name: the library would sniff any of a dozen
-    // formats, and a few bytes posing as one can ask it for gigabytes.
-    const ImageFormat format = FormatOfName(where);
     std::optional<ImageSize> size;
     if (format == ImageFormat::Png)
         size = PngSize(bytes);
@@ -131,9 +166,9 @@ std::shared_ptr<Texture> Texture::Decode(std::string_view bytes, const std::stri
         return refuse("only .png, .jpg and .jpeg images are read");
     if (!size) return refuse(format == ImageFormat::Png ? "not a PNG image" : "not a JPEG image");
     if (size->width == 0 || size->height == 0) return refuse("the image has no pixels");
-    if (size->width > kMaxImageSide || size->height > kMaxImageSide)
+    if (size->width > Texture::kMaxImageSide || size->height > Texture::kMaxImageSide)
         return refuse(std::to_string(size->width) + "x" + std::to_string(size->height) + " is larger than " +
-                      std::to_string(kMaxImageSide) + " pixels a side");
+                      std::to_string(Texture::kMaxImageSide) + " pixels a side");
 
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* loaded = !rw                          ? nullptr
@@ -148,8 +183,8 @@ std::shared_ptr<Texture> Texture::Decode(std::string_view bytes, const std::stri
         return nullptr;
     }
     // The decoder may disagree with the header it was checked against.
-    if (rgba->w <= 0 || rgba->h <= 0 || static_cast<uint32_t>(rgba->w) > kMaxImageSide ||
-        static_cast<uint32_t>(rgba->h) > kMaxImageSide) {
+    if (rgba->w <= 0 || rgba->h <= 0 || static_cast<uint32_t>(rgba->w) > Texture::kMaxImageSide ||
+        static_cast<uint32_t>(rgba->h) > Texture::kMaxImageSide) {
         SDL_FreeSurface(rgba);
         return refuse("the decoded image has no pixels or is too large");
     }
@@ -165,6 +200,7 @@ std::shared_ptr<Texture> Texture::Decode(std::string_view bytes, const std::stri
     SDL_FreeSurface(rgba);
     return texture;
 }
+}  // namespace
 
 Sprite::Sprite(std::string name, std::shared_ptr<Texture> texture, IntRect rect, Vec2 pivot)
     : name_(std::move(name)), texture_(std::move(texture)), rect_(rect), pivot_(pivot) {}

@@ -1,10 +1,11 @@
 #pragma once
-// The video surface of the cross-promotion views. No video decoder ships with the stack, so this player
-// stands in for one: it reads how long the file plays from its header, "plays" for that long on
-// unscaled time, loops or ends, and raises the events a real player would. It writes no frames into
-// the target texture and plays no sound; both are logged when it starts.
+// The video surface of the cross-promotion views. A worker decodes the file (VideoDecoder); the player
+// keeps the video's time on unscaled time, shows the frame whose time has come in the target texture
+// (late frames are passed over, never waited for in a window), and plays the sound tracks through the
+// engine's audio backend, straight to the device or at the listener's volume.
 //
-// Preparing finishes on the frame after it was asked for, never inside the call.
+// Preparing finishes on a frame after it was asked for, never inside the call: once the worker has
+// opened the file (at once on the stepped clock, where waitForDecoder holds).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,7 +16,9 @@
 
 namespace engine {
 
+class AudioClip;
 class Texture;
+class VideoDecoder;
 
 enum class VideoAspectRatio { NoScaling, FitVertically, FitHorizontally, FitInside, FitOutside, Stretch };
 enum class VideoAudioOutputMode { None, AudioSource, Direct };
@@ -29,8 +32,15 @@ public:
     VideoAspectRatio aspectRatio = VideoAspectRatio::FitInside;
     std::shared_ptr<Texture> targetTexture;
     VideoAudioOutputMode audioOutputMode = VideoAudioOutputMode::Direct;
+    // On the stepped clock a frame is not real time, so the player waits for the worker (for at most a
+    // second of real time) and every frame shows as it would in real time. A window never waits.
+    bool waitForDecoder = defaultWaitForDecoder;
+    static inline bool defaultWaitForDecoder = false;
 
-    // Audio tracks under control, each enabled or not and muted or not (kept, not played).
+    VideoPlayer();
+    ~VideoPlayer() override;
+
+    // Audio tracks under control, each enabled or not and muted or not; the file's tracks in order.
     int controlledAudioTrackCount() const { return static_cast<int>(tracks_.size()); }
     void SetControlledAudioTrackCount(int count);
     void EnableAudioTrack(int track, bool enabled);
@@ -51,6 +61,15 @@ public:
     // Seconds into the video, and its whole length (0 until prepared).
     double time() const { return time_; }
     double length() const { return length_; }
+    // The picture shown now (none before the first), its size, and frames passed over as late.
+    const std::shared_ptr<Texture>& frame() const { return frame_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    double frameRate() const { return frameRate_; }
+    long long droppedFrames() const;
+    // The backend's voice of a track while it sounds (0: none), and the track's decoded sound.
+    int audioVoice(int track) const;
+    std::shared_ptr<AudioClip> audioClip(int track) const;
 
     Event<VideoPlayer*> prepareCompleted;
     Event<VideoPlayer*> started;
@@ -69,10 +88,17 @@ private:
     struct Track {
         bool enabled = true;
         bool mute = false;
+        int voice = 0;
     };
 
     void FinishPreparing();
+    void Fail(const std::string& error);
     void BeginPlaying();
+    void ShowDueFrame();
+    void StartSound();
+    void StopSound();
+    float GainOf(const Track& track) const;
+    void Release();
     Track* TrackAt(int track);
     const Track* TrackAt(int track) const;
 
@@ -81,8 +107,15 @@ private:
     bool prepared_ = false;
     int64_t prepareFrame_ = 0;
     std::string preparedUrl_;
-    double time_ = 0, length_ = 0;
+    double time_ = 0, length_ = 0, frameRate_ = 0;
+    int width_ = 0, height_ = 0;
+    // Passes over the video since it was prepared; frames are asked for by pass and time.
+    int pass_ = 0;
     std::vector<Track> tracks_ = std::vector<Track>(1);
+    std::unique_ptr<VideoDecoder> decoder_;
+    std::vector<std::shared_ptr<AudioClip>> clips_;
+    std::shared_ptr<Texture> frame_;
+    bool warnedTarget_ = false;
 };
 
 }  // namespace engine

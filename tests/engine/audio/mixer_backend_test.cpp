@@ -3,7 +3,9 @@
 // and sources driven by the engine clock stop their voices.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
@@ -50,6 +52,31 @@ TEST_F(MixerTest, VoicesStartTakeTheirGainAndStop) {
     EXPECT_EQ(mixer.Start(*clip, 31.0, false, 1.f), 0) << "past the end there is nothing to play";
     mixer.Update();
     EXPECT_TRUE(mixer.IsSounding(b));
+}
+
+TEST_F(MixerTest, SoundInMemoryPlaysFromWhereItIsAskedAndIsFreedWhenForgotten) {
+    MixerAudioBackend mixer("dummy");
+    if (!mixer.isOpen()) GTEST_SKIP() << "SDL's dummy audio driver did not open here";
+    // A video's decoded track: 30 s of a quiet square wave in stereo at 22050 Hz, not the device's rate.
+    auto samples = std::make_shared<std::vector<int16_t>>(size_t(22050) * 30 * 2);
+    for (size_t i = 0; i < samples->size(); ++i)
+        (*samples)[i] = int16_t((i / 100) % 2 ? 800 : -800);
+    AudioClip track("clip.mp4#0@1", 22050, 2, samples);
+    EXPECT_FLOAT_EQ(track.length(), 30.f);
+    LogCapture log;
+    const int whole = mixer.Start(track, 0, false, 1.f);
+    const int rest = mixer.Start(track, 12.5, false, 0.f);
+    ASSERT_GT(whole, 0);
+    ASSERT_GT(rest, 0);
+    EXPECT_TRUE(mixer.IsSounding(whole));
+    EXPECT_TRUE(mixer.IsSounding(rest));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
+    mixer.Forget(track);
+    EXPECT_FALSE(mixer.IsSounding(whole));
+    EXPECT_FALSE(mixer.IsSounding(rest));
+    EXPECT_EQ(mixer.voiceCount(), 0u);
+    EXPECT_GT(mixer.Start(track, 1.0, false, 1.f), 0) << "asked again, it is made again";
+    mixer.Forget(track);
 }
 
 TEST_F(MixerTest, AFileThatDoesNotDecodeIsReportedOnce) {

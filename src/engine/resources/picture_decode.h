@@ -1,0 +1,19 @@
+#pragma once
+// Pictures that come from elsewhere (an ad server's files) are told apart by their first bytes, not
+// by their name: an address without an extension, or a PNG served as .jpg, still shows.
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class Texture;
+
+enum class PictureKind { Png, Jpeg, Other };
+PictureKind SniffPicture(std::string_view bytes);
+
+// PNG or JPEG bytes whatever the name; none with a log line naming `where` when they are of another
+// format, do not decode or are more than Texture::kMaxImageSide pixels a side.
+std::shared_ptr<Texture> DecodePicture(std::string_view bytes, const std::string& where);
+
+}  // namespace engine
