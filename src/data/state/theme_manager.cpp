@@ -15,6 +15,8 @@ namespace {
 
 constexpr const char* kPlayTimesKey = "gamePlayTimes";
 constexpr const char* kNativeLevelKey = "play_lev";
+// The playTimes whose result was paid; stale once the campaign has moved past it.
+constexpr const char* kPaidPlayTimesKey = "gamePaidPlayTimes";
 
 std::string FailedTimesKey(int playTimes) {
     return "failedTimes_" + std::to_string(playTimes);
@@ -56,8 +58,14 @@ ThemeManager::ThemeManager() {
                               << " is negative; playing from 0";
         playTimes = 0;
     }
-    bridge.SetKeyValue2NativeCode(kNativeLevelKey, std::to_string(int64_t{playTimes} + 1));
     RefreshData();
+    if (levelPaid()) {
+        LOG_INFO("campaign") << "level " << playTimes + 1
+                             << " was paid before the game closed; the campaign moves on";
+        CompleteGame();
+        return;
+    }
+    bridge.SetKeyValue2NativeCode(kNativeLevelKey, std::to_string(int64_t{playTimes} + 1));
 }
 
 int ThemeManager::cycleIndex() const {
@@ -98,9 +106,21 @@ void ThemeManager::CompleteGame() {
     RefreshData();
 }
 
+void ThemeManager::MarkLevelPaid() {
+    GameManager::store().SetInt(kPaidPlayTimesKey, playTimes);
+}
+
+bool ThemeManager::levelPaid() const {
+    const PlayerStore store = GameManager::store();
+    return store.HasKey(kPaidPlayTimesKey) && store.GetInt(kPaidPlayTimesKey, -1) == playTimes;
+}
+
 void ThemeManager::JumpToPreLevel() {
     if (playTimes <= 0) return;
+    PlayerStore::SaveScope oneSave;
     --playTimes;
     GameManager::store().SetInt(kPlayTimesKey, playTimes);
+    // The level stepped back to is played and paid again.
+    if (levelPaid()) GameManager::store().SetInt(kPaidPlayTimesKey, -1);
     RefreshData();
 }
