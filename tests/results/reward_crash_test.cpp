@@ -22,6 +22,8 @@
 #include "core/archive.h"
 #include "core/i_archive.h"
 #include "data/state/game_manager.h"
+#include "data/state/shop_data_motorcycle.h"
+#include "data/state/shop_data_weapon.h"
 #include "data/state/shop_manager.h"
 #include "data/state/theme_manager.h"
 #include "data/tables/level_template.h"
@@ -31,6 +33,8 @@
 #include "engine/services/key_value_store.h"
 #include "engine/services/service_settings.h"
 #include "features/signin_panel.h"
+#include "garage/game_attribute_panel.h"
+#include "garage/item_change_panel.h"
 #include "results/game_scene_gem_result_panel.h"
 #include "results/game_scene_lottery_result_panel.h"
 #include "results/game_scene_result_panel.h"
@@ -238,6 +242,28 @@ void SetInt(const char* key, int value) {
     GameManager::store().SetInt(key, value);
 }
 
+ShopDataWeapon* Weapon(const char* key) {
+    return ShopManager::Instance()->weaponDic.at(key);
+}
+
+void BuyForGems(RewardCrashTest& t) {
+    WeaponChangePanel* panel = WeaponChangePanel::Create(Weapon("1002"), t.canvas, [] {});
+    ASSERT_NE(panel, nullptr);
+    t.Seconds(0.6);
+    t.Tap(panel, "GemBuy");
+    t.Frames(5);
+}
+
+void UpgradeForCoins(RewardCrashTest& t) {
+    ShopManager* shop = ShopManager::Instance();
+    GameAttributePanel* strip = GameAttributePanel::Create(t.canvas, nullptr, nullptr, nullptr);
+    ASSERT_NE(strip, nullptr);
+    strip->SetData(shop->selectedWeapon(), false, shop->selectedMotorcycle(), false);
+    t.Seconds(0.7);
+    testsupport::TapNode(t.engine, strip->ccweapon_CustomButton.node());
+    t.Frames(5);
+}
+
 const std::vector<std::string> kLevelKeys = {"coin", "gem", "flag", "gamePlayTimes", "gamePaidPlayTimes"};
 const std::vector<std::string> kSigninKeys = {
     "coin", "gem", "__signin__times__", "__next_signin_time__", "weapon1003", "selected_weapon_key"};
@@ -301,6 +327,18 @@ const Flow kFlows[] = {
          SetInt("motor1007", 1);
      },
      Lottery,
+     nullptr},
+    {"a recommended weapon bought for gems",
+     {"gem", "weapon1002"},
+     {{"gem", "weapon1002"}},
+     [](RewardCrashTest&) { GameManager::SetGem(150); },
+     BuyForGems,
+     nullptr},
+    {"the home strip's weapon upgraded for coins",
+     {"coin", "weapon1001level"},
+     {{"coin", "weapon1001level"}},
+     [](RewardCrashTest&) { GameManager::SetCoin(Weapon("1001")->upgradeCoinCost()); },
+     UpgradeForCoins,
      nullptr},
     {"New-Year lottery, a small prize",
      kLotteryKeys,
