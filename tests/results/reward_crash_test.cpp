@@ -8,11 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,6 +34,7 @@
 #include "engine/services/device.h"
 #include "engine/services/key_value_store.h"
 #include "engine/services/service_settings.h"
+#include "features/activity_exchange_panel.h"
 #include "features/signin_panel.h"
 #include "garage/game_attribute_panel.h"
 #include "garage/item_change_panel.h"
@@ -39,6 +42,7 @@
 #include "results/game_scene_lottery_result_panel.h"
 #include "results/game_scene_result_panel.h"
 #include "results/results_fixture.h"
+#include "results/reward_box.h"
 #include "support/recording_bridge.h"
 #include "support/temp_dir.h"
 #include "support/ui_tap.h"
@@ -254,6 +258,29 @@ void BuyForGems(RewardCrashTest& t) {
     t.Frames(5);
 }
 
+void Exchange(RewardCrashTest& t, const char* part, const char* button) {
+    ActivityExchangePanel* panel = ActivityExchangePanel::Create(
+        t.canvas, [] {}, [] {});
+    ASSERT_NE(panel, nullptr);
+    t.Seconds(0.6);
+    engine::Node* root = part ? testsupport::FindNamed(panel->node(), part) : panel->node();
+    ASSERT_NE(root, nullptr) << part;
+    testsupport::TapNode(t.engine, testsupport::FindNamed(root, button));
+    t.Frames(5);
+}
+
+void TrackingPack(RewardCrashTest& t) {
+    // As the home page offers it once tracking is allowed: the mark joins the grant's save.
+    if (GameManager::attGiftpackRewardsGetted()) return;
+    RewardBox* box = RewardBox::Create(RewardBox::RewardType::gem, GameManager::attGiftpackRewardCount(),
+                                       "@30001", "@30004", "adtrack");
+    ASSERT_NE(box, nullptr);
+    box->onGranted.Subscribe([] { GameManager::SetAttGiftpackRewardsGetted(true); });
+    t.Seconds(0.6);
+    t.Tap(box, "get");
+    t.Seconds(2.);
+}
+
 void UpgradeForCoins(RewardCrashTest& t) {
     ShopManager* shop = ShopManager::Instance();
     GameAttributePanel* strip = GameAttributePanel::Create(t.canvas, nullptr, nullptr, nullptr);
@@ -340,6 +367,24 @@ const Flow kFlows[] = {
      [](RewardCrashTest&) { GameManager::SetCoin(Weapon("1001")->upgradeCoinCost()); },
      UpgradeForCoins,
      nullptr},
+    {"flag exchange, the coin pack",
+     {"flag", "coin"},
+     {{"flag", "coin"}},
+     [](RewardCrashTest&) { GameManager::SetFlag(40); },
+     [](RewardCrashTest& t) { Exchange(t, nullptr, "coinExchange"); },
+     nullptr},
+    {"flag exchange, an event weapon",
+     {"flag", "weapon1005", "selected_weapon_key"},
+     {{"flag", "weapon1005", "selected_weapon_key"}},
+     [](RewardCrashTest&) { GameManager::SetFlag(40); },
+     [](RewardCrashTest& t) { Exchange(t, "weaponNode1", "weaponExchange"); },
+     nullptr},
+    {"the tracking gift pack's reward box",
+     {"gem", "attGiftpackRewardsGetted"},
+     {{"gem", "attGiftpackRewardsGetted"}},
+     nullptr,
+     TrackingPack,
+     TrackingPack},
     {"New-Year lottery, a small prize",
      kLotteryKeys,
      {{"coin", "gem", "newyear_lottery_times"}},
@@ -348,9 +393,11 @@ const Flow kFlows[] = {
      nullptr},
 };
 
-TEST_F(RewardCrashTest, EveryFlowHoldsAtEachOfItsCommits) {
-    for (const Flow& flow : kFlows) {
-        SCOPED_TRACE(flow.name);
+class EveryFlow : public RewardCrashTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(EveryFlow, HoldsAtEachOfItsCommits) {
+    {
+        const Flow& flow = kFlows[GetParam()];
         const Snapshot before = Prime(flow, std::string(flow.name) + " whole");
         ASSERT_EQ(InChild([&] {
                       StartGame();
@@ -419,5 +466,23 @@ TEST_F(RewardCrashTest, EveryFlowHoldsAtEachOfItsCommits) {
         std::printf("[ crash points ] %s: %d\n", flow.name, points);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(RewardCrash, EveryFlow, ::testing::Range(size_t{0}, std::size(kFlows)),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             std::string name;
+                             bool upper = true;
+                             for (const char* c = kFlows[info.param].name; *c; ++c) {
+                                 if (*c == '\'') continue;
+                                 if (!std::isalnum(static_cast<unsigned char>(*c))) {
+                                     upper = true;
+                                     continue;
+                                 }
+                                 name += upper
+                                             ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c)))
+                                             : *c;
+                                 upper = false;
+                             }
+                             return name;
+                         });
 
 }  // namespace
