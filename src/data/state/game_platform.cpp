@@ -11,8 +11,8 @@ int GamePlatform::GetRemoteInt(std::string_view, int defaultValue) const {
 int GamePlatform::GetRemoteAmount(std::string_view key, int defaultValue, int floor) const {
     const int value = GetRemoteInt(key, defaultValue);
     if (value >= floor && value <= kMostRemoteAmount) return value;
-    LOG_WARN("state") << "remote " << key << " " << value << " is outside " << floor << ".."
-                      << kMostRemoteAmount << "; " << defaultValue << " is used";
+    LOG_WARN("state") << "remote " << key << " " << value << (value < floor ? " is below " : " is above ")
+                      << (value < floor ? floor : kMostRemoteAmount) << "; " << defaultValue << " is used";
     return defaultValue;
 }
 std::string GamePlatform::GetRemoteString(std::string_view, std::string defaultValue) const {
