@@ -109,13 +109,15 @@ public:
         GameApplication::ResetInstanceForTests();
         Archive::archiveInterface = &fileArchive;
         ABTestManager::SetVersionSource([] { return std::string("1.0.0"); });
+        // The application object first, as in the game: the reports made while the player's state
+        // starts reach it.
+        app = engine.CreateNode()->AddComponent<testsupport::RecordingBridge>();
+        app->interstitialAnswer = testsupport::AdAnswer::yes;
+        app->rewardedAnswer = testsupport::AdAnswer::yes;
         GameManager::SetServices({kv, &clock, &engine, &remote, nullptr, &rng});
         GameManager::Init();
         ASSERT_TRUE(GameManager::initialized());
         TokenBox::Create(canvas);
-        app = engine.CreateNode()->AddComponent<testsupport::RecordingBridge>();
-        app->interstitialAnswer = testsupport::AdAnswer::yes;
-        app->rewardedAnswer = testsupport::AdAnswer::yes;
         const std::string abt = ABTestManager::abtValue();
         for (const char* placement : {"inter_end", "native_end", "reward_game_result_getfree",
                                       "reward_game_bonus_result_getfree", "reward_signin_getfree"}) {

@@ -58,14 +58,16 @@ ThemeManager::ThemeManager() {
                               << " is negative; playing from 0";
         playTimes = 0;
     }
-    RefreshData();
-    if (levelPaid()) {
+    if (levelPaid() && playTimes < INT_MAX) {
+        // The step CompleteGame makes after the interstitial, lost with the process. Not CompleteGame
+        // itself: its report asks for the campaign, which is still being made here.
         LOG_INFO("campaign") << "level " << playTimes + 1
                              << " was paid before the game closed; the campaign moves on";
-        CompleteGame();
-        return;
+        ++playTimes;
+        GameManager::store().SetInt(kPlayTimesKey, playTimes);
     }
     bridge.SetKeyValue2NativeCode(kNativeLevelKey, std::to_string(int64_t{playTimes} + 1));
+    RefreshData();
 }
 
 int ThemeManager::cycleIndex() const {
