@@ -1,5 +1,6 @@
 #include "features/signin_panel.h"
 
+#include <cstdint>
 #include <string>
 
 #include "data/state/game_manager.h"
@@ -216,16 +217,18 @@ void SigninPanel::GetRewards(int multiple) {
         return;
     }
     const std::string label = multiple > 1 ? "signin_ad" : "signin";
+    // The day's reward and the day count in one save: a kill between them would pay the day twice.
+    PlayerStore::SaveScope oneSave;
     std::string rewardName;
     int rewardCount = 0;
     if (row->coinRewardCount >= 1) {
         GameManager::FlyCoinFrom(node());
-        GameManager::AddCoin(multiple * row->coinRewardCount, label);
+        GameManager::AddCoin(int64_t{multiple} * row->coinRewardCount, label);
         rewardName = "coin";
         rewardCount = row->coinRewardCount;
     } else if (row->gemRewardCount >= 1) {
         GameManager::FlyGemFrom(node());
-        GameManager::AddGem(multiple * row->gemRewardCount, label);
+        GameManager::AddGem(int64_t{multiple} * row->gemRewardCount, label);
         rewardName = "diamond";
         rewardCount = row->gemRewardCount;
     } else if (row->weaponReward || row->motorReward) {

@@ -188,9 +188,13 @@ void GameAttributePanel::Upgrade(ShopDataWeapon* sdw, ShopDataMotorcycle* sdm) {
             });
         return;
     }
-    item->Upgrade("homepage");
-    GameManager::ReduceCoin(
-        cost, CompositeFormat("home_{0}_upgrade", {std::string(ShopData::ItemTypeName(item->type()))}));
+    {
+        // The level and its coins in one save.
+        PlayerStore::SaveScope oneSave;
+        item->Upgrade("homepage");
+        GameManager::ReduceCoin(
+            cost, CompositeFormat("home_{0}_upgrade", {std::string(ShopData::ItemTypeName(item->type()))}));
+    }
     if (onLevelUpgrade) onLevelUpgrade(sdw, sdm);
     ResetButtons();
 }

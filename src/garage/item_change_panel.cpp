@@ -106,8 +106,12 @@ void ItemChangePanel::OnClickGemBuy() {
     // A second tap before the close takes effect at the end of the frame would buy and charge again.
     if (!TakeExit()) return;
     const int price = sd->getGemPrice;
-    sd->Get("gem");
-    GameManager::ReduceGem(price, "shortcut_buy_" + std::string(ShopData::ItemTypeName(sd->type())));
+    {
+        // The item and its price in one save.
+        PlayerStore::SaveScope oneSave;
+        sd->Get("gem");
+        GameManager::ReduceGem(price, "shortcut_buy_" + std::string(ShopData::ItemTypeName(sd->type())));
+    }
     Close();
 }
 

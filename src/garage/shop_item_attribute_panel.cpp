@@ -255,8 +255,12 @@ void ShopItemAttributePanel::OnClickGemBuy() {
         return;
     }
     const int price = sd->getGemPrice;
-    sd->Get("gem");
-    GameManager::ReduceGem(price, "shop_buy_" + std::string(ShopData::ItemTypeName(sd->type())));
+    {
+        // The item and its price in one save: a kill between them would give it free or charge for nothing.
+        PlayerStore::SaveScope oneSave;
+        sd->Get("gem");
+        GameManager::ReduceGem(price, "shop_buy_" + std::string(ShopData::ItemTypeName(sd->type())));
+    }
     if (engine::Node* hint = mGemBuyFingerHint.get()) engine().Destroy(hint);
     mGemBuyFingerHint.reset();
     if (GameManager::guideFirstBuy()) GameManager::SetGuideFirstBuy(false);
@@ -294,6 +298,8 @@ void ShopItemAttributePanel::OnClickCoinUpgrade() {
         mIsDataDirty = true;
         return;
     }
+    // The coins and the level in one save.
+    PlayerStore::SaveScope oneSave;
     GameManager::ReduceCoin(
         cost, CompositeFormat("shop_{0}_upgrade", {std::string(ShopData::ItemTypeName(sd->type()))}));
     sd->Upgrade("shop");

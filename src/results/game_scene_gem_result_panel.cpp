@@ -1,9 +1,11 @@
 #include "results/game_scene_gem_result_panel.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
 #include "data/state/game_manager.h"
+#include "data/state/theme_manager.h"
 #include "data/tables/level_template.h"
 #include "data/tables/table_enums.h"
 #include "engine/core/log.h"
@@ -102,7 +104,13 @@ void GameSceneGemResultPanel::GetRewards(int multiple) {
     if (CustomButton* b = ccnothanks_CustomButton.get()) b->SetEnabled(false);
 
     GameManager::FlyGemFrom(multiple <= 1 ? ccgemIcon.get() : ccgetfree_CustomButton.node());
-    GameManager::AddGem(multiple * mGemCount, TypeName(mLevel) + "_result" + (multiple > 1 ? "_ad" : ""));
+    {
+        // The gems with the paid mark in one save: the campaign steps on only after the interstitial.
+        PlayerStore::SaveScope oneSave;
+        GameManager::AddGem(int64_t{multiple} * mGemCount,
+                            TypeName(mLevel) + "_result" + (multiple > 1 ? "_ad" : ""));
+        if (ThemeManager* themes = ThemeManager::Instance()) themes->MarkLevelPaid();
+    }
     RegisterMethod("OnResultCompleted", [this] { OnResultCompleted(); });
     Invoke("OnResultCompleted", kResultDelay);
     GameManager::TrackEndPlay(GameManager::EndPlayType::success, mGameTime, 0, 1.f, 1, "none", mContinueTimes,

@@ -243,6 +243,9 @@ void GameSceneLotteryResultPanel::OpenBox(engine::Node* cell) {
     engine::Text* count = countNode ? countNode->GetComponent<engine::Text>() : nullptr;
     engine::Image* icon = iconNode ? iconNode->GetComponent<engine::Image>() : nullptr;
 
+    // The prize and the count of draws in one save: a kill between them would keep the count that
+    // makes the big prize certain, and pay it a second time.
+    PlayerStore::SaveScope oneSave;
     const int n = GameManager::newyearLotteryTimes();
     const int draw = GameManager::random().Range(0, kDrawRange);
     // With no small prizes to draw from, every box holds the big one.

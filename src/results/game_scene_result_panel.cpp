@@ -1,6 +1,8 @@
 #include "results/game_scene_result_panel.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -92,7 +94,8 @@ void GameSceneResultPanel::Init(float gameTime, int continueTimes, int gemCount,
                        << kLowestAdMultiple << "; the ad offers x" << kLowestAdMultiple;
         most = kLowestAdMultiple;
     }
-    mMultiple = GameManager::random().Range(kLowestAdMultiple, most + 1);
+    // most + 1 would wrap at the int limit; the draw then stops one short of it.
+    mMultiple = GameManager::random().Range(kLowestAdMultiple, most < INT_MAX ? most + 1 : most);
     SetText(ccmultiple_Text.get(), "x" + std::to_string(mMultiple));
 
     SetText(ccrankInfo_Text.get(), GameManager::GetRank(rank));
@@ -126,10 +129,17 @@ void GameSceneResultPanel::GetRewards(int multiple) {
     GameManager::FlyCoinFrom(multiple <= 1 ? cccoinIcon.get() : ccgetfree_CustomButton.node());
     std::string type = report_sources::CurrentLevelTypeName();
     if (type.empty()) type = "normal";
-    GameManager::AddCoin(multiple * mCoinRewardsCount, type + "_result" + (multiple > 1 ? "_ad" : ""));
-    if (GameManager::hasNationalDayActivity()) {
-        GameManager::FlyFlagFrom(ccflagIcon.get());
-        GameManager::AddFlag(1, "complete_level");
+    {
+        // The coins, the flag and the paid mark in one save: the campaign steps on only after the
+        // interstitial, and a kill before it must not pay the level again.
+        PlayerStore::SaveScope oneSave;
+        GameManager::AddCoin(int64_t{multiple} * mCoinRewardsCount,
+                             type + "_result" + (multiple > 1 ? "_ad" : ""));
+        if (GameManager::hasNationalDayActivity()) {
+            GameManager::FlyFlagFrom(ccflagIcon.get());
+            GameManager::AddFlag(1, "complete_level");
+        }
+        if (ThemeManager* themes = ThemeManager::Instance()) themes->MarkLevelPaid();
     }
     RegisterMethod("OnReplayGame", [this] { OnReplayGame(); });
     Invoke("OnReplayGame", kReplayDelay);

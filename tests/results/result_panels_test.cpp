@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <set>
 #include <string>
@@ -504,6 +505,40 @@ TEST_F(ResultPanelsTest, TheGemResultPaysTheRemoteMultipleTitledAndLabelledByLev
         Seconds(1.2);
         EXPECT_EQ(completed, std::vector<const void*>{panel});
         engine.DestroyImmediate(panel->node());
+        completed.clear();
+        app->sent.clear();
+    }
+}
+
+TEST_F(ResultPanelsTest, AHugeRemoteMultipleFillsTheBalanceInsteadOfWrappingIt) {
+    struct Case {
+        const char* what;
+        const char* key;
+        bool gems;
+    };
+    const Case cases[] = {
+        {"coin result", "gameRewardGetfreeMultiple", false},
+        {"gem result", "getfreeGemRewardMultiple", true},
+    };
+    app->rewardedAnswer = AdAnswer::yes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        remote.ints[c.key] = INT_MAX;
+        GameManager::SetCoin(100);
+        GameManager::SetGem(100);
+        engine::Component* panel = c.gems ? static_cast<engine::Component*>(OpenGems(LevelType::bonus, 7))
+                                          : static_cast<engine::Component*>(OpenCoins(1, 0));
+        ASSERT_NE(panel, nullptr);
+        const int m = c.gems ? static_cast<GameSceneGemResultPanel*>(panel)->mMultiple
+                             : static_cast<GameSceneResultPanel*>(panel)->mMultiple;
+        EXPECT_GE(m, 2) << "drawn within range";
+        Seconds(2.4);
+        Tap(panel, "getfree");
+        EXPECT_EQ(c.gems ? GameManager::gem() : GameManager::coin(), INT_MAX);
+        EXPECT_EQ(c.gems ? GameManager::coin() : GameManager::gem(), 100);
+        Seconds(1.2);
+        engine.DestroyImmediate(panel->node());
+        remote.ints.erase(c.key);
         completed.clear();
         app->sent.clear();
     }

@@ -41,7 +41,8 @@ ChallengeManager::ChallengeManager() {
 }
 
 int ChallengeManager::cost() {
-    return GameManager::platform().GetRemoteInt("challengeCost", 3);
+    // A negative cost would pay flags for starting.
+    return GameManager::platform().GetRemoteAmount("challengeCost", 3, 0);
 }
 
 void ChallengeManager::BuildLevels(ActivityChallengeTemplate* value) {

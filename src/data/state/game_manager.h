@@ -129,14 +129,16 @@ public:
     static void SetGem(int value);
     static int flag();
     static void SetFlag(int value);
-    // type: the source label of the report.
-    static void AddCoin(int count, std::string_view type);
-    static void AddGem(int count, std::string_view type);
-    static void AddFlag(int count, std::string_view type);
-    // No floor: callers test the balance first.
-    static void ReduceCoin(int count, std::string_view type);
-    static void ReduceGem(int count, std::string_view type);
-    static void ReduceFlag(int count, std::string_view type);
+    // type: the source label of the report. Counts are 64-bit, so that a multiple times a reward
+    // saturates at the int limit of the balance instead of wrapping; a negative count is refused, logged.
+    static void AddCoin(int64_t count, std::string_view type);
+    static void AddGem(int64_t count, std::string_view type);
+    static void AddFlag(int64_t count, std::string_view type);
+    // Callers test the balance first; one that spends more than there is is logged and the balance
+    // stops at 0.
+    static void ReduceCoin(int64_t count, std::string_view type);
+    static void ReduceGem(int64_t count, std::string_view type);
+    static void ReduceFlag(int64_t count, std::string_view type);
 
     // --- Sign-in ---
     static int signinTimes();
@@ -400,6 +402,10 @@ private:
     static bool ConfigReady(std::string_view what);
     static int Balance(std::string_view key, int (*fallback)(const MainTemplate&));
     static void StoreBalance(std::string_view key, int value, const engine::Event<int>& changed);
+    static void Grant(std::string_view key, std::string_view reported, int64_t count, std::string_view type,
+                      int (*get)(), void (*set)(int));
+    static void Spend(std::string_view key, std::string_view reported, int64_t count, std::string_view type,
+                      int (*get)(), void (*set)(int));
     static bool GuidePending(std::string_view key);
     static void CompleteGuide(std::string_view key, bool pending, eTrackGuideType step);
 };

@@ -86,40 +86,62 @@ void GameManager::SetFlag(int value) {
     StoreBalance("flag", value, onFlagChanged);
 }
 
-void GameManager::AddCoin(int count, std::string_view type) {
+void GameManager::AddCoin(int64_t count, std::string_view type) {
     if (!ConfigReady("coin")) return;
-    SetCoin(Saturated(int64_t{count} + coin()));
-    TrackGetCoins("coin", type, count, coin());
+    Grant("coin", "coin", count, type, coin, SetCoin);
 }
 
-void GameManager::AddGem(int count, std::string_view type) {
+void GameManager::AddGem(int64_t count, std::string_view type) {
     if (!ConfigReady("gem")) return;
-    SetGem(Saturated(int64_t{count} + gem()));
-    TrackGetCoins("diamond", type, count, gem());
+    Grant("gem", "diamond", count, type, gem, SetGem);
 }
 
-void GameManager::AddFlag(int count, std::string_view type) {
+void GameManager::AddFlag(int64_t count, std::string_view type) {
     if (!ConfigReady("flag")) return;
-    SetFlag(Saturated(int64_t{count} + flag()));
-    TrackGetCoins("flag", type, count, flag());
+    Grant("flag", "flag", count, type, flag, SetFlag);
 }
 
-void GameManager::ReduceCoin(int count, std::string_view type) {
+void GameManager::ReduceCoin(int64_t count, std::string_view type) {
     if (!ConfigReady("coin")) return;
-    SetCoin(Saturated(int64_t{coin()} - count));
-    TrackCostCoins("coin", type, count, coin());
+    Spend("coin", "coin", count, type, coin, SetCoin);
 }
 
-void GameManager::ReduceGem(int count, std::string_view type) {
+void GameManager::ReduceGem(int64_t count, std::string_view type) {
     if (!ConfigReady("gem")) return;
-    SetGem(Saturated(int64_t{gem()} - count));
-    TrackCostCoins("diamond", type, count, gem());
+    Spend("gem", "diamond", count, type, gem, SetGem);
 }
 
-void GameManager::ReduceFlag(int count, std::string_view type) {
+void GameManager::ReduceFlag(int64_t count, std::string_view type) {
     if (!ConfigReady("flag")) return;
-    SetFlag(Saturated(int64_t{flag()} - count));
-    TrackCostCoins("flag", type, count, flag());
+    Spend("flag", "flag", count, type, flag, SetFlag);
+}
+
+void GameManager::Grant(std::string_view key, std::string_view reported, int64_t count, std::string_view type,
+                        int (*get)(), void (*set)(int)) {
+    if (count < 0) {
+        LOG_ERROR("state") << "a grant of " << count << " " << key << " (" << type
+                           << ") is refused: a grant never takes away";
+        return;
+    }
+    const int64_t added = std::min<int64_t>(count, std::numeric_limits<int>::max());
+    set(Saturated(added + get()));
+    TrackGetCoins(reported, type, static_cast<int>(added), get());
+}
+
+void GameManager::Spend(std::string_view key, std::string_view reported, int64_t count, std::string_view type,
+                        int (*get)(), void (*set)(int)) {
+    if (count < 0) {
+        LOG_ERROR("state") << "a spend of " << count << " " << key << " (" << type
+                           << ") is refused: a spend never gives";
+        return;
+    }
+    const int64_t spent = std::min<int64_t>(count, std::numeric_limits<int>::max());
+    const int balance = get();
+    if (spent > balance)
+        LOG_ERROR("state") << "spending " << spent << " " << key << " (" << type << ") with " << balance
+                           << " left; the balance stops at 0";
+    set(Saturated(std::max<int64_t>(0, int64_t{balance} - spent)));
+    TrackCostCoins(reported, type, static_cast<int>(spent), get());
 }
 
 // --- Sign-in (cached by Init, written through) ---

@@ -195,7 +195,7 @@ std::string GameManager::qqGiftpackQQGroupNumber() {
     return platform().GetRemoteString("qqGiftpackQQGroupNumber", MC_QQ_GROUP_NUMBER);
 }
 int GameManager::qqGiftpackRewardCount() {
-    return platform().GetRemoteInt("qqGiftpackRewardCount", 100);
+    return platform().GetRemoteAmount("qqGiftpackRewardCount", 100, 0);
 }
 int GameManager::qqGiftpackMaxDisplayTimes() {
     return platform().GetRemoteInt("qqGiftpackMaxDisplayTimes", 3);
@@ -204,7 +204,7 @@ bool GameManager::attGiftpackEnable() {
     return platform().GetRemoteBool("attGiftpackEnable", false);
 }
 int GameManager::attGiftpackRewardCount() {
-    return platform().GetRemoteInt("attGiftpackRewardCount", 300);
+    return platform().GetRemoteAmount("attGiftpackRewardCount", 300, 0);
 }
 int GameManager::attGiftpackMaxDisplayTimes() {
     return platform().GetRemoteInt("attGiftpackMaxDisplayTimes", 3);
@@ -216,7 +216,7 @@ bool GameManager::attInduce() {
     return platform().GetRemoteBool("attInduce", false);
 }
 int GameManager::airdropRewardCount() {
-    return platform().GetRemoteInt("airdropRewardCount", 60);
+    return platform().GetRemoteAmount("airdropRewardCount", 60, 1);
 }
 bool GameManager::facebookFansEnable() {
     return platform().GetRemoteBool("facebookFansEnable", false);
@@ -225,7 +225,7 @@ std::string GameManager::facebookFansUrl() {
     return platform().GetRemoteString("facebookFansUrl", MC_FACEBOOK_FANS_URL);
 }
 int GameManager::facebookFansRewardCount() {
-    return platform().GetRemoteInt("facebookFansRewardCount", 300);
+    return platform().GetRemoteAmount("facebookFansRewardCount", 300, 0);
 }
 int GameManager::gameRewardGetfreeMultiple() {
     return platform().GetRemoteInt("gameRewardGetfreeMultiple", 4);
@@ -234,7 +234,7 @@ int GameManager::getfreeGemRewardMultiple() {
     return platform().GetRemoteInt("getfreeGemRewardMultiple", 2);
 }
 int GameManager::getfreeGemRewardCount() {
-    return platform().GetRemoteInt("getfreeGemRewardCount", 50);
+    return platform().GetRemoteAmount("getfreeGemRewardCount", 50, 1);
 }
 int GameManager::signinGetfreeMultiple() {
     return platform().GetRemoteInt("signinGetfreeMultiple", 3);

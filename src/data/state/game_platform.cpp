@@ -8,6 +8,13 @@ bool GamePlatform::GetRemoteBool(std::string_view, bool defaultValue) const {
 int GamePlatform::GetRemoteInt(std::string_view, int defaultValue) const {
     return defaultValue;
 }
+int GamePlatform::GetRemoteAmount(std::string_view key, int defaultValue, int floor) const {
+    const int value = GetRemoteInt(key, defaultValue);
+    if (value >= floor && value <= kMostRemoteAmount) return value;
+    LOG_WARN("state") << "remote " << key << " " << value << (value < floor ? " is below " : " is above ")
+                      << (value < floor ? floor : kMostRemoteAmount) << "; " << defaultValue << " is used";
+    return defaultValue;
+}
 std::string GamePlatform::GetRemoteString(std::string_view, std::string defaultValue) const {
     return defaultValue;
 }

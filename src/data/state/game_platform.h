@@ -14,6 +14,10 @@ public:
     virtual bool GetRemoteBool(std::string_view key, bool defaultValue) const;
     virtual int GetRemoteInt(std::string_view key, int defaultValue) const;
     virtual std::string GetRemoteString(std::string_view key, std::string defaultValue) const;
+    // A remote value the game grants or spends: below floor, or above kMostRemoteAmount, it is a broken
+    // configuration, and the default stands in for it with a warning line.
+    static constexpr int kMostRemoteAmount = 1000000;
+    int GetRemoteAmount(std::string_view key, int defaultValue, int floor) const;
 
     // Edition switches: the word rewrite of the text table, and the key of the active main row
     // (empty: the first row).

@@ -15,6 +15,8 @@ namespace {
 
 constexpr const char* kPlayTimesKey = "gamePlayTimes";
 constexpr const char* kNativeLevelKey = "play_lev";
+// The playTimes whose result was paid; stale once the campaign has moved past it.
+constexpr const char* kPaidPlayTimesKey = "gamePaidPlayTimes";
 
 std::string FailedTimesKey(int playTimes) {
     return "failedTimes_" + std::to_string(playTimes);
@@ -55,6 +57,14 @@ ThemeManager::ThemeManager() {
         LOG_ERROR("campaign") << "saved " << kPlayTimesKey << " " << playTimes
                               << " is negative; playing from 0";
         playTimes = 0;
+    }
+    if (levelPaid() && playTimes < INT_MAX) {
+        // The step CompleteGame makes after the interstitial, lost with the process. Not CompleteGame
+        // itself: its report asks for the campaign, which is still being made here.
+        LOG_INFO("campaign") << "level " << playTimes + 1
+                             << " was paid before the game closed; the campaign moves on";
+        ++playTimes;
+        GameManager::store().SetInt(kPlayTimesKey, playTimes);
     }
     bridge.SetKeyValue2NativeCode(kNativeLevelKey, std::to_string(int64_t{playTimes} + 1));
     RefreshData();
@@ -98,9 +108,21 @@ void ThemeManager::CompleteGame() {
     RefreshData();
 }
 
+void ThemeManager::MarkLevelPaid() {
+    GameManager::store().SetInt(kPaidPlayTimesKey, playTimes);
+}
+
+bool ThemeManager::levelPaid() const {
+    const PlayerStore store = GameManager::store();
+    return store.HasKey(kPaidPlayTimesKey) && store.GetInt(kPaidPlayTimesKey, -1) == playTimes;
+}
+
 void ThemeManager::JumpToPreLevel() {
     if (playTimes <= 0) return;
+    PlayerStore::SaveScope oneSave;
     --playTimes;
     GameManager::store().SetInt(kPlayTimesKey, playTimes);
+    // The level stepped back to is played and paid again.
+    if (levelPaid()) GameManager::store().SetInt(kPaidPlayTimesKey, -1);
     RefreshData();
 }

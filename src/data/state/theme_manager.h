@@ -48,6 +48,11 @@ public:
     void RefreshData();
     // One campaign level finished: native "play_lev" to the level after it, playTimes + 1 stored.
     void CompleteGame();
+    // The current level's result is paid. Called in the pay's save scope, so the mark reaches the disk
+    // with the pay: a process ended before CompleteGame starts again on the next level, which neither
+    // pays the level twice nor loses the step.
+    void MarkLevelPaid();
+    bool levelPaid() const;
     // One level back (stored); nothing at 0.
     void JumpToPreLevel();
 };

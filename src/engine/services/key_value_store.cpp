@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <limits>
 
@@ -13,6 +16,9 @@ namespace engine {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Commits left before a crash test ends the process; 0: no crash test.
+int sCommitsBeforeEnd = 0;
 
 // The kind column; the variant's index.
 enum Kind { kInt = 0, kFloat = 1, kText = 2 };
@@ -308,7 +314,15 @@ bool KeyValueStore::Save() {
     }
     dirty_.clear();
     cleared_ = false;
+    if (sCommitsBeforeEnd > 0 && --sCommitsBeforeEnd == 0) {
+        ::raise(SIGKILL);
+        _exit(137);
+    }
     return true;
+}
+
+void KeyValueStore::EndProcessAfterCommitsForTests(int n) {
+    sCommitsBeforeEnd = n > 0 ? n : 0;
 }
 
 bool KeyValueStore::WritePending(std::string& why) {

@@ -51,6 +51,10 @@ public:
     // for a file that could not be used (its error was logged at open).
     bool Save();
 
+    // Crash tests: the process ends as a kill would (no destructor runs, nothing more is written) right
+    // after the n-th commit from now, of any store of the process; 0 turns it off.
+    static void EndProcessAfterCommitsForTests(int n);
+
     // False for an in-memory store, also one standing in for a file that could not be used.
     bool persistent() const { return db_ != nullptr; }
     bool hasUnsavedChanges() const { return cleared_ || !dirty_.empty(); }

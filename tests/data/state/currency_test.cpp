@@ -1,5 +1,5 @@
-// Coins, gems and flags: saved before their events, reported with the new balance, no floor, and
-// still there after a restart.
+// Coins, gems and flags: saved before their events, reported with the new balance, never below 0 nor
+// past the int limit, and still there after a restart.
 #include <gtest/gtest.h>
 
 #include "data/state/state_fixture.h"
@@ -22,8 +22,8 @@ struct Kind {
     const char* reported;
     int (*get)();
     void (*set)(int);
-    void (*add)(int, std::string_view);
-    void (*reduce)(int, std::string_view);
+    void (*add)(int64_t, std::string_view);
+    void (*reduce)(int64_t, std::string_view);
     engine::Event<int>* changed;
     int initial;
 };
@@ -62,21 +62,50 @@ TEST_F(Currency, EventsCarryTheBalanceAlreadySaved) {
     }
 }
 
-TEST_F(Currency, SpendingHasNoFloor) {
-    GameManager::SetGem(30);
-    GameManager::ReduceGem(100, "shop");
-    EXPECT_EQ(GameManager::gem(), -70);
-    EXPECT_EQ(kv->GetInt("gem"), -70);
-    EXPECT_EQ(reports.lines.back(), "cost diamond shop 100 -70");
+TEST_F(Currency, NoPathTakesABalanceBelowZero) {
+    struct Case {
+        const char* what;
+        int balance;
+        void (*change)();
+        int after;
+        const char* logged;  // empty: nothing
+    };
+    const Case cases[] = {
+        {"spending more than there is", 30, [] { GameManager::ReduceGem(100, "shop"); }, 0,
+         "the balance stops at 0"},
+        {"spending it all", 30, [] { GameManager::ReduceGem(30, "shop"); }, 0, ""},
+        {"a negative grant", 30, [] { GameManager::AddGem(-50, "gift"); }, 30, "a grant never takes away"},
+        {"a negative spend", 30, [] { GameManager::ReduceGem(-50, "shop"); }, 30, "a spend never gives"},
+        {"a spend past the int range", 30, [] { GameManager::ReduceGem(int64_t{1} << 40, "shop"); }, 0,
+         "the balance stops at 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameManager::SetGem(c.balance);
+        log.Clear();
+        c.change();
+        EXPECT_EQ(GameManager::gem(), c.after);
+        EXPECT_EQ(kv->GetInt("gem"), c.after);
+        if (*c.logged) {
+            EXPECT_TRUE(log.Contains(engine::LogLevel::Error, c.logged));
+        } else {
+            EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0u);
+        }
+    }
+    EXPECT_EQ(reports.lines.back(), "cost diamond shop 2147483647 0");
 }
 
-TEST_F(Currency, BalancesNearTheIntLimitsSaturateRatherThanWrap) {
+TEST_F(Currency, BalancesAndLargeGrantsSaturateAtTheIntLimitRatherThanWrap) {
     GameManager::SetCoin(2147483600);
     GameManager::AddCoin(1000, "huge");
     EXPECT_EQ(GameManager::coin(), 2147483647);
+    // A multiple times a reward, past the int range: the balance fills up instead of wrapping.
+    GameManager::SetCoin(100);
+    GameManager::AddCoin(int64_t{1000000} * 1000000, "huge");
+    EXPECT_EQ(GameManager::coin(), 2147483647);
     GameManager::SetCoin(-2147483600);
     GameManager::ReduceCoin(1000, "huge");
-    EXPECT_EQ(GameManager::coin(), -2147483647 - 1);
+    EXPECT_EQ(GameManager::coin(), 0);
 }
 
 TEST_F(Currency, BalancesAndSigninAreReadBackAfterARestart) {

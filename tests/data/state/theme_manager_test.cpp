@@ -103,6 +103,46 @@ TEST_F(ThemeManagerTest, JumpToPreLevelStepsBackButNotBelowZero) {
     EXPECT_EQ(Where(), "ta 1 102");
 }
 
+TEST_F(ThemeManagerTest, ALevelPaidBeforeTheGameClosedIsStartedPastAndNeverPlayedForPayAgain) {
+    struct Case {
+        const char* what;
+        int playTimes;
+        int paid;  // -1: no mark
+        int startsAt;
+    };
+    const Case cases[] = {
+        {"paid, the step lost with the process", 4, 4, 5},
+        {"paid and stepped", 5, 4, 5},
+        {"never paid", 4, -1, 4},
+        {"the first level paid", 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kv->SetInt("gamePlayTimes", c.playTimes);
+        if (c.paid >= 0)
+            kv->SetInt("gamePaidPlayTimes", c.paid);
+        else
+            kv->DeleteKey("gamePaidPlayTimes");
+        kv->Save();
+        Relaunch();
+        EXPECT_EQ(campaign()->playTimes, c.startsAt);
+        EXPECT_EQ(kv->GetInt("gamePlayTimes"), c.startsAt) << "stored at once";
+        EXPECT_EQ(bridge.native.at("play_lev"), std::to_string(c.startsAt + 1));
+        EXPECT_FALSE(campaign()->levelPaid());
+    }
+}
+
+TEST_F(ThemeManagerTest, ALevelSteppedBackToIsPaidAgainAndStaysAfterARestart) {
+    kv->SetInt("gamePlayTimes", 4);
+    Init();
+    campaign()->MarkLevelPaid();
+    campaign()->CompleteGame();
+    campaign()->JumpToPreLevel();
+    EXPECT_FALSE(campaign()->levelPaid());
+    Relaunch();
+    EXPECT_EQ(campaign()->playTimes, 4);
+}
+
 TEST_F(ThemeManagerTest, FailuresAreCountedPerLevel) {
     Init();
     campaign()->SetCurrentLevelfailedTimes(campaign()->currentLevelfailedTimes() + 1);
