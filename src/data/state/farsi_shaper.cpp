@@ -94,7 +94,8 @@ std::string FarsiShaper::Shape(std::string_view text) {
     size_t start = 0;
     while (true) {
         const size_t end = text.find('\n', start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view line =
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         const bool cr = !line.empty() && line.back() == '\r';
         if (cr) line.remove_suffix(1);
         out += ShapeParagraph(line);
