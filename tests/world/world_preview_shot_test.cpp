@@ -1,9 +1,10 @@
 // The race world as a player meets it, drawn by OpenGL: a packaged harbor track with its road, scenery and
 // elements and its crossing traffic, four riders on their vehicles a second into the race, seen from behind
 // the leader; each kind of boss ahead on its level with a walker at the roadside; a katana's stroke with its
-// trail. A few pixels are checked; the pictures go to $MC_SCREENSHOT_WORLD_OUT (default world_preview.png in
-// the working folder) and beside it, named by the boss or the stroke, to be looked at. On the display when
-// there is one (ctest runs it once more under Xvfb), else SDL's offscreen driver.
+// trail; deep snow on a frost road. A few pixels are checked; the pictures go to $MC_SCREENSHOT_WORLD_OUT
+// (default world_preview.png in the working folder) and beside it, named by the boss, the stroke or the snow,
+// to be looked at. On the display when there is one (ctest runs it once more under Xvfb), else SDL's
+// offscreen driver.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -227,6 +228,55 @@ TEST_F(WorldPreview, AKatanaStrokeLeavesAColouredRibbonThatFades) {
         }
     EXPECT_GT(coloured, 4000) << "the ribbon's pink and violet over the night sky";
     EXPECT_LT(white, 2000) << "no white slab";
+}
+
+}  // namespace
+
+namespace {
+
+// The deep snow that slows riders on frost and New-Year roads, just ahead of a rider: banks and drifts of
+// white and ice blue, not a flat white slab. The picture goes next to the first one as
+// world_preview_deep_snow.png.
+TEST_F(WorldPreview, DeepSnowLiesInDriftsAcrossTheRoad) {
+    ASSERT_TRUE(LoadTrack("Tracks/frost_01"));
+    Light("Materials/Skybox/frost_day");
+    const float z = 300.f;
+    engine::Node* snow = resources->Instantiate("Entities/MapElement/SlowZone/snow_deep");
+    ASSERT_TRUE(snow);
+    snow->transform().SetPosition(engine::Vec3(0.f, 0.f, z + 9.f));
+    MotorcycleHost* lead = AddRacer("1001", 1, 0.f, z);
+    ASSERT_TRUE(lead);
+    Start(lead);
+    engine::Node* cam = engine.CreateNode("Main Camera");
+    cam->SetTag("MainCamera");
+    auto* camera = cam->AddComponent<engine::Camera>();
+    camera->fieldOfView = 55.f;
+    camera->farClipPlane = 300.f;
+    cam->transform().SetPositionAndRotation(engine::Vec3(0.f, 3.2f, z - 6.5f), engine::math::Euler(14, 0, 0));
+    Steps(2);
+    auto shot = rs->ReadPixels();
+    ASSERT_TRUE(shot);
+    std::string error;
+    EXPECT_TRUE(engine::SavePng(*shot, OutPath("deep_snow"), error)) << error;
+
+    // Over the patch's middle 6 m (its drifted edges aside), between its near and far ends: snow in lit
+    // white and in the ice blue of the drifts' shaded sides and the ruts, where a slab burnt out to one
+    // white. Rows run down from the top of the picture, screen points up from the bottom; the far end is
+    // narrower.
+    const engine::Vec3 nearEnd = camera->WorldToScreenPoint(engine::Vec3(0.f, 0.1f, z + 4.5f));
+    const engine::Vec3 farLeft = camera->WorldToScreenPoint(engine::Vec3(-3.f, 0.1f, z + 13.5f));
+    const engine::Vec3 farRight = camera->WorldToScreenPoint(engine::Vec3(3.f, 0.1f, z + 13.5f));
+    int lit = 0, shaded = 0;
+    for (int y = shot->height() - int(farRight.y); y < shot->height() - int(nearEnd.y); ++y)
+        for (int x = int(farLeft.x); x < int(farRight.x); ++x) {
+            const engine::Color c = shot->GetPixel(x, y);
+            if (std::min(c.r, std::min(c.g, c.b)) > 0.9f)
+                ++lit;
+            else if (c.b > 0.6f && c.b > c.r + 0.04f)
+                ++shaded;
+        }
+    EXPECT_GT(lit, 1000) << "the snow is drawn";
+    EXPECT_GT(shaded, 1200) << "drifts and ruts shaded in ice blue";
 }
 
 }  // namespace
