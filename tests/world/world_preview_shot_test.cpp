@@ -2,8 +2,8 @@
 // elements and its crossing traffic, four riders on their vehicles a second into the race, seen from behind
 // the leader; each kind of boss ahead on its level with a walker at the roadside; a katana's stroke with its
 // trail; deep snow on a frost road. A few pixels are checked; the pictures go to $MC_SCREENSHOT_WORLD_OUT
-// (default world_preview.png in the working folder) and beside it, named by the boss, the stroke or the snow,
-// to be looked at. On the display when there is one (ctest runs it once more under Xvfb), else SDL's
+// (default world_preview.png in the working folder) and beside it, named by the boss, the stroke or the
+// snow, to be looked at. On the display when there is one (ctest runs it once more under Xvfb), else SDL's
 // offscreen driver.
 #include <gtest/gtest.h>
 
