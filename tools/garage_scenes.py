@@ -276,10 +276,10 @@ def motorcycle_scene():
 def weapon_scene():
     art = group("Art3D", [0, 0, 0], [
         room(weapon_props()),
-        # Melee weapons turn about their grip: high enough that the longest clears the bottom panel.
-        group("WeaponRoot", [0, 1.4, 0.3], [], scale=[0.85, 0.85, 0.85]),
-        # Guns point their barrels across the screen; the grip sits left of the middle so the gun is centred.
-        group("GunRoot", [-0.4, 1.05, 0.3], [], rot=[0, 90, 0], scale=[1.2, 1.2, 1.2]),
+        # Over the pedestal: the scene frames each weapon about its root, a melee one spinning in a circle
+        # that clears the bottom panel, a gun lower with its barrel across the screen.
+        group("WeaponRoot", [0, 1.05, 0.3], []),
+        group("GunRoot", [0, 0.8, 0.3], [], rot=[0, 90, 0]),
         {"name": "upgradeEffectRoot", "transform": {"position": [0, 0.9, 0.3]}},
     ])
     return {"roots": [camera([0, 1.55, -3.6], 8), sun(), art, controller("WeaponScene"), canvas(),

@@ -31,6 +31,8 @@ packages=(
   xvfb xauth libgl1-mesa-dri libegl-mesa0
   # the window test plays the game with the X pointer and takes its screenshots of the X screen
   xdotool imagemagick
+  # the content test checks the models with the glTF validator, an npm package
+  nodejs
 )
 
 missing=()
@@ -40,7 +42,23 @@ for p in "${packages[@]}"; do
   fi
 done
 
+# The glTF validator the content test runs, at a fixed version, from the npm registry.
+gltf_validator=gltf-validator@2.0.0-dev.3.10
+# Some builds of nodejs bring npm with them, Debian's does not.
+install_gltf_validator() {
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  if ! command -v npm >/dev/null; then
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends npm || true
+  fi
+  if command -v npm >/dev/null && ! [ -d "$(npm root -g)/gltf-validator" ]; then
+    echo "install-deps: installing ${gltf_validator}"
+    "${sudo[@]}" npm install -g --no-audit --no-fund "${gltf_validator}" || true
+  fi
+}
+
 if [ ${#missing[@]} -eq 0 ]; then
+  install_gltf_validator
   exit 0
 fi
 
@@ -53,3 +71,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 "${apt_get[@]}" update -qq || true
 "${apt_get[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+install_gltf_validator

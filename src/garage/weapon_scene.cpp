@@ -1,6 +1,8 @@
 #include "garage/weapon_scene.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "data/state/game_manager.h"
 #include "data/state/player_store.h"
@@ -11,6 +13,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/tween/tween_shortcuts.h"
 #include "garage/shop_tag_box.h"
 #include "garage/shop_weapon_item_attribute_panel.h"
@@ -24,6 +28,51 @@ constexpr float kGrowDuration = 0.3f;
 constexpr float kSpinDuration = 3.f;
 constexpr const char* kLevelUpEffect = "levelup";
 constexpr float kLevelUpLife = 2.f;
+// The longest side a shown weapon is framed to, in its root's units: a spinning blade sweeps a circle of
+// that size between the name and the bottom panel, a gun lies across most of the screen's width.
+constexpr float kMeleeFramedSize = 1.5f;
+constexpr float kGunFramedSize = 1.8f;
+
+// Models come in their own sizes with the grip at the origin: shown as they are, a sword spun about its
+// grip far off the pedestal and a pistol was a speck. Their parts are moved so the drawn box is centred on
+// the model's origin (where it spins and its root stands over the pedestal) at the framed size; the
+// model's own transform stays free for the grow and spin tweens.
+void FrameOnItsRoot(engine::Node* model, float framedSize) {
+    std::vector<engine::MeshFilter*> filters;
+    model->GetComponentsInChildren<engine::MeshFilter>(filters, true);
+    bool any = false;
+    engine::Vec3 lo(0.f), hi(0.f);
+    for (engine::MeshFilter* f : filters) {
+        const engine::Mesh* mesh = f->sharedMesh().get();
+        if (!mesh || mesh->vertices().empty()) continue;
+        if (f->node() == model) {
+            LOG_WARN("garage") << "weapon model '" << model->name()
+                               << "' draws on its own node; shown unframed";
+            return;
+        }
+        const engine::Bounds& b = mesh->bounds();
+        for (int k = 0; k < 8; ++k) {
+            const engine::Vec3 corner = b.center + engine::Vec3(k & 1 ? b.extents.x : -b.extents.x,
+                                                                k & 2 ? b.extents.y : -b.extents.y,
+                                                                k & 4 ? b.extents.z : -b.extents.z);
+            const engine::Vec3 p =
+                model->transform().InverseTransformPoint(f->node()->transform().TransformPoint(corner));
+            lo = any ? glm::min(lo, p) : p;
+            hi = any ? glm::max(hi, p) : p;
+            any = true;
+        }
+    }
+    const engine::Vec3 size = hi - lo;
+    const float longest = std::max(size.x, std::max(size.y, size.z));
+    if (!any || !(longest > 1e-4f)) return;
+    const engine::Vec3 centre = (lo + hi) * 0.5f;
+    const float k = framedSize / longest;
+    for (size_t i = 0; i < model->childCount(); ++i) {
+        engine::Transform& t = model->child(i)->transform();
+        t.SetLocalPosition((t.localPosition() - centre) * k);
+        t.SetLocalScale(t.localScale() * k);
+    }
+}
 }  // namespace
 
 int WeaponScene::lastEnterDays() {
@@ -100,6 +149,7 @@ void WeaponScene::ResetWeapon() {
         LOG_ERROR("garage") << "weapon row '" << row.key << "': model '" << path << "' is not packaged; none shown";
     mLastWeaponObject = engine::Weak<engine::Node>(model);
     if (model) {
+        FrameOnItsRoot(model, melee ? kMeleeFramedSize : kGunFramedSize);
         if (melee) {
             model->transform().SetLocalScale(engine::Vec3(0.f));
             engine::tween::Scale(model, 1.f, kGrowDuration).SetEase(engine::Ease::OutBack);

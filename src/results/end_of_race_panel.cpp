@@ -39,12 +39,13 @@ void EndOfRacePanel::PopInNoThanks(float delay) {
 }
 
 void EndOfRacePanel::ShowNativeCard(eAdsTag tag) {
+    nativeCardAsked_ = true;
     GameManager::ShowNativeAd(node(), tag);
 }
 
 void EndOfRacePanel::OnDestroy() {
     // A card left up would sit over the next scene.
-    GameManager::HideNativeAd();
+    if (nativeCardAsked_) GameManager::HideNativeAd();
     PopupPanel::OnDestroy();
 }
 

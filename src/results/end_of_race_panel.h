@@ -31,6 +31,7 @@ protected:
     // "nothanksBg" stays hidden.
     void PopInNoThanks(float delay);
     // The card for the placement, moving the panel up when one shows; the panel hides it when it goes.
+    // A panel that never asks for one hides none: hiding shows the banner again, which spends its quota.
     void ShowNativeCard(eAdsTag tag);
     // The one exit: true only for the first caller.
     bool TakeExit();
@@ -46,4 +47,5 @@ protected:
 private:
     bool exited_ = false;
     bool adPending_ = false;
+    bool nativeCardAsked_ = false;
 };

@@ -1,18 +1,22 @@
 // Both garages as the player sees them, drawn by OpenGL in English and in Farsi: the vehicle on its
 // turntable, a melee weapon and a gun over the pedestal, each reached by tapping the arrows, with the
-// item panel, tag strip and name. A few pixels are checked; the pictures go to
-// $MC_SCREENSHOT_GARAGE_SCENE_DIR (default the working folder) as garage_<item>_<language>.png to be
-// looked at. On the display when there is one (ctest runs it once more under Xvfb), else SDL's
-// offscreen driver.
+// item panel, tag strip and name; then every weapon in turn over its pedestal. A few pixels are checked;
+// the pictures go to $MC_SCREENSHOT_GARAGE_SCENE_DIR (default the working folder) as
+// garage_<item>_<language>.png and garage_weapon_<key>.png to be looked at. On the display when there is
+// one (ctest runs it once more under Xvfb), else SDL's offscreen driver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "data/state/game_manager.h"
 #include "data/state/shop_manager.h"
 #include "data/state/theme_manager.h"
 #include "data/tables/weapon_template.h"
 #include "engine/core/node.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/resources/texture.h"
 #include "garage/garage_scene_fixture.h"
 #include "support/gl_ui_shot.h"
@@ -84,6 +88,58 @@ INSTANTIATE_TEST_SUITE_P(Garages, GarageSceneShot,
                                            Shot{"melee_fa", "en_arab", Item::melee},
                                            Shot{"gun_fa", "en_arab", Item::gun}),
                          [](const ::testing::TestParamInfo<Shot>& info) { return std::string(info.param.name); });
+
+// Every weapon of the table in turn, framed over the pedestal: seen through the garage's camera it stands in
+// the middle of the screen, clear of the name above and of the bottom panel below, and fills the space
+// between them. The pictures go to $MC_SCREENSHOT_GARAGE_SCENE_DIR as garage_weapon_<key>.png.
+class WeaponGarageShot : public racetest::RaceSceneShotOf<GarageSceneTest> {};
+
+TEST_F(WeaponGarageShot, EveryWeaponFramedOverThePedestal) {
+    ASSERT_NE(Reach("en_gp"), nullptr) << backendError;
+    GameManager::SetGuideFirstUse(false);
+    GameManager::SetGuideFirstBuy(false);
+    ShopManager* shop = ShopManager::Instance();
+    auto* garage = Enter<WeaponScene>(shop->weapons.front());
+    ASSERT_NE(garage, nullptr);
+    for (ShopDataWeapon* w : shop->weapons) {
+        SCOPED_TRACE(w->template_->key);
+        garage->SetSelectIndex(w->index);
+        Seconds(1.2);  // grown in
+        auto picture = Shoot(nullptr, testsupport::ShotIn("MC_SCREENSHOT_GARAGE_SCENE_DIR",
+                                                          "garage_weapon_" + w->template_->key + ".png"));
+        ASSERT_TRUE(picture);
+        engine::Camera* camera = engine::Camera::Main(*engine);
+        ASSERT_NE(camera, nullptr);
+        std::vector<engine::MeshRenderer*> parts;
+        garage->weaponObject()->GetComponentsInChildren<engine::MeshRenderer>(parts);
+        float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
+        for (engine::MeshRenderer* part : parts) {
+            const engine::Bounds b = part->bounds();
+            for (int k = 0; k < 8; ++k) {
+                const engine::Vec3 corner = b.center + engine::Vec3(k & 1 ? b.extents.x : -b.extents.x,
+                                                                    k & 2 ? b.extents.y : -b.extents.y,
+                                                                    k & 4 ? b.extents.z : -b.extents.z);
+                const engine::Vec3 p = camera->WorldToScreenPoint(corner);
+                left = std::min(left, p.x);
+                right = std::max(right, p.x);
+                bottom = std::min(bottom, p.y);
+                top = std::max(top, p.y);
+            }
+        }
+        ASSERT_LT(left, right) << "the weapon draws";
+        const float width = float(picture->width());
+        // Screen points count up from the bottom, rects too.
+        const Rect name = ScreenRect(GarageNode("name"));
+        // The item panel's card, under its quality banner.
+        engine::Node* card = testsupport::FindNamed(GarageNode("BottomPage"), "bg");
+        ASSERT_NE(card, nullptr);
+        const Rect panel = ScreenRect(card);
+        EXPECT_NEAR((left + right) / 2.f, width / 2.f, width * 0.12f) << "in the middle";
+        EXPECT_LT(top, name.y) << "below the name";
+        EXPECT_GT(bottom, panel.yMax()) << "above the bottom panel";
+        EXPECT_GT(std::max(right - left, top - bottom), width * 0.45f) << "filling the view";
+    }
+}
 
 }  // namespace
 }  // namespace garagetest

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "data/state/game_manager.h"
 #include "data/state/shop_data_weapon.h"
@@ -13,10 +14,14 @@
 #include "data/state/theme_manager.h"
 #include "data/tables/weapon_template.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/text.h"
-#include "garage/gem_get_panel.h"
 #include "garage/garage_scene_fixture.h"
+#include "garage/gem_get_panel.h"
 #include "garage/shop_item_attribute_panel.h"
 
 namespace garagetest {
@@ -89,7 +94,8 @@ TEST_F(WeaponSceneTest, MeleeSpinsOnWeaponRootGunsFlashOnGunRootAndOneModelStays
             low = std::min(low, root->transform().localPosition().y);
             high = std::max(high, root->transform().localPosition().y);
         }
-        EXPECT_NEAR(low, root == weaponRoot ? 1.4f : 1.05f, 2e-3f) << root->name() << " where the layout puts it";
+        EXPECT_NEAR(low, root == weaponRoot ? 1.05f : 0.8f, 2e-3f)
+            << root->name() << " where the layout puts it";
         EXPECT_NEAR(high - low, 0.15f, 2e-3f) << root->name();
     }
 
@@ -108,6 +114,65 @@ TEST_F(WeaponSceneTest, MeleeSpinsOnWeaponRootGunsFlashOnGunRootAndOneModelStays
     for (int i = 0; i < garage->count(); ++i) garage->SetSelectIndex(i);
     Frames(1);
     EXPECT_EQ(LiveChildren(weaponRoot) + LiveChildren(gunRoot), 1);
+}
+
+// Each weapon, whatever its model's own size and grip, is framed over the pedestal: its drawn box centred
+// on its root above the pedestal's middle, its longest side the size that fills the view, and a spinning
+// blade never dips into the pedestal. A gun's flash runs over the gun's own meshes.
+TEST_F(WeaponSceneTest, EveryWeaponIsFramedOverThePedestalAndEveryGunFlashesFromItsMeshes) {
+    ASSERT_TRUE(ReachHome());
+    WeaponScene* garage = Enter<WeaponScene>(ShopManager::Instance()->weapons.front());
+    ASSERT_NE(garage, nullptr);
+    engine::Node* pedestal = GarageNode("base");
+    ASSERT_NE(pedestal, nullptr);
+    auto* stand = pedestal->GetComponent<engine::MeshRenderer>();
+    ASSERT_NE(stand, nullptr);
+    const engine::Bounds top = stand->bounds();
+    engine::LogCapture log;
+    for (ShopDataWeapon* w : ShopManager::Instance()->weapons) {
+        SCOPED_TRACE(w->template_->key + " '" + w->template_->modelPath + "'");
+        const bool melee = w->template_->type == WeaponType::stick;
+        garage->SetSelectIndex(w->index);
+        Seconds(0.4);  // grown in
+        engine::Node* model = Model();
+        ASSERT_NE(model, nullptr);
+        // The drawn box in the model's own space.
+        std::vector<engine::MeshFilter*> filters;
+        model->GetComponentsInChildren<engine::MeshFilter>(filters);
+        engine::Vec3 lo(1e9f), hi(-1e9f);
+        for (engine::MeshFilter* f : filters) {
+            if (!f->sharedMesh()) continue;
+            for (const engine::Vec3& p : f->sharedMesh()->vertices()) {
+                const engine::Vec3 q =
+                    model->transform().InverseTransformPoint(f->node()->transform().TransformPoint(p));
+                lo = glm::min(lo, q);
+                hi = glm::max(hi, q);
+            }
+        }
+        ASSERT_LT(lo.x, hi.x) << "something draws";
+        const engine::Vec3 centre = (lo + hi) * 0.5f;
+        const engine::Vec3 size = hi - lo;
+        const float longest = std::max(size.x, std::max(size.y, size.z));
+        EXPECT_LT(glm::length(centre), 0.02f) << "centred on its root, where it spins";
+        EXPECT_NEAR(longest, melee ? 1.5f : 1.8f, 0.02f) << "the size that fills the view";
+        const engine::Vec3 at = model->transform().position();
+        EXPECT_NEAR(at.x, top.center.x, 0.05f) << "over the pedestal";
+        EXPECT_NEAR(at.z, top.center.z, 0.05f) << "over the pedestal";
+        // Spinning, a blade reaches half its length all round; a gun lies still.
+        const float reach = melee ? longest / 2.f : size.y / 2.f;
+        EXPECT_GT(at.y - reach, top.max().y) << "clear of the pedestal";
+        if (!melee) {
+            engine::Node* flash = testsupport::FindNamed(model, "flash");
+            ASSERT_NE(flash, nullptr);
+            std::vector<engine::ParticleSystem*> systems;
+            flash->GetComponentsInChildren<engine::ParticleSystem>(systems, true);
+            ASSERT_FALSE(systems.empty());
+            for (engine::ParticleSystem* s : systems)
+                EXPECT_TRUE(s->shape.mesh && !s->shape.mesh->triangles().empty())
+                    << "the flash emits from the gun";
+        }
+    }
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Warning, "has no mesh"));
 }
 
 TEST_F(WeaponSceneTest, ARowWithoutAModelShowsThePlaceholder) {

@@ -4,6 +4,8 @@
 // read back from the store file once the run is over.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -288,6 +290,41 @@ TEST_F(ChallengeLotteryTest, ASmallPrizeThenOneExtraBoxForAnAdThenPlayAgain) {
     // A balance never changed has no entry and reads as the starting one.
     EXPECT_EQ(store->GetInt("coin", startCoins), coins);
     EXPECT_EQ(store->GetInt("gem", startGems), gems);
+}
+
+// Mended: the glow behind the big prize stood still.
+TEST_F(ChallengeLotteryTest, TheGlowBehindTheBigPrizeTurnsOnUnscaledTime) {
+    GameScene* scene = NewyearAt(0);
+    ASSERT_NE(scene, nullptr);
+    auto* panel = Win<GameSceneLotteryResultPanel>(scene);
+    ASSERT_NE(panel, nullptr);
+    engine::Node* light = testsupport::FindNamed(panel->node(), "light");
+    ASSERT_NE(light, nullptr);
+    engine->time().SetTimeScale(0.f);  // it turns even with the world stopped
+    const float z0 = light->transform().localEulerAngles().z;
+    Unscaled(1.);
+    const float turned = std::fmod(z0 - light->transform().localEulerAngles().z + 720.f, 360.f);
+    EXPECT_NEAR(turned, 36.f, 3.f) << "a turn every 10 s";
+}
+
+// Mended: the lottery shows no native card, yet going away it hid one, which shows the banner again and
+// spends a unit of the day's banner quota.
+TEST_F(ChallengeLotteryTest, TheLotteryAsksForNoNativeCardSoItsGoingHidesNoneNorSpendsABanner) {
+    GameScene* scene = NewyearAt(0);
+    ASSERT_NE(scene, nullptr);
+    bridge->nativeReady = true;
+    const int shown = bridge->nativeShown;
+    auto* panel = Win<GameSceneLotteryResultPanel>(scene);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(bridge->nativeShown, shown);
+    GameManager::AdsControlInformation* banner = GameManager::AdsCI(eAdsTag::banner_game);
+    ASSERT_NE(banner, nullptr);
+    const int quota = banner->dayRemainTimes();
+    ASSERT_GT(quota, 0);
+    const int hidden = bridge->nativeHidden;
+    engine->DestroyImmediate(panel->node());
+    EXPECT_EQ(bridge->nativeHidden, hidden);
+    EXPECT_EQ(banner->dayRemainTimes(), quota);
 }
 
 // Mended: a second tap or a late second answer spent another attempt.

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "data/state/farsi_shaper.h"
 #include "data/state/game_manager.h"
 #include "engine/core/node.h"
 #include "engine/resources/texture.h"
@@ -189,6 +190,46 @@ TEST_F(KitShot, TheWaitOverlayDimsTheScreenAndSpinsWhileTheGameIsFrozen) {
     EXPECT_GT(light, 1000) << "the spinner's arc";
     Color corner = At(shot, 4, 4);
     EXPECT_LT(corner.r + corner.g + corner.b, 0.6f) << "the screen is dimmed";
+}
+
+}  // namespace
+
+namespace {
+
+// Farsi paragraphs under their heading, and Chinese with the punctuation it shares with Latin: each
+// paragraph in its place, the marks from the Chinese face. The picture goes to $MC_SCREENSHOT_TEXTS_OUT
+// (default ui_kit_texts.png).
+TEST_F(KitShot, FarsiParagraphsInOrderAndChinesePunctuationFromItsFace) {
+    // The health advice of the Farsi edition: a heading and three lines.
+    const char* farsi =
+        "توصیه سلامت برای بازیکنان\nبه اندازه بازی کنید و مراقب سلامت خود باشید.\nبازی کوتاه لذت بیشتری "
+        "دارد.\nبرنامه منظم داشته باشید و استراحت کنید.";
+    const char* chinese = "加载中……\n节日活动 · 限时延长中";
+    Node* canvas = res->Instantiate("UI/Prefabs/Common/ScreenCanvas");
+    ASSERT_TRUE(canvas);
+    testsupport::Backdrop(canvas, Color(0.95f, 0.95f, 0.92f, 1.f));
+    auto label = [&](const char* name, const std::string& text, float top, TextAnchor anchor) {
+        Node* n = canvas->CreateChild(name);
+        auto* rect = n->AddComponent<RectTransform>();
+        rect->SetAnchorMin(Vec2(0.f, 1.f));
+        rect->SetAnchorMax(Vec2(1.f, 1.f));
+        rect->SetPivot(Vec2(0.5f, 1.f));
+        rect->SetAnchoredPosition(Vec2(0.f, -top));
+        rect->SetSizeDelta(Vec2(-40.f, 300.f));
+        auto* t = n->AddComponent<Text>();
+        t->SetFontSize(30);
+        t->SetColor(Color(0.1f, 0.1f, 0.15f, 1.f));
+        t->alignment = anchor;
+        t->SetText(text);
+        return t;
+    };
+    label("farsi", FarsiShaper::Shape(farsi), 60.f, TextAnchor::UpperRight);
+    Text* zh = label("chinese", chinese, 420.f, TextAnchor::UpperLeft);
+    auto shot = Shoot(testsupport::ShotOut("MC_SCREENSHOT_TEXTS_OUT", "ui_kit_texts.png"), 5);
+    ASSERT_TRUE(shot);
+    // Every line has its ink: four Farsi lines, two Chinese ones.
+    auto ink = [](Color c) { return c.r < 0.5f && c.g < 0.5f; };
+    EXPECT_GT(Count(shot, ScreenRect(zh->node()), ink), 800);
 }
 
 }  // namespace

@@ -11,11 +11,41 @@
 #include "data/tables/weapon_template.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/shader_library.h"
+#include "engine/resources/material.h"
 #include "world/driving_fixture.h"
 #include "world/melee_weapon_trail.h"
 #include "world/player.h"
 
 using GearModels = drivingtest::DrivingTest;
+
+namespace {
+
+// A trail drawn with the default material is an opaque, lit, white slab: its look is an unlit material
+// that blends and shows the vertex colours, a gradient that fades out and a width that narrows with age.
+template <class Fault>
+void TrailLookFaults(const MeleeWeaponTrail& trail, const std::string& where, Fault&& fault) {
+    if (!trail._material) {
+        fault(where, "the trail has no material");
+    } else {
+        engine::ShaderLibrary shaders;
+        const std::string& name = trail._material->shader();
+        const engine::ShaderInfo& shader = shaders.Find(name);
+        if (!shaders.Has(name))
+            fault(where, "the trail's shader '" + name + "' is unknown");
+        else if (shader.Pass(0).blend == engine::BlendMode::Off || shader.Pass(0).zWrite)
+            fault(where, "the trail's shader '" + name + "' does not blend");
+        else if (shader.Pass(0).fragment.find("#define MC_LIT ") != std::string::npos ||
+                 shader.Pass(0).fragment.find("#define MC_VERTEX_COLOR ") == std::string::npos)
+            fault(where, "the trail's shader '" + name + "' is lit or ignores the ribbon's colours");
+    }
+    if (trail._colors.size() < 2 || trail._colors.front().a <= 0.f || trail._colors.back().a != 0.f)
+        fault(where, "the trail's colours do not fade out from a visible start");
+    if (trail._sizes.size() < 2 || !(trail._sizes.back() < trail._sizes.front()))
+        fault(where, "the trail's width does not narrow with age");
+}
+
+}  // namespace
 
 TEST_F(GearModels, WeaponsHatsChassisAndRiderCarryWhatCombatLooksUp) {
     std::vector<std::string> faults;
@@ -38,6 +68,7 @@ TEST_F(GearModels, WeaponsHatsChassisAndRiderCarryWhatCombatLooksUp) {
                 fault(where, "no 'trail' with a MeleeWeaponTrail");
             else if (!component->_base || !component->_tip)
                 fault(where, "the trail lacks the blade's base or tip");
+            if (component) TrailLookFaults(*component, where, fault);
         } else {
             bool fire = false;
             for (size_t i = 0; i < model->childCount(); ++i)

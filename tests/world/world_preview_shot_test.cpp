@@ -1,9 +1,10 @@
 // The race world as a player meets it, drawn by OpenGL: a packaged harbor track with its road, scenery and
 // elements and its crossing traffic, four riders on their vehicles a second into the race, seen from behind
-// the leader; and each kind of boss ahead on its level with a walker at the roadside. A few pixels are
-// checked; the pictures go to $MC_SCREENSHOT_WORLD_OUT (default world_preview.png in the working folder) and
-// beside it, named by the boss, to be looked at. On the display when there is one (ctest runs it once more
-// under Xvfb), else SDL's offscreen driver.
+// the leader; each kind of boss ahead on its level with a walker at the roadside; a katana's stroke with its
+// trail; deep snow on a frost road. A few pixels are checked; the pictures go to $MC_SCREENSHOT_WORLD_OUT
+// (default world_preview.png in the working folder) and beside it, named by the boss, the stroke or the
+// snow, to be looked at. On the display when there is one (ctest runs it once more under Xvfb), else SDL's
+// offscreen driver.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "engine/resources/texture.h"
 #include "support/gl_window.h"
 #include "world/boss.h"
+#include "world/melee_weapon_trail.h"
 
 using namespace drivingtest;
 
@@ -184,6 +186,97 @@ TEST_F(WorldPreview, EachKindOfBossAheadOnItsLevelAndAWalkerAtTheRoadside) {
         for (engine::Node* n : {boss->node(), walker, lead->node(), cam, sun})
             engine.DestroyImmediate(n);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A stroke of the neon katana in its rider's space, seen from beside: the ribbon behind the blade is its
+// own colours, blended over the sky and fading out, not a solid white slab. The picture goes next to the
+// first one as world_preview_trail_stroke.png.
+TEST_F(WorldPreview, AKatanaStrokeLeavesAColouredRibbonThatFades) {
+    Light("Materials/Skybox/harbor_night");
+    engine::Node* rider = engine.CreateNode("rider");
+    rider->transform().SetPosition(engine::Vec3(0.f, 1.f, 0.f));
+    engine::Node* hand = rider->CreateChild("hand");
+    engine::Node* katana = resources->Instantiate("Entities/Weapon/neon_katana", hand);
+    ASSERT_TRUE(katana);
+    auto* trail = katana->FindDeep("trail")->GetComponent<MeleeWeaponTrail>();
+    ASSERT_TRUE(trail);
+    trail->root = rider;
+    engine::Node* cam = engine.CreateNode("Main Camera");
+    cam->SetTag("MainCamera");
+    cam->AddComponent<engine::Camera>()->fieldOfView = 50.f;
+    cam->transform().SetPositionAndRotation(engine::Vec3(0.f, 1.8f, -4.5f), engine::math::Euler(8, 0, 0));
+    // A swing over the rider's head from one side to the other in 0.7 s, the oldest points well faded.
+    for (int i = 0; i <= 35; ++i) {
+        hand->transform().SetLocalRotation(engine::math::Euler(0, 0, -80.f + 160.f * float(i) / 35.f));
+        Steps(1);
+    }
+    auto shot = rs->ReadPixels();
+    ASSERT_TRUE(shot);
+    std::string error;
+    EXPECT_TRUE(engine::SavePng(*shot, OutPath("trail_stroke"), error)) << error;
+
+    int coloured = 0, white = 0;
+    for (int y = 0; y < shot->height(); ++y)
+        for (int x = 0; x < shot->width(); ++x) {
+            engine::Color c = shot->GetPixel(x, y);
+            coloured += c.b > 0.45f && c.g < 0.4f && c.b > c.g + 0.2f;
+            white += c.r > 0.8f && c.g > 0.8f && c.b > 0.8f;
+        }
+    EXPECT_GT(coloured, 4000) << "the ribbon's pink and violet over the night sky";
+    EXPECT_LT(white, 2000) << "no white slab";
+}
+
+}  // namespace
+
+namespace {
+
+// The deep snow that slows riders on frost and New-Year roads, just ahead of a rider: banks and drifts of
+// white and ice blue, not a flat white slab. The picture goes next to the first one as
+// world_preview_deep_snow.png.
+TEST_F(WorldPreview, DeepSnowLiesInDriftsAcrossTheRoad) {
+    ASSERT_TRUE(LoadTrack("Tracks/frost_01"));
+    Light("Materials/Skybox/frost_day");
+    const float z = 300.f;
+    engine::Node* snow = resources->Instantiate("Entities/MapElement/SlowZone/snow_deep");
+    ASSERT_TRUE(snow);
+    snow->transform().SetPosition(engine::Vec3(0.f, 0.f, z + 9.f));
+    MotorcycleHost* lead = AddRacer("1001", 1, 0.f, z);
+    ASSERT_TRUE(lead);
+    Start(lead);
+    engine::Node* cam = engine.CreateNode("Main Camera");
+    cam->SetTag("MainCamera");
+    auto* camera = cam->AddComponent<engine::Camera>();
+    camera->fieldOfView = 55.f;
+    camera->farClipPlane = 300.f;
+    cam->transform().SetPositionAndRotation(engine::Vec3(0.f, 3.2f, z - 6.5f), engine::math::Euler(14, 0, 0));
+    Steps(2);
+    auto shot = rs->ReadPixels();
+    ASSERT_TRUE(shot);
+    std::string error;
+    EXPECT_TRUE(engine::SavePng(*shot, OutPath("deep_snow"), error)) << error;
+
+    // Over the patch's middle 6 m (its drifted edges aside), between its near and far ends: snow in lit
+    // white and in the ice blue of the drifts' shaded sides and the ruts, where a slab burnt out to one
+    // white. Rows run down from the top of the picture, screen points up from the bottom; the far end is
+    // narrower.
+    const engine::Vec3 nearEnd = camera->WorldToScreenPoint(engine::Vec3(0.f, 0.1f, z + 4.5f));
+    const engine::Vec3 farLeft = camera->WorldToScreenPoint(engine::Vec3(-3.f, 0.1f, z + 13.5f));
+    const engine::Vec3 farRight = camera->WorldToScreenPoint(engine::Vec3(3.f, 0.1f, z + 13.5f));
+    int lit = 0, shaded = 0;
+    for (int y = shot->height() - int(farRight.y); y < shot->height() - int(nearEnd.y); ++y)
+        for (int x = int(farLeft.x); x < int(farRight.x); ++x) {
+            const engine::Color c = shot->GetPixel(x, y);
+            if (std::min(c.r, std::min(c.g, c.b)) > 0.9f)
+                ++lit;
+            else if (c.b > 0.6f && c.b > c.r + 0.04f)
+                ++shaded;
+        }
+    EXPECT_GT(lit, 1000) << "the snow is drawn";
+    EXPECT_GT(shaded, 1200) << "drifts and ruts shaded in ice blue";
 }
 
 }  // namespace

@@ -52,7 +52,9 @@ class Mesh:
         ux, uy, uz = (b[i] - a[i] for i in range(3))
         vx, vy, vz = (c[i] - a[i] for i in range(3))
         n = (uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx)
-        ln = math.sqrt(sum(v * v for v in n)) or 1.0
+        ln = math.sqrt(sum(v * v for v in n))
+        if ln == 0:
+            raise ValueError("a triangle with no area at %s, %s, %s" % (a, b, c))
         n = tuple(v / ln for v in n)
         base = len(self.pos)
         for p, t in zip((a, b, c), uvs):
@@ -97,13 +99,21 @@ class Mesh:
         for i in range(segments):
             a0 = 2 * math.pi * i / segments
             a1 = 2 * math.pi * (i + 1) / segments
-            self.quad(point(a0, -1, radius), point(a1, -1, radius), point(a1, 1, r2), point(a0, 1, r2), col)
+            # A pointed end is one triangle a segment: the quad's second half would have no area, and a
+            # zero-length normal, which readers reject or draw as a line.
+            if r2 == 0:
+                self.tri(point(a0, -1, radius), point(a1, -1, radius), point(a0, 1, 0), col)
+            elif radius == 0:
+                self.tri(point(a0, -1, 0), point(a1, 1, r2), point(a0, 1, r2), col)
+            else:
+                self.quad(point(a0, -1, radius), point(a1, -1, radius), point(a1, 1, r2), point(a0, 1, r2), col)
             if caps:
                 c0 = list(centre)
                 c0[ai] -= length / 2
                 c1 = list(centre)
                 c1[ai] += length / 2
-                self.tri(tuple(c0), point(a1, -1, radius), point(a0, -1, radius), col)
+                if radius > 0:
+                    self.tri(tuple(c0), point(a1, -1, radius), point(a0, -1, radius), col)
                 if r2 > 0:
                     self.tri(tuple(c1), point(a0, 1, r2), point(a1, 1, r2), col)
 

@@ -420,6 +420,46 @@ def segment(theme, length):
     return m
 
 
+def snow_drift(m):
+    """Deep snow over the road: the template stretches x and z to 8 x 10 m and keeps y in metres. A low
+    bank of snow, drifts heaped across it and along its edges, a pair of ruts pressed in by earlier riders
+    and a few glinting crystals; shades of white and ice blue so it reads as snow, not as a painted slab."""
+    mesh = Mesh()
+    # Darker than white: the sun and the sky light add up, and pure white would burn out to a flat slab.
+    snow, shade, ice = "#d6e2ee", "#aec4dc", "#8aa6c8"
+    mesh.box((0, 0.03, 0), (1, 0.06, 1), shade, top=snow)
+    seed = 23
+
+    def rnd():
+        nonlocal seed
+        seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+        return (seed % 10000) / 10000
+
+    # Drifts heaped along both edges, so the patch has a soft border instead of a cut edge.
+    for side in (-1, 1):
+        for k in range(7):
+            z = -0.45 + k * 0.15 + (rnd() - 0.5) * 0.04
+            h = 0.2 + rnd() * 0.15
+            mesh.sphere((side * (0.47 - rnd() * 0.03), 0.04, z), (0.06 + rnd() * 0.03, h, 0.07 + rnd() * 0.03),
+                        snow if k % 2 else shade, rings=4, segments=8)
+    # Drifts across the lanes, long and low as the wind lays them.
+    for k in range(9):
+        x = -0.38 + rnd() * 0.76
+        z = -0.42 + k * 0.105
+        mesh.sphere((x, 0.05, z), (0.05 + rnd() * 0.06, 0.1 + rnd() * 0.1, 0.025 + rnd() * 0.015),
+                    snow if k % 3 else shade, rings=4, segments=8)
+    # Ruts: two darker, bluish strips pressed into the surface along the middle lane.
+    for x in (-0.04, 0.04):
+        mesh.box((x, 0.061, 0), (0.018, 0.004, 1), ice)
+    patch = m.node("patch", mesh=mesh)
+    # Crystals that catch the light: small unlit flecks over the surface, stretched with the patch.
+    sparkle = Mesh()
+    for _ in range(40):
+        x, z = -0.45 + rnd() * 0.9, -0.45 + rnd() * 0.9
+        sparkle.box((x, 0.065, z), (0.006, 0.01, 0.005), "#ffffff")
+    m.node("crystals", patch, mesh=sparkle, glow=True)
+
+
 def element(name):
     m = Model()
     mesh = Mesh()
@@ -512,9 +552,10 @@ def element(name):
                 wheels.cylinder((x, 0.32, z), 0.32, 0.24, "x", TYRE, segments=14)
                 wheels.cylinder((x * 1.02, 0.32, z), 0.18, 0.24, "x", RIM, segments=10)
         m.node("wheels", mesh=wheels)
+    elif name == "snow_deep":
+        snow_drift(m)
     else:
-        colour, blot = {"mud": ("#4a3020", "#3a2214"), "sand_soft": ("#d8b070", "#e8c888"),
-                        "snow_deep": ("#eef4fa", "#ffffff")}[name]
+        colour, blot = {"mud": ("#4a3020", "#3a2214"), "sand_soft": ("#d8b070", "#e8c888")}[name]
         mesh.box((0, 0, 0), (1, 1, 1), colour)
         seed = 11
         for _ in range(12):

@@ -37,9 +37,8 @@ std::string Unchanged(std::string_view text, const char* step, UErrorCode status
     return std::string(text);
 }
 
-}  // namespace
-
-std::string FarsiShaper::Shape(std::string_view text) {
+// One paragraph, no line break in it.
+std::string ShapeParagraph(std::string_view text) {
     if (IsAscii(text)) return std::string(text);
     UErrorCode status = U_ZERO_ERROR;
 
@@ -82,6 +81,29 @@ std::string FarsiShaper::Shape(std::string_view text) {
     u_strToUTF8(out.data(), outLength + 1, &outLength, visual.data(), visualLength, &status);
     if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
         return Unchanged(text, "encoding", status);
+    return out;
+}
+
+}  // namespace
+
+std::string FarsiShaper::Shape(std::string_view text) {
+    if (IsAscii(text)) return std::string(text);
+    // Display order is per paragraph: reordered as one, a text's paragraphs came out last first.
+    std::string out;
+    out.reserve(text.size() * 2);
+    size_t start = 0;
+    while (true) {
+        const size_t end = text.find('\n', start);
+        std::string_view line =
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        const bool cr = !line.empty() && line.back() == '\r';
+        if (cr) line.remove_suffix(1);
+        out += ShapeParagraph(line);
+        if (cr) out += '\r';
+        if (end == std::string_view::npos) break;
+        out += '\n';
+        start = end + 1;
+    }
     return out;
 }
 

@@ -1,11 +1,13 @@
 // GameManager's effects by resource name: instances of the packaged effect templates, the flying
 // currency that lands on the currency bar, the flash that outlines a model and the pointing finger.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "data/state/game_manager.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/tween/tween_shortcuts.h"
@@ -73,11 +75,42 @@ void GameManager::FlyFlagFrom(engine::Node* begin) {
         PlayFlyEffect("Effect/gold/flag", begin, bar->ccflagIconTransform());
 }
 
+namespace {
+
+// Every mesh drawn under `model`, in the model's own space: a weapon's meshes sit on its parts, not on its
+// root, and the flash should run over the whole of it.
+std::shared_ptr<const engine::Mesh> SurfaceOf(engine::Node* model) {
+    if (!model) return nullptr;
+    if (auto* own = model->GetComponent<engine::MeshFilter>(); own && own->sharedMesh())
+        return own->sharedMesh();
+    std::vector<engine::MeshFilter*> filters;
+    model->GetComponentsInChildren<engine::MeshFilter>(filters);
+    std::vector<engine::Vec3> vertices;
+    std::vector<uint32_t> triangles;
+    for (engine::MeshFilter* f : filters) {
+        const engine::Mesh* mesh = f->sharedMesh().get();
+        if (!mesh) continue;
+        const auto base = static_cast<uint32_t>(vertices.size());
+        for (const engine::Vec3& p : mesh->vertices())
+            vertices.push_back(
+                model->transform().InverseTransformPoint(f->node()->transform().TransformPoint(p)));
+        for (uint32_t i : mesh->triangles())
+            triangles.push_back(base + i);
+    }
+    if (triangles.empty()) return nullptr;
+    auto surface = std::make_shared<engine::Mesh>(model->name() + "Surface");
+    surface->SetVertices(std::move(vertices));
+    surface->SetTriangles(std::move(triangles));
+    return surface;
+}
+
+}  // namespace
+
 engine::Node* GameManager::PlayFlash(engine::Node* parent) {
+    std::shared_ptr<const engine::Mesh> surface = SurfaceOf(parent);
     engine::Node* n = ZPUtils::Instantiate("Effect/flash/flash", parent);
     if (!n) return nullptr;
-    auto* filter = parent ? parent->GetComponent<engine::MeshFilter>() : nullptr;
-    if (!filter || !filter->sharedMesh())
+    if (!surface)
         LOG_WARN("effects") << "PlayFlash: '" << (parent ? parent->name() : std::string("(none)"))
                             << "' has no mesh; the flash starts at its centre";
     std::vector<engine::ParticleSystem*> systems;
@@ -85,7 +118,7 @@ engine::Node* GameManager::PlayFlash(engine::Node* parent) {
     for (engine::ParticleSystem* s : systems) {
         s->shape.enabled = true;
         s->shape.shapeType = engine::ParticleSystemShapeType::Mesh;
-        s->shape.mesh = filter ? filter->sharedMesh() : nullptr;
+        s->shape.mesh = surface;
     }
     return n;
 }

@@ -135,6 +135,7 @@ RasterizedText TextRasterizer::Draw(const Text& text, float s, bool coloured) {
     if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return out;
     std::vector<float> rgba(size_t(w) * size_t(h) * 4, 0.f);
 
+    int context = -1;  // as the layout measured it: over the whole text
     for (size_t i = 0; i < count; ++i) {
         const TextLine& line = layout.lines[i];
         Vec2 o = text.LineOrigin(i);
@@ -151,10 +152,11 @@ RasterizedText TextRasterizer::Draw(const Text& text, float s, bool coloured) {
             float pen = o.x + run.x;
             char32_t prev = 0;
             for (char32_t cp : utf8::Decode(run.span.text)) {
-                float advance = font.Advance(cp, prev, run.span.size, run.span.bold || bold);
+                float advance = font.Advance(cp, prev, run.span.size, run.span.bold || bold, context);
                 prev = cp;
+                const int face = font.FaceFor(cp, context);
+                context = Font::ContextAfter(cp, face, context);
                 if (!Blank(cp)) {
-                    int face = font.FaceFor(cp);
                     const Glyph* g = GlyphFor(font, face, pixelSize, run.span.bold || bold, cp);
                     TTF_Font* handle =
                         face >= 0 ? font.Handle(face, pixelSize, run.span.bold || bold) : nullptr;

@@ -62,6 +62,25 @@ size_t Font::usableFaceCount() const {
     return n;
 }
 
+bool Font::SharedPunctuation(char32_t cp) {
+    // Marks both Latin and Chinese text use, drawn differently by each: the CJK face centres the ellipsis
+    // and the middle dot where the Latin one sets them on the baseline.
+    return cp == U'\u00B7' || (cp >= U'\u2010' && cp <= U'\u2027') || cp == U'\u2030' || cp == U'\u2032' ||
+           cp == U'\u2033';
+}
+
+int Font::FaceFor(char32_t cp, int context) {
+    if (context >= 0 && SharedPunctuation(cp)) {
+        auto key = std::make_pair(cp, context);
+        if (auto it = faceIn_.find(key); it != faceIn_.end()) return it->second;
+        TTF_Font* h = Handle(context, 16, false);
+        const int face = h && TTF_GlyphIsProvided32(h, Uint32(cp)) ? context : FaceFor(cp);
+        faceIn_[key] = face;
+        return face;
+    }
+    return FaceFor(cp);
+}
+
 int Font::FaceFor(char32_t cp) {
     if (auto it = faceOf_.find(cp); it != faceOf_.end()) return it->second;
     int first = -1, found = -1;
@@ -76,9 +95,9 @@ int Font::FaceFor(char32_t cp) {
     return face;
 }
 
-float Font::Advance(char32_t cp, char32_t previous, int size, bool bold) {
+float Font::Advance(char32_t cp, char32_t previous, int size, bool bold, int context) {
     size = ClampSize(size);
-    int face = FaceFor(cp);
+    int face = FaceFor(cp, context);
     TTF_Font* h = face >= 0 ? Handle(face, size, bold) : nullptr;
     if (!h) {
         if (!warnedUnusable_) {
@@ -98,7 +117,7 @@ float Font::Advance(char32_t cp, char32_t previous, int size, bool bold) {
         adv = float(a);
         advances_[key] = adv;
     }
-    if (previous && FaceFor(previous) == face)
+    if (previous && FaceFor(previous, context) == face)
         adv += float(TTF_GetFontKerningSizeGlyphs32(h, Uint32(previous), Uint32(cp)));
     return adv;
 }
@@ -131,11 +150,13 @@ Fonts& Fonts::Get() {
 }
 
 Fonts::Fonts() {
-    // Installed by tools/install-deps.sh. Face 2 of the CJK collection is the Simplified Chinese one.
+    // Installed by tools/install-deps.sh. Face 2 of the CJK collection is the Simplified Chinese one. One
+    // face per script, as the baked banners are set: DejaVu comes last, for symbols the others lack, since
+    // ahead of the Arabic face its own Arabic forms took every Farsi letter.
     Register(std::string(kDefault), {{"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", 0},
-                                     {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0},
                                      {"/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf", 0},
-                                     {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2}});
+                                     {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2},
+                                     {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0}});
 }
 
 void Fonts::Register(const std::string& name, std::vector<FontFace> faces) {

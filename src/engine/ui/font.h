@@ -34,8 +34,20 @@ public:
 
     // The face index in faces() that draws the code point: the first that has it, else the first usable.
     int FaceFor(char32_t codePoint);
+    // The same within a text: punctuation Latin and Chinese share comes from `context`, the face of the
+    // last letter before it (ContextAfter), when that face has it. -1: no letter yet.
+    int FaceFor(char32_t codePoint, int context);
+    // The context after a code point drawn from `face`: a letter sets it; digits, punctuation and spaces
+    // keep it.
+    static int ContextAfter(char32_t codePoint, int face, int context) {
+        const bool letter = (codePoint >= U'A' && codePoint <= U'Z') ||
+                            (codePoint >= U'a' && codePoint <= U'z') ||
+                            (codePoint > U'\u00BF' && !SharedPunctuation(codePoint));
+        return letter ? face : context;
+    }
+    static bool SharedPunctuation(char32_t codePoint);
     // Advance of one character in canvas units, kerning with the previous one of the same face included.
-    float Advance(char32_t codePoint, char32_t previous, int size, bool bold);
+    float Advance(char32_t codePoint, char32_t previous, int size, bool bold, int context = -1);
     // The distance between baselines of a line set in this size, over the faces the line uses.
     float LineHeight(int size, const std::vector<int>& facesUsed);
     float LineHeight(int size) { return LineHeight(size, {}); }
@@ -50,12 +62,14 @@ private:
     std::vector<bool> broken_;
     std::map<std::tuple<int, int, bool>, _TTF_Font*> open_;
     std::unordered_map<char32_t, int> faceOf_;
+    std::map<std::pair<char32_t, int>, int> faceIn_;
     std::map<std::tuple<int, int, bool, char32_t>, float> advances_;
     bool warnedUnusable_ = false;
 };
 
-// The fonts by name. "Default" is always there: Latin, then the faces with Arabic presentation forms,
-// Arabic and Simplified Chinese. A name not registered falls back to it with one log line.
+// The fonts by name. "Default" is always there: Latin, Arabic (with its presentation forms), Simplified
+// Chinese, then a face for the symbols none of them has. A name not registered falls back to it with one log
+// line.
 class Fonts {
 public:
     static Fonts& Get();

@@ -130,16 +130,20 @@ TextLayout LayoutText(std::string_view text, Font& font, const TextLayoutSetting
         char32_t cp;
         size_t span;
         float advance;
+        int face;
     };
     TextLayout layout;
     std::vector<TextSpan> spans = ParseRichText(text, s.fontSize, s.color, s.bold, s.richText);
     std::vector<Glyph> glyphs;
     char32_t prev = 0;
+    int context = -1;
     for (size_t si = 0; si < spans.size(); ++si)
         for (char32_t cp : utf8::Decode(spans[si].text)) {
             if (cp == U'\r') continue;
-            float adv = cp == U'\n' ? 0.f : font.Advance(cp, prev, spans[si].size, spans[si].bold);
-            glyphs.push_back(Glyph{cp, si, adv});
+            float adv = cp == U'\n' ? 0.f : font.Advance(cp, prev, spans[si].size, spans[si].bold, context);
+            const int face = font.FaceFor(cp, context);
+            glyphs.push_back(Glyph{cp, si, adv, face});
+            context = Font::ContextAfter(cp, face, context);
             prev = cp == U'\n' ? 0 : cp;
         }
     if (glyphs.empty()) return layout;
@@ -235,8 +239,7 @@ TextLayout LayoutText(std::string_view text, Font& font, const TextLayoutSetting
             float adv = i < visibleEnd ? g.advance : 0.f;
             line.runs.back().width += adv;
             x += adv;
-            int face = font.FaceFor(g.cp);
-            if (std::find(faces.begin(), faces.end(), face) == faces.end()) faces.push_back(face);
+            if (std::find(faces.begin(), faces.end(), g.face) == faces.end()) faces.push_back(g.face);
             biggest = std::max(biggest, sp.size);
         }
         line.width = x;

@@ -27,6 +27,14 @@ TEST(FarsiShaper, LettersAreJoinedAndLaidOutRightToLeft) {
         {"with digits", "سلام 123", "123 \uFEE1\uFEFC\uFEB3"},
         {"latin only", "Level 3", "Level 3"},
         {"chinese", "比赛", "比赛"},
+        // Several paragraphs keep their order, the heading first; each is laid out on its own.
+        {"two paragraphs", "سلام\nپنج گل", "\uFEE1\uFEFC\uFEB3\n\uFEDE\uFB94 \uFE9E\uFEE8\uFB58"},
+        {"heading, blank line, body", "سلام\n\nکی 123", "\uFEE1\uFEFC\uFEB3\n\n123 \uFBFD\uFB90"},
+        {"windows line ends", "سلام\r\nکی", "\uFEE1\uFEFC\uFEB3\r\n\uFBFD\uFB90"},
+        // A Latin paragraph among Farsi ones reads left to right, a Farsi one among Latin right to left.
+        {"latin paragraph between", "کی\nLevel 3\nسلام", "\uFBFD\uFB90\nLevel 3\n\uFEE1\uFEFC\uFEB3"},
+        {"farsi paragraph after latin", "Level 3\nسلام", "Level 3\n\uFEE1\uFEFC\uFEB3"},
+        {"trailing line break", "سلام\n", "\uFEE1\uFEFC\uFEB3\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -206,6 +206,63 @@ TEST_F(UiDrawing, ARawImagesOwnMaterialDrawsThroughItsShaderInACommandOfItsOwn) 
     EXPECT_EQ(b.commands[2].shader, nullptr) << "a shader nobody knows draws with the UI's own";
 }
 
+// Punctuation Latin and Chinese share is drawn by the script around it: after Chinese, the ellipsis and the
+// middle dot are the CJK face's, centred in a full em each; after Latin the ellipsis sits on the baseline.
+TEST_F(UiDrawing, SharedPunctuationIsDrawnInTheFaceOfItsText) {
+    struct Case {
+        const char* lead;  // the letters before the marks
+        const char* marks;
+        bool centred;
+    };
+    const Case cases[] = {
+        {"中", "……", true},
+        {"中", "··", true},
+        {"中文 ", "……", true},  // a space between keeps the Chinese face
+        {"ab", "……", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lead) + c.marks);
+        auto* lead = Add<Text>("lead", Rect(20, 300, 400, 80));
+        lead->SetText(c.lead);
+        lead->SetFontSize(40);
+        lead->alignment = TextAnchor::MiddleLeft;
+        auto* label = Add<Text>("label", Rect(20, 100, 400, 80));
+        label->SetText(std::string(c.lead) + c.marks);
+        label->SetFontSize(40);
+        label->alignment = TextAnchor::MiddleLeft;
+        Batch();
+        const float leadWidth = lead->preferredWidth();
+        auto tex = batcher.text().Rasterize(*label, 1.f).texture;
+        ASSERT_TRUE(tex && tex->isReadable());
+        // Rows from the top: the lowest ink of the letters, and the lowest ink right of them (the marks).
+        int letterBottom = -1, letterTop = tex->height(), markBottom = -1, markTop = tex->height();
+        for (int y = 0; y < tex->height(); ++y)
+            for (int x = 0; x < tex->width(); ++x) {
+                if (tex->GetPixel(x, y).a <= 0.5f) continue;
+                if (float(x) < leadWidth - 2.f) {
+                    letterBottom = std::max(letterBottom, y);
+                    letterTop = std::min(letterTop, y);
+                } else if (float(x) > leadWidth + 2.f) {
+                    markBottom = std::max(markBottom, y);
+                    markTop = std::min(markTop, y);
+                }
+            }
+        ASSERT_GE(letterBottom, 0);
+        ASSERT_GE(markBottom, 0) << "the marks draw";
+        // Centred marks have their middle at the Chinese letters' middle, give or take a few rows; baseline
+        // ones end near the letters' bottom.
+        const float markMiddle = float(markTop + markBottom) / 2.f;
+        const float letterMiddle = float(letterTop + letterBottom) / 2.f;
+        if (c.centred) {
+            EXPECT_NEAR(markMiddle, letterMiddle, 3.f);
+            EXPECT_NEAR(label->preferredWidth() - leadWidth, 2 * 40.f, 2.f) << "each mark a full em wide";
+        } else
+            EXPECT_GT(markBottom, letterBottom - 5);
+        engine.DestroyImmediate(label->node());
+        engine.DestroyImmediate(lead->node());
+    }
+}
+
 TEST_F(UiDrawing, TextsArePixelsWhereTheLayoutPutThem) {
     auto* label = Add<Text>("label", Rect(20, 100, 300, 60));
     label->SetText("Clicks: 0");

@@ -62,10 +62,27 @@ TEST_F(Texts, PreferredWidthIsTheFontsOwnAndGrowsWithTheText) {
 
 TEST_F(Texts, CharactersMissingFromTheFirstFaceComeFromTheNext) {
     Font& font = Fonts::Get().Find("");
-    EXPECT_EQ(font.FaceFor(U'A'), 0);
-    EXPECT_EQ(font.FaceFor(U'\uFE8E'), 1);  // an Arabic presentation form: not in the Latin face
-    EXPECT_EQ(font.FaceFor(U'\u0628'), 1);
-    EXPECT_EQ(font.FaceFor(U'\u4E2D'), 3);  // a Chinese character
+    // One face per script, the ones the baked banners are set in: a face earlier in the chain that has
+    // a few Arabic forms of its own must not take the Farsi letters.
+    struct Case {
+        char32_t cp;
+        const char* file;
+    };
+    const Case cases[] = {
+        {U'A', "NotoSans-Regular"},
+        {U'\uFE8E', "NotoSansArabic"},  // an Arabic presentation form: not in the Latin face
+        {U'\uFEE1', "NotoSansArabic"},
+        {U'\uFB58', "NotoSansArabic"},  // peh, a Farsi letter of its own
+        {U'\u0628', "NotoSansArabic"},
+        {U'\u4E2D', "NotoSansCJK"},  // a Chinese character
+        {U'\u3002', "NotoSansCJK"},  // the Chinese full stop
+    };
+    for (const Case& c : cases) {
+        const int face = font.FaceFor(c.cp);
+        ASSERT_GE(face, 0);
+        EXPECT_NE(font.faces()[size_t(face)].path.find(c.file), std::string::npos)
+            << "U+" << std::hex << uint32_t(c.cp) << " from " << font.faces()[size_t(face)].path;
+    }
     // Chinese characters are a full em wide, so three of them at 32 are 96 wide.
     EXPECT_NEAR(Width("第一关"), 96.f, 1.f);
     // Shaped Farsi (presentation forms in display order) measures like any other text.
