@@ -254,8 +254,13 @@ public:
     // Whole files in the data folder, by a name that must stay inside it. False (logged) when the
     // name is refused or the write fails.
     virtual bool WriteAllText(const std::string& fileName, const std::string& content);
-    // None when the file does not exist or the name is refused.
-    virtual std::optional<std::string> ReadAllText(const std::string& fileName);
+    // None when the file does not exist or the name is refused. A file that is there but cannot be
+    // read is none with readFault set (and a log line), so that no caller takes it for no file.
+    virtual std::optional<std::string> ReadAllText(const std::string& fileName, bool& readFault);
+    std::optional<std::string> ReadAllText(const std::string& fileName) {
+        bool readFault = false;
+        return ReadAllText(fileName, readFault);
+    }
     virtual void SetFrameRate(int fps);
 
     // --- Haptics switch ---
