@@ -313,6 +313,8 @@ public:
     const nlohmann::json* GetRemoteOriginalJsonData() const {
         return mRemoteJsonData ? &*mRemoteJsonData : nullptr;
     }
+    // The body of a successful answer: kept as the document when it reads as a JSON object.
+    void OnRemoteAnswer(const std::string& body);
     bool remoteRequestRunning() const { return requestRoutine_.valid() && !requestRoutine_.isDone(); }
 
 protected:
@@ -334,7 +336,6 @@ private:
     bool AttemptUnderWay() const;
     engine::Coroutine RemoteRequestStep();
     void OnRemoteAttemptFailed(const std::string& identifierAndTag, const std::string& why);
-    void OnRemoteAnswer(const std::string& body);
     void SendHostSystemInfo();
 
     engine::Random* notificationRandom_ = nullptr;

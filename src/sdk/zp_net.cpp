@@ -97,12 +97,12 @@ std::string ZPNet::LastSegment(std::string_view url) {
 }
 
 void ZPNet::DirectGet(std::string url, TextCallback onSuccess, FailedCallback onFailed, bool logError) {
-    Start(runDirectWebRequest(std::move(url), "GET", std::string(), std::nullopt, std::move(onSuccess),
-                              onFailed, logError),
-          onFailed);
+    StartExchange(runDirectWebRequest(std::move(url), "GET", std::string(), std::nullopt,
+                                      std::move(onSuccess), onFailed, logError),
+                  onFailed);
 }
 
-void ZPNet::Start(engine::Coroutine sequence, const FailedCallback& onFailed) {
+void ZPNet::StartExchange(engine::Coroutine sequence, const FailedCallback& onFailed) {
     if (StartCoroutine(std::move(sequence)).valid()) return;
     // Only an object on its way out refuses; its caller still hears back once.
     const std::string why = "the web layer's object is inactive or going away";
