@@ -32,6 +32,7 @@
 #include "engine/render/render_system.h"
 #include "engine/resources/resources.h"
 #include "engine/services/device.h"
+#include "engine/services/files.h"
 #include "engine/services/key_value_store.h"
 #include "engine/services/services.h"
 #include "engine/ui/ui_system.h"
@@ -126,8 +127,17 @@ int main(int argc, char** argv) {
     if (contentRoots.empty()) errors.push_back("no content folder given (--content or MC_CONTENT_DIR)");
     for (const auto& root : contentRoots) {
         std::error_code ec;
-        if (!std::filesystem::is_directory(root, ec))
+        if (!std::filesystem::is_directory(root, ec)) {
             errors.push_back("content folder " + root.string() + " does not exist");
+            continue;
+        }
+        // A run on a folder with nothing to load would only show a blank screen and end well.
+        const auto folders = engine::Files::ListFolders(root);
+        const auto files = engine::Files::ListFiles(root);
+        if (!folders || !files)
+            errors.push_back("content folder " + root.string() + " cannot be read");
+        else if (folders->empty() && files->empty())
+            errors.push_back("content folder " + root.string() + " is empty");
     }
     if (!errors.empty()) {
         for (const std::string& error : errors)
@@ -161,6 +171,12 @@ int main(int argc, char** argv) {
     for (const auto& r : resources.contentRoots())
         roots += (roots.empty() ? "" : ":") + r.string();
     LOG_INFO("app") << "content from " << (roots.empty() ? std::string("nowhere") : roots);
+    const std::string scene = cli.Get("--scene", GameApplication::kBootScene);
+    if (!resources.HasScene(scene)) {
+        LOG_ERROR("app") << "no scene '" << scene << "' (Scenes/" << scene << ".scene)";
+        LOG_ERROR("app") << "nothing was run (see the README's command-line section)";
+        return kBadCommandLine;
+    }
     engine::AddServices(engine, engine::ServiceSettings::FromCommandLine(cli));
     // --channel and --app-tag reach the bridge through its stored preferences.
     BridgeOptions::Apply(cli, *engine::KeyValueStore::Of(engine));
@@ -202,14 +218,10 @@ int main(int argc, char** argv) {
 
     // The application object comes before any scene or table: its creation installs the language
     // rule that the first table read fixes, and starts the remote request the start-up waits for.
-    const std::string scene = cli.Get("--scene", GameApplication::kBootScene);
     GameApplication::firstScene = scene;
     WorldPreviewScene::levelKey = cli.Get("--level", WorldPreviewScene::kDefaultLevel);
     GameApplication::Instance();
-    if (resources.HasScene(scene))
-        engine.scenes().LoadScene(scene);
-    else
-        LOG_ERROR("app") << "no scene '" << scene << "' (Scenes/" << scene << ".scene); nothing to show";
+    engine.scenes().LoadScene(scene);
 
     engine::LoopOptions loop;
     loop.ticks = ticks;

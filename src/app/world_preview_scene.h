@@ -12,7 +12,7 @@
 class GameWorldMap;
 class MotorcycleHost;
 class StampMapRenderer;
-class ThemeTemplate;
+struct ThemeTemplate;
 
 class WorldPreviewScene : public SceneBase {
 public:

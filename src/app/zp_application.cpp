@@ -284,12 +284,16 @@ bool ZPApplication::WriteAllText(const std::string& fileName, const std::string&
     return path && engine::Files::WriteAll(*path, content);
 }
 
-std::optional<std::string> ZPApplication::ReadAllText(const std::string& fileName) {
+std::optional<std::string> ZPApplication::ReadAllText(const std::string& fileName, bool& readFault) {
+    readFault = false;
     const std::string folder = DataFolder();
     if (folder.empty()) return std::nullopt;
     auto path = engine::Files::Join(folder, fileName);
     if (!path) return std::nullopt;
-    return engine::Files::ReadAll(*path);
+    std::optional<std::string> text = engine::Files::ReadAll(*path);
+    // ReadAll has logged why; what is there is not "no file".
+    if (!text && engine::Files::Exists(*path)) readFault = true;
+    return text;
 }
 
 void ZPApplication::SetFrameRate(int fps) {

@@ -254,8 +254,13 @@ public:
     // Whole files in the data folder, by a name that must stay inside it. False (logged) when the
     // name is refused or the write fails.
     virtual bool WriteAllText(const std::string& fileName, const std::string& content);
-    // None when the file does not exist or the name is refused.
-    virtual std::optional<std::string> ReadAllText(const std::string& fileName);
+    // None when the file does not exist or the name is refused. A file that is there but cannot be
+    // read is none with readFault set (and a log line), so that no caller takes it for no file.
+    virtual std::optional<std::string> ReadAllText(const std::string& fileName, bool& readFault);
+    std::optional<std::string> ReadAllText(const std::string& fileName) {
+        bool readFault = false;
+        return ReadAllText(fileName, readFault);
+    }
     virtual void SetFrameRate(int fps);
 
     // --- Haptics switch ---
@@ -308,6 +313,8 @@ public:
     const nlohmann::json* GetRemoteOriginalJsonData() const {
         return mRemoteJsonData ? &*mRemoteJsonData : nullptr;
     }
+    // The body of a successful answer: kept as the document when it reads as a JSON object.
+    void OnRemoteAnswer(const std::string& body);
     bool remoteRequestRunning() const { return requestRoutine_.valid() && !requestRoutine_.isDone(); }
 
 protected:
@@ -329,7 +336,6 @@ private:
     bool AttemptUnderWay() const;
     engine::Coroutine RemoteRequestStep();
     void OnRemoteAttemptFailed(const std::string& identifierAndTag, const std::string& why);
-    void OnRemoteAnswer(const std::string& body);
     void SendHostSystemInfo();
 
     engine::Random* notificationRandom_ = nullptr;

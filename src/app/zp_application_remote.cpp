@@ -7,6 +7,7 @@
 #include "app/zp_application.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/resources/json_values.h"
 #include "engine/services/http_client.h"
 #include "engine/services/service_settings.h"
 
@@ -96,11 +97,13 @@ void ZPApplication::OnRemoteAttemptFailed(const std::string& identifierAndTag, c
 
 void ZPApplication::OnRemoteAnswer(const std::string& body) {
     LOG_INFO("app") << "succeeded to get cloud data.";
-    nlohmann::json parsed = nlohmann::json::parse(body, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) {
+    nlohmann::json parsed;
+    std::string error;
+    const bool read = engine::json::Parse(body, parsed, error);
+    if (!read || !parsed.is_object()) {
         LOG_ERROR("app") << "cloud data parse error:"
-                         << (parsed.is_discarded() ? " the answer is not JSON"
-                                                   : " the answer is not a JSON object");
+                         << (!read ? " the answer is not JSON (" + error + ")"
+                                   : " the answer is not a JSON object");
         mRemoteJsonData.reset();
         onGetRemoteParamsError.Raise();
         return;

@@ -54,7 +54,7 @@ void ABTestManager::SetWithWeights(const std::string& name, const std::vector<in
         functions[name] = stored;
         // A negative group is as foreign to the weights as one beyond them ("v1.0.0.-1" otherwise).
         if (stored >= 0 && stored < count) return;
-        LOG_INFO("abtest") << "stored group " << stored << " of '" << name << "' is outside the " << count
+        LOG_WARN("abtest") << "the stored " << key << " group " << stored << " is outside the " << count
                            << " weights; drawing again";
     }
     int sum = 0;

@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/resources/json_values.h"
 #include "engine/resources/resources.h"
 
 std::unique_ptr<ResourcesRecordManager>& ResourcesRecordManager::Slot() {
@@ -46,13 +47,15 @@ void ResourcesRecordManager::ReadRecord() {
     std::optional<std::string> text = resources->LoadText(path);
     if (!text) return UseDefaultRecord();
 
-    nlohmann::json doc = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+    nlohmann::json doc;
+    std::string error;
+    const bool read = engine::json::Parse(*text, doc, error);
     auto malformed = [&](const std::string& why) {
         LOG_ERROR("resources") << "resource record '" << path << "' is malformed (" << why
                                << "); the empty default record is used";
         UseDefaultRecord();
     };
-    if (doc.is_discarded()) return malformed("not JSON");
+    if (!read) return malformed("not JSON: " + error);
     if (!doc.is_object()) return malformed("not an object of scenes");
     for (const auto& [scene, levels] : doc.items()) {
         if (!levels.is_object()) return malformed("scene '" + scene + "' is not an object of levels");

@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/resources/json_values.h"
 #include "engine/services/http_client.h"
 
 void MoreGameGroup::Awake() {
@@ -14,6 +15,10 @@ void MoreGameGroup::Awake() {
 
 void MoreGameGroup::Update() {
     if (mState != MoreGameState::Waiting) return;
+    if (mFramesBeforeFetch > 0) {
+        --mFramesBeforeFetch;
+        return;
+    }
     mState = MoreGameState::Processing;
     mNextFetchDelay = kFirstFetchDelay;
     FetchMoreGame();
@@ -121,9 +126,12 @@ engine::Coroutine MoreGameGroup::Fetch() {
         RetryLater("OnFetchMoreGame");
         co_return;
     }
-    const MoreGameJson reply = MoreGameJson::parse(op->body(), nullptr, false);
+    MoreGameJson reply;
+    std::string why;
     const char* unreadable = nullptr;
-    if (reply.is_discarded() || !reply.is_object())
+    if (!engine::json::Parse(op->body(), reply, why))
+        unreadable = (why = "it is not a JSON object (" + why + ")").c_str();
+    else if (!reply.is_object())
         unreadable = "it is not a JSON object";
     else if (!reply.contains("code") || !reply["code"].is_number_integer())
         unreadable = "its \"code\" is missing or not an integer";

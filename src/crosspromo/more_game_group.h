@@ -38,6 +38,9 @@ public:
     MoreGameJson data;
     std::string mSiteName;
     float mNextFetchDelay = kFirstFetchDelay;
+    // Frames a Waiting site lets pass before it fetches, so that the sites of one reply do not all ask
+    // on the same frame.
+    int mFramesBeforeFetch = 0;
 
     MoreGameState state() const { return mState; }
     void SetState(MoreGameState state);

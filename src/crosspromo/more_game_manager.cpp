@@ -1,5 +1,6 @@
 #include "crosspromo/more_game_manager.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <exception>
@@ -15,6 +16,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/resources/json_values.h"
 #include "engine/services/device.h"
 #include "engine/services/http_client.h"
 #include "engine/services/key_value_store.h"
@@ -104,8 +106,8 @@ void MoreGameManager::Setup(const std::string& apiKey, const std::string& device
     if (mHasSetup) return;
     appIcon = std::move(icon);
     mHasSetup = true;
-    deviceInfo = MoreGameJson::parse(deviceInfoJson, nullptr, false);
-    if (deviceInfo.is_discarded() || !deviceInfo.is_object()) {
+    std::string error;
+    if (!engine::json::Parse(deviceInfoJson, deviceInfo, error) || !deviceInfo.is_object()) {
         LOG_WARN("moregame") << "the device information is not a JSON object: the server gets {}";
         deviceInfo = MoreGameJson::object();
     }
@@ -398,9 +400,12 @@ engine::Coroutine MoreGameManager::LaunchRequest() {
 }
 
 void MoreGameManager::OnLaunchReply(const std::string& body) {
-    const MoreGameJson reply = MoreGameJson::parse(body, nullptr, false);
-    auto unreadable = [](const char* why) { LOG_WARN("moregame") << kLaunchFailed << why; };
-    if (reply.is_discarded() || !reply.is_object()) return unreadable("the reply is not a JSON object");
+    MoreGameJson reply;
+    std::string error;
+    auto unreadable = [](std::string_view why) { LOG_WARN("moregame") << kLaunchFailed << why; };
+    if (!engine::json::Parse(body, reply, error))
+        return unreadable("the reply is not a JSON object (" + error + ")");
+    if (!reply.is_object()) return unreadable("the reply is not a JSON object");
     if (!reply.contains("code") || !reply["code"].is_number_integer())
         return unreadable("the reply's \"code\" is missing or not an integer");
     if (reply["code"] != 0) {
@@ -410,12 +415,28 @@ void MoreGameManager::OnLaunchReply(const std::string& body) {
     }
     if (!reply.contains("data") || !reply["data"].is_array())
         return unreadable("the reply's \"data\" is not a list");
+    // Each site once, up to the cap, each fetching a frame after the one before.
+    std::vector<std::string> taken;
+    size_t leftOut = 0;
+    int framesBeforeFetch = 0;
     for (const MoreGameJson& entry : reply["data"]) {
         if (!entry.is_object() || !entry.contains("site") || entry["site"].is_null())
             return unreadable("a site of the reply has no \"site\"");
-        const std::string site = AsText(entry["site"]);
-        if (MoreGameGroup* group = AddGroup(site)) group->Init(site);
+        std::string site = AsText(entry["site"]);
+        if (std::find(taken.begin(), taken.end(), site) != taken.end()) continue;
+        if (taken.size() >= limits.maxSites) {
+            ++leftOut;
+            continue;
+        }
+        if (MoreGameGroup* group = AddGroup(site)) {
+            group->Init(site);
+            group->mFramesBeforeFetch = framesBeforeFetch++;
+        }
+        taken.push_back(std::move(site));
     }
+    if (leftOut > 0)
+        LOG_WARN("moregame") << "the launch reply lists " << leftOut << " sites past the first "
+                             << limits.maxSites << "; they are left out";
     LOG_INFO("moregame") << "success to get moregame data.";
 }
 
@@ -468,14 +489,26 @@ void MoreGameManager::LoadBuffer() {
     }
     const std::string text = store->GetString(mBufferLocalPrefsKey, "");
     if (text.empty()) return;
-    const MoreGameJson cached = MoreGameJson::parse(text, nullptr, false);
-    if (cached.is_discarded() || !cached.is_object()) {
-        LOG_ERROR("moregame") << "the cached ads under " << mBufferLocalPrefsKey
-                              << " are not a JSON object: none restored";
+    MoreGameJson cached;
+    std::string error;
+    if (!engine::json::Parse(text, cached, error) || !cached.is_object()) {
+        // Kept, it would be refused again at every start; the sites are fetched afresh instead.
+        LOG_ERROR("moregame") << "the cached ads under " << mBufferLocalPrefsKey << " are not a JSON object"
+                              << (error.empty() ? "" : " (" + error + ")")
+                              << ": the cache is dropped, none restored";
+        store->DeleteKey(mBufferLocalPrefsKey);
+        store->Save();
         return;
     }
     // Groups that complete here rewrite the cache while the loop runs; the loop reads its own copy.
+    size_t restored = 0;
     for (const auto& [site, record] : cached.items()) {
+        if (restored == limits.maxSites) {
+            LOG_WARN("moregame") << "the cached ads hold " << cached.size() - restored
+                                 << " sites past the first " << limits.maxSites << "; they are left out";
+            break;
+        }
+        ++restored;
         if (MoreGameGroup* group = AddGroup(site)) group->Init(site, record);
     }
 }

@@ -53,6 +53,9 @@ public:
         double mediaTimeoutSeconds = 120;
         size_t maxVideoBytes = 48u << 20;
         size_t maxPictureBytes = 4u << 20;
+        // Sites one launch reply (or the cache) can make: the game shows a handful, and each costs a
+        // group and its fetches.
+        size_t maxSites = 5;
     };
 
     // The cross-promotion server (ServiceSettings::crossPromoApi) + the paths above, read when the

@@ -16,10 +16,13 @@ ZPApplication* ZPApplicationBridge::Application(const char* operation) const {
     return application;
 }
 
-std::optional<std::string> ZPApplicationBridge::ReadAllText(const std::string& fileName) {
+std::optional<std::string> ZPApplicationBridge::ReadAllText(const std::string& fileName, bool& readFault) {
     ZPApplication* application = Application("ReadAllText");
-    if (!application) return std::nullopt;
-    return application->ReadAllText(fileName);
+    if (!application) {
+        readFault = true;
+        return std::nullopt;
+    }
+    return application->ReadAllText(fileName, readFault);
 }
 
 bool ZPApplicationBridge::WriteAllText(const std::string& fileName, const std::string& text) {

@@ -14,7 +14,9 @@ public:
     ZPApplicationBridge() = default;
     explicit ZPApplicationBridge(ZPApplication* application);
 
-    std::optional<std::string> ReadAllText(const std::string& fileName) override;
+    using ZPBridge::ReadAllText;
+    // A fault too when the application object is gone: the file may be there.
+    std::optional<std::string> ReadAllText(const std::string& fileName, bool& readFault) override;
     bool WriteAllText(const std::string& fileName, const std::string& text) override;
     // Beside the file in the application's data folder.
     bool MoveAside(const std::string& fileName) override;

@@ -11,8 +11,14 @@ class ZPBridge {
 public:
     virtual ~ZPBridge() = default;
 
-    // The text of the file in the data folder; none when it does not exist or cannot be read.
-    virtual std::optional<std::string> ReadAllText(const std::string& fileName) = 0;
+    // The text of the file in the data folder; none when it does not exist. A file that is there but
+    // cannot be read is none with readFault set: taken for no file, it would be written over.
+    virtual std::optional<std::string> ReadAllText(const std::string& fileName, bool& readFault) = 0;
+    // For callers to whom a fault is as good as no file.
+    std::optional<std::string> ReadAllText(const std::string& fileName) {
+        bool readFault = false;
+        return ReadAllText(fileName, readFault);
+    }
     // Replaces the file whole (a crash leaves the old text or the new); false, logged, on failure.
     virtual bool WriteAllText(const std::string& fileName, const std::string& text) = 0;
     // Renames a file that cannot be used out of the way, so nothing in it is destroyed; true when it

@@ -4,8 +4,10 @@
 #include <exception>
 #include <limits>
 
+#include "engine/resources/json_values.h"
 #include "sdk/zp_application_bridge.h"
 #include "sdk/zp_debug.h"
+#include "sdk/zp_redaction.h"
 
 namespace Quillarbor {
 
@@ -30,17 +32,25 @@ void ZPLocalData::PreInit() {
 
 void ZPLocalData::Load() {
     std::optional<std::string> text;
-    if (sBridge) text = sBridge->ReadAllText(kFileName);
+    bool readFault = false;
+    if (sBridge) text = sBridge->ReadAllText(kFileName, readFault);
+    if (readFault) {
+        // The ids in it are kept: the next save moves the file aside first.
+        ZPDebug::LogError(std::string("ZPLocalData read ex : ") + kFileName + " is there but cannot be read");
+        fileState_ = FileState::Unreadable;
+        return;
+    }
     if (!text || text->empty()) {
         ZPDebug::LogWarning("ZPLocalData read error str is null");
         if (sBridge) fileState_ = FileState::Read;
         return;
     }
     nlohmann::ordered_json parsed;
-    try {
-        parsed = nlohmann::ordered_json::parse(*text);
-    } catch (const std::exception& fault) {
-        ZPDebug::LogError(std::string("ZPLocalData read ex :") + fault.what());
+    std::string error;
+    // The text may hold a login token: the line says where and why, and of the text only what the
+    // redaction lets through.
+    if (!engine::json::Parse(*text, parsed, error)) {
+        ZPDebug::LogError("ZPLocalData read ex : " + error + "; the file: " + ZPRedaction::Body(*text));
         fileState_ = FileState::Unreadable;
         return;
     }

@@ -4,8 +4,8 @@
 // Setters change memory only: every writer saves right after.
 //
 // The file is never written over unseen: an instance made before Init has a bridge reads the file
-// when Init brings one (values set meanwhile win), and a file that does not read as a JSON object is
-// moved aside before the next save replaces it.
+// when Init brings one (values set meanwhile win), and a file that cannot be read or does not read as
+// a JSON object is moved aside before the next save replaces it.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,7 +68,7 @@ private:
     enum class FileState {
         NotRead,     // no bridge yet: the file may hold values this instance has not seen
         Read,        // read, or there was nothing to read
-        Unreadable,  // the file holds something else than a JSON object: move it aside before writing
+        Unreadable,  // the file cannot be read or is no JSON object: move it aside before writing
     };
 
     void Load();

@@ -7,6 +7,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/resources/json_values.h"
 #include "engine/services/http_client.h"
 
 namespace Quillarbor {
@@ -96,12 +97,12 @@ std::string ZPNet::LastSegment(std::string_view url) {
 }
 
 void ZPNet::DirectGet(std::string url, TextCallback onSuccess, FailedCallback onFailed, bool logError) {
-    Start(runDirectWebRequest(std::move(url), "GET", std::string(), std::nullopt, std::move(onSuccess),
-                              onFailed, logError),
-          onFailed);
+    StartExchange(runDirectWebRequest(std::move(url), "GET", std::string(), std::nullopt,
+                                      std::move(onSuccess), onFailed, logError),
+                  onFailed);
 }
 
-void ZPNet::Start(engine::Coroutine sequence, const FailedCallback& onFailed) {
+void ZPNet::StartExchange(engine::Coroutine sequence, const FailedCallback& onFailed) {
     if (StartCoroutine(std::move(sequence)).valid()) return;
     // Only an object on its way out refuses; its caller still hears back once.
     const std::string why = "the web layer's object is inactive or going away";
@@ -199,8 +200,10 @@ void ZPNet::onCloudResult(const Exchange& request, const Answer& answer, const C
     bool ok = false;
     std::optional<nlohmann::json> value;
     try {
-        nlohmann::json reply = nlohmann::json::parse(answer.text, nullptr, false);
-        if (reply.is_discarded()) throw ZPReplyFault("the reply is not JSON");
+        nlohmann::json reply;
+        std::string error;
+        if (!engine::json::Parse(answer.text, reply, error))
+            throw ZPReplyFault("the reply is not JSON (" + error + ")");
         ZPReplyReader::Object(reply, "the reply");
         if (!ZPReplyReader::Find(reply, "code")) throw ZPReplyFault("the reply has no \"code\"");
         int32_t code = 0;

@@ -82,16 +82,16 @@ public:
     template <class T>
     void POST(std::string url, std::string jsonParam, Headers httpHeader, SuccessCallback<T> onSuccess,
               FailedCallback onFailed) {
-        Start(runWebRequest<T>(std::move(url), "POST", std::move(jsonParam), std::move(httpHeader),
-                               std::move(onSuccess), onFailed, true),
-              onFailed);
+        StartExchange(runWebRequest<T>(std::move(url), "POST", std::move(jsonParam), std::move(httpHeader),
+                                       std::move(onSuccess), onFailed, true),
+                      onFailed);
     }
     template <class T>
     void Get(std::string url, std::string jsonParam, Headers httpHeader, SuccessCallback<T> onSuccess,
              FailedCallback onFailed) {
-        Start(runWebRequest<T>(std::move(url), "GET", std::move(jsonParam), std::move(httpHeader),
-                               std::move(onSuccess), onFailed, true),
-              onFailed);
+        StartExchange(runWebRequest<T>(std::move(url), "GET", std::move(jsonParam), std::move(httpHeader),
+                                       std::move(onSuccess), onFailed, true),
+                      onFailed);
     }
     // A GET without body or headers whose reply text is handed back as it is.
     void DirectGet(std::string url, TextCallback onSuccess, FailedCallback onFailed, bool logError);
@@ -140,7 +140,7 @@ private:
                                                        double timeoutSeconds);
     static Answer AnswerOf(const std::shared_ptr<engine::HttpOperation>& operation);
     static Answer NoClient();
-    void Start(engine::Coroutine sequence, const FailedCallback& onFailed);
+    void StartExchange(engine::Coroutine sequence, const FailedCallback& onFailed);
 
     // The warning lines of a failure branch: banner and address (when a banner is given), header map
     // (when there is one), body.

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/resources/json_values.h"
+
 namespace Quillarbor {
 namespace {
 bool SameNoCase(std::string_view a, std::string_view b) {
@@ -42,8 +44,10 @@ bool ZPRedaction::IsSecret(std::string_view name) {
 }
 
 std::string ZPRedaction::Body(std::string_view text) {
-    nlohmann::ordered_json value = nlohmann::ordered_json::parse(text, nullptr, false);
-    if (value.is_discarded()) return "(" + std::to_string(text.size()) + " bytes, not JSON)";
+    nlohmann::ordered_json value;
+    std::string error;
+    if (!engine::json::Parse(text, value, error))
+        return "(" + std::to_string(text.size()) + " bytes, not JSON)";
     Strip(value);
     return Dump(value);
 }

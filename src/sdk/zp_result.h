@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/resources/json_values.h"
 #include "sdk/zp_reply_reader.h"
 
 namespace Quillarbor {
@@ -22,8 +23,10 @@ public:
 
     // Throws ZPReplyFault when the text is not a JSON object or a member is of the wrong kind.
     static ZPResult Parse(const std::string& text) {
-        nlohmann::json reply = nlohmann::json::parse(text, nullptr, false);
-        if (reply.is_discarded()) throw ZPReplyFault("the reply is not JSON");
+        nlohmann::json reply;
+        std::string error;
+        if (!engine::json::Parse(text, reply, error))
+            throw ZPReplyFault("the reply is not JSON (" + error + ")");
         const nlohmann::json& object = ZPReplyReader::Object(reply, "the reply");
         ZPResult result;
         ZPReplyReader::Member(object, "code", result.code);

@@ -10,6 +10,7 @@
 #include "engine/core/node.h"
 #include "engine/core/random.h"
 #include "engine/physics/physics_world.h"
+#include "engine/resources/json_values.h"
 #include "engine/resources/resources.h"
 #include "engine/resources/text_asset.h"
 #include "engine/resources/texture.h"
@@ -44,17 +45,8 @@ bool GameWorldMap::Serialize(const std::string& levelResPath, bool needShadowMap
     const std::string& source = text->text();
     Json document;
     std::string error;
-    try {
-        document = Json::parse(source);
-    } catch (const Json::parse_error& e) {
-        const size_t upTo = std::min<size_t>(e.byte, source.size());
-        error =
-            "line " +
-            std::to_string(1 + std::count(source.begin(), source.begin() + static_cast<long>(upTo), '\n')) +
-            ": " + e.what();
-    } catch (const Json::exception& e) {
-        // A number past a double (1e999) is refused by the parser as out of range, with no place: find it.
-        error = e.what();
+    if (!engine::json::Parse(source, document, error) && error.find("number overflow") != std::string::npos) {
+        // A number past a double (1e999): the entry it stands for says more than its column.
         const JsonLineIndex index(source);
         for (const auto& [path, entry] : index.entries())
             if (!entry.number.empty() && !std::isfinite(std::strtod(entry.number.c_str(), nullptr))) {

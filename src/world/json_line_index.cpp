@@ -47,6 +47,17 @@ bool JsonLineIndex::String(std::string* out) {
     return true;
 }
 
+bool JsonLineIndex::Separator(char closing) {
+    if (at_ >= text_.size()) return false;
+    if (text_[at_] == ',') {
+        ++at_;
+        return true;
+    }
+    // Anything else than the list's own end (a stray bracket of the other kind, a value without a comma)
+    // stops the index here: a turn that read nothing would come round to the same byte for ever.
+    return text_[at_] == closing;
+}
+
 void JsonLineIndex::SkipValue() {
     int depth = 0;
     while (at_ < text_.size()) {
@@ -98,7 +109,7 @@ void JsonLineIndex::Value(const std::string& path, int depth) {
             Skip();
             Value(path.empty() ? key : path + "." + key, depth + 1);
             Skip();
-            if (at_ < text_.size() && text_[at_] == ',') ++at_;
+            if (!Separator('}')) return;
         }
     } else if (c == '[') {
         ++at_;
@@ -111,7 +122,7 @@ void JsonLineIndex::Value(const std::string& path, int depth) {
             }
             Value(path + "[" + std::to_string(i) + "]", depth + 1);
             Skip();
-            if (at_ < text_.size() && text_[at_] == ',') ++at_;
+            if (!Separator(']')) return;
         }
     } else if (c == '"') {
         String(nullptr);

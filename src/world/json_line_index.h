@@ -28,6 +28,9 @@ private:
     // Steps over a value without indexing it (past the depth worth indexing), without recursion.
     void SkipValue();
     void Skip();
+    // After a member or an element: steps over a comma; false (the index stops) at anything but a comma
+    // or the closing bracket given.
+    bool Separator(char closing);
     bool String(std::string* out);
 
     std::string_view text_;

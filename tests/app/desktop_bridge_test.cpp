@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <type_traits>
 
 #include "bridge_fixture.h"
@@ -285,6 +287,31 @@ TEST_F(BridgeTest, FilesStayInTheDataFolder) {
     EXPECT_FALSE(app->WriteAllText("../outside.txt", "x"));
     EXPECT_FALSE(fs::exists(dir.path().parent_path() / "outside.txt"));
     EXPECT_EQ(app->ReadAllText("/etc/hostname"), std::nullopt);
+}
+
+TEST_F(BridgeTest, AFileThatIsThereButCannotBeReadIsAFaultNotNoFile) {
+    StartRun();
+    StartApp();
+    ASSERT_TRUE(engine::Files::WriteAll(dir / "notes.txt", "kept"));
+    // A folder where a file is expected cannot be read, even by a process that may read anything.
+    ASSERT_TRUE(engine::Files::CreateFolder(dir / "folder.txt"));
+    const struct {
+        const char* name;
+        std::optional<std::string> text;
+        bool fault;
+    } cases[] = {
+        {"notes.txt", "kept", false},
+        {"missing.txt", std::nullopt, false},
+        {"folder.txt", std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::LogCapture log;
+        bool fault = !c.fault;
+        EXPECT_EQ(app->ReadAllText(c.name, fault), c.text);
+        EXPECT_EQ(fault, c.fault);
+        EXPECT_EQ(log.Count(LogLevel::Warning) > 0, c.fault) << "a fault is said, no file is not";
+    }
 }
 
 TEST_F(BridgeTest, TheCreationStepNamesKeepsAndReportsTheObject) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/archive.h"
+#include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/services/device.h"
 #include "engine/services/key_value_store.h"
@@ -103,7 +104,12 @@ TEST_F(ABTestTest, TheGroupIsDrawnByTheWeightsAndKeptUnlessTheWeightsNoLongerCov
         if (c.stored) archive.values["abtest_v1.0.0"] = *c.stored;
         nextDraw = c.draw;
 
+        engine::LogCapture log;
         ABTestManager::SetWithWeights(c.weights);
+        const bool outside = c.stored && (*c.stored < 0 || *c.stored >= static_cast<int>(c.weights.size()));
+        EXPECT_EQ(log.Contains(engine::LogLevel::Warning,
+                               "abtest_v1.0.0 group " + std::to_string(c.stored.value_or(0))),
+                  outside);
 
         EXPECT_EQ(draws, c.draw ? 1 : 0);
         if (c.draw) {

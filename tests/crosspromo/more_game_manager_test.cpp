@@ -156,6 +156,13 @@ TEST_F(ManagerTest, TransportFailuresRetryTheLaunchAfterTwoFourEightSecondsOther
              t.server.ScriptAppLaunch({Reply{200, "<html>"}});
          },
          false, "failed to get moregame data : the reply is not a JSON object"},
+        {"nested too deep",
+         [](ManagerTest& t) {
+             t.server.ScriptAppLaunch(
+                 {Reply{200, R"({"code":0,"data":[{"site":"Moregame_home","x":)" + std::string(100000, '[') +
+                                 std::string(100000, ']') + "}]}"}});
+         },
+         false, "nested more than"},
         {"data not a list",
          [](ManagerTest& t) {
              t.server.ScriptAppLaunch({CrossPromoServer::Envelope(0, {{"site", "a"}})});
@@ -448,6 +455,47 @@ TEST_F(ManagerTest, AKeyOfAnotherFormOrNoServerLeavesTheClientIdleAndTheKeyUnlog
         EXPECT_TRUE(manager->httpHeader.empty()) << c.name;
         if (c.key.size() > 3) ExpectNoKey(log, c.key.substr(0, 30));
     }
+}
+
+}  // namespace
+}  // namespace crosspromotest
+
+namespace crosspromotest {
+namespace {
+
+// A hostile launch reply: thousands of sites, each twice. Only the first few distinct ones become
+// groups, one warning names the rest, and their first fetches go out a frame apart.
+TEST_F(ManagerTest, ALaunchReplyOfThousandsOfSitesMakesOnlyAFewSpreadOverFrames) {
+    std::vector<std::string> sites;
+    for (int i = 0; i < 20000; ++i)
+        sites.push_back("Moregame_" + std::to_string(i / 2));
+    server.SetSites(sites);
+    engine::LogCapture log;
+    Setup();
+    auto adLists = [&] {
+        size_t n = 0;
+        for (const auto& r : sent)
+            if (r.url.ends_with("/api/sdk/v5/adList")) ++n;
+        return n;
+    };
+    size_t mostInAFrame = 0;
+    for (int frame = 0; frame < static_cast<int>(20 / testsupport::kFrame); ++frame) {
+        const size_t before = adLists();
+        http().WaitForActivity(10);
+        engine->Step(testsupport::kFrame);
+        // The first fetches of the reply's sites; retries follow their own replies.
+        if (frame * testsupport::kFrame < 1) mostInAFrame = std::max(mostInAFrame, adLists() - before);
+    }
+    std::vector<std::string> made;
+    for (const auto& [site, group] : manager->mAdGroups)
+        made.push_back(site);
+    EXPECT_EQ(made, (std::vector<std::string>{"Moregame_0", "Moregame_1", "Moregame_2", "Moregame_3",
+                                              "Moregame_4"}));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "left out"));
+    EXPECT_EQ(mostInAFrame, 1u) << "the sites' fetches went out on one frame";
+    // Each site asks again after 2, 4, 8, 16 s while the server has nothing.
+    EXPECT_GE(adLists(), made.size());
+    EXPECT_LE(adLists(), made.size() * 4);
 }
 
 }  // namespace

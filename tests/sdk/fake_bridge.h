@@ -2,6 +2,7 @@
 // A bridge in memory that records what the SDK asks of it, in order.
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,19 @@ public:
     std::vector<std::string> calls;
     bool failWrites = false;
     bool failMoves = false;
+    // Names that are there but cannot be read (files may also hold their text, to show it is kept).
+    std::set<std::string> unreadable;
     std::map<std::string, std::string> native;
     bool debugFlag = false;
     std::string host = "app";
 
-    std::optional<std::string> ReadAllText(const std::string& fileName) override {
+    using Quillarbor::ZPBridge::ReadAllText;
+    std::optional<std::string> ReadAllText(const std::string& fileName, bool& readFault) override {
         calls.push_back("read " + fileName);
+        if (unreadable.count(fileName)) {
+            readFault = true;
+            return std::nullopt;
+        }
         auto it = files.find(fileName);
         if (it == files.end()) return std::nullopt;
         return it->second;

@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
 
 #include "engine/core/log.h"
 #include "fake_bridge.h"
@@ -81,14 +83,18 @@ TEST_F(LocalDataTest, SettersChangeMemoryAndSaveWritesTheWholeObject) {
 }
 
 TEST_F(LocalDataTest, FilesThatDoNotReadGiveEmptyDataAndBrokenOnesAreMovedAsideBeforeTheNextSave) {
+    // Deep enough to run the stack out when the file is written back.
+    const std::string deep =
+        R"({"ZP_UUID": "u-1", "x": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
     struct Case {
         const char* name;
-        const char* text;  // nullptr: no file
+        std::optional<std::string> text;  // none: no file
         LogLevel line;
         const char* says;
         bool movedAside;
+        bool readFault = false;  // the file is there with its text but cannot be read
     } cases[] = {
-        {"missing", nullptr, LogLevel::Warning, "ZPLocalData read error str is null", false},
+        {"missing", std::nullopt, LogLevel::Warning, "ZPLocalData read error str is null", false},
         {"empty", "", LogLevel::Warning, "ZPLocalData read error str is null", false},
         {"cut off", R"({"ZP_UUID": "u-1", "ZP_LOGIN_UID": "ac)", LogLevel::Error,
          "ZPLocalData read ex :", true},
@@ -96,12 +102,16 @@ TEST_F(LocalDataTest, FilesThatDoNotReadGiveEmptyDataAndBrokenOnesAreMovedAsideB
         {"an array", R"(["u-1"])", LogLevel::Error, "ZPLocalData read ex :", true},
         {"a text", R"("u-1")", LogLevel::Error, "ZPLocalData read ex :", true},
         {"a number", "42", LogLevel::Error, "ZPLocalData read ex :", true},
+        {"nested too deep", deep, LogLevel::Error, "nested more than", true},
+        {"cannot be read", R"({"ZP_UUID": "u-1", "ZP_TRACK_ID": "t-1"})", LogLevel::Error,
+         "is there but cannot be read", true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ZPLocalData::ResetForTests();
         bridge = std::make_shared<FakeBridge>();
-        if (c.text) bridge->files[kFile] = c.text;
+        if (c.text) bridge->files[kFile] = *c.text;
+        if (c.readFault) bridge->unreadable.insert(kFile);
         engine::LogCapture log;
         ZPLocalData& data = Start();
         EXPECT_TRUE(log.Contains(c.line, c.says));
@@ -111,10 +121,11 @@ TEST_F(LocalDataTest, FilesThatDoNotReadGiveEmptyDataAndBrokenOnesAreMovedAsideB
 
         data.SetString(ZPLocalData::ZP_UUID, "u-2");
         data.Save();
+        bridge->unreadable.clear();
         EXPECT_EQ(File(), json::parse(R"({"ZP_UUID": "u-2"})"));
         if (c.movedAside) {
             ASSERT_EQ(bridge->movedAside.size(), 1u);
-            EXPECT_EQ(bridge->movedAside[0], c.text);
+            EXPECT_EQ(bridge->movedAside[0], *c.text);
             const std::vector<std::string> order{std::string("read ") + kFile, std::string("move ") + kFile,
                                                  std::string("write ") + kFile};
             EXPECT_EQ(bridge->calls, order);
@@ -184,5 +195,34 @@ TEST_F(LocalDataTest, FailedWritesAndMovesKeepMemoryAndTheFileAndTheNextSaveTrie
         bridge->failWrites = bridge->failMoves = false;
         data.Save();
         EXPECT_EQ(File()[ZPLocalData::ZP_LOGIN_UID], "acc-9");
+    }
+}
+
+TEST_F(LocalDataTest, AFileThatDoesNotReadNeverHasItsTextQuotedInTheLog) {
+    // A login token an older build left in the file, damaged in the ways a parser stops inside or
+    // right after it.
+    constexpr const char* kToken = "tok-5ecret-77";
+    const std::string before = std::string(R"({"ZP_UUID": "u-1", "ZP_LOGIN_TOKEN": ")") + kToken;
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"cut short in the token", before},
+        {"cut short after the token", before + "\""},
+        {"a line break in the token", before + "\n\"}"},
+        {"a bad escape in the token", before + "\\q\"}"},
+        {"a word after the token", before + "\" tok-5ecret-77}"},
+        {"a number past a double", R"({"ZP_LOGIN_TOKEN": 77e99999})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZPLocalData::ResetForTests();
+        bridge = std::make_shared<FakeBridge>();
+        bridge->files[kFile] = c.text;
+        engine::LogCapture log;
+        Start();
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "ZPLocalData read ex :"));
+        EXPECT_FALSE(log.Contains("5ecret")) << "the token reached the log";
+        EXPECT_FALSE(log.Contains("77e99999")) << "the file's text reached the log";
     }
 }

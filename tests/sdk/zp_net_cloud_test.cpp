@@ -22,6 +22,10 @@ TEST_F(NetTest, CloudReplyTable) {
     server.Script("/api/velmstore/v2/codetext", 200, R"({"code":"0","msg":"x"})");
     server.Script("/api/velmstore/v2/notjson", 200, "<html/>", "text/html");
     server.Script("/api/velmstore/v2/status", 502, "bad gateway", "text/plain");
+    // Deep enough to run the stack out when the payload is copied or the reply logged.
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    server.Script("/api/velmstore/v2/deepvalue", 200, R"({"code":0,"msg":)" + deep + "}");
+    server.Script("/api/velmstore/v2/deeperror", 200, R"({"code":403,"msg":)" + deep + "}");
     struct Case {
         const char* name;
         std::string url;
@@ -42,6 +46,10 @@ TEST_F(NetTest, CloudReplyTable) {
         {"CodeAsText", server.Url("/api/velmstore/v2/codetext"), false, std::nullopt, -1,
          "Cloud exception: "},
         {"NotJson", server.Url("/api/velmstore/v2/notjson"), false, std::nullopt, -1, "Cloud exception: "},
+        {"PayloadNestedTooDeep", server.Url("/api/velmstore/v2/deepvalue"), false, std::nullopt, -1,
+         "nested more than"},
+        {"ErrorNestedTooDeep", server.Url("/api/velmstore/v2/deeperror"), false, std::nullopt, -1,
+         "nested more than"},
         {"HttpErrorStatus", server.Url("/api/velmstore/v2/status"), false, std::nullopt, 502,
          "Cloud connect error: "},
         {"NoServer", NoServer("/api/velmstore/v2/retrieve"), false, std::nullopt, 0, "Cloud connect error: "},

@@ -45,6 +45,10 @@ TEST(ZPRedaction, LeavesSecretsOutAtAnyDepth) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(ZPRedaction::Body(c.text), c.logged) << c.text;
+    // Too deep to walk without running the stack out: only its length, as text that is no JSON.
+    const std::string deep =
+        R"({"token":"t","v":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    EXPECT_EQ(ZPRedaction::Body(deep), "(" + std::to_string(deep.size()) + " bytes, not JSON)");
     EXPECT_EQ(ZPRedaction::Headers({{"Content-Type", "application/json"}, {"token", "t"}, {"Sign", "s"}}),
               R"({"Content-Type":"application/json"})");
 }

@@ -34,6 +34,9 @@ struct Profile {
 }  // namespace
 
 TEST_F(NetTest, EnvelopeTable) {
+    // Deep enough to run the stack out when the data is copied.
+    const std::string deep =
+        R"({"code":0,"data":{"a":)" + std::string(100000, '[') + std::string(100000, ']') + "}}";
     struct Case {
         const char* name;
         int status;  // 0: nothing listens
@@ -58,6 +61,7 @@ TEST_F(NetTest, EnvelopeTable) {
         {"CodePast32Bits", 200, R"({"code":4294967296})", false, std::nullopt, -1, nullptr,
          "server exception: "},
         {"MsgAsNumber", 200, R"({"code":0,"msg":5})", false, std::nullopt, -1, nullptr, "server exception: "},
+        {"NestedTooDeep", 200, deep.c_str(), false, std::nullopt, -1, nullptr, "nested more than"},
         {"HttpErrorStatus", 500, "boom", false, std::nullopt, 500, nullptr, "connect error : "},
         {"NoServer", 0, "", false, std::nullopt, 0, nullptr, "connect error : "},
     };

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include <sys/resource.h>
+
 namespace {
 
 TEST(JsonLineIndex, LinesAndNumbersSurviveTrickyStringsAndDeepNesting) {
@@ -35,6 +37,37 @@ TEST(JsonLineIndex, LinesAndNumbersSurviveTrickyStringsAndDeepNesting) {
     EXPECT_EQ(index.LineOf("MapElements[1].py"), 7) << "a missing key is placed at its entry";
     EXPECT_EQ(index.LineOf("MapElements[9].px"), 4) << "a missing entry at its array";
     EXPECT_EQ(index.Find("note")->number, "");
+}
+
+// Each turn of the reader reads something or stops: text that breaks off or closes with the wrong
+// bracket leaves what came before it. A reader that turned in place would add entries until memory
+// ran out, so each case runs in a child with little memory.
+TEST(JsonLineIndexDeathTest, MalformedTextEndsTheIndexInsteadOfTurningInPlace) {
+    const struct {
+        const char* name;
+        const char* text;
+        const char* lastPath;  // an entry the index still holds
+    } cases[] = {
+        {"a stray brace in a list", "{\"MapElements\": [1e999 }]}", "MapElements[0]"},
+        {"a brace for a bracket", "[1, }", "[0]"},
+        {"only a brace in a list", "{\"a\": [}", "a"},
+        {"a bracket for a brace", "{\"a\": 1 ]", "a"},
+        {"values without commas", "[1 2 3]", "[0]"},
+        {"a colon in a list", "[1 : 2]", "[0]"},
+        {"a brace deep down", "[[[[[[[[[[[[1 }]]]]]]]]]]]]", ""},
+    };
+    auto indexWithLittleMemory = [](const char* text, const char* lastPath) {
+#if !defined(__SANITIZE_ADDRESS__)
+        const rlimit little{256u << 20, 256u << 20};
+        setrlimit(RLIMIT_AS, &little);
+#endif
+        JsonLineIndex index(text);
+        std::exit(index.Find(lastPath) && index.entries().size() < 64 ? 0 : 1);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(indexWithLittleMemory(c.text, c.lastPath), ::testing::ExitedWithCode(0), "");
+    }
 }
 
 }  // namespace

@@ -64,6 +64,12 @@ std::vector<Refusal> Refusals() {
          "MapElements[3].pz: a real is required, found 99999999999999999999"},
         {"ElementRealNotFinite", WithElement(WorldTest::Element("Obstacle/barrel", "1e999")),
          "line 10: MapElements[3].pz: a finite number is required, found 1e999"},
+        {"NumberPastDoubleThenAStrayBracket", "{\n\"MapSegments\": [\n1e999 }\n], \"MapElements\": []}",
+         "line 3: MapSegments[0]: a finite number is required, found 1e999"},
+        {"NestedTooDeep",
+         "{\"MapSegments\": [" + std::string(100000, '[') + std::string(100000, ']') +
+             "], \"MapElements\": []}",
+         "nested more than"},
         {"ElementRealPastFloat", WithElement(WorldTest::Element("Obstacle/barrel", "1.0e39")),
          "MapElements[3].pz: a finite real is required, found 1.0e39"},
         {"ElementRealAsText", WithElement(WorldTest::Element("Obstacle/barrel", "\"12.0\"")),

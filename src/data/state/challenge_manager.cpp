@@ -31,9 +31,13 @@ bool Refused(bool hasLevels, const char* what) {
 ChallengeManager::ChallengeManager() {
     BuildLevels(GameManager::config ? GameManager::config->activityChallenge : nullptr);
     PlayerStore store = GameManager::store();
-    if (hasLevels())
-        SetLevelIndex(store.GetInt(kLevelIndexKey, 0));
-    else
+    if (hasLevels()) {
+        const int stored = store.GetInt(kLevelIndexKey, 0);
+        SetLevelIndex(stored);
+        if (stored != mLevelIndex)
+            LOG_WARN("challenge") << "the stored " << kLevelIndexKey << " " << stored << " is outside 0.."
+                                  << mMaxLevelIndex << "; " << mLevelIndex << " is used instead";
+    } else
         mLevelIndex = store.GetInt(kLevelIndexKey, 0);
     mRemainingTimes = store.GetInt(kRemainingTimesKey, 0);
     mIsChallenging = store.GetFlag(kIsChallengingKey);

@@ -1,6 +1,7 @@
 // GameManager: the ad facade. Every network ad goes through here, paced per placement by a record of
 // remote values under the player's A/B value: an open switch, a daily quota, a cooldown and the levels
 // to finish first.
+#include <algorithm>
 #include <string>
 
 #include "app/zp_application.h"
@@ -81,7 +82,16 @@ std::string GameManager::AdsControlInformation::days() const {
 }
 
 int GameManager::AdsControlInformation::dayRemainTimes() const {
-    return store().GetInt(days(), maxTimes);
+    const std::string key = days();
+    const int stored = store().GetInt(key, maxTimes);
+    const int kept = std::clamp(stored, 0, std::max(0, maxTimes));
+    if (kept != stored) {
+        // Above the quota it would grant ads the pacing refuses; the fallback is stored so it is said once.
+        LOG_WARN("ads") << "the stored " << key << " " << stored << " is outside 0.." << maxTimes << "; "
+                        << kept << " is used instead";
+        store().PutInt(key, kept);
+    }
+    return kept;
 }
 
 void GameManager::AdsControlInformation::SetDayRemainTimes(int value) {

@@ -39,7 +39,13 @@ template <class Item>
 Item* StoredSelection(const std::map<std::string, Item*, std::less<>>& dic, const char* key) {
     const std::string stored = GameManager::store().GetString(key, "");
     auto it = dic.find(stored);
-    return it != dic.end() && it->second->getted ? it->second : nullptr;
+    if (it != dic.end() && it->second->getted) return it->second;
+    // Nothing stored is a first start; anything else is a selection the player loses, so it is said.
+    if (!stored.empty())
+        LOG_WARN("shop") << "the stored " << key << " '" << stored << "' "
+                         << (it == dic.end() ? "names no item of the shop" : "is not owned")
+                         << "; the first item is selected instead";
+    return nullptr;
 }
 
 // Not owned, unlocked and not reserved for events: an item the shop may offer.

@@ -11,6 +11,7 @@
 #include "data/tables/task_template.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/resources/json_values.h"
 
 namespace {
 
@@ -57,12 +58,14 @@ void TaskManager::OnDestroy() {
 }
 
 bool TaskManager::Load(const std::string& text) {
-    const nlohmann::json list = nlohmann::json::parse(text, nullptr, false);
+    nlohmann::json list;
+    std::string error;
+    const bool read = engine::json::Parse(text, list, error);
     auto refuse = [&](const std::string& why) {
         LOG_ERROR("task") << "the stored task list " << why << "; a new set is drawn";
         return false;
     };
-    if (list.is_discarded()) return refuse("does not parse");
+    if (!read) return refuse("does not parse (" + error + ")");
     if (!list.is_array()) return refuse("is not an array");
     std::vector<TaskNode> nodes;
     for (const nlohmann::json& element : list) {

@@ -93,35 +93,48 @@ bool ToRotation(const Json& j, Quat& out) {
 
 namespace {
 
+// The library's reason quotes the text it stopped at ("last read: '...'"), which may be a secret of a
+// saved file or a reply: the reason is kept, the quote left out.
+std::string Unquoted(std::string message) {
+    for (const char* quote : {"; last read: '", " parsing '"}) {
+        size_t cut = message.find(quote);
+        if (cut != std::string::npos) message.erase(cut);
+    }
+    return message;
+}
+
 // Builds the document as the library's own reader does, but keeps where a failure happened (a number
 // beyond the double range is reported without a position otherwise) and refuses nesting deeper than the
 // readers, which copy and walk documents recursively, can take.
-class BoundedReader : public nlohmann::detail::json_sax_dom_parser<Json> {
-public:
-    explicit BoundedReader(Json& out) : json_sax_dom_parser(out, false) {}
+template <class Doc>
+class BoundedReader : public nlohmann::detail::json_sax_dom_parser<Doc> {
+    using Base = nlohmann::detail::json_sax_dom_parser<Doc>;
 
-    bool start_object(std::size_t n) { return Deeper() && json_sax_dom_parser::start_object(n); }
-    bool start_array(std::size_t n) { return Deeper() && json_sax_dom_parser::start_array(n); }
+public:
+    explicit BoundedReader(Doc& out) : Base(out, false) {}
+
+    bool start_object(std::size_t n) { return Deeper() && Base::start_object(n); }
+    bool start_array(std::size_t n) { return Deeper() && Base::start_array(n); }
     bool end_object() {
         --depth_;
-        return json_sax_dom_parser::end_object();
+        return Base::end_object();
     }
     bool end_array() {
         --depth_;
-        return json_sax_dom_parser::end_array();
+        return Base::end_array();
     }
     template <class Exception>
     bool parse_error(std::size_t position, const std::string& token, const Exception& e) {
         if (!failed_) {
             failed_ = true;
             at_ = position;
-            error_ = e.what();
+            error_ = Unquoted(e.what());
         }
-        return json_sax_dom_parser::parse_error(position, token, e);
+        return Base::parse_error(position, token, e);
     }
 
     bool tooDeep() const { return tooDeep_; }
-    bool failed() const { return failed_ || tooDeep_ || is_errored(); }
+    bool failed() const { return failed_ || tooDeep_ || this->is_errored(); }
     size_t at() const { return at_; }
     const std::string& error() const { return error_; }
 
@@ -170,15 +183,14 @@ size_t DeepestOpening(std::string_view text) {
     return text.size();
 }
 
-}  // namespace
-
-bool Parse(std::string_view text, Json& out, std::string& error) {
-    Json doc;
-    BoundedReader reader(doc);
+template <class Doc>
+bool ParseInto(std::string_view text, Doc& out, std::string& error) {
+    Doc doc;
+    BoundedReader<Doc> reader(doc);
     try {
-        Json::sax_parse(text.begin(), text.end(), &reader);
-    } catch (const Json::exception& e) {
-        error = std::string("unreadable: ") + e.what();
+        Doc::sax_parse(text.begin(), text.end(), &reader);
+    } catch (const nlohmann::json::exception& e) {
+        error = "unreadable: " + Unquoted(e.what());
         return false;
     }
     if (!reader.failed()) {
@@ -191,6 +203,16 @@ bool Parse(std::string_view text, Json& out, std::string& error) {
     else
         error = Position(text, reader.at()) + ": " + reader.error();
     return false;
+}
+
+}  // namespace
+
+bool Parse(std::string_view text, Json& out, std::string& error) {
+    return ParseInto(text, out, error);
+}
+
+bool Parse(std::string_view text, OrderedJson& out, std::string& error) {
+    return ParseInto(text, out, error);
 }
 
 const char* TypeName(const Json& j) {

@@ -10,6 +10,8 @@
 namespace engine::json {
 
 using Json = nlohmann::json;
+// Keeps members in the order they were read; what the game keeps of servers' replies.
+using OrderedJson = nlohmann::ordered_json;
 
 bool ToFloat(const Json& j, float& out);
 bool ToVec2(const Json& j, Vec2& out);
@@ -22,8 +24,10 @@ bool ToRotation(const Json& j, Quat& out);
 constexpr int kMaxDepth = 256;
 
 // Parses a whole document; on a syntax error, a number beyond the double range or nesting deeper than
-// kMaxDepth fills `error` with the line, the column and the reason, and leaves `out` alone.
+// kMaxDepth fills `error` with the line, the column and the reason, and leaves `out` alone. The error
+// never quotes the text: what comes from a server or a saved file may hold a secret.
 bool Parse(std::string_view text, Json& out, std::string& error);
+bool Parse(std::string_view text, OrderedJson& out, std::string& error);
 
 // "a number", "a string", ... for messages about the wrong type.
 const char* TypeName(const Json& j);

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/resources/json_values.h"
 #include "engine/services/files.h"
 
 namespace engine {
@@ -27,9 +28,10 @@ void SecretStore::Load() {
     }
     auto text = Files::ReadAll(file_);
     if (!text) return;
-    // Parse errors quote the text: keep the message out of the log.
-    nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
-    bool readable = doc.is_object();
+    // Parse errors may quote the text: keep the message out of the log.
+    nlohmann::json doc;
+    std::string error;
+    bool readable = json::Parse(*text, doc, error) && doc.is_object();
     if (readable)
         for (const auto& [name, value] : doc.items())
             readable = readable && value.is_string();

@@ -8,6 +8,7 @@
 #include "data/state/manager_fixture.h"
 #include "data/tables/activity_challenge_template.h"
 #include "data/tables/level_template.h"
+#include "engine/core/log.h"
 
 using namespace statetest;
 
@@ -89,8 +90,11 @@ TEST_F(ChallengeManagerTest, StoredLevelIndexIsClampedAndWrittenBack) {
         kv->SetInt("challengeLevelIndex", c.stored);
         kv->SetInt("isChallenging", 1);
         kv->SetInt("remainingChallengeTimes", 2);
+        engine::LogCapture log;
         Relaunch();
         EXPECT_EQ(run()->levelIndex(), c.index);
+        EXPECT_EQ(log.Contains(engine::LogLevel::Warning, "challengeLevelIndex " + std::to_string(c.stored)),
+                  c.stored != c.index);
         EXPECT_EQ(run()->currentLevel()->key, std::to_string(201 + c.index));
         EXPECT_EQ(kv->GetInt("challengeLevelIndex"), c.index);
         EXPECT_FALSE(kv->hasUnsavedChanges());

@@ -6,6 +6,7 @@
 
 #include "app/game_application.h"
 #include "data/state/ads_fixture.h"
+#include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/random.h"
 
@@ -156,6 +157,28 @@ TEST_F(RewardedAds, MaxTimesZeroClosesThePlacementForTheDayWithoutClosingIt) {
     EXPECT_EQ(record->dayRemainTimes(), 0);
     EXPECT_FALSE(GameManager::CanPlayRewardsVideoAds(Tag::reward_shield));
     EXPECT_TRUE(GameManager::CanPlayRewardsVideoAds(Tag::reward_gem_getfree));
+}
+
+TEST_F(RewardedAds, AStoredQuotaOutsideTheDaysRangeIsReplacedWithOneWarning) {
+    SetRemote("reward_shield", "_maxTimes", 3);
+    InitGame();
+    const auto* record = GameManager::AdsCI(Tag::reward_shield);
+    ASSERT_NE(record, nullptr);
+    const struct {
+        int stored;
+        int used;
+    } cases[] = {{7, 3}, {-2, 0}, {2, 2}, {0, 0}, {3, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        kv->SetInt(record->days(), c.stored);
+        engine::LogCapture log;
+        EXPECT_EQ(record->dayRemainTimes(), c.used);
+        EXPECT_EQ(record->dayRemainTimes(), c.used);
+        const std::string said = record->days() + " " + std::to_string(c.stored);
+        EXPECT_EQ(log.Contains(engine::LogLevel::Warning, said), c.stored != c.used);
+        EXPECT_EQ(log.Count(engine::LogLevel::Warning), c.stored != c.used ? 1u : 0u) << "said once";
+        EXPECT_EQ(kv->GetInt(record->days(), -9), c.used);
+    }
 }
 
 TEST_F(RewardedAds, QuotaKeysAreTodaysAndANewLocalDayStartsFull) {

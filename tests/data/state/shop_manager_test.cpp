@@ -10,6 +10,7 @@
 #include "data/state/shop_manager.h"
 #include "data/state/theme_manager.h"
 #include "data/tables/main_template.h"
+#include "engine/core/log.h"
 
 using namespace statetest;
 
@@ -59,8 +60,14 @@ TEST_F(ShopManagerTest, SelectionFallsBackToTheFirstItemAndStoresIt) {
         kv->DeleteAll();
         if (c.storedMotor) kv->SetString("selected_motorcycle_key", c.storedMotor);
         Own(c.owned);
+        engine::LogCapture log;
         Relaunch();
         EXPECT_EQ(KeyOf(shop()->selectedMotorcycle()), c.selected);
+        // A selection that is lost is said, with what it was.
+        const bool lost = c.storedMotor && *c.storedMotor && std::string(c.storedMotor) != c.selected;
+        EXPECT_EQ(log.Contains(engine::LogLevel::Warning, std::string("selected_motorcycle_key '") +
+                                                              (c.storedMotor ? c.storedMotor : "") + "'"),
+                  lost);
         EXPECT_EQ(kv->GetString("selected_motorcycle_key"), c.selected);
         EXPECT_EQ(KeyOf(shop()->selectedWeapon()), "w1");
         EXPECT_EQ(kv->GetString("selected_weapon_key"), "w1");
