@@ -5,6 +5,7 @@
 
 #include "data/state/game_manager.h"
 #include "data/tables/constant_template.h"
+#include "data/tables/main_template.h"
 #include "engine/anim/animator.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -89,8 +90,8 @@ void Motorcycle::Init(GameWorldMap* map) {
     gameWorldMap = map;
     isFever = false;
     if (map) map->AddPlayer(this);
-    if (!ConstantTemplate::Dic().empty())
-        bulletTimeDuration = (*ConstantTemplate::Dic().begin())->BulletTime_duration;
+    if (const ConstantTemplate* row = GameManager::config ? GameManager::config->constant : nullptr)
+        bulletTimeDuration = row->BulletTime_duration;
 
     mBoundaryMask =
         static_cast<engine::LayerMask>(ZPUtils::NameToLayer({"Road", "Boundary", "AccelerationRibbon"}));
