@@ -138,7 +138,7 @@ def confetti(colours):
         for i, colour in enumerate(colours):
             children.append({"name": "%s_%d" % (side, i), "transform": {"position": [x, 1.4 + 0.3 * i, 8]},
                              "components": [system(
-                duration=1.5, looping=False, startLifetime=[1.2, 1.8], startSpeed=[2.5, 5.0], startSize=[0.08, 0.16],
+                duration=1.5, looping=False, startLifetime=[1.2, 1.8], startSpeed=[2.5, 5.0], startSize=[0.14, 0.26],
                 startColor=colour, simulationSpace="Local", gravityModifier=0.6, rateOverTime=0,
                 bursts=[[0.3 * i, 24]], maxParticles=24, shape={"type": "Sphere", "radius": 0.2},
                 colorOverLifetime=[[0, colour + "FF"], [0.7, colour + "FF"], [1, colour + "00"]],
