@@ -69,6 +69,7 @@ void GameScene::ResetForTests() {
     sceneMode = SceneMode::normal;
     sHasDisplayTaskPanel = false;
     sLastShowTrialLevel = -1;
+    sLastTrialShopData = nullptr;
     instance = nullptr;
     GameSceneAirdropGiftbox::ResetForTests();
 }

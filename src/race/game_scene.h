@@ -55,6 +55,9 @@ public:
     static inline SceneMode sceneMode = SceneMode::normal;
     static inline bool sHasDisplayTaskPanel = false;
     static inline int sLastShowTrialLevel = -1;
+    // The item lent on that level's offer, until its race starts: the offer comes once a level, so the
+    // home page entered again (back from a garage) puts the loan back in the racer's hands.
+    static inline ShopData* sLastTrialShopData = nullptr;
     // The scene being shown, for the panels that call back into it; none between loads.
     static inline engine::Weak<GameScene> instance;
 

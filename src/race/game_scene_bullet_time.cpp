@@ -5,6 +5,7 @@
 #include "data/state/game_manager.h"
 #include "data/state/task_manager.h"
 #include "data/tables/constant_template.h"
+#include "data/tables/main_template.h"
 #include "data/tables/table_enums.h"
 #include "engine/anim/animator.h"
 #include "engine/core/engine.h"
@@ -42,7 +43,7 @@ constexpr float kBossShotOver = 0.6f;
 constexpr float kExplodeStay = 2.f;
 
 const ConstantTemplate* Constants() {
-    return ConstantTemplate::Dic().empty() ? nullptr : *ConstantTemplate::Dic().begin();
+    return GameManager::config ? GameManager::config->constant : nullptr;
 }
 
 float BulletTimeScale() {

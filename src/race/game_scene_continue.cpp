@@ -94,6 +94,7 @@ void GameScene::Revive(const std::string& behavior) {
     if (mDeadHost) engine().Destroy(mDeadHost);
     mDeadHost = nullptr;
     mRaceOver = RaceOver::none;
+    if (GameWorldMap* worldMap = map()) worldMap->ClearRoadAt(place);
     mHost = CreateHost(place.x, 0.f, place.z);
     if (!mHost) {
         // Nothing to race on: the revive is given up rather than leaving a race with no racer.

@@ -314,10 +314,15 @@ void GameScene::TriggerTrialPanel() {
     ThemeManager* themes = ThemeManager::Instance();
     const int n = (themes ? themes->playTimes : 0) + 1;
     if (sLastShowTrialLevel == n || !mCurrentLevel || mCurrentLevel->recommend == RecommendType::empty) {
+        // A loan got for good meanwhile is the player's own, at its own level.
+        if (sLastShowTrialLevel == n && sLastTrialShopData && !sLastTrialShopData->getted)
+            mLastTrialShopData = sLastTrialShopData;
         mHost = CreateHost(0.f, 0.f, 0.f);
+        if (mLastTrialShopData) RefreshAttributePanel();
         return;
     }
     sLastShowTrialLevel = n;
+    sLastTrialShopData = nullptr;
     ShopManager* shop = ShopManager::Instance();
     // Each is a draw: read once.
     ShopData* weapon = shop ? shop->trialWeapon() : nullptr;
@@ -358,6 +363,7 @@ void GameScene::OfferTrial(ShopData* item) {
         if (!s) return;
         s->ShowBottomUI();
         if (isClose) s->mLastTrialShopData = nullptr;
+        sLastTrialShopData = s->mLastTrialShopData;
         s->RebuildHost();
         s->RefreshAttributePanel();
     };

@@ -163,6 +163,8 @@ void GameScene::PlayGame() {
     HideHomePage();
 
     TrackRaceStart(host);
+    // The loan is this race's; the scene keeps it for the offer after the finish.
+    sLastTrialShopData = nullptr;
     mPlayTimeRecord = ScaledNow();
     SampleSound2D::PlayBackground("2002", 1.f, 1.f);
 

@@ -252,6 +252,8 @@ void Boss::Die() {
     const Vec3 fly = speed > 1e-6f ? velocity / speed * 32.f : Vec3(0.f);
     std::vector<engine::Node*> pieces;
     for (engine::MeshRenderer* renderer : renderers) {
+        // The killing warhead rides under the boss and is already on its way out with its burst.
+        if (renderer->node()->isBeingDestroyed()) continue;
         renderer->material().SetColor({0.1f, 0.1f, 0.1f, 1.f});
         renderer->node()->SetParent(nullptr, true);
         pieces.push_back(renderer->node());

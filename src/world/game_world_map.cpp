@@ -9,11 +9,14 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/random.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/resources/json_values.h"
 #include "engine/resources/resources.h"
 #include "engine/resources/text_asset.h"
 #include "engine/resources/texture.h"
+#include "ui/zp_utils.h"
 #include "world/game_world_utils.h"
 #include "world/json_line_index.h"
 #include "world/map_element.h"
@@ -184,6 +187,31 @@ engine::Node* GameWorldMap::mapElementsNode() {
 float GameWorldMap::PlayerZ() const {
     engine::Node* host = mHostTrans.get();
     return host ? transform().InverseTransformPoint(host->transform().position()).z : 0.f;
+}
+
+void GameWorldMap::ClearRoadAt(const engine::Vec3& place) {
+    // Behind: a wreck the racer ran into lies partly under it; ahead: far enough that what it meets
+    // next is the track's own, with room to steer round it.
+    constexpr float kBehind = 2.f, kAhead = 12.f, kHalfWidth = 10.f, kHalfHeight = 3.f;
+    const auto mask = static_cast<engine::LayerMask>(ZPUtils::NameToLayer({"Vehicle", "Walker", "Obstacle"}));
+    const engine::Vec3 center(place.x, place.y + kHalfHeight - 0.5f, place.z + (kAhead - kBehind) / 2.f);
+    const engine::Vec3 half(kHalfWidth, kHalfHeight, (kAhead + kBehind) / 2.f);
+    std::vector<engine::Node*> doomed;
+    for (engine::Collider* collider : engine::PhysicsWorld::Of(engine()).OverlapBox(
+             center, half, engine::Quat(1, 0, 0, 0), mask, engine::QueryTriggers::Include)) {
+        engine::Node* owner = nullptr;
+        if (auto* element = collider->node()->GetComponentInParent<MapElement>())
+            owner = element->node();
+        else if (engine::Rigidbody* body = collider->attachedRigidbody())
+            owner = body->node();  // a piece broken off a car
+        if (owner && !owner->isBeingDestroyed() &&
+            std::find(doomed.begin(), doomed.end(), owner) == doomed.end())
+            doomed.push_back(owner);
+    }
+    for (engine::Node* n : doomed) {
+        LOG_INFO("world") << "GameWorldMap: '" << n->name() << "' cleared off the road at z " << place.z;
+        engine().Destroy(n);
+    }
 }
 
 void GameWorldMap::LateUpdate() {

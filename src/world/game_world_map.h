@@ -16,6 +16,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "engine/core/mathx.h"
 #include "engine/core/object.h"
 
 namespace engine {
@@ -83,6 +84,10 @@ public:
     // The segments and elements now in the scene, as a track file (no shadow map).
     nlohmann::ordered_json ToJson();
     void OnAIBeAttacked(Motorcycle* sender, Motorcycle* aggressor, int combo);
+    // Takes off the road what would pin a racer put down at the place: cars, obstacles and walkers
+    // (woken or not) and the loose pieces of smashed cars, from a little behind it to well ahead, across
+    // the road. A revive stands the new racer where the old one died, which is right behind the wreck.
+    void ClearRoadAt(const engine::Vec3& place);
 
     // The child nodes the road and the elements go under, made on first use.
     engine::Node* mapSegmentsNode();

@@ -5,6 +5,7 @@
 
 #include "data/state/game_manager.h"
 #include "data/tables/constant_template.h"
+#include "data/tables/main_template.h"
 #include "engine/anim/animator.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -89,8 +90,8 @@ void Motorcycle::Init(GameWorldMap* map) {
     gameWorldMap = map;
     isFever = false;
     if (map) map->AddPlayer(this);
-    if (!ConstantTemplate::Dic().empty())
-        bulletTimeDuration = (*ConstantTemplate::Dic().begin())->BulletTime_duration;
+    if (const ConstantTemplate* row = GameManager::config ? GameManager::config->constant : nullptr)
+        bulletTimeDuration = row->BulletTime_duration;
 
     mBoundaryMask =
         static_cast<engine::LayerMask>(ZPUtils::NameToLayer({"Road", "Boundary", "AccelerationRibbon"}));
@@ -105,8 +106,6 @@ void Motorcycle::Init(GameWorldMap* map) {
 
     mFrontWheel = self->FindDeep("frontwheel");
     mRearWheel = self->FindDeep("rearwheel");
-    if (mFrontWheel) mFrontWheelParent = mFrontWheel->parent();
-    if (mRearWheel) mRearWheelParent = mRearWheel->parent();
     if (isKart()) {
         mFrontWheelR = self->FindDeep("frontwheel_R");
         mRearWheelR = self->FindDeep("rearwheel_R");
@@ -118,6 +117,10 @@ void Motorcycle::Init(GameWorldMap* map) {
     } else {
         mRealRearWheels = {mRearWheel};
     }
+    // Read once the kart's wheels hang on the root: their model parent leans with the body in a turn, and
+    // a contact ray cast along its up lands the marks beside the wheel.
+    if (mFrontWheel) mFrontWheelParent = mFrontWheel->parent();
+    if (mRearWheel) mRearWheelParent = mRearWheel->parent();
     if (std::find(mRealRearWheels.begin(), mRealRearWheels.end(), nullptr) != mRealRearWheels.end()) {
         LOG_ERROR("world") << "racer " << name() << ": the model lacks a rear wheel node";
         mRealRearWheels.erase(std::remove(mRealRearWheels.begin(), mRealRearWheels.end(), nullptr),
@@ -251,8 +254,12 @@ void Motorcycle::LateUpdate() {
     // A wreck keeps its component until the end of the frame, and does nothing more with it.
     if (mDead) return;
     const float dt = engine().time().deltaTime();
+    mWheelMarksDue = false;
     mainFSM.Update(dt);
     Aligning(dt);
+    // After Aligning: it slides a kart's rear wheels sideways under the leaning body (up to 15 cm in a
+    // hard turn), and the marks belong where the wheels touch the road now.
+    if (mWheelMarksDue && !mDead) UpdateWheelMarks();
     UpdateRank();
 }
 
@@ -306,6 +313,13 @@ void Motorcycle::OnRunningUpdate(LiteFSMState& state) {
     }
     if (mHorseAnimator) mHorseAnimator->SetBool("Running", rearRpm > 0.01f);
 
+    mWheelMarksDue = true;
+    AutomaticAttack(dt);
+}
+
+void Motorcycle::UpdateWheelMarks() {
+    engine::WheelHit hit;
+    const bool grounded = rearWheelCollider && rearWheelCollider->GetGroundHit(hit) && hit.collider;
     bool friction = false;
     UpdateMarks(grounded, hit, friction);
     for (size_t i = 0; i < mRealRearWheels.size(); ++i) {
@@ -314,7 +328,6 @@ void Motorcycle::OnRunningUpdate(LiteFSMState& state) {
         if (enableTireTrace) PlayTireTrace(contact, mContactPoints[i], i);
         if (!mTrails.empty()) PlayTrailEffect(contact, mContactPoints[i], i);
     }
-    AutomaticAttack(dt);
 }
 
 bool Motorcycle::TryLaunch() {

@@ -171,6 +171,8 @@ protected:
     void UpdateSurface(bool grounded, const engine::WheelHit& hit);
     void UpdateTorques(bool grounded, const engine::WheelHit& hit);
     void UpdateMarks(bool grounded, const engine::WheelHit& hit, bool& friction);
+    // Marks, tyre traces and trails of a running frame, once Aligning has moved the wheels.
+    void UpdateWheelMarks();
     void OnJumpingEnter(LiteFSMState& state);
     void OnJumpingUpdate(LiteFSMState& state);
     void OnHangTimeEnter(LiteFSMState& state);
@@ -242,6 +244,7 @@ protected:
     bool mHasBrokenEffect = false;
     engine::Weak<engine::Node> mBrokenEffect;
     bool mDead = false;
+    bool mWheelMarksDue = false;
 };
 
 template <class T>

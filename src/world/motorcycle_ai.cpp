@@ -4,6 +4,7 @@
 
 #include "data/state/game_manager.h"
 #include "data/tables/constant_template.h"
+#include "data/tables/main_template.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -66,7 +67,8 @@ void MotorcycleAI::Init(GameWorldMap* map) {
         LOG_ERROR("world") << "rival " << name() << ": no rank badge at '" << badgePath << "'";
 
     float pursuitRange = 0.f;
-    if (!ConstantTemplate::Dic().empty()) pursuitRange = (*ConstantTemplate::Dic().begin())->Pursuit_Range;
+    if (const ConstantTemplate* row = GameManager::config ? GameManager::config->constant : nullptr)
+        pursuitRange = row->Pursuit_Range;
     mMaxPursuitPosition = map ? map->length * pursuitRange : 0.f;
 }
 

@@ -7,6 +7,7 @@
 
 #include "data/state/game_manager.h"
 #include "data/tables/constant_template.h"
+#include "data/tables/main_template.h"
 #include "data/tables/weapon_attribute_template.h"
 #include "data/tables/weapon_template.h"
 #include "engine/anim/animator.h"
@@ -262,9 +263,8 @@ void Motorcycle::PlayBrokenEffect() {
     if (mHasBrokenEffect || !template_) return;
     // Only vehicles with an engine smoke.
     if (template_->type != VehicleType::kart && template_->type != VehicleType::motor) return;
-    const float ratio = ConstantTemplate::Dic().empty()
-                            ? 0.f
-                            : (*ConstantTemplate::Dic().begin())->Motorcycle_BrokenEffect_HP_Ratio;
+    const ConstantTemplate* row = GameManager::config ? GameManager::config->constant : nullptr;
+    const float ratio = row ? row->Motorcycle_BrokenEffect_HP_Ratio : 0.f;
     if (!(HPProgress() < ratio)) return;
     mHasBrokenEffect = true;
     mBrokenEffect = GameManager::PlayITOEffect("SmokeDarkSoftTrail", node(), 0.f);

@@ -115,12 +115,11 @@ protected:
     }
     static ShopDataMotorcycle* PrizeVehicle() { return ShopManager::Instance()->motorcycleDic.at(kPrizeVehicle); }
     static NewyearLotteryTemplate* Lottery() { return GameManager::config->newyearLottery; }
-    // The error lines, but the finish's missing victory effect, which is no part of these panels.
+    // Every error line of the run.
     std::string OtherErrors() const {
         std::string all;
         for (const auto& r : log.records())
-            if (r.level >= engine::LogLevel::Error && r.message.find("Effect/ITO/victory") == std::string::npos)
-                all += r.message + "\n";
+            if (r.level >= engine::LogLevel::Error) all += r.message + "\n";
         return all;
     }
     // After ReopenStore: the next case starts the game again on the same data folder.

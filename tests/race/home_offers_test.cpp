@@ -543,5 +543,63 @@ TEST_F(HomeOffers, AfterTheLentRaceTheResultsCompletionOffersTheWeaponAndGetLead
     WeaponScene::selected = nullptr;
 }
 
+// A free loan lasts its race: the home page entered again before it (back from the weapon garage, where
+// an owned weapon was upgraded and so equipped) still puts the lent weapon in the rider's hands; once
+// its race has started, the next home page races on own gear.
+TEST_F(HomeOffers, AFreeLoanOutlastsAGarageVisitWithAnUpgradeAndEndsWithItsRace) {
+    Open();
+    GameManager::SetGuideFirstUpgrade(false);
+    ThemeManager* themes = ThemeManager::Instance();
+    themes->playTimes = 4;
+    themes->RefreshData();
+    LevelTemplate* row = themes->currentLevel;
+    ASSERT_NE(row, nullptr);
+    const RecommendType was = row->recommend;
+    row->recommend = RecommendType::weapon;
+    GameScene::sHasDisplayTaskPanel = true;
+    scene = EnterMode(GameScene::SceneMode::normal);
+    ASSERT_NE(scene, nullptr);
+    TrialPanel* offer = Opened<TrialPanel>();
+    ASSERT_NE(offer, nullptr);
+    ASSERT_EQ(offer->state.get(), TrialPanel::State::trial);
+    auto* lent = dynamic_cast<ShopDataWeapon*>(offer->shopData.get());
+    ASSERT_NE(lent, nullptr);
+    Unscaled(1.1);
+    TapPanel("trial");
+    Frames(1);
+    ASSERT_EQ(scene->mLastTrialShopData, lent);
+
+    ShopDataWeapon* owned = shop->selectedWeapon();
+    ASSERT_NE(owned, lent);
+    const int ownedLevel = owned->level;
+    GameManager::SetCoin(100000);
+    scene->OnClickWeapon();
+    ASSERT_TRUE(Pump([&] { return !LoadingScene::Loading && !GameScene::instance.get(); }));
+    owned->Upgrade("shop");  // what the garage's upgrade button does, which also equips it
+    shop->SetSelectedWeapon(owned);
+    ASSERT_EQ(owned->level, ownedLevel + 1);
+    scene = EnterMode(GameScene::SceneMode::normal);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(Opened<TrialPanel>(), nullptr) << "the level's offer came once";
+    EXPECT_EQ(scene->mLastTrialShopData, lent);
+    ASSERT_NE(scene->mHost, nullptr);
+    EXPECT_EQ(scene->mHost->player->weapon, lent->template_);
+    EXPECT_EQ(scene->mHost->player->weaponAttribute, lent->template_->attributeList.back());
+    ASSERT_NE(scene->mGameAttributePanel, nullptr);
+    EXPECT_EQ(scene->mGameAttributePanel->mShopDataWeapon, lent);
+    EXPECT_TRUE(scene->mGameAttributePanel->mIsWeaponTrial);
+
+    Tap(engine::Vec2(360.f, 700.f));  // the race starts
+    Frames(1);
+    EXPECT_EQ(scene->mLastTrialShopData, lent) << "kept for the offer after the finish";
+    scene = EnterMode(GameScene::SceneMode::normal);
+    row->recommend = was;
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->mLastTrialShopData, nullptr);
+    ASSERT_NE(scene->mHost, nullptr);
+    EXPECT_EQ(scene->mHost->player->weapon, owned->template_);
+    EXPECT_EQ(ErrorCount(), 0u) << Errors();
+}
+
 }  // namespace
 }  // namespace racetest

@@ -21,7 +21,9 @@
 #include "data/tables/urgent_task_template.h"
 #include "engine/core/engine.h"
 #include "engine/core/node.h"
+#include "engine/core/random.h"
 #include "engine/physics/collider.h"
+#include "engine/resources/resources.h"
 #include "engine/ui/raw_image.h"
 #include "engine/ui/text.h"
 #include "features/task_panel.h"
@@ -40,9 +42,11 @@
 #include "results/game_scene_result_panel.h"
 #include "results/rate_panel.h"
 #include "support/race_scene_fixture.h"
+#include "support/road_blockers.h"
 #include "world/boss.h"
 #include "world/follow_camera.h"
 #include "world/game_world_map.h"
+#include "world/map_element.h"
 #include "world/map_element_walker.h"
 #include "world/motorcycle.h"
 #include "world/motorcycle_host.h"
@@ -444,6 +448,88 @@ TEST_F(RaceEndTest, TheRevivedRacerStandsWhereTheOldOneDiedAndWaitsFrozenForTheT
             const float z = WaitForOffer(scene, 2);
             EXPECT_EQ(tasks->taskNodes[0].instanceValue - countedAtDeath, int(z - place.z));
         }
+        Restart();
+    }
+}
+
+// A revived racer stands where the old one died, which is right behind what killed it: whatever the
+// death, what lies there is cleared off the road and the new racer rolls on from the touch.
+TEST_F(RaceEndTest, ARevivedRacerRollsOnPastWhatKilledItWhateverTheDeath) {
+    enum class Kill { car, obstacle, walker, rival, boss };
+    struct Case {
+        const char* name;
+        Kill kill;
+        const char* element;  // packaged template put in the racer's lane ahead; none for the fights
+        int ry;
+        const char* deathType;
+    };
+    const Case cases[] = {
+        {"a car rammed head-on", Kill::car, "Vehicle/car", 180, "car"},
+        {"a rival's stroke against an obstacle", Kill::obstacle, "Obstacle/crate", 0, "AI"},
+        {"a walker run down", Kill::walker, "Walker/walker", 180, "walker"},
+        {"a rival's stroke", Kill::rival, nullptr, 0, "AI"},
+        {"the boss's stroke", Kill::boss, nullptr, 0, "BOSS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The start grid is drawn: the same one whatever ran before.
+        engine::GlobalRandom().Seed(20261219);
+        GameScene* scene = Race(Mode::normal);
+        ASSERT_NE(scene, nullptr);
+        if (c.kill == Kill::boss)
+            for (LevelTemplate* row : LevelTemplate::Lis())
+                if (row->type == LevelType::boss) {
+                    scene->mCurrentLevel = row;
+                    break;
+                }
+        Real(1.);
+        MotorcycleHost* old = scene->mHost;
+        ASSERT_NE(old, nullptr);
+        if (c.element) {
+            engine::Resources* resources = engine::Resources::Of(*engine);
+            ASSERT_NE(resources, nullptr);
+            engine::Node* made = resources->Instantiate(std::string("Entities/MapElement/") + c.element,
+                                                        scene->map()->mapElementsNode());
+            ASSERT_NE(made, nullptr);
+            auto* element = made->GetComponent<MapElement>();
+            ASSERT_NE(element, nullptr);
+            const engine::Vec3 at = old->transform().position();
+            element->Serialize(
+                {{"px", at.x}, {"pz", at.z + (c.kill == Kill::car ? 3.5f : 6.f)}, {"ry", c.ry}});
+            element->Enter();
+            if (old->hasShield()) old->ExpendShield();  // the first levels' one-hit shield
+            // The rivals well behind, so that only the player's racer meets what is put in its lane.
+            for (Motorcycle* rival : scene->map()->players())
+                if (rival != old)
+                    rival->transform().SetPosition(rival->transform().position() -
+                                                   engine::Vec3(0.f, 0.f, 40.f));
+            // Run into it; only the car and the walker kill by themselves.
+            for (int i = 0; i < 300 && scene->raceOver() == GameScene::RaceOver::none; ++i) {
+                Frames(1);
+                if (c.kill == Kill::obstacle && old->transform().position().z > at.z + 3.f) break;
+            }
+            if (c.kill == Kill::obstacle) {
+                ASSERT_EQ(scene->raceOver(), GameScene::RaceOver::none);
+                ASSERT_LT(old->transform().position().z, at.z + 6.f) << "the racer is held behind the crate";
+            }
+        }
+        if (scene->raceOver() == GameScene::RaceOver::none) HitByRival(scene);
+        ASSERT_EQ(scene->raceOver(), GameScene::RaceOver::death);
+        EXPECT_EQ(scene->mDeathType, c.deathType);
+        WaitForOffer(scene, 1);
+        ASSERT_EQ(offers.size(), 1u);
+        Real(3.);  // the wreck settles while the offer is open
+        const engine::Vec3 place = scene->mDeadHost->transform().position();
+        offers[0].revive("noads");
+        Real(0.1);
+        ASSERT_NE(scene->mHost, nullptr);
+        EXPECT_EQ(testsupport::BlockersAhead(*engine, place), "") << "what killed it is off the road";
+        engine::Weak<MotorcycleHost> host(scene->mHost);
+        Tap(kTouch);
+        Real(4.);
+        ASSERT_TRUE(host) << "the revived racer is wrecked again: " << scene->mDeathType;
+        EXPECT_EQ(scene->raceOver(), GameScene::RaceOver::none);
+        EXPECT_GT(host->transform().position().z - place.z, 20.f) << "4 s after the touch";
         Restart();
     }
 }

@@ -127,10 +127,8 @@ TEST_P(ResultFlowWin, TheFinishOpensTheLevelsResultWhichPaysOnceAndTheCampaignGo
     EXPECT_NE(scene->mCurrentLevel, won);
     EXPECT_EQ(scene->mCurrentLevel, ThemeManager::Instance()->currentLevel);
     EXPECT_EQ(bridge->Events("gt_end_play").size(), 1u);
-    // The finish's own victory effect is not packaged yet; nothing else may fail.
     for (const auto& r : log.records())
-        if (r.level >= engine::LogLevel::Error && r.message.find("Effect/ITO/victory") == std::string::npos)
-            ADD_FAILURE() << r.message;
+        if (r.level >= engine::LogLevel::Error) ADD_FAILURE() << r.message;
 
     const int64_t wantCoin = coin + paidCoins, wantGem = gem + paidGems, wantFlag = flag + (coins ? 1 : 0);
     auto store = ReopenStore();

@@ -179,9 +179,7 @@ protected:
     std::string OtherErrors() const {
         std::string all;
         for (const auto& r : log.records())
-            if (r.level >= engine::LogLevel::Error &&
-                r.message.find("Effect/ITO/victory") == std::string::npos)
-                all += r.message + "\n";
+            if (r.level >= engine::LogLevel::Error) all += r.message + "\n";
         return all;
     }
     // The next "GameScene", closing the interstitial the end of the race asks for on the way.

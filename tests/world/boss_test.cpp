@@ -354,6 +354,27 @@ TEST_F(BossTest, RocketsThrownAtABossInTheFrameItDiesBurstHarmlessly) {
     EXPECT_EQ(warnings, 1u);
 }
 
+// The killing rocket's warhead is drawn (the packaged rocket's is a mesh) and flies under the boss: it
+// goes with its burst, quietly, and is no loose piece of the wreck.
+TEST_F(BossTest, TheKillingWarheadGoesWithItsBurstAndIsNoPieceOfTheWreck) {
+    ASSERT_TRUE(LoadTrack("Tracks/harbor_01"));
+    MotorcycleHost* racer = AddRacer("1001", 1, 0.f, 5.f);
+    Row(BossType::car, 1, 1, Calm());
+    Boss* boss = Boss::Create(&row);
+    ASSERT_TRUE(racer && boss);
+    engine::Node* warhead = engine.CreateNode("warhead");
+    warhead->AddComponent<engine::MeshRenderer>();
+    warhead->transform().SetPosition(boss->attackTarget->transform().position());
+    engine::LogCapture log;
+    boss->BeAttacked(warhead, racer);
+    Steps(2);
+    EXPECT_TRUE(Roots("warhead").empty());
+    for (const engine::LogRecord& r : log.records())
+        if (r.level >= engine::LogLevel::Warning) {
+            EXPECT_EQ(r.message.find("warhead"), std::string::npos) << r.message;
+        }
+}
+
 // A dense sweep walks its impact point over the standing racer in small steps: it hits, but never twice
 // within 0.25 s.
 TEST_F(BossTest, ACopterStrafeHitsARacerAtMostOncePerQuarterSecond) {

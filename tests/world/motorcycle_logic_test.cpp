@@ -426,6 +426,40 @@ TEST_F(RacerLogic, TyreTracesGrowWhileSkiddingAndVanish5sAfterTheSkidEnds) {
     EXPECT_EQ(trace.get(), nullptr);
 }
 
+// A kart leans into a hard swerve; its tyre marks, traces and trails still lie straight under each
+// rear wheel, where the wheel touches the road, not where a leaning body points.
+TEST_F(RacerLogic, AKartsContactPointsStayUnderItsRearWheelsInAHardSwerve) {
+    ASSERT_TRUE(Road(SegmentPrefab(10, -5.f, 5.f)));
+    for (const char* kart : {"1002", "1007"}) {
+        SCOPED_TRACE(kart);
+        Motorcycle* racer = AddRacer(kart, 1, -3.f, 5.f);
+        ASSERT_NE(racer, nullptr);
+        ASSERT_EQ(racer->contactPoints().size(), 2u);
+        Start(racer);
+        racer->drive = true;
+        StepSeconds(1.0);
+        racer->targetX = 3.f;
+        engine::Node* wheels[2] = {racer->node()->FindDeep("rearwheel"),
+                                   racer->node()->FindDeep("rearwheel_R")};
+        ASSERT_TRUE(wheels[0] && wheels[1]);
+        float worst = 0.f;
+        int frames = 0;
+        for (int i = 0; i < 40; ++i) {
+            const std::vector<engine::Vec3> before = racer->contactPoints();
+            Steps(1);
+            for (size_t w = 0; w < 2; ++w) {
+                if (racer->contactPoints()[w] == before[w]) continue;  // no road found this frame
+                const engine::Vec3 wheel = wheels[w]->transform().position();
+                worst = std::max(worst, std::fabs(racer->contactPoints()[w].x - wheel.x));
+                ++frames;
+            }
+        }
+        EXPECT_GT(frames, 40) << "the wheels touched the road";
+        EXPECT_LT(worst, 0.01f);
+        engine.DestroyImmediate(racer->node());
+    }
+}
+
 // The vehicle's gift at the start: fever makes it invincible and boosts, a boost boosts, none does
 // nothing; fever ends after its time.
 TEST_F(RacerLogic, TheStartCapacityGivesFeverOrBoostAndFeverEnds) {

@@ -12,6 +12,7 @@
 #include "engine/core/node.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
+#include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/resources/material.h"
 #include "engine/resources/texture.h"
@@ -276,6 +277,26 @@ TEST_F(TrackElements, TheFinishLineShowsTheBannerOfThePlayersLanguage) {
         ASSERT_TRUE(texture);
         EXPECT_EQ(texture->path(), c.texture);
         EXPECT_EQ(renderer->material().mainTexture(), c.texture);
+
+        // Read as the rider reads it, coming along +z with +x on its right: on the face that looks up,
+        // the banner's lower-left corner (uv 0, 0) lies nearest on the left and its upper right farthest
+        // on the right; either the other way round is a mirror.
+        const engine::Mesh* mesh = renderer->mesh();
+        ASSERT_TRUE(mesh);
+        const engine::Material& m = renderer->material();
+        engine::Vec3 nearLeft(1e9f), farRight(-1e9f);
+        engine::Vec2 nearLeftUv(0.f), farRightUv(0.f);
+        for (size_t i = 0; i < mesh->vertices().size(); ++i) {
+            if (mesh->normals()[i].y < 0.5f) continue;
+            const engine::Vec3 p = finish->transform().TransformPoint(mesh->vertices()[i]);
+            const engine::Vec2 uv = mesh->uv()[i] * m.mainTextureScale() + m.mainTextureOffset();
+            if (p.x + p.z < nearLeft.x + nearLeft.z) nearLeft = p, nearLeftUv = uv;
+            if (p.x + p.z > farRight.x + farRight.z) farRight = p, farRightUv = uv;
+        }
+        EXPECT_NEAR(nearLeftUv.x, 0.f, 1e-5f);
+        EXPECT_NEAR(nearLeftUv.y, 0.f, 1e-5f);
+        EXPECT_NEAR(farRightUv.x, 1.f, 1e-5f);
+        EXPECT_NEAR(farRightUv.y, 1.f, 1e-5f);
     }
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,8 +13,12 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_collider.h"
+#include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/ui/canvas.h"
 #include "world/driving_fixture.h"
+#include "world/particle_system_target.h"
 #include "world/player.h"
 #include "world/preview_motorcycle.h"
 #include "world/rocket.h"
@@ -142,6 +148,60 @@ TEST_F(RocketShots, ATreasureFollowsTheRiderAndASecondThrowMisses) {
     EXPECT_EQ(second, std::vector<bool>{false});
     StepSeconds(4.0);
     EXPECT_EQ(first.size(), 1u);
+}
+
+// A hit's diamonds are the packaged effect on the screen's canvas: they burst where the box shows
+// through the main camera and fly to where the rider shows, not at the world coordinates read as the
+// canvas's (the screen's lower-left corner).
+TEST_F(RocketShots, AHitsDiamondsBurstWhereTheBoxShowsAndFlyToTheRider) {
+    std::ifstream in(std::string(MC_SOURCE_DIR) + "/content/Effect/Diamonds/Diamonds.prefab");
+    std::stringstream packaged;
+    packaged << in.rdbuf();
+    ASSERT_FALSE(packaged.str().empty());
+    content.Write("Effect/Diamonds/Diamonds.prefab", packaged.str());
+    engine::Node* canvas = engine.CreateNode("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    engine::Node* eyeNode = engine.CreateNode("camera");
+    eyeNode->SetTag("MainCamera");
+    auto* eye = eyeNode->AddComponent<engine::Camera>();
+    eyeNode->transform().SetPosition({0.f, 3.f, -1.f});
+    ASSERT_TRUE(LoadTrack("Tracks/harbor_01"));
+    MotorcycleHost* racer = AddRacer("1001", 1, 2.f, 5.f);
+    ASSERT_TRUE(racer && racer->player && racer->player->spinePoint);
+    Treasure* treasure = Treasure::Create(racer->player);
+    ASSERT_NE(treasure, nullptr);
+    StepSeconds(1.0);
+    engine::Weak<engine::Node> box(treasure->box);
+    ASSERT_TRUE(box);
+    treasure->gunSight->transform().SetLocalPosition({0.f, 0.f, 0.f});
+    treasure->BeAttacked(Warhead(racer->player->transform().position(), {0.f, 0.f, 1.f}), [](bool) {});
+    engine::Vec3 boxAt(0.f);
+    engine::Node* diamonds = nullptr;
+    for (int i = 0; i < 250 && !diamonds; ++i) {
+        if (box) boxAt = box->transform().position();
+        Steps(1);
+        for (size_t c = 0; c < canvas->childCount(); ++c)
+            if (canvas->child(c)->GetComponent<ParticleSystemTarget>()) diamonds = canvas->child(c);
+    }
+    ASSERT_NE(diamonds, nullptr) << "no diamonds on the canvas";
+    const engine::Vec3 boxOnScreen = eye->WorldToScreenPoint(boxAt);
+    ASSERT_GT(boxOnScreen.x, 100.f) << "the box shows well inside the screen";
+    ASSERT_GT(boxOnScreen.y, 100.f);
+    EXPECT_NEAR(diamonds->transform().position().x, boxOnScreen.x, 2.f);
+    EXPECT_NEAR(diamonds->transform().position().y, boxOnScreen.y, 2.f);
+
+    StepSeconds(0.8);
+    auto* system = diamonds->GetComponent<engine::ParticleSystem>();
+    ASSERT_NE(system, nullptr);
+    std::vector<engine::Particle> particles;
+    ASSERT_GT(system->GetParticles(particles), 0);
+    const engine::Vec3 riderOnScreen =
+        eye->WorldToScreenPoint(racer->player->spinePoint->transform().position());
+    for (const engine::Particle& p : particles) {
+        const engine::Vec3 at = engine::Vec3(system->simulationToWorld() * engine::Vec4(p.position, 1.f));
+        EXPECT_NEAR(at.x, riderOnScreen.x, 8.f);
+        EXPECT_NEAR(at.y, riderOnScreen.y, 8.f);
+    }
 }
 
 TEST_F(RocketShots, APreviewOfEveryVehicleStaysInPlaceWithoutPhysics) {

@@ -126,6 +126,28 @@ TEST_F(WorldPreview, RidersOnTheirVehiclesOnAHarborRoadWithScenery) {
     EXPECT_GT(road, shot->width() * shot->height() / 20) << "the road is drawn";
 }
 
+// The finish line's banner seen from over the player's racer a few metres before it, looking down the
+// road (world_preview_finish.png, to be looked at): "FINISH" reads left to right and upright from the
+// rider's side. Its orientation is asserted where the track elements are tested.
+TEST_F(WorldPreview, TheFinishBannerSeenFromTheRidersSide) {
+    ASSERT_TRUE(LoadTrack("Tracks/harbor_01"));
+    Light("Materials/Skybox/harbor_night");
+    ASSERT_LT(map->length, 5000.f) << "the track has a finish";
+    MotorcycleHost* lead = AddRacer("1001", 1, 0.f, map->length - 4.f);
+    ASSERT_TRUE(lead);
+    engine::Node* cam = engine.CreateNode("Main Camera");
+    cam->SetTag("MainCamera");
+    auto* camera = cam->AddComponent<engine::Camera>();
+    camera->fieldOfView = 55.f;
+    cam->transform().SetPositionAndRotation({0.f, 6.f, map->length - 6.f}, engine::math::Euler(55, 0, 0));
+    StepSeconds(0.5);
+    auto shot = rs->ReadPixels();
+    ASSERT_TRUE(shot);
+    std::string error;
+    EXPECT_TRUE(engine::SavePng(*shot, OutPath("finish"), error)) << error;
+    engine.Destroy(cam);
+}
+
 // Each kind of boss on its level's road ahead of the leader, a walker strolling at the roadside: the
 // pictures go next to the first one, named by the boss (world_preview_iron_hauler.png, ...). The boss's
 // paint must show where it drives.

@@ -130,6 +130,22 @@ def speed_lines(colour):
         sizeOverLifetime=[0.6, 1.2], material=material("spark"))]}]}
 
 
+def confetti(colours):
+    # Under the main camera at the finish, played once and kept: bursts high on either side of the view
+    # that rain down in front of the racer, in its own space so the braking camera keeps them in view.
+    children = []
+    for side, x in (("left", -2.4), ("right", 2.4)):
+        for i, colour in enumerate(colours):
+            children.append({"name": "%s_%d" % (side, i), "transform": {"position": [x, 1.4 + 0.3 * i, 8]},
+                             "components": [system(
+                duration=1.5, looping=False, startLifetime=[1.2, 1.8], startSpeed=[2.5, 5.0], startSize=[0.14, 0.26],
+                startColor=colour, simulationSpace="Local", gravityModifier=0.6, rateOverTime=0,
+                bursts=[[0.3 * i, 24]], maxParticles=24, shape={"type": "Sphere", "radius": 0.2},
+                colorOverLifetime=[[0, colour + "FF"], [0.7, colour + "FF"], [1, colour + "00"]],
+                sizeOverLifetime=[1, 0.7], material=material("spark"))]})
+    return {"children": children}
+
+
 def fly_to_icon(colour):
     # Flown by GameManager::PlayFlyEffect over the UI: canvas units, unscaled, pulled to its end node.
     return {"components": [system(
@@ -206,6 +222,8 @@ EFFECTS = {
         shape={"type": "Circle", "radius": 0.8}, colorOverLifetime=fade("#FFE060"), sizeOverLifetime=[1, 0.2],
         material=material("spark"))]},
     "ITO/suduxian": speed_lines("#FFFFFF"),
+    # The finish of a won race.
+    "ITO/victory": confetti(["#FFD040", "#FF4080", "#40C0FF"]),
     "Weapon/weapon11": cone_burst("#FFD080", "spark", 18, (0.08, 0.2), (4.0, 7.0), (0.08, 0.16)),
     "Explode/Explode": hit("#FFE070", "ring", 30),
     "Explode/ExplodeUI": ui_hit("#FFE070", "ring", 30),

@@ -45,7 +45,7 @@ engine::Node* GameManager::PlayFlyEffect(std::string_view path, engine::Node* be
     // Under the root canvas (world pose kept) the particles draw with the UI, between its icons; at the
     // top of the scene the world's cameras would draw them at canvas coordinates.
     if (engine::Canvas* canvas = ZPUtils::RootCanvas()) n->SetParent(canvas->node(), true);
-    if (begin) n->transform().SetPosition(begin->transform().position());
+    if (begin) n->transform().SetPosition(ParticleSystemTarget::CanvasPointOf(begin, ZPUtils::RootCanvas()));
     if (auto* target = n->GetComponent<ParticleSystemTarget>())
         target->Target = engine::Weak<engine::Node>(end);
     else
