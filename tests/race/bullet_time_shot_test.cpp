@@ -84,10 +84,10 @@ TEST_F(BulletTimeShot, ARocketFliesAtTheBoss) {
     Frames(12);
     auto shot = Shoot("MC_SCREENSHOT_BOSS_ROCKET_OUT", "boss_rocket.png");
     ASSERT_TRUE(shot) << backendError;
-    // The red warhead on its way, over the road between the racer and the boss (the red of the HUD is
-    // above this band, the racer's below it).
+    // The red warhead on its way, between the rider's shoulders and the boss (the red of the HUD is
+    // above this band, the vehicle's below it).
     const auto red = [](engine::Color p) { return p.r > 0.7f && p.g < 0.3f && p.b < 0.3f; };
-    EXPECT_GT(testsupport::Count(shot, engine::Rect(0.f, kH * 0.33f, float(kW), kH * 0.17f), red), 200);
+    EXPECT_GT(testsupport::Count(shot, engine::Rect(0.f, kH * 0.27f, float(kW), kH * 0.26f), red), 200);
 }
 
 }  // namespace

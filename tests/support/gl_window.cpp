@@ -39,7 +39,7 @@ engine::Window* SharedGlWindow(int width, int height, GlSurface first, std::stri
 }
 
 void DrawOnAsk::DrawFrame(const engine::RenderFrame& frame) {
-    if (!drawing_) return;
+    if (!drawing_ && !everyFrame_) return;
     gl_->DrawFrame(frame);
     stats_ = gl_->stats();
 }
@@ -48,7 +48,7 @@ std::shared_ptr<engine::Texture> DrawAndRead(engine::Engine& engine) {
     auto* rs = engine::RenderSystem::Of(engine);
     if (!rs) return nullptr;
     auto* onAsk = dynamic_cast<DrawOnAsk*>(&rs->backend());
-    if (onAsk) {
+    if (onAsk && !onAsk->everyFrame()) {
         onAsk->SetDrawing(true);
         // What the render phase of a frame does, without stepping the world.
         for (int i = 0; i < 2; ++i) {

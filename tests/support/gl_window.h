@@ -3,6 +3,7 @@
 // closing a window the software driver drew in strands two small blocks inside the driver, which the
 // leak checker of sanitizer builds would report. Beside it, the helpers that read a drawn frame back.
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -26,12 +27,14 @@ engine::Window* SharedGlWindow(int width, int height, GlSurface first, std::stri
 
 // An OpenGL backend that draws a frame only when asked: software OpenGL spends nearly all of a picture
 // test drawing the frames stepped on the way to the picture, and the game reads nothing back from them.
-// Immediate draws into render textures still happen as they come, since they are the game's own.
+// Immediate draws into render textures still happen as they come, since they are the game's own. With
+// MC_DRAW_EVERY_FRAME=1 it draws every frame as the game does, to see that a picture comes out the same.
 class DrawOnAsk : public engine::RenderBackend {
 public:
-    explicit DrawOnAsk(std::unique_ptr<engine::RenderBackend> gl) : gl_(std::move(gl)) {}
+    explicit DrawOnAsk(std::unique_ptr<engine::RenderBackend> gl)
+        : gl_(std::move(gl)), everyFrame_(std::getenv("MC_DRAW_EVERY_FRAME") != nullptr) {}
     const char* name() const override { return gl_->name(); }
-    bool drawsFrames() const override { return drawing_; }
+    bool drawsFrames() const override { return drawing_ || everyFrame_; }
     void DrawFrame(const engine::RenderFrame& frame) override;
     void DrawImmediate(const engine::ImmediateDraw& draw) override { gl_->DrawImmediate(draw); }
     void Clear(engine::RenderTexture* target, const engine::Color& color) override { gl_->Clear(target, color); }
@@ -40,9 +43,11 @@ public:
         return gl_->ReadPixels(target, screenSize);
     }
     void SetDrawing(bool drawing) { drawing_ = drawing; }
+    bool everyFrame() const { return everyFrame_; }
 
 private:
     std::unique_ptr<engine::RenderBackend> gl_;
+    bool everyFrame_ = false;
     bool drawing_ = false;
 };
 
