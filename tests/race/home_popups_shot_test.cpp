@@ -74,7 +74,7 @@ TEST_P(HomePopupShot, ThePopupOverTheHomePage) {
             SigninPanel* panel = Opened<SigninPanel>();
             ASSERT_NE(panel, nullptr);
             // The collect button; the countdown to the next day; the line that every day is collected.
-            const char* shows = popup.what == What::complete ? "completed"
+            const char* shows = popup.what == What::complete  ? "completed"
                                 : popup.what == What::waiting ? "remainingTime"
                                                               : "get";
             checked = ZPUtils::FindSceneNodeByNameInAllChildren(panel->node(), shows);

@@ -82,7 +82,9 @@ TEST_F(RatePanelTest, ALikeOpensTheStorePageAndEndsTheQuestions) {
 TEST_F(RatePanelTest, EachAnswerIsReportedOnceAsItsButton) {
     struct Clicks : GameReports {
         std::vector<std::pair<int, std::string>> heard;
-        void TrackClickButton(int id, std::string_view name) override { heard.emplace_back(id, std::string(name)); }
+        void TrackClickButton(int id, std::string_view name) override {
+            heard.emplace_back(id, std::string(name));
+        }
     };
     // An unlike first: a like ends the questions. The second question comes on a later day.
     struct Case {

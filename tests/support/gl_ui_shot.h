@@ -77,7 +77,8 @@ protected:
         auto backend = engine::MakeGlBackend(
             error, [this](const std::string& path) { return res->Load<engine::Texture>(path); });
         if (!backend) GTEST_SKIP() << "the context is not usable: " << error;
-        rs = &engine->AddSubsystem<engine::RenderSystem>(*engine, std::make_unique<DrawOnAsk>(std::move(backend)));
+        rs = &engine->AddSubsystem<engine::RenderSystem>(*engine,
+                                                         std::make_unique<DrawOnAsk>(std::move(backend)));
         input = &engine->AddSubsystem<engine::UiSystem>(*engine).input();
         const engine::Vec2 size = window->drawableSize();
         input->SetScreenSize(int(size.x), int(size.y));
@@ -119,7 +120,8 @@ protected:
         Archive::archiveInterface = &archive;
         ABTestManager::SetVersionSource([] { return std::string("1.0.0"); });
         pinnedClock.Follow(this->engine);
-        GameManager::SetServices({&archive.kv, &pinnedClock, this->engine.get(), &platform, nullptr, nullptr});
+        GameManager::SetServices(
+            {&archive.kv, &pinnedClock, this->engine.get(), &platform, nullptr, nullptr});
         GameManager::Init();
     }
     void TearDown() override {

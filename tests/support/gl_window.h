@@ -37,7 +37,9 @@ public:
     bool drawsFrames() const override { return drawing_ || everyFrame_; }
     void DrawFrame(const engine::RenderFrame& frame) override;
     void DrawImmediate(const engine::ImmediateDraw& draw) override { gl_->DrawImmediate(draw); }
-    void Clear(engine::RenderTexture* target, const engine::Color& color) override { gl_->Clear(target, color); }
+    void Clear(engine::RenderTexture* target, const engine::Color& color) override {
+        gl_->Clear(target, color);
+    }
     std::shared_ptr<engine::Texture> ReadPixels(const engine::RenderTexture* target,
                                                 engine::Vec2 screenSize) override {
         return gl_->ReadPixels(target, screenSize);
