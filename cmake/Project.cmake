@@ -41,8 +41,51 @@ function(mc_test_folder folder)
   # Test data is found from here, not from __FILE__: a compiler launcher may shorten that to a relative path.
   target_compile_definitions(${exe} PRIVATE MC_TESTS_DIR="${CMAKE_SOURCE_DIR}/tests")
   mc_warnings(${exe})
+  # NO_PRETTY_VALUES: a case is named by its name generator (or its index), never by its parameter's
+  # printed bytes, which hold addresses and change from one build to the next.
   gtest_discover_tests(${exe}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${T_LABEL}" ENVIRONMENT "MC_CONTENT_DIR=${MC_CONTENT_DIR}"
+    DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
+    PROPERTIES LABELS "${T_LABEL}" ENVIRONMENT "MC_CONTENT_DIR=${MC_CONTENT_DIR}" TIMEOUT ${MC_TEST_TIMEOUT}
     WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
+  # The cases that draw with OpenGL carry the label "screenshot" as well, so that a quick run can leave
+  # them out (ctest -LE 'xvfb|screenshot'), start before the quick ones (COST), and their software OpenGL
+  # keeps to two threads, as ctest runs many tests side by side. Run by ctest after the list above is
+  # read; mc_time_limit adds to it.
+  set(relabel "${CMAKE_CURRENT_BINARY_DIR}/${exe}_properties.cmake")
+  file(WRITE "${relabel}"
+"foreach(t IN LISTS ${exe}_TESTS)
+  if(t MATCHES [==[^([^/.]*/)?([A-Za-z]*Shot|WorldPreview|GlRender)[.]]==])
+    set_tests_properties(\"\${t}\" PROPERTIES LABELS [==[${T_LABEL};screenshot]==]
+                         ENVIRONMENT [==[MC_CONTENT_DIR=${MC_CONTENT_DIR};LP_NUM_THREADS=2]==] COST 30)
+  endif()
+endforeach()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${relabel}")
+endfunction()
+
+# A case of a test folder's executable that must finish within `seconds` (the claim of a "reads in linear
+# time" test: the square of its input runs past the limit). Read by ctest with the folder's cases.
+function(mc_time_limit folder test seconds)
+  string(REPLACE "/" "_" exe "test_${folder}")
+  file(APPEND "${CMAKE_CURRENT_BINARY_DIR}/${exe}_properties.cmake"
+"foreach(t IN LISTS ${exe}_TESTS)
+  if(t STREQUAL [==[${test}]==])
+    set_tests_properties(\"\${t}\" PROPERTIES TIMEOUT ${seconds})
+  endif()
+endforeach()
+")
+endfunction()
+
+# A hang costs minutes, not the whole run: the limit of every test that sets none of its own.
+set(MC_TEST_TIMEOUT 300)
+# Gives the tests added so far in this directory without a limit of their own MC_TEST_TIMEOUT; called at the
+# end of each folder's list of tests.
+function(mc_default_timeouts)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(t IN LISTS tests)
+    get_test_property(${t} TIMEOUT limit)
+    if(NOT limit)
+      set_tests_properties(${t} PROPERTIES TIMEOUT ${MC_TEST_TIMEOUT})
+    endif()
+  endforeach()
 endfunction()

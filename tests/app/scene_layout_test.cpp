@@ -66,6 +66,14 @@ TEST_F(SceneTest, TheSafeAreaRootIsInsetByTheScreensInsets) {
          {0, 64.f / 1280},
          {0, 128.f / 1280}},
         {"landscape cut-outs", engine::Rect(36, 0, 720 - 72, 1280), {36.f / 720, 0}, {36.f / 720, 0}},
+        {"a wider cut-out on the left",
+         engine::Rect(72, 0, 720 - 72 - 18, 1280),
+         {72.f / 720, 0},
+         {18.f / 720, 0}},
+        {"a wider cut-out on the right",
+         engine::Rect(18, 0, 720 - 18 - 72, 1280),
+         {18.f / 720, 0},
+         {72.f / 720, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

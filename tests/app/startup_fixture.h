@@ -19,6 +19,7 @@
 #include "app/ui_kit_bridge_app.h"
 #include "crosspromo/more_game_manager.h"
 #include "data/state/farsi_shaper.h"
+#include "data/state/game_manager.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/null_audio_backend.h"
 #include "engine/core/engine.h"
@@ -34,6 +35,7 @@
 #include "engine/ui/ui_system.h"
 #include "support/engine_fixture.h"
 #include "support/loopback_server.h"
+#include "support/pinned_clock.h"
 #include "support/temp_content.h"
 #include "support/temp_dir.h"
 #include "support/wav_file.h"
@@ -102,6 +104,8 @@ protected:
     static constexpr const char* kBundle = "org.test.moto";
     static inline UiKitBridgeApp uiKitBridge;
 
+    testsupport::PinnedLanguage language;
+    testsupport::PinnedLocalClock localClock;
     testsupport::LoopbackServer server;
     testsupport::TempDir dir;
     testsupport::TempContent music;
@@ -118,6 +122,7 @@ protected:
 
     void SetUp() override {
         ResetRun();
+        PinClock();
         music.Write("Sounds/Music/home.wav", testsupport::SilentWav(22050, 1, 22050));
         server.Get(R"(/api/game/v1/config/cloudconfig/.*)",
                    [this](const httplib::Request&, httplib::Response& res) {
@@ -153,6 +158,8 @@ protected:
     // The run as main starts it: services, the application object, then the first scene. An empty
     // first scene makes a bare application object and opens the boot scene for the test to drive.
     void StartGame(const std::string& appTag, bool withServer, const std::string& firstScene = "Startup") {
+        // A run started again after ReopenStore has lost its services with the rest of the process.
+        if (dynamic_cast<const SystemLocalClock*>(&GameManager::clock())) PinClock();
         engine = std::make_unique<engine::Engine>();
         const char* roots = std::getenv("MC_CONTENT_DIR");
         if (!roots || !*roots) roots = MC_CONTENT_DIR;
@@ -189,6 +196,13 @@ protected:
         GameApplication::firstScene = firstScene;
         app = MakeApp(engine->CreateNode());
         engine->scenes().LoadScene(firstScene.empty() ? GameApplication::kBootScene : firstScene);
+    }
+
+    // The run's local clock follows its stepped frames; a test that sets services of its own after
+    // SetUp brings its own clock.
+    void PinClock() {
+        localClock.Follow(engine);
+        GameManager::SetServices({nullptr, &localClock, nullptr, nullptr, nullptr, nullptr});
     }
 
     // The application object main would make; a fixture may put its own on the node.

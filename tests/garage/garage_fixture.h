@@ -92,7 +92,8 @@ protected:
         ads = engine.CreateNode()->AddComponent<AdBridge>();
         Archive::archiveInterface = &fileArchive;
         ABTestManager::SetVersionSource([] { return std::string("1.0.0"); });
-        GameManager::SetServices({kv.get(), nullptr, &engine, &remote, &reports, nullptr});
+        pinnedClock.Follow(engine);
+        GameManager::SetServices({kv.get(), &pinnedClock, &engine, &remote, &reports, nullptr});
         GameManager::Init();
         ASSERT_TRUE(GameManager::initialized());
         shop = ShopManager::Instance();

@@ -14,6 +14,7 @@
 #include "engine/render/vignette.h"
 #include "race/game_scene.h"
 #include "race/game_scene_gunsight.h"
+#include "support/gl_window.h"
 #include "support/race_scene_fixture.h"
 #include "ui/zp_utils.h"
 #include "world/boss.h"
@@ -49,6 +50,24 @@ TEST_F(BulletTimeShot, TheTreasureUnderTheAimMarkerThroughTheTiltedVignettedCame
     EXPECT_TRUE(vignette && vignette->isVisible());
     ASSERT_NE(scene->mGunsight, nullptr);
     EXPECT_EQ(scene->mGunsight->target.get(), scene->mLastTreasure.get());
+    // The marker's red ring drawn where the marker is, and the vignette's dark edges: the bottom corners
+    // darker than the road between them.
+    engine::Node* marker = scene->mGunsight->ccgunsight.get();
+    ASSERT_NE(marker, nullptr);
+    const auto red = [](engine::Color p) { return p.r > 0.75f && p.g < 0.3f && p.b < 0.3f; };
+    EXPECT_GT(testsupport::Count(shot, testsupport::ScreenRect(marker), red), 150);
+    const auto light = [&](float x, float y) {
+        float sum = 0.f;
+        for (int dy = 0; dy < 40; ++dy)
+            for (int dx = 0; dx < 40; ++dx) {
+                const engine::Color p = testsupport::At(shot, int(x) + dx, int(y) + dy);
+                sum += p.r + p.g + p.b;
+            }
+        return sum / (40.f * 40.f * 3.f);
+    };
+    const float road = light(kW * 0.5f + 60.f, 120.f);
+    EXPECT_LT(light(0.f, 0.f), road * 0.7f) << "no vignette in the lower left";
+    EXPECT_LT(light(kW - 40.f, 0.f), road * 0.7f) << "no vignette in the lower right";
 }
 
 TEST_F(BulletTimeShot, ARocketFliesAtTheBoss) {
@@ -65,6 +84,10 @@ TEST_F(BulletTimeShot, ARocketFliesAtTheBoss) {
     Frames(12);
     auto shot = Shoot("MC_SCREENSHOT_BOSS_ROCKET_OUT", "boss_rocket.png");
     ASSERT_TRUE(shot) << backendError;
+    // The red warhead on its way, between the rider's shoulders and the boss (the red of the HUD is
+    // above this band, the vehicle's below it).
+    const auto red = [](engine::Color p) { return p.r > 0.7f && p.g < 0.3f && p.b < 0.3f; };
+    EXPECT_GT(testsupport::Count(shot, engine::Rect(0.f, kH * 0.27f, float(kW), kH * 0.26f), red), 200);
 }
 
 }  // namespace

@@ -46,6 +46,7 @@ protected:
     void ShootLaterLevel(const std::string& file);
     static bool Blue(engine::Color c) { return c.b > 0.6f && c.r < 0.5f; }
     static bool Red(engine::Color c) { return c.r > 0.8f && c.g < 0.35f && c.b < 0.35f; }
+    static bool Yellow(engine::Color c) { return c.r > 0.85f && c.g > 0.65f && c.b < 0.3f; }
 };
 
 TEST_F(HomePageShot, TheFirstLevel) {
@@ -59,6 +60,9 @@ TEST_F(HomePageShot, TheFirstLevel) {
     EXPECT_TRUE(scene->FindNode("setting")->activeInHierarchy());
     EXPECT_TRUE(scene->FindNode("shieldBtn")->activeInHierarchy());
     EXPECT_FALSE(scene->FindNode("signinBtn")->activeInHierarchy());
+    // The shield's blue button, and the drag hint's yellow arrows across the lower half of the road.
+    EXPECT_GT(Count(shot, ScreenRect(scene->FindNode("shieldBtn")), Blue), 400);
+    EXPECT_GT(Count(shot, engine::Rect(0, 0, float(kW), kH * 0.5f), Yellow), 1000);
     EXPECT_EQ(ErrorCount(), 0u) << Errors();
 }
 

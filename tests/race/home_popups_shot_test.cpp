@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -40,6 +41,12 @@ using testsupport::ScreenRect;
 class HomePopupShot : public RaceSceneShotOf<PanelSceneTest>, public ::testing::WithParamInterface<Popup> {
 protected:
     static bool Green(Color c) { return c.g > 0.55f && c.r < 0.65f && c.b < 0.55f; }
+    // The waiting countdown's plain grey button.
+    static bool Grey(Color c) {
+        return c.r > 0.5f && c.r < 0.9f && std::abs(c.r - c.g) < 0.06f && std::abs(c.g - c.b) < 0.1f;
+    }
+    // The dark letters of a line of text on the light page.
+    static bool Ink(Color c) { return c.r < 0.35f && c.g < 0.35f && c.b < 0.4f; }
 };
 
 TEST_P(HomePopupShot, ThePopupOverTheHomePage) {
@@ -49,7 +56,10 @@ TEST_P(HomePopupShot, ThePopupOverTheHomePage) {
     GameScene* scene = Reach(popup.appTag);
     ASSERT_NE(scene, nullptr) << backendError;
     if (Node* hint = scene->FindNode("drag2Play")) hint->SetActive(false);
+    // The node that shows the popup's state, what most of it looks like, and how much of it does.
     Node* checked = nullptr;
+    bool (*looks)(Color) = Green;
+    float share = 0.3f;
     switch (popup.what) {
         case What::collectable:
         case What::waiting:
@@ -63,9 +73,18 @@ TEST_P(HomePopupShot, ThePopupOverTheHomePage) {
             Unscaled(1.);
             SigninPanel* panel = Opened<SigninPanel>();
             ASSERT_NE(panel, nullptr);
-            checked = popup.what == What::complete ? nullptr
-                      : popup.what == What::waiting ? nullptr
-                                                    : ZPUtils::FindSceneNodeByNameInAllChildren(panel->node(), "get");
+            // The collect button; the countdown to the next day; the line that every day is collected.
+            const char* shows = popup.what == What::complete  ? "completed"
+                                : popup.what == What::waiting ? "remainingTime"
+                                                              : "get";
+            checked = ZPUtils::FindSceneNodeByNameInAllChildren(panel->node(), shows);
+            ASSERT_NE(checked, nullptr) << shows;
+            EXPECT_TRUE(checked->activeInHierarchy()) << shows;
+            if (popup.what == What::waiting) looks = Grey;
+            if (popup.what == What::complete) {
+                looks = Ink;
+                share = 0.03f;
+            }
             break;
         }
         case What::attPack:
@@ -82,10 +101,12 @@ TEST_P(HomePopupShot, ThePopupOverTheHomePage) {
     auto shot = Shoot(nullptr, testsupport::ShotIn("MC_SCREENSHOT_HOME_POPUP_DIR",
                                                    std::string("popup_") + popup.name + ".png"));
     ASSERT_TRUE(shot);
-    if (checked) {
-        // The collect or feature button: green over much of its rect.
-        const Rect b = ScreenRect(checked);
-        EXPECT_GT(Count(shot, b, Green), int(b.width * b.height * 0.3f));
+    // The collect or feature button green over much of its rect; the countdown's button grey and the
+    // completed line's letters dark, with no green button there.
+    const Rect b = ScreenRect(checked);
+    EXPECT_GT(Count(shot, b, looks), int(b.width * b.height * share));
+    if (looks != Green) {
+        EXPECT_LT(Count(shot, b, Green), int(b.width * b.height * 0.02f));
     }
 }
 

@@ -150,7 +150,7 @@ protected:
     // The frame after that many more, not written: the views go to a sheet.
     std::shared_ptr<Texture> Shoot(int frames) {
         Frames(frames);
-        return rs->ReadPixels();
+        return testsupport::DrawAndRead(*engine);
     }
 
     // The views side by side, rows from the top as the textures keep them.

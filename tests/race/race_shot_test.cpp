@@ -16,6 +16,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
 #include "race/game_scene.h"
+#include "support/gl_window.h"
 #include "support/race_scene_fixture.h"
 #include "world/game_world_map.h"
 #include "world/motorcycle.h"
@@ -31,7 +32,16 @@ TEST_F(RaceShot, TheKillBannerStampsInOverTheRace) {
     ASSERT_NE(scene, nullptr);
     Tap(engine::Vec2(kW * 0.5f, kH * 0.55f));
     Frames(150);  // the race is under way, the level's tip shown
-    ASSERT_TRUE(Shoot("MC_SCREENSHOT_TIPS_OUT", "race_tips.png")) << backendError;
+    auto tips = Shoot("MC_SCREENSHOT_TIPS_OUT", "race_tips.png");
+    ASSERT_TRUE(tips) << backendError;
+    // The tip's blue box over the road, the level's words white in it.
+    engine::Node* tipBox = scene->FindNode("gameTipsNode");
+    ASSERT_TRUE(tipBox && tipBox->activeInHierarchy());
+    const engine::Rect box = testsupport::ScreenRect(tipBox);
+    const auto blue = [](engine::Color p) { return p.b > 0.8f && p.r < 0.4f && p.g < 0.6f; };
+    const auto white = [](engine::Color p) { return p.r > 0.9f && p.g > 0.9f && p.b > 0.9f; };
+    EXPECT_GT(testsupport::Count(tips, box, blue), int(box.width * box.height * 0.4f));
+    EXPECT_GT(testsupport::Count(tips, box, white), 300);
 
     Motorcycle* victim = nullptr;
     for (Motorcycle* m : scene->map()->players())

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "data/state/game_reports.h"
 #include "data/state/theme_manager.h"
 #include "engine/core/node.h"
 #include "results/rate_panel.h"
@@ -73,6 +77,31 @@ TEST_F(RatePanelTest, ALikeOpensTheStorePageAndEndsTheQuestions) {
         EXPECT_FALSE(Finish(30 + day));
     }
     EXPECT_EQ(flowed, 4);
+}
+
+TEST_F(RatePanelTest, EachAnswerIsReportedOnceAsItsButton) {
+    struct Clicks : GameReports {
+        std::vector<std::pair<int, std::string>> heard;
+        void TrackClickButton(int id, std::string_view name) override {
+            heard.emplace_back(id, std::string(name));
+        }
+    };
+    // An unlike first: a like ends the questions. The second question comes on a later day.
+    struct Case {
+        bool like;
+        int levelsBefore;
+        int id;
+        const char* name;
+    } cases[] = {{false, 5, 5, "rate_unlike"}, {true, 11, 6, "rate_like"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Clicks clicks;
+        GameManager::SetServices({&archive.kv, &clock, &engine, &remote, &clicks, nullptr});
+        clock.NextDay();
+        ASSERT_TRUE(Finish(c.levelsBefore, c.like));
+        EXPECT_EQ(clicks.heard, (std::vector<std::pair<int, std::string>>{{c.id, c.name}}));
+        GameManager::SetServices({&archive.kv, &clock, &engine, &remote, nullptr, nullptr});
+    }
 }
 
 TEST_F(RatePanelTest, NoQuestionWhereTheRuleForbidsIt) {

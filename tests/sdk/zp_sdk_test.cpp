@@ -317,6 +317,28 @@ TEST_F(SdkTest, ALoginTheServerAcceptsKeepsTheTokenAndTheAccount) {
     EXPECT_EQ(json::parse(server.requests(kTokenPath)[0].body)["token"], GameApiServer::kLoginToken);
 }
 
+TEST_F(SdkTest, ATokenTheServerNeverIssuedIsTurnedAway) {
+    // A token left by another install or server: the token login and the bind that carry it are refused
+    // by the server's own check, and the refusal reaches the callers.
+    Secrets().Set(ZPSDK::kTokenSecret, "forged-tok-7");
+    ZPSDK& sdk = Started();
+    ASSERT_EQ(sdk.Token(), "forged-tok-7");
+    Heard byToken;
+    sdk.TokenLogin(byToken.OnSuccess(), byToken.OnFailure());
+    std::optional<std::string> bound;
+    int64_t bindCode = 0;
+    sdk.BindOpenId(
+        "login-open-9", [&](const std::string& text) { bound = text; },
+        [&](int64_t code, const std::string&) { bindCode = code; });
+    ASSERT_TRUE(Pump([&] { return byToken.calls() > 0 && (bound || bindCode != 0); }));
+    EXPECT_EQ(byToken.successes, 0);
+    EXPECT_EQ(byToken.failures, 1);
+    EXPECT_EQ(byToken.code, GameApiServer::kBadToken);
+    EXPECT_FALSE(bound);
+    EXPECT_EQ(bindCode, GameApiServer::kBadToken);
+    EXPECT_EQ(server.requests("/api/game/v1/account/bindLoginOpenId").at(0).Header("token"), "forged-tok-7");
+}
+
 TEST_F(SdkTest, ARefusedLoginLeavesEveryStateAsItWas) {
     ZPSDK& sdk = Started();
     Heard first;

@@ -1,12 +1,13 @@
-# Runs the game under Xvfb with ARGS (separated by '|') and a fresh data folder for a screenshot at OUT,
-# fails unless a PNG came out, then lets the picture test CHECK --gtest_filter=FILTER look at it (it finds
-# the picture through the environment variable SHOT_ENV). WHAT names the picture in the failure line. The
-# picture stays at OUT.
+# Runs the game through RUN (the shared Xvfb server's runner, separated by '|') with ARGS (also separated
+# by '|') and a fresh data folder for a screenshot at OUT, fails unless a PNG came out, then lets the
+# picture test CHECK --gtest_filter=FILTER look at it (it finds the picture through the environment
+# variable SHOT_ENV). WHAT names the picture in the failure line. The picture stays at OUT.
 string(REPLACE "|" ";" args "${ARGS}")
+string(REPLACE "|" ";" run "${RUN}")
 file(REMOVE "${OUT}")
 file(REMOVE_RECURSE "${DATA}")
 file(MAKE_DIRECTORY "${DATA}")
-execute_process(COMMAND ${XVFB_RUN} -a "${GAME}" ${args} --screenshot "${OUT}" --data-dir "${DATA}"
+execute_process(COMMAND ${run} "${GAME}" ${args} --screenshot "${OUT}" --data-dir "${DATA}"
                 RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the game exited with ${rc}")

@@ -25,6 +25,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
 #include "support/gl_window.h"
+#include "support/pinned_clock.h"
 #include "ui/ui_kit_components.h"
 #include "ui/ui_kit_fixture.h"
 #include "world/world_components.h"
@@ -76,7 +77,8 @@ protected:
         auto backend = engine::MakeGlBackend(
             error, [this](const std::string& path) { return res->Load<engine::Texture>(path); });
         if (!backend) GTEST_SKIP() << "the context is not usable: " << error;
-        rs = &engine->AddSubsystem<engine::RenderSystem>(*engine, std::move(backend));
+        rs = &engine->AddSubsystem<engine::RenderSystem>(*engine,
+                                                         std::make_unique<DrawOnAsk>(std::move(backend)));
         input = &engine->AddSubsystem<engine::UiSystem>(*engine).input();
         const engine::Vec2 size = window->drawableSize();
         input->SetScreenSize(int(size.x), int(size.y));
@@ -93,7 +95,7 @@ protected:
     // The frame after `frames` more (the kit's fades and tweens done by then), written to `path`.
     std::shared_ptr<engine::Texture> Shoot(const std::string& path, int frames = 45) {
         Frames(frames);
-        auto shot = rs->ReadPixels();
+        auto shot = DrawAndRead(*engine);
         if (!shot) return nullptr;
         SaveShot(*shot, path);
         return shot;
@@ -107,6 +109,7 @@ class KitShotOf : public GlUiShotOf<Base> {
 protected:
     uikittest::MemoryArchive archive;
     GamePlatform platform;
+    PinnedLocalClock pinnedClock;
 
     void SetUp() override {
         uikittest::ResetKit();
@@ -116,7 +119,9 @@ protected:
     void InitPlayerState() {
         Archive::archiveInterface = &archive;
         ABTestManager::SetVersionSource([] { return std::string("1.0.0"); });
-        GameManager::SetServices({&archive.kv, nullptr, this->engine.get(), &platform, nullptr, nullptr});
+        pinnedClock.Follow(this->engine);
+        GameManager::SetServices(
+            {&archive.kv, &pinnedClock, this->engine.get(), &platform, nullptr, nullptr});
         GameManager::Init();
     }
     void TearDown() override {

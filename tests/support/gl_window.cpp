@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/platform/screenshot.h"
+#include "engine/render/render_system.h"
 
 namespace testsupport {
 
@@ -35,6 +36,28 @@ engine::Window* SharedGlWindow(int width, int height, GlSurface first, std::stri
     }
     why = reasons;
     return window;
+}
+
+void DrawOnAsk::DrawFrame(const engine::RenderFrame& frame) {
+    if (!drawing_ && !everyFrame_) return;
+    gl_->DrawFrame(frame);
+    stats_ = gl_->stats();
+}
+
+std::shared_ptr<engine::Texture> DrawAndRead(engine::Engine& engine) {
+    auto* rs = engine::RenderSystem::Of(engine);
+    if (!rs) return nullptr;
+    auto* onAsk = dynamic_cast<DrawOnAsk*>(&rs->backend());
+    if (onAsk && !onAsk->everyFrame()) {
+        onAsk->SetDrawing(true);
+        // What the render phase of a frame does, without stepping the world.
+        for (int i = 0; i < 2; ++i) {
+            if (auto* ui = engine::UiSystem::Of(engine)) ui->UpdateLayout();
+            rs->Render();
+        }
+        onAsk->SetDrawing(false);
+    }
+    return rs->ReadPixels();
 }
 
 std::string ShotOut(const char* variable, const std::string& fallback) {

@@ -3,11 +3,14 @@
 // closing a window the software driver drew in strands two small blocks inside the driver, which the
 // leak checker of sanitizer builds would report. Beside it, the helpers that read a drawn frame back.
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "engine/core/engine.h"
 #include "engine/core/node.h"
 #include "engine/platform/window.h"
+#include "engine/render/render_backend.h"
 #include "engine/resources/texture.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
@@ -21,6 +24,38 @@ enum class GlSurface {
 
 // The window (made at the first call, with that call's size), or none with the reasons in `why`.
 engine::Window* SharedGlWindow(int width, int height, GlSurface first, std::string& why);
+
+// An OpenGL backend that draws a frame only when asked: software OpenGL spends nearly all of a picture
+// test drawing the frames stepped on the way to the picture, and the game reads nothing back from them.
+// Immediate draws into render textures still happen as they come, since they are the game's own. With
+// MC_DRAW_EVERY_FRAME=1 it draws every frame as the game does, to see that a picture comes out the same.
+class DrawOnAsk : public engine::RenderBackend {
+public:
+    explicit DrawOnAsk(std::unique_ptr<engine::RenderBackend> gl)
+        : gl_(std::move(gl)), everyFrame_(std::getenv("MC_DRAW_EVERY_FRAME") != nullptr) {}
+    const char* name() const override { return gl_->name(); }
+    bool drawsFrames() const override { return drawing_ || everyFrame_; }
+    void DrawFrame(const engine::RenderFrame& frame) override;
+    void DrawImmediate(const engine::ImmediateDraw& draw) override { gl_->DrawImmediate(draw); }
+    void Clear(engine::RenderTexture* target, const engine::Color& color) override {
+        gl_->Clear(target, color);
+    }
+    std::shared_ptr<engine::Texture> ReadPixels(const engine::RenderTexture* target,
+                                                engine::Vec2 screenSize) override {
+        return gl_->ReadPixels(target, screenSize);
+    }
+    void SetDrawing(bool drawing) { drawing_ = drawing; }
+    bool everyFrame() const { return everyFrame_; }
+
+private:
+    std::unique_ptr<engine::RenderBackend> gl_;
+    bool everyFrame_ = false;
+    bool drawing_ = false;
+};
+
+// The screen as the last stepped frame left the world, drawn now and read back (none headless). It is
+// drawn twice, as two frames would be: what one frame draws into a render texture shows on the next.
+std::shared_ptr<engine::Texture> DrawAndRead(engine::Engine& engine);
 
 // The pixel at x, y of a read-back frame, y up from the bottom as the screen counts it.
 inline engine::Color At(const std::shared_ptr<engine::Texture>& t, int x, int y) {

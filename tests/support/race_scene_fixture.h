@@ -268,17 +268,19 @@ protected:
             std::string error;
             auto backend = engine::MakeGlBackend(
                 error, [&res](const std::string& path) { return res.Load<engine::Texture>(path); });
-            if (!backend) backendError = error;
-            return backend;
+            if (!backend) {
+                backendError = error;
+                return backend;
+            }
+            return std::unique_ptr<engine::RenderBackend>(
+                std::make_unique<testsupport::DrawOnAsk>(std::move(backend)));
         };
     }
 
     // The frame as drawn now, written to $variable (or the fallback name in the working folder; there
     // only, without a variable).
     std::shared_ptr<engine::Texture> Shoot(const char* variable, const std::string& fallback) {
-        auto* rs = engine::RenderSystem::Of(*this->engine);
-        if (!rs) return nullptr;
-        auto shot = rs->ReadPixels();
+        auto shot = testsupport::DrawAndRead(*this->engine);
         if (!shot) return nullptr;
         testsupport::SaveShot(*shot, testsupport::ShotOut(variable, fallback));
         return shot;

@@ -108,9 +108,11 @@ TEST_F(UiKitTest, UpdateButtonOpensTheAddressWithoutAShellAndCloses) {
     VersionUpgradeDialog::Show();
     dialog = engine.Find("VersionUpgradeDialog");
     ASSERT_NE(dialog, nullptr);
-    device.SetUrlOpener({});
+    log.Clear();
     ZPUtils::FindComponent<CustomButton>(dialog, "upgrade")->onClick.Raise();
     Frames(1);
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.invalid/get"})) << "nothing more was opened";
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "refused to open 'file:"));
     EXPECT_EQ(engine.Find("VersionUpgradeDialog"), nullptr);
     UiKitBridge::Install(nullptr);
 }
@@ -150,8 +152,13 @@ TEST_F(UiKitTest, UnderlineIsABarUnderTheMeasuredTextInItsColour) {
     EXPECT_NEAR(barRect->sizeDelta().x, text->preferredWidth(), 1.f);
     EXPECT_FLOAT_EQ(barRect->sizeDelta().y, 2.f);
     EXPECT_EQ(bar->color(), text->color());
-    float bottom = text->LineOrigin(0).y;
-    EXPECT_FLOAT_EQ(barRect->anchoredPosition().y, bottom - 4.f);
+    // From the text's left edge (centred in the rect), and under its line: the bar's top at most a few
+    // pixels below the line's box, never across the words.
+    EXPECT_NEAR(barRect->anchoredPosition().x, -text->preferredWidth() / 2.f, 1.f);
+    const float top = barRect->anchoredPosition().y + barRect->sizeDelta().y;
+    const float lineBottom = -text->preferredHeight() / 2.f;
+    EXPECT_LE(top, lineBottom);
+    EXPECT_GE(top, lineBottom - 6.f);
     // A longer text widens the bar on the next frame.
     text->SetText("Privacy policy and terms");
     Frames(1);

@@ -124,6 +124,12 @@ TEST_F(UiKitTest, SafeAreaFractionsFollowTheInsets) {
     EXPECT_FLOAT_EQ(ZPUtils::safeAreaRight(), 0.05f);
     EXPECT_FLOAT_EQ(ZPUtils::safeAreaTop(), 0.05f);
     EXPECT_FLOAT_EQ(ZPUtils::safeAreaBottom(), 0.05f);
+    // Each side its own: a left cut-out wider than the right one, a top bar taller than the bottom one.
+    input->SetSafeArea(engine::Rect(72, 32, 720 - 72 - 18, 1280 - 32 - 128));
+    EXPECT_NEAR(ZPUtils::safeAreaLeft(), 0.1f, 1e-6f);
+    EXPECT_NEAR(ZPUtils::safeAreaRight(), 0.025f, 1e-6f);
+    EXPECT_NEAR(ZPUtils::safeAreaTop(), 0.1f, 1e-6f);
+    EXPECT_NEAR(ZPUtils::safeAreaBottom(), 0.025f, 1e-6f);
 }
 
 TEST_F(UiKitTest, InstantiateWithoutParentMakesARootAndRefusesNonTemplates) {

@@ -22,6 +22,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
 #include "support/engine_fixture.h"
+#include "support/pinned_clock.h"
 #include "ui/sample_sound2d.h"
 #include "ui/tips.h"
 #include "ui/token_box.h"
@@ -70,12 +71,14 @@ protected:
     engine::Node* canvas = nullptr;
     MemoryArchive archive;
     GamePlatform platform;  // every remote value its default, no edition switch
+    testsupport::PinnedLocalClock pinnedClock;
 
     // GameManager started on the packaged tables and an in-memory store, so balances are real.
     void InitPlayerState() {
         Archive::archiveInterface = &archive;
         ABTestManager::SetVersionSource([] { return std::string("1.0.0"); });
-        GameManager::SetServices({&archive.kv, nullptr, &engine, &platform, nullptr, nullptr});
+        pinnedClock.Follow(engine);
+        GameManager::SetServices({&archive.kv, &pinnedClock, &engine, &platform, nullptr, nullptr});
         GameManager::Init();
         ASSERT_TRUE(GameManager::initialized());
     }

@@ -1,6 +1,6 @@
 // The managers over the packaged tables of the desktop configuration: the garage lists, the event-only
 // items that are never offered even when the watched ads pass their 9999, the campaign and the
-// nine-level challenge, and the themes' skyboxes whose art is not painted yet.
+// nine-level challenge, and the current theme's look: its fog and its packaged skybox.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -109,11 +109,25 @@ TEST_F(PackagedManagers, CampaignChallengeAndTheirLook) {
     EXPECT_EQ(challenge->completedLevelCount(), 9);
     EXPECT_EQ(challenge->state(), ChallengeManager::State::rewards);
 
+    // The theme's skybox material as packaged, beside the tables in the fixture's folder.
+    const ThemeTemplate& row = *campaign->currentTheme->template_;
+    ASSERT_FALSE(row.skybox.empty());
+    const std::filesystem::path material = row.skybox + ".mat";
+    bool packaged = false;
+    for (const auto& root : engine::Resources::FindContentRoots(engine::CommandLine{}, {}))
+        if (!packaged && std::filesystem::exists(root / material)) {
+            std::filesystem::create_directories((dir / material).parent_path());
+            std::filesystem::copy_file(root / material, dir / material,
+                                       std::filesystem::copy_options::overwrite_existing);
+            packaged = true;
+        }
+    ASSERT_TRUE(packaged) << "the content has no " << material;
+
     log.Clear();
     campaign->currentTheme->SetupGlobalEnvironment();
-    const ThemeTemplate& row = *campaign->currentTheme->template_;
     EXPECT_NEAR(render.settings().fogColor.b, static_cast<float>(row.fogB) / 255.f, 1e-6);
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "skybox material '" + row.skybox + "' is missing"));
+    ASSERT_NE(render.settings().skybox, nullptr) << "the theme set no skybox";
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Error, "skybox")) << "the packaged skybox was not read";
 }
 
 }  // namespace

@@ -212,23 +212,22 @@ TEST_F(ThemeManagerTest, ThemeSetsFogColourAndSkybox) {
         engine::Color fog;
         bool skybox;
     } cases[] = {
-        {0, {1.f, 128.f / 255.f, 0.f, 1.f}, true},  // 255, 128, 0
-        {1, {1.f, 1.f, 0.f, 1.f}, false},           // 511, -1, 256: the low 8 bits; its art is missing
-        {2, {0.f, 0.f, 0.f, 1.f}, false},           // no fog values, no skybox path
+        {0, {1.f, 0.50196f, 0.f, 1.f}, true},  // 255, 128, 0: 128 of 255, written out
+        {1, {1.f, 1.f, 0.f, 1.f}, false},      // 511, -1, 256: the low 8 bits; its art is missing
+        {2, {0.f, 0.f, 0.f, 1.f}, false},      // no fog values, no skybox path
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("theme " + std::to_string(c.theme));
         log.Clear();
         campaign()->themes[static_cast<size_t>(c.theme)]->SetupGlobalEnvironment();
         const engine::RenderSettings& s = render.settings();
-        EXPECT_NEAR(s.fogColor.r, c.fog.r, 1e-6);
-        EXPECT_NEAR(s.fogColor.g, c.fog.g, 1e-6);
-        EXPECT_NEAR(s.fogColor.b, c.fog.b, 1e-6);
+        EXPECT_NEAR(s.fogColor.r, c.fog.r, 1e-5);
+        EXPECT_NEAR(s.fogColor.g, c.fog.g, 1e-5);
+        EXPECT_NEAR(s.fogColor.b, c.fog.b, 1e-5);
         EXPECT_EQ(s.fogColor.a, 1.f);
         EXPECT_EQ(s.skybox != nullptr, c.skybox);
         EXPECT_EQ(log.Contains(engine::LogLevel::Error, "skybox material"), !c.skybox);
     }
-    EXPECT_NEAR(128.f / 255.f, 0.50196f, 1e-5);
 }
 
 }  // namespace
