@@ -11,4 +11,4 @@ if grep -q "ERROR OCCURRED" "$out/bench.txt"; then cat "$out/bench.txt"; exit 1;
 frames=$(grep -o 'in [0-9]* frames' "$out/bench.txt" | awk '{s += $2} END {print s}')
 instructions=$(awk '/^summary:/ {print $2}' "$out/cg.out")
 grep "race of" "$out/bench.txt"
-awk -v i="$instructions" -v f="$frames" 'BEGIN {printf "%d instructions in %d race frames: %.0f a frame\n", i, f, i / f}'
+awk -v i="$instructions" -v f="$frames" 'BEGIN {printf "%.0f instructions in %d race frames: %.0f a frame\n", i, f, i / f}'

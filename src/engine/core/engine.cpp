@@ -21,9 +21,29 @@ Engine::~Engine() {
     for (auto& r : routines_)
         if (!r->done) Finish(*r);
     routines_.clear();
-    while (!subsystems_.empty())
+    // Each leaves the list before its destructor runs, and no slot keeps it.
+    while (!subsystems_.empty()) {
+        std::unique_ptr<Subsystem> last = std::move(subsystems_.back());
         subsystems_.pop_back();
+        ForgetSubsystemSlots();
+        last.reset();
+    }
     if (gCurrent == this) gCurrent = previous_;
+}
+
+size_t Engine::NextSubsystemSlot() {
+    static std::atomic<size_t> next{0};
+    return next.fetch_add(1);
+}
+
+void* Engine::NoSubsystem() {
+    static char none;
+    return &none;
+}
+
+void Engine::ForgetSubsystemSlots() {
+    for (auto& slot : subsystemSlots_)
+        slot.store(nullptr, std::memory_order_release);
 }
 
 Engine* Engine::Current() {
