@@ -146,8 +146,22 @@ void Engine::RunPhase(Phase phase) {
     auto& list = phases_[static_cast<int>(phase)];
     if (list.empty()) return;
     // Handlers may add or remove handlers: added ones wait for the next pass, removed ones are not
-    // called again (their owner may be gone).
-    auto snapshot = list;
+    // called again (their owner may be gone). The copy is taken into a buffer kept from the last
+    // pass (one per depth, as a handler may step the engine), so a pass allocates nothing.
+    static thread_local std::vector<std::vector<PhaseHandler>> buffers;
+    static thread_local size_t depth = 0;
+    if (buffers.size() <= depth) buffers.resize(depth + 1);
+    std::vector<PhaseHandler> snapshot = std::move(buffers[depth]);
+    snapshot.assign(list.begin(), list.end());
+    ++depth;
+    struct Return {
+        std::vector<PhaseHandler>& snapshot;
+        ~Return() {
+            --depth;
+            snapshot.clear();
+            buffers[depth] = std::move(snapshot);
+        }
+    } giveBack{snapshot};
     for (auto& h : snapshot) {
         bool present =
             std::any_of(list.begin(), list.end(), [&](const PhaseHandler& p) { return p.token == h.token; });
