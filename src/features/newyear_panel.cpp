@@ -1,5 +1,9 @@
 #include "features/newyear_panel.h"
 
+// GCC 12 takes the inlined text arguments ({left, most}) for uninitialized once more of the node
+// lookups inline here; it is a known false alarm of its variant destructor.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include <cstdio>
 #include <string>
 

@@ -21,9 +21,29 @@ Engine::~Engine() {
     for (auto& r : routines_)
         if (!r->done) Finish(*r);
     routines_.clear();
-    while (!subsystems_.empty())
+    // Each leaves the list before its destructor runs, and no slot keeps it.
+    while (!subsystems_.empty()) {
+        std::unique_ptr<Subsystem> last = std::move(subsystems_.back());
         subsystems_.pop_back();
+        ForgetSubsystemSlots();
+        last.reset();
+    }
     if (gCurrent == this) gCurrent = previous_;
+}
+
+size_t Engine::NextSubsystemSlot() {
+    static std::atomic<size_t> next{0};
+    return next.fetch_add(1);
+}
+
+void* Engine::NoSubsystem() {
+    static char none;
+    return &none;
+}
+
+void Engine::ForgetSubsystemSlots() {
+    for (auto& slot : subsystemSlots_)
+        slot.store(nullptr, std::memory_order_release);
 }
 
 Engine* Engine::Current() {
@@ -126,8 +146,22 @@ void Engine::RunPhase(Phase phase) {
     auto& list = phases_[static_cast<int>(phase)];
     if (list.empty()) return;
     // Handlers may add or remove handlers: added ones wait for the next pass, removed ones are not
-    // called again (their owner may be gone).
-    auto snapshot = list;
+    // called again (their owner may be gone). The copy is taken into a buffer kept from the last
+    // pass (one per depth, as a handler may step the engine), so a pass allocates nothing.
+    static thread_local std::vector<std::vector<PhaseHandler>> buffers;
+    static thread_local size_t depth = 0;
+    if (buffers.size() <= depth) buffers.resize(depth + 1);
+    std::vector<PhaseHandler> snapshot = std::move(buffers[depth]);
+    snapshot.assign(list.begin(), list.end());
+    ++depth;
+    struct Return {
+        std::vector<PhaseHandler>& snapshot;
+        ~Return() {
+            --depth;
+            snapshot.clear();
+            buffers[depth] = std::move(snapshot);
+        }
+    } giveBack{snapshot};
     for (auto& h : snapshot) {
         bool present =
             std::any_of(list.begin(), list.end(), [&](const PhaseHandler& p) { return p.token == h.token; });

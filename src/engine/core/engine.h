@@ -16,6 +16,7 @@
 //   9. coroutines waiting for the end of the frame
 //  10. deferred destroys, then queued scene loads and unloads
 //  11. Phase::Render handlers
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -83,13 +84,25 @@ public:
         auto s = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *s;
         subsystems_.push_back(std::move(s));
+        ForgetSubsystemSlots();
         return ref;
     }
+    // The answer is kept in a slot per type until the list of subsystems changes: the physics world
+    // and the input are looked up dozens of times a frame behind a dozen others.
     template <class T>
     T* GetSubsystem() const {
+        static const size_t slot = NextSubsystemSlot();
+        if (slot < kSubsystemSlots) {
+            void* kept = subsystemSlots_[slot].load(std::memory_order_acquire);
+            if (kept) return kept == NoSubsystem() ? nullptr : static_cast<T*>(kept);
+        }
+        T* found = nullptr;
         for (const auto& s : subsystems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
-        return nullptr;
+            if ((found = dynamic_cast<T*>(s.get()))) break;
+        if (slot < kSubsystemSlots)
+            subsystemSlots_[slot].store(found ? static_cast<void*>(found) : NoSubsystem(),
+                                        std::memory_order_release);
+        return found;
     }
 
     // --- Application ---
@@ -159,6 +172,11 @@ private:
     std::vector<PhaseHandler> phases_[static_cast<int>(Phase::Count)];
     EventToken lastPhaseToken_ = 0;
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
+    static constexpr size_t kSubsystemSlots = 64;
+    static size_t NextSubsystemSlot();
+    static void* NoSubsystem();
+    void ForgetSubsystemSlots();
+    mutable std::atomic<void*> subsystemSlots_[kSubsystemSlots] = {};
     bool quitRequested_ = false;
     bool shutDown_ = false;
 };

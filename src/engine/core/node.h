@@ -10,6 +10,7 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
+#include "engine/core/type_cast.h"
 
 namespace engine {
 
@@ -73,13 +74,13 @@ public:
     template <class T>
     T* GetComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = CachedCast<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
     void GetComponents(std::vector<T*>& out) const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = CachedCast<T>(c.get())) out.push_back(t);
     }
     // This node first, then its subtree depth-first; inactive nodes skipped unless asked for.
     template <class T>

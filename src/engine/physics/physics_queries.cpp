@@ -57,6 +57,34 @@ struct Direct {
     btVector3 normal;
 };
 
+// A vector lent from a pool of the thread for one query: rays are cast dozens of times a frame,
+// and their lists allocate nothing once the pool is warm. Queries may nest; each takes its own.
+template <class T>
+class Lent {
+public:
+    Lent() {
+        auto& pool = Pool();
+        if (!pool.empty()) {
+            v_ = std::move(pool.back());
+            pool.pop_back();
+        }
+    }
+    ~Lent() {
+        v_.clear();
+        Pool().push_back(std::move(v_));
+    }
+    Lent(const Lent&) = delete;
+    Lent& operator=(const Lent&) = delete;
+    std::vector<T>& operator*() { return v_; }
+
+private:
+    static std::vector<std::vector<T>>& Pool() {
+        static thread_local std::vector<std::vector<T>> pool;
+        return pool;
+    }
+    std::vector<T> v_;
+};
+
 struct RayCollect : btCollisionWorld::RayResultCallback {
     RayCollect(const PhysicsImpl::QueryFilter& f, const PhysicsImpl* i = nullptr, btVector3 o = {},
                btVector3 d = {}, float len = 0.f)
@@ -65,8 +93,10 @@ struct RayCollect : btCollisionWorld::RayResultCallback {
     const PhysicsImpl* impl;  // when set, boxes, spheres and capsules are answered here
     btVector3 from, dir;
     float length;
-    std::vector<Candidate> hits;
-    mutable std::vector<Direct> direct;
+    Lent<Candidate> hitsLent;
+    Lent<Direct> directLent;
+    std::vector<Candidate>& hits = *hitsLent;
+    std::vector<Direct>& direct = *directLent;  // filled from the const needsCollision
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         if (!ObjectPasses(proxy, filter)) return false;
@@ -573,7 +603,8 @@ std::optional<PhysicsImpl::RayResult> PhysicsImpl::CastRay(const Vec3& origin, c
         bool exact;
         const Candidate* candidate;
     };
-    std::vector<Found> found;
+    Lent<Found> foundLent;
+    std::vector<Found>& found = *foundLent;
     for (const Direct& d : cb.direct)
         found.push_back({d.collider, d.distance, d.normal, true, nullptr});
     for (const Candidate& c : cb.hits) {

@@ -41,11 +41,21 @@ std::vector<ParticleSystem*> Particles::systems() const {
 
 void Particles::Step(float deltaTime, float unscaledDeltaTime) {
     std::erase_if(systems_, [](const Weak<ParticleSystem>& s) { return !s; });
-    // A copy: stepping never adds systems, but a callback of the future might.
-    auto list = systems_;
+    // A copy: stepping never adds systems, but a callback of the future might. Taken into a buffer
+    // kept from the last frame, so a frame allocates nothing.
+    std::vector<Weak<ParticleSystem>> list = std::move(stepBuffer_);
+    list.assign(systems_.begin(), systems_.end());
     for (auto& w : list)
         if (ParticleSystem* s = w.get())
             s->Step((s->main.useUnscaledTime ? unscaledDeltaTime : deltaTime) * s->main.simulationSpeed);
+    list.clear();
+    stepBuffer_ = std::move(list);
+}
+
+void Particles::CollectSystems(std::vector<ParticleSystem*>& out) const {
+    out.clear();
+    for (const auto& s : systems_)
+        if (ParticleSystem* p = s.get()) out.push_back(p);
 }
 
 }  // namespace engine

@@ -20,12 +20,15 @@ public:
     void Add(ParticleSystem* system);
     void Remove(ParticleSystem* system);
     std::vector<ParticleSystem*> systems() const;
+    // The same into the caller's buffer, for callers that ask every frame.
+    void CollectSystems(std::vector<ParticleSystem*>& out) const;
     void Step(float deltaTime, float unscaledDeltaTime);
 
 private:
     Engine& engine_;
     EventToken token_ = 0;
     std::vector<Weak<ParticleSystem>> systems_;
+    std::vector<Weak<ParticleSystem>> stepBuffer_;
 };
 
 }  // namespace engine

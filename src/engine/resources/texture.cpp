@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cctype>
@@ -82,6 +83,25 @@ std::optional<ImageSize> PngSize(std::string_view b) {
         b.substr(12, 4) != "IHDR")
         return std::nullopt;
     return ImageSize{BigEndian(b, 16, 4), BigEndian(b, 20, 4)};
+}
+
+// 8-bit RGBA with no colour-space chunk: its decode is the file's bytes as they stand, whoever
+// decodes it (with a gamma or profile chunk, decoders differ on whether to convert).
+bool PlainRgba8(std::string_view b) {
+    if (b.size() < 33 || static_cast<uint8_t>(b[24]) != 8 || static_cast<uint8_t>(b[25]) != 6 ||
+        b[28] != 0)  // not interlaced
+        return false;
+    size_t i = 8;
+    while (i + 8 <= b.size()) {
+        const size_t length = BigEndian(b, i, 4);
+        const std::string_view type = b.substr(i + 4, 4);
+        if (type == "IDAT" || type == "IEND") return true;
+        if (type == "gAMA" || type == "sRGB" || type == "iCCP" || type == "cHRM" || type == "sBIT" ||
+            type == "tRNS" || type == "PLTE")
+            return false;
+        i += 12 + length;
+    }
+    return false;
 }
 
 // The size in a JPEG's frame header, found by walking the segments before it.
@@ -170,6 +190,23 @@ std::shared_ptr<Texture> DecodeAs(std::string_view bytes, const std::string& whe
         return refuse(std::to_string(size->width) + "x" + std::to_string(size->height) + " is larger than " +
                       std::to_string(Texture::kMaxImageSide) + " pixels a side");
 
+    if (format == ImageFormat::Png && PlainRgba8(bytes)) {
+        // The usual case (every atlas page): decoded straight into the texture's own pixels, with no
+        // surface and no converted copy beside it.
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+            image.format = PNG_FORMAT_RGBA;
+            if (image.width == size->width && image.height == size->height) {
+                std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+                if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+                    return std::make_shared<Texture>(int(image.width), int(image.height), std::move(pixels));
+            }
+        }
+        const std::string why = image.message[0] ? image.message : "the image does not match its header";
+        png_image_free(&image);
+        return refuse(why);
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* loaded = !rw                          ? nullptr
                           : format == ImageFormat::Png ? IMG_LoadPNG_RW(rw)

@@ -92,16 +92,27 @@ void UiSystem::UpdateLayout() {
     drawList_.clear();
     // Few nodes carry particle systems; knowing them up front keeps the walk from asking every node.
     particleHosts_.clear();
-    if (auto* particles = engine_.GetSubsystem<Particles>())
-        for (ParticleSystem* ps : particles->systems())
+    // Buffers kept from the last pass (taken out while in use, as a layout may ask for another),
+    // so a pass allocates nothing.
+    static thread_local std::vector<ParticleSystem*> systemsBuffer;
+    static thread_local std::vector<Weak<Canvas>> canvasBuffer;
+    if (auto* particles = engine_.GetSubsystem<Particles>()) {
+        std::vector<ParticleSystem*> systems = std::move(systemsBuffer);
+        particles->CollectSystems(systems);
+        for (ParticleSystem* ps : systems)
             particleHosts_.emplace_back(ps->node(), ps);
+        systemsBuffer = std::move(systems);
+    }
     std::stable_sort(particleHosts_.begin(), particleHosts_.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    auto canvases = canvases_;
+    std::vector<Weak<Canvas>> canvases = std::move(canvasBuffer);
+    canvases.assign(canvases_.begin(), canvases_.end());
     for (auto& w : canvases) {
         Canvas* c = w.get();
         if (c && c->isActiveAndEnabled() && c->isRootCanvas()) LayoutRoot(c);
     }
+    canvases.clear();
+    canvasBuffer = std::move(canvases);
     std::stable_sort(groups_.begin(), groups_.end(), [](const Group& a, const Group& b) {
         if (a.rank != b.rank) return a.rank < b.rank;
         if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
