@@ -105,6 +105,12 @@ void GameSceneLevelInfo::SetType(LevelType type, GameScene::SceneMode sceneMode)
             const int index = challenge ? challenge->levelIndex() : 0;
             SetText(ccchallengeTimes_Text.get(), GameManager::GetText("@26023", {remaining}));
             SetText(cclevelIndex_Text.get(), std::to_string(index + 1));
+            // The back arrow takes the gear's place on this start line: the stage number moves to the
+            // bar's other end, clear of it.
+            if (engine::Node* number = cclevelIndex_Text.node())
+                if (auto* rect = number->GetComponent<engine::RectTransform>())
+                    rect->SetAnchoredPosition(
+                        engine::Vec2(-rect->anchoredPosition().x, rect->anchoredPosition().y));
             ChallengeLevelsInfo::Create(ccchallengeLevelsNode.get());
             return;
         }

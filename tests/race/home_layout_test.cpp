@@ -13,9 +13,11 @@
 #include "engine/core/node.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 #include "race/game_scene.h"
 #include "race/game_scene_airdrop_giftbox.h"
+#include "race/game_scene_level_info.h"
 #include "support/race_scene_fixture.h"
 #include "ui/custom_button.h"
 #include "ui/widget_event.h"
@@ -117,6 +119,22 @@ TEST_P(HomeLayout, EveryShownButtonTakesTheTapsAtItsMiddleAndSharesNoScreenWithA
     GameManager::SetGem(5000);
     for (int p : {0, 1, 10})
         CheckPage(p);
+}
+
+TEST_P(HomeLayout, TheChallengeStartLinesStageNumberIsClearOfTheBackArrow) {
+    ASSERT_NE(Reach("en_gp"), nullptr);
+    GameScene* scene = EnterMode(GameScene::SceneMode::challenge);
+    ASSERT_NE(scene, nullptr);
+    Frames(2);
+    engine::UiSystem::Of(*engine)->UpdateLayout();
+    engine::Node* back = scene->FindNode("setting");
+    ASSERT_NE(back, nullptr);
+    ASSERT_TRUE(back->activeInHierarchy());
+    ASSERT_NE(scene->mLevelInfo, nullptr);
+    auto* number = scene->mLevelInfo->cclevelIndex_Text.get();
+    ASSERT_NE(number, nullptr);
+    ASSERT_FALSE(number->text().empty());
+    EXPECT_FALSE(BoxOf(number->node()).Overlaps(BoxOf(back))) << "the stage number lies on the back arrow";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, HomeLayout,
