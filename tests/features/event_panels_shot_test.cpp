@@ -1,16 +1,17 @@
 // The flag exchange (one weapon owned, the other affordable; in English also with only the coin pack
 // affordable) and the New-Year entry (with attempts and with none left), each opened by a tap on its
-// button of a later level's home page, drawn by OpenGL and read back, in each shipped language. A few pixels are checked; the pictures
-// go to $MC_SCREENSHOT_EVENT_DIR (default the working folder) as <what>_<language>.png to be looked at. On
-// the display when there is one (ctest runs it once more under Xvfb), else SDL's offscreen driver.
+// button of a later level's home page, drawn by OpenGL and read back, in each shipped language. A few pixels
+// are checked; the pictures go to $MC_SCREENSHOT_EVENT_DIR (default the working folder) as
+// <what>_<language>.png to be looked at. On the display when there is one (ctest runs it once more under
+// Xvfb), else SDL's offscreen driver.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "data/state/farsi_shaper.h"
-#include "data/state/theme_manager.h"
 #include "data/state/shop_data_weapon.h"
 #include "data/state/shop_manager.h"
+#include "data/state/theme_manager.h"
 #include "data/tables/activity_exchange_template.h"
 #include "data/tables/weapon_template.h"
 #include "engine/resources/texture.h"

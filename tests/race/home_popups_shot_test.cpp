@@ -1,8 +1,8 @@
 // The sign-in popup in its three states (opened by a tap on a later level's sign-in button) and both
-// gift packs, as the home page opens them in the race scene, drawn by OpenGL and read back, in English and in Farsi. A few pixels are checked; the
-// pictures go to $MC_SCREENSHOT_HOME_POPUP_DIR (default the working folder) as popup_<what>_<language>.png
-// to be looked at. On the display when there is one (ctest runs it once more under Xvfb), else SDL's
-// offscreen driver.
+// gift packs, as the home page opens them in the race scene, drawn by OpenGL and read back, in English and in
+// Farsi. A few pixels are checked; the pictures go to $MC_SCREENSHOT_HOME_POPUP_DIR (default the working
+// folder) as popup_<what>_<language>.png to be looked at. On the display when there is one (ctest runs it
+// once more under Xvfb), else SDL's offscreen driver.
 #include <gtest/gtest.h>
 
 #include <algorithm>
