@@ -137,7 +137,12 @@ void GameAttributePanel::ResetButtonState(engine::Node* button, const std::strin
     if (engine::Node* mark = ZPUtils::FindSceneNodeByNameInAllChildren(button, "levelup"))
         mark->SetActive(!noUpgrade);
     if (auto* image = Under<engine::Image>(button, "icon")) image->SetSprite(WidgetAtlas::GetSprite(icon));
-    if (auto* text = Under<engine::Text>(button, "price")) text->SetText(GameManager::KM(price));
+    // The price shows beside the coin and beside the video alike: short of coins, the player still
+    // sees what it costs.
+    if (auto* text = Under<engine::Text>(button, "price")) {
+        text->SetText(GameManager::KM(price));
+        text->node()->SetActive(!noUpgrade);
+    }
     auto* desc = Under<engine::Text>(button, "desc");
     if (desc) desc->SetText("");
     engine::Node* coin = ZPUtils::FindSceneNodeByName(button, "coin");

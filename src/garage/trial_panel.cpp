@@ -28,6 +28,8 @@ void TrialPanel::Awake() {
     PopupPanel::Awake();
     FillLabels();
     if (engine::Node* holder = cctagBox.get()) mShopTagBox = ShopTagBox::Create(holder);
+    // Built hidden, the popup was handed its item before it woke, when it had no strip to fill.
+    if (mShopTagBox && shopData.get()) mShopTagBox->SetShopData(shopData.get());
     OnTap(ccclose_CustomButton.get(), [this] { OnClickClose(); });
     OnTap(ccget_CustomButton.get(), [this] { OnClickGet(); });
     OnTap(cctrial_CustomButton.get(), [this] { OnClickTrial(); });

@@ -18,7 +18,9 @@ public:
     static constexpr const char* kLayout = "UI/Prefabs/GameScene/GameSceneAirdropGiftbox";
     static constexpr float cDisplayInterval = 120.f;
     static constexpr float kStartY = 1000.f;
-    static constexpr float kLandY = -330.f;
+    // On the road ahead of the racer, between the side columns and under the level's row: clear of
+    // the upgrade strip's buttons, which it would otherwise cover.
+    static constexpr float kLandY = 160.f;
     static constexpr float kFallSeconds = 6.f;
     static constexpr float kMinDelay = 1.f;
 

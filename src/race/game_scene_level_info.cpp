@@ -27,6 +27,7 @@
 #include "engine/ui/ui_tweens.h"
 #include "features/challenge_levels_info.h"
 #include "race/race_hud.h"
+#include "ui/text_labels.h"
 #include "ui/widget_atlas.h"
 #include "ui/zp_utils.h"
 #include "world/boss.h"
@@ -76,12 +77,8 @@ void GameSceneLevelInfo::Awake() {
 void GameSceneLevelInfo::CreationStep() {
     if (mCreated) return;
     mCreated = true;
-    std::vector<engine::Text*> texts;
-    node()->GetComponentsInChildren<engine::Text>(texts, false);
-    for (engine::Text* t : texts) {
-        const std::string& name = t->node()->name();
-        if (!name.empty() && name[0] == '@') t->SetText(GameManager::GetText(name));
-    }
+    // Hidden ones too: each mode's row is shown only after this step.
+    TextLabels::Fill(node());
     mMainCamera = engine::Camera::Main(engine());
     mCanvasCamera = RaceHud::CanvasCamera();
     for (auto* n : {cclaunchNode.get(), ccchallengeNode.get(), ccinGameNode.get(), ccbossNode.get(),
@@ -108,6 +105,12 @@ void GameSceneLevelInfo::SetType(LevelType type, GameScene::SceneMode sceneMode)
             const int index = challenge ? challenge->levelIndex() : 0;
             SetText(ccchallengeTimes_Text.get(), GameManager::GetText("@26023", {remaining}));
             SetText(cclevelIndex_Text.get(), std::to_string(index + 1));
+            // The back arrow takes the gear's place on this start line: the stage number moves to the
+            // bar's other end, clear of it.
+            if (engine::Node* number = cclevelIndex_Text.node())
+                if (auto* rect = number->GetComponent<engine::RectTransform>())
+                    rect->SetAnchoredPosition(
+                        engine::Vec2(-rect->anchoredPosition().x, rect->anchoredPosition().y));
             ChallengeLevelsInfo::Create(ccchallengeLevelsNode.get());
             return;
         }

@@ -29,6 +29,7 @@
 #include "engine/ui/pointer_event_data.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
 #include "engine/ui/ui_tweens.h"
 #include "features/pause_panel.h"
 #include "race/attack_cooldown_tips.h"
@@ -61,6 +62,8 @@ constexpr float kSlowMotionScale = 0.15f;
 constexpr float kChallengeBoost = 99999.f;
 constexpr float kRamMediumStrength = 100.f;
 constexpr float kTipsStartOffset = 250.f;
+// Room above and below a wrapped tip inside its banner.
+constexpr float kTipsTextMargin = 8.f;
 constexpr float kTipsFadeDelay = 8.f;
 constexpr float kKillBannerStay = 3.f;
 constexpr float kButtonHiddenX = -150.f;
@@ -239,6 +242,14 @@ void GameScene::ShowLevelTips() {
             height = 100.f;
         }
         rect->SetSizeDelta(engine::Vec2(width, height));
+        // Wrapped, the lines of some fonts (CJK) are taller than two Latin lines: the banner grows to
+        // hold them all rather than cut the last ones.
+        if (text && text->node()->GetComponent<engine::RectTransform>()) {
+            if (auto* ui = engine::UiSystem::Of(engine())) ui->UpdateLayout();
+            const float inset = height - text->node()->GetComponent<engine::RectTransform>()->rect().height;
+            const float needed = text->preferredHeight() + inset + kTipsTextMargin;
+            if (needed > height) rect->SetSizeDelta(engine::Vec2(width, needed));
+        }
     }
     if (auto* group = tipsNode->GetComponent<engine::CanvasGroup>()) {
         group->SetAlpha(0.f);

@@ -30,6 +30,9 @@ UrgentTaskPanel* UrgentTaskPanel::Build(UrgentTaskTemplate* row) {
         LOG_ERROR("race") << "UrgentTaskPanel: no layout '" << kLayout << "'; the race has no urgent mission";
         return nullptr;
     }
+    // Under the scene's layers, as the rest of the race's HUD: a popup opened during the race (pause,
+    // revive) lies over it.
+    node->SetAsFirstSibling();
     auto* panel = node->AddComponent<UrgentTaskPanel>();
     panel->Init(row);
     return panel;

@@ -11,19 +11,13 @@
 #include "engine/tween/tweens.h"
 #include "engine/ui/text.h"
 #include "ui/custom_button.h"
+#include "ui/text_labels.h"
 #include "ui/zp_utils.h"
 
 int EndOfRacePanel::FillLabels() {
-    std::vector<engine::Text*> texts;
-    node()->GetComponentsInChildren<engine::Text>(texts, false);
-    int filled = 0;
-    for (engine::Text* t : texts) {
-        const std::string& name = t->node()->name();
-        if (name.empty() || name[0] != '@') continue;
-        t->SetText(GameManager::GetText(name));
-        ++filled;
-    }
-    return filled;
+    // Hidden ones too: a panel built before it is shown, or a state's button shown later, would
+    // otherwise come up blank.
+    return TextLabels::Fill(node());
 }
 
 void EndOfRacePanel::PopInNoThanks(float delay) {

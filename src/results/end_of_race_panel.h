@@ -20,8 +20,8 @@ public:
     // From a rewarded request until its answer: the panel's buttons take no tap.
     bool adPending() const { return adPending_; }
 
-    // Every active text at or below the panel whose node name begins with "@" gets that key's text;
-    // returns how many.
+    // Every text at or below the panel, shown or hidden, whose node name begins with "@" gets that
+    // key's text; returns how many.
     int FillLabels();
 
 protected:

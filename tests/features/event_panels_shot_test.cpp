@@ -1,8 +1,9 @@
 // The flag exchange (one weapon owned, the other affordable; in English also with only the coin pack
-// affordable) and the New-Year entry (with attempts and with none left) over the home page of the race
-// scene, drawn by OpenGL and read back, in each shipped language. A few pixels are checked; the pictures
-// go to $MC_SCREENSHOT_EVENT_DIR (default the working folder) as <what>_<language>.png to be looked at. On
-// the display when there is one (ctest runs it once more under Xvfb), else SDL's offscreen driver.
+// affordable) and the New-Year entry (with attempts and with none left), each opened by a tap on its
+// button of a later level's home page, drawn by OpenGL and read back, in each shipped language. A few pixels
+// are checked; the pictures go to $MC_SCREENSHOT_EVENT_DIR (default the working folder) as
+// <what>_<language>.png to be looked at. On the display when there is one (ctest runs it once more under
+// Xvfb), else SDL's offscreen driver.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "data/state/farsi_shaper.h"
 #include "data/state/shop_data_weapon.h"
 #include "data/state/shop_manager.h"
+#include "data/state/theme_manager.h"
 #include "data/tables/activity_exchange_template.h"
 #include "data/tables/weapon_template.h"
 #include "engine/resources/texture.h"
@@ -47,7 +49,12 @@ TEST_P(EventPanelShot, ThePanelOverTheHomePage) {
     if (p.farsi) FarsiShaper::Install();
     GameScene* scene = Reach(p.appTag);
     ASSERT_NE(scene, nullptr) << backendError;
-    if (Node* hint = scene->FindNode("drag2Play")) hint->SetActive(false);
+    // The page of a later level, where both buttons have opened: each panel opens by its button.
+    ThemeManager::Instance()->playTimes = 10;
+    ThemeManager::Instance()->RefreshData();
+    GameScene::sLastShowTrialLevel = 11;
+    scene = EnterMode(GameScene::SceneMode::normal);
+    ASSERT_NE(scene, nullptr);
     Node* green = nullptr;
     Node* blue = nullptr;
     Node* dark = nullptr;
@@ -56,8 +63,8 @@ TEST_P(EventPanelShot, ThePanelOverTheHomePage) {
         ShopManager::Instance()->weaponDic.at(row.weapon02->key)->Get("gem");
         // Exactly the first weapon's price, which covers both packs too; or only the coin pack's.
         GameManager::SetFlag(p.what == What::exchange ? row.weaponPrice : row.coinPrice);
-        ActivityExchangePanel::Create(
-            PopupLayer(), [] {}, [] {});
+        Unscaled(1.);
+        ASSERT_TRUE(TapNode("exchangeBtn"));
         Unscaled(1.);
         auto* panel = Opened<ActivityExchangePanel>();
         ASSERT_NE(panel, nullptr);
@@ -70,7 +77,8 @@ TEST_P(EventPanelShot, ThePanelOverTheHomePage) {
             GameManager::ClearChallengeTime();
         else
             AttemptsLeft(0, 1925);
-        NewyearPanel::Create(PopupLayer(), [] {});
+        Unscaled(1.);
+        ASSERT_TRUE(TapNode("newyearBtn"));
         Unscaled(1.);
         auto* panel = Opened<NewyearPanel>();
         ASSERT_NE(panel, nullptr);

@@ -127,6 +127,8 @@ TEST_F(HomeOffers, TheStripUpgradesByCoinsAtTheCostByAdOneBelowItUpToTheTopThenR
     strip->SetData(weapon);
     EXPECT_TRUE(Shown(w, "ads"));
     EXPECT_FALSE(Shown(w, "coin"));
+    EXPECT_TRUE(Shown(w, "price")) << "the price shows by the video too";
+    EXPECT_EQ(TextOf(w, "price"), GameManager::KM(weapon->upgradeCoinCost()));
     EXPECT_EQ(strip->ccweapon_CustomButton->adTrack, eAdsTag::reward_home_weapon_upgrade);
     TapOn(w);
     TapOn(w);  // while the video plays
@@ -152,6 +154,7 @@ TEST_F(HomeOffers, TheStripUpgradesByCoinsAtTheCostByAdOneBelowItUpToTheTopThenR
     EXPECT_EQ(TextOf(w, "desc"), GameManager::GetText("@2015"));
     EXPECT_FALSE(Shown(w, "coin"));
     EXPECT_FALSE(Shown(w, "ads"));
+    EXPECT_FALSE(Shown(w, "price")) << "nothing left to buy";
     EXPECT_FALSE(Shown(w, "levelup"));
     const int coinsAtTop = GameManager::coin();
     TapOn(w);

@@ -694,7 +694,8 @@ TEST_F(HomePageTest, TheGiftBoxWaitsOutTheIntervalSinceStartUpAndATapSendsItBack
     };
     land();
     ASSERT_TRUE(box->landed());
-    EXPECT_EQ(box->node()->transform().localPosition(), engine::Vec3(0.f, -330.f, 0.f));
+    EXPECT_EQ(box->node()->transform().localPosition(),
+              engine::Vec3(0.f, GameSceneAirdropGiftbox::kLandY, 0.f));
     EXPECT_FALSE(box->ccgiftTop->activeSelf());
     Frames(2);
     ASSERT_TRUE(TapNode("GameSceneAirdropGiftbox"));

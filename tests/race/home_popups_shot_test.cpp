@@ -1,8 +1,8 @@
-// The sign-in popup in its three states and both gift packs, as the home page's buttons open them in
-// the race scene, drawn by OpenGL and read back, in English and in Farsi. A few pixels are checked; the
-// pictures go to $MC_SCREENSHOT_HOME_POPUP_DIR (default the working folder) as popup_<what>_<language>.png
-// to be looked at. On the display when there is one (ctest runs it once more under Xvfb), else SDL's
-// offscreen driver.
+// The sign-in popup in its three states (opened by a tap on a later level's sign-in button) and both
+// gift packs, as the home page opens them in the race scene, drawn by OpenGL and read back, in English and in
+// Farsi. A few pixels are checked; the pictures go to $MC_SCREENSHOT_HOME_POPUP_DIR (default the working
+// folder) as popup_<what>_<language>.png to be looked at. On the display when there is one (ctest runs it
+// once more under Xvfb), else SDL's offscreen driver.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "data/state/game_manager.h"
+#include "data/state/theme_manager.h"
 #include "engine/core/engine.h"
 #include "engine/core/node.h"
 #include "engine/resources/texture.h"
@@ -66,10 +67,17 @@ TEST_P(HomePopupShot, ThePopupOverTheHomePage) {
         case What::complete:
         case What::weapon: {
             const int s = popup.what == What::complete ? 10 : popup.what == What::weapon ? 4 : 3;
+            // The page of a later level, where the button has opened.
+            ThemeManager::Instance()->playTimes = 10;
+            ThemeManager::Instance()->RefreshData();
+            GameScene::sLastShowTrialLevel = 11;
+            scene = EnterMode(GameScene::SceneMode::normal);
+            ASSERT_NE(scene, nullptr);
             GameManager::SetSigninTimes(s);
             // Collected today, or one day before (as far as the calendar is concerned).
             if (popup.what != What::waiting) GameManager::sNextSigninTime = 0;
-            scene->OnClickSignin();
+            Unscaled(1.);
+            ASSERT_TRUE(TapNode("signinBtn"));
             Unscaled(1.);
             SigninPanel* panel = Opened<SigninPanel>();
             ASSERT_NE(panel, nullptr);

@@ -1,8 +1,9 @@
-// The revive offers as a player meets them in the race scene, drawn by OpenGL over the frozen race and
-// read back: the free first revive, the paid one (reached by tapping the free one first) and the
-// New-Year one, in English and in Farsi, and the paid one in Chinese. A few pixels are checked; the
-// pictures go to the folder $MC_SCREENSHOT_REVIVE_DIR (default the working folder) as
-// revive_<offer>_<language>.png to be looked at. On the display when there is one (ctest runs it once more under Xvfb), else SDL's offscreen driver.
+// The revive offers as a player meets them in the race scene, drawn by OpenGL over the race a touch
+// started and a rival's hit ended, frozen under the offer, and read back: the free first revive, the paid one
+// (reached by tapping the free one first) and the New-Year one, in English and in Farsi, and the paid one in
+// Chinese. A few pixels are checked; the pictures go to the folder $MC_SCREENSHOT_REVIVE_DIR (default the
+// working folder) as revive_<offer>_<language>.png to be looked at. On the display when there is one (ctest
+// runs it once more under Xvfb), else SDL's offscreen driver.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +29,8 @@
 #include "race/game_scene_level_info.h"
 #include "results/game_scene_continue_panel.h"
 #include "support/race_scene_fixture.h"
+#include "world/game_world_map.h"
+#include "world/motorcycle_host.h"
 
 using namespace engine;
 
@@ -48,18 +51,22 @@ using testsupport::ScreenRect;
 
 class ReviveOfferShot : public RaceSceneShotOf<PanelSceneTest>, public ::testing::WithParamInterface<Offer> {
 protected:
-    // The offer's death, as the death flow leaves the scene.
+    // The racer taken down by a rival in the running race, and the offer the death flow opens.
     GameSceneContinuePanel* Die(GameScene* scene) {
-        if (scene->mLevelInfo) scene->mLevelInfo->Play();  // the top bar in its race view, as the race left it
+        Motorcycle* rival = nullptr;
+        for (Motorcycle* m : scene->map()->players())
+            if (m != scene->mHost) rival = m;
         scene->mDefeatPlayerCount = 3;
-        scene->mDeathType = "AI";
-        engine->time().SetTimeScale(0.f);
-        if (GameScene::sceneMode == GameScene::SceneMode::newyear)
-            scene->OnShowNewyearContinuePanel();
-        else
-            scene->OnShowContinuePanel();
-        Unscaled(1.);
+        scene->mHost->HP = 0;
+        scene->mHost->onBeAttacked.Raise(scene->mHost, rival, 0);
+        for (int i = 0; i < 10 * 60 && !Opened<GameSceneContinuePanel>(); ++i)
+            Frames(1);
         return Opened<GameSceneContinuePanel>();
+    }
+    // The race's first touch, on the free part of the screen, and a little riding.
+    void Ride(GameScene* scene, double seconds) {
+        Tap(CenterOf(scene->FindNode("FullScreenEvent")));
+        Unscaled(seconds);
     }
 };
 
@@ -67,21 +74,24 @@ TEST_P(ReviveOfferShot, TheOfferOverTheFrozenRace) {
     const Offer& offer = GetParam();
     GameScene* scene = ReachMode(offer.mode, offer.appTag);
     ASSERT_NE(scene, nullptr) << backendError;
-    // The race runs a little first, so that the world behind the offer is a race; its start took the
-    // drag hint away.
-    if (Node* hint = scene->FindNode("drag2Play")) hint->SetActive(false);
-    engine->time().SetTimeScale(1.f);
-    Unscaled(1.);
+    // The race starts by a touch and runs a little, so that the world behind the offer is the race
+    // where the player meets it, frozen 2 s after the offer opens.
+    Ride(scene, 1.5);
     GameSceneContinuePanel* panel = Die(scene);
     ASSERT_NE(panel, nullptr);
     if (offer.paid) {
-        // The free revive goes first; the next death offers the ad.
+        // The free revive goes first; the next death, once the revived racer's fever is over, offers
+        // the ad.
+        Unscaled(1.);  // the offer's entrance
         TapPanel("continue");
         Unscaled(0.2);
+        ASSERT_EQ(Opened<GameSceneContinuePanel>(), nullptr);
+        Ride(scene, 4.0);
         panel = Die(scene);
         ASSERT_NE(panel, nullptr);
         ASSERT_TRUE(panel->ccadsIcon->activeSelf());
     }
+    EXPECT_FALSE(scene->FindNode("HomePage")->activeInHierarchy()) << "over the race, not the home page";
     Unscaled(2.5);  // "nothanks" has grown in
     auto shot = Shoot(nullptr, testsupport::ShotIn("MC_SCREENSHOT_REVIVE_DIR",
                                                    std::string("revive_") + offer.name + ".png"));

@@ -397,7 +397,8 @@ TEST_F(ContinuePanelTest, WithoutAParentTheDeathIsGivenUpAndLogged) {
     EXPECT_TRUE(WentHome());
 }
 
-TEST_F(ContinuePanelTest, TheKitFillsOnlyTheActiveKeyLabels) {
+// Hidden ones too: a panel built before it shows, or a state's button shown later, would be blank.
+TEST_F(ContinuePanelTest, TheKitFillsEveryKeyLabelShownOrHidden) {
     engine::Node* root = res->Instantiate(GameSceneContinuePanel::kLayout, canvas);
     ASSERT_NE(root, nullptr);
     engine::Node* part1 = testsupport::FindNamed(root, "part1");
@@ -408,9 +409,9 @@ TEST_F(ContinuePanelTest, TheKitFillsOnlyTheActiveKeyLabels) {
     }
     testsupport::FindNamed(root, "@12005")->SetActive(false);
     auto* kit = root->AddComponent<EndOfRacePanel>();
-    EXPECT_EQ(kit->FillLabels(), 1);
+    EXPECT_GE(kit->FillLabels(), 2);
     EXPECT_EQ(testsupport::FindNamed(root, "@12004")->GetComponent<engine::Text>()->text(), GameManager::GetText("@12004"));
-    EXPECT_EQ(testsupport::FindNamed(root, "@12005")->GetComponent<engine::Text>()->text(), "layout");
+    EXPECT_EQ(testsupport::FindNamed(root, "@12005")->GetComponent<engine::Text>()->text(), GameManager::GetText("@12005"));
 }
 
 }  // namespace

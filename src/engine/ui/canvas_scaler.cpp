@@ -1,5 +1,6 @@
 #include "engine/ui/canvas_scaler.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -21,6 +22,7 @@ float CanvasScaler::ComputeScaleFactor(Vec2 screen) const {
                        << "; using 1";
         return 1.f;
     }
+    if (screenMatchMode == ScreenMatchMode::Expand) return std::min(screen.x / ref.x, screen.y / ref.y);
     // Blending the logarithms keeps a match of 0.5 fair to both axes: half of 2x and half of 0.5x is 1x.
     float match = math::Clamp01(std::isfinite(matchWidthOrHeight) ? matchWidthOrHeight : 0.f);
     float logW = std::log2(screen.x / ref.x);

@@ -61,6 +61,9 @@ void RegisterUiComponents(ComponentRegistry& reg) {
         r.ReadEnum("uiScaleMode", s.uiScaleMode,
                    {{"ConstantPixelSize", ScaleMode::ConstantPixelSize},
                     {"ScaleWithScreenSize", ScaleMode::ScaleWithScreenSize}});
+        r.ReadEnum("screenMatchMode", s.screenMatchMode,
+                   {{"MatchWidthOrHeight", ScreenMatchMode::MatchWidthOrHeight},
+                    {"Expand", ScreenMatchMode::Expand}});
         r.Read("scaleFactor", s.scaleFactor);
         r.Read("referenceResolution", s.referenceResolution);
         r.Read("matchWidthOrHeight", s.matchWidthOrHeight);

@@ -110,6 +110,30 @@ TEST(CanvasScalerTest, ScaleFactorFromReferenceResolutionAndMatch) {
     }
 }
 
+TEST(CanvasScalerTest, ExpandKeepsTheCanvasAtLeastTheReferenceBothWays) {
+    struct Case {
+        const char* name;
+        Vec2 screen;
+        Vec2 canvas;  // the screen over the factor
+    };
+    const Case cases[] = {
+        {"the reference's shape", {540, 960}, {720, 1280}},
+        {"a taller phone grows the canvas's height", {540, 1170}, {720, 1560}},
+        {"a wider screen grows the canvas's width", {768, 1024}, {960, 1280}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CanvasScaler s;
+        s.uiScaleMode = ScaleMode::ScaleWithScreenSize;
+        s.screenMatchMode = ScreenMatchMode::Expand;
+        s.referenceResolution = Vec2(720, 1280);
+        s.matchWidthOrHeight = 0.5f;  // not used by this mode
+        const float f = s.ComputeScaleFactor(c.screen);
+        EXPECT_NEAR(c.screen.x / f, c.canvas.x, 0.5f);
+        EXPECT_NEAR(c.screen.y / f, c.canvas.y, 0.5f);
+    }
+}
+
 TEST(CanvasScalerTest, NonsenseSettingsScaleBy1WithALogLine) {
     LogCapture logs;
     CanvasScaler s;

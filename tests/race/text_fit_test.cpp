@@ -1,0 +1,132 @@
+// Every text the game's layouts hold fits its box in each language: a wrapped text whose lines are
+// taller than its box loses its last lines, and the CJK font's lines are taller than the Latin ones.
+// Read from the layouts themselves (filled as their panels fill them) and from the level tips the race
+// shows, measured with the real fonts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "data/state/game_manager.h"
+#include "data/state/theme_manager.h"
+#include "data/tables/level_template.h"
+#include "engine/core/engine.h"
+#include "engine/core/node.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
+#include "race/game_scene.h"
+#include "support/race_scene_fixture.h"
+#include "ui/text_labels.h"
+#include "ui/zp_utils.h"
+
+namespace racetest {
+namespace {
+
+struct Language {
+    const char* name;
+    const char* appTag;
+};
+
+class TextFit : public PanelSceneTest, public ::testing::WithParamInterface<Language> {
+protected:
+    // "path: text" for each shown text at or below root that wraps and is taller than its box.
+    static std::vector<std::string> Cut(engine::Node* root, const std::string& where) {
+        std::vector<std::string> out;
+        std::vector<engine::Text*> texts;
+        root->GetComponentsInChildren<engine::Text>(texts, false);
+        for (engine::Text* t : texts) {
+            if (t->text().empty() || t->horizontalOverflow != engine::HorizontalWrapMode::Wrap ||
+                t->verticalOverflow != engine::VerticalWrapMode::Truncate)
+                continue;
+            auto* rect = t->node()->GetComponent<engine::RectTransform>();
+            if (!rect) continue;
+            const float room = rect->rect().height;
+            if (t->preferredHeight() > room + 0.5f)
+                out.push_back(where + "/" + t->node()->name() + " (" +
+                              std::to_string(int(t->preferredHeight())) + " in " + std::to_string(int(room)) +
+                              "): " + t->text());
+        }
+        return out;
+    }
+    static std::string Join(const std::vector<std::string>& v) {
+        std::string out;
+        for (const auto& s : v)
+            out += s + "\n";
+        return out;
+    }
+};
+
+TEST_P(TextFit, NoLabelOfAnyLayoutIsCut) {
+    ASSERT_NE(Reach(GetParam().appTag), nullptr);
+    engine::Node* canvas = ZPUtils::RootCanvas()->node();
+    std::vector<std::string> cut;
+    // The authored content folder: the first of the build's content roots.
+    const std::string roots = MC_CONTENT_DIR;
+    const std::filesystem::path prefabs =
+        std::filesystem::path(roots.substr(0, roots.find(':'))) / "UI/Prefabs";
+    ASSERT_TRUE(std::filesystem::is_directory(prefabs)) << prefabs;
+    std::vector<std::string> paths;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(prefabs))
+        if (entry.path().extension() == ".prefab")
+            paths.push_back(
+                "UI/Prefabs/" +
+                std::filesystem::relative(entry.path(), prefabs).replace_extension().generic_string());
+    std::sort(paths.begin(), paths.end());
+    ASSERT_FALSE(paths.empty());
+    for (const std::string& path : paths) {
+        engine::Node* n = ZPUtils::Instantiate(path, canvas);
+        if (!n) continue;
+        TextLabels::Fill(n);
+        engine::UiSystem::Of(*engine)->UpdateLayout();
+        for (const std::string& c : Cut(n, path))
+            cut.push_back(c);
+        engine->DestroyImmediate(n);
+    }
+    // The scene's own labels, as the home page shows them.
+    TextLabels::Fill(canvas);
+    engine::UiSystem::Of(*engine)->UpdateLayout();
+    for (const std::string& c : Cut(canvas, "GameScene"))
+        cut.push_back(c);
+    EXPECT_EQ(Join(cut), "");
+}
+
+TEST_P(TextFit, EveryLevelTipFitsItsBanner) {
+    ASSERT_NE(Reach(GetParam().appTag), nullptr);
+    ThemeManager* themes = ThemeManager::Instance();
+    ASSERT_NE(themes, nullptr);
+    std::set<std::string> seen;
+    std::vector<std::string> cut;
+    for (int p = 0; p < 40; ++p) {
+        themes->playTimes = p;
+        themes->RefreshData();
+        LevelTemplate* level = themes->currentLevel;
+        if (!level || level->tips.empty() || !seen.insert(level->tips).second) continue;
+        GameScene* scene = EnterMode(GameScene::SceneMode::normal);
+        ASSERT_NE(scene, nullptr);
+        // The tip comes with the race's first touch.
+        Tap(CenterOf(scene->FindNode("FullScreenEvent")));
+        Frames(2);
+        engine::Node* banner = scene->FindNode("gameTipsNode");
+        ASSERT_TRUE(banner && banner->activeInHierarchy());
+        engine::UiSystem::Of(*engine)->UpdateLayout();
+        for (const std::string& c : Cut(banner, level->tips))
+            cut.push_back(c);
+    }
+    ASSERT_FALSE(seen.empty()) << "no level has a tip";
+    EXPECT_EQ(Join(cut), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TextFit,
+                         ::testing::Values(Language{"en", "en_gp"}, Language{"zh", "cn_ios"},
+                                           Language{"fa", "en_arab"}),
+                         [](const ::testing::TestParamInfo<Language>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace racetest
