@@ -34,7 +34,8 @@ struct Language {
 
 class TextFit : public PanelSceneTest, public ::testing::WithParamInterface<Language> {
 protected:
-    // "path: text" for each shown text at or below root that wraps and is taller than its box.
+    // "path: text" for each shown text at or below root that wraps and loses a line to its box. The first
+    // line is always drawn, so a single line taller than its box (the Arabic face's line is tall) is no cut.
     static std::vector<std::string> Cut(engine::Node* root, const std::string& where) {
         std::vector<std::string> out;
         std::vector<engine::Text*> texts;
@@ -46,7 +47,11 @@ protected:
             auto* rect = t->node()->GetComponent<engine::RectTransform>();
             if (!rect) continue;
             const float room = rect->rect().height;
-            if (t->preferredHeight() > room + 0.5f)
+            const size_t lines = t->Layout().lines.size();
+            bool lost = false;
+            for (size_t i = 1; i < lines && !lost; ++i)
+                lost = t->LineOrigin(i).y < rect->rect().y - 0.5f;
+            if (lost)
                 out.push_back(where + "/" + t->node()->name() + " (" +
                               std::to_string(int(t->preferredHeight())) + " in " + std::to_string(int(room)) +
                               "): " + t->text());
