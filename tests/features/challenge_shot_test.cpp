@@ -24,6 +24,11 @@ struct Language {
     bool farsi;
 };
 
+// gtest shows the case by its name, never by its bytes.
+void PrintTo(const Language& c, std::ostream* os) {
+    *os << c.name;
+}
+
 using testsupport::Count;
 using testsupport::ScreenRect;
 

@@ -26,6 +26,11 @@ struct Picture {
     bool waiting;  // all collected, else a row collecting
 };
 
+// gtest shows the case by its name, never by its bytes.
+void PrintTo(const Picture& c, std::ostream* os) {
+    *os << c.name;
+}
+
 using testsupport::Count;
 using testsupport::ScreenRect;
 

@@ -34,6 +34,11 @@ struct Shot {
     Item item;
 };
 
+// gtest shows the case by its name, never by its bytes.
+void PrintTo(const Shot& c, std::ostream* os) {
+    *os << c.name;
+}
+
 using testsupport::Count;
 using testsupport::ScreenRect;
 

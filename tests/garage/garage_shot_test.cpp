@@ -37,7 +37,7 @@ using testsupport::At;
 using testsupport::Count;
 using testsupport::ScreenRect;
 
-class GarageShot : public testsupport::KitShotOf<::testing::TestWithParam<const char*>> {
+class GarageShot : public testsupport::KitShotOf<::testing::TestWithParam<std::string>> {
 protected:
     Node* canvas = nullptr;
 
@@ -184,7 +184,8 @@ TEST_P(GarageShot, TheGemOfferOfTheGiftBox) {
     EXPECT_GT(count, 150) << "the amount";
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, GarageShot, ::testing::Values("english", "farsi"),
-                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Languages, GarageShot,
+                         ::testing::Values(std::string("english"), std::string("farsi")),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace

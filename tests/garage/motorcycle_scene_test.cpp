@@ -252,15 +252,23 @@ TEST_F(MotorcycleSceneTest, BuyUpgradeAndPlayAreKeptByTheStore) {
     EXPECT_EQ(store->GetInt(levelKey, 0), 2);
 }
 
+// A press while the switch into the garage still runs is refused twice over: the garage reads no back
+// key during a switch, and the switch takes no second target (its own test is in tests/app). So the
+// first half fails only when both give way; with either alone the press still changes nothing.
 TEST_F(MotorcycleSceneTest, TheBackKeyIsIgnoredWhileTheSwitchRunsAndLeavesAfter) {
     ASSERT_TRUE(ReachHome());
     LoadingScene::GotoScene(MotorcycleScene::kSceneName, "LoadingScene");
     ASSERT_TRUE(Pump([&] { return Live<MotorcycleScene>() != nullptr; }));
     ASSERT_TRUE(LoadingScene::Loading) << "the loading scene still uncovers the garage";
     PressAndRelease(engine::Key::Escape);
+    EXPECT_EQ(LoadingScene::NextScene, MotorcycleScene::kSceneName) << "the press became the next target";
     ASSERT_TRUE(Pump([&] { return !LoadingScene::Loading; }));
     EXPECT_EQ(ActiveScene(), MotorcycleScene::kSceneName);
     EXPECT_EQ(LoadingScene::NextScene, MotorcycleScene::kSceneName);
+    // Nor is the press kept for after the switch.
+    Frames(3);
+    EXPECT_FALSE(LoadingScene::Loading);
+    EXPECT_EQ(ActiveScene(), MotorcycleScene::kSceneName);
     PressAndRelease(engine::Key::Escape);
     EXPECT_EQ(LoadingScene::NextScene, GameScene::kSceneName);
     ASSERT_TRUE(Pump([&] { return InGameScene(); }));

@@ -35,6 +35,11 @@ struct Picture {
     Panel panel;
 };
 
+// gtest shows the case by its name, never by its bytes.
+void PrintTo(const Picture& c, std::ostream* os) {
+    *os << c.name;
+}
+
 using testsupport::Count;
 using testsupport::ScreenRect;
 

@@ -34,6 +34,11 @@ struct Offer {
     What what;
 };
 
+// gtest shows the case by its name, never by its bytes.
+void PrintTo(const Offer& c, std::ostream* os) {
+    *os << c.name;
+}
+
 using testsupport::Count;
 using testsupport::ScreenRect;
 

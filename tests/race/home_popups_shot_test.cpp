@@ -36,6 +36,11 @@ struct Popup {
     What what;
 };
 
+// gtest shows the case by its name, never by its bytes.
+void PrintTo(const Popup& c, std::ostream* os) {
+    *os << c.name;
+}
+
 using testsupport::Count;
 using testsupport::ScreenRect;
 

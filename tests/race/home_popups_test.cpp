@@ -326,6 +326,12 @@ struct GearDay {
     const char* storeKey;
     const char* item;
 };
+
+// gtest shows the case by its name, never by its bytes.
+void PrintTo(const GearDay& c, std::ostream* os) {
+    *os << (c.weapon ? "weapon" : "motorcycle");
+}
+
 class GearDays : public HomePopupsTest, public ::testing::WithParamInterface<GearDay> {};
 
 TEST_P(GearDays, AreGrantedEquippedAndToldToTheCaller) {

@@ -62,7 +62,7 @@ std::string OutPath(const std::string& name) {
     return testsupport::ShotIn("MC_RACE_HUD_SHOT_DIR", name);
 }
 
-class RaceHudShot : public testsupport::KitShotOf<::testing::TestWithParam<const char*>> {
+class RaceHudShot : public testsupport::KitShotOf<::testing::TestWithParam<std::string>> {
 protected:
     static void SetUpTestSuite() {
         const ScreenSize s = ShotSize();
@@ -291,6 +291,9 @@ TEST_P(RaceHudShot, TheRaceViews) {
     SaveSheet(views, OutPath(std::string("race_hud_") + GetParam() + "_race.png"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, RaceHudShot, ::testing::Values("english", "chinesesimplified", "farsi"));
+INSTANTIATE_TEST_SUITE_P(Languages, RaceHudShot,
+                         ::testing::Values(std::string("english"), std::string("chinesesimplified"),
+                                           std::string("farsi")),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -39,6 +39,11 @@ struct Language {
     const char* appTag;
 };
 
+// gtest shows the case by its name, never by its bytes.
+void PrintTo(const Language& c, std::ostream* os) {
+    *os << c.name;
+}
+
 using testsupport::Count;
 using testsupport::ScreenRect;
 

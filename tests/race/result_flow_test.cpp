@@ -63,6 +63,11 @@ struct Win {
     bool ad;
 };
 
+// gtest shows the case by its name, never by its bytes.
+void PrintTo(const Win& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class ResultFlowWin : public ResultFlowTest, public ::testing::WithParamInterface<Win> {};
 
 TEST_P(ResultFlowWin, TheFinishOpensTheLevelsResultWhichPaysOnceAndTheCampaignGoesOneLevelOn) {

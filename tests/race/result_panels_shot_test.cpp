@@ -35,6 +35,11 @@ struct Result {
     bool card;
 };
 
+// gtest shows the case by its name, never by its bytes.
+void PrintTo(const Result& c, std::ostream* os) {
+    *os << c.name;
+}
+
 using testsupport::Count;
 using testsupport::ScreenRect;
 

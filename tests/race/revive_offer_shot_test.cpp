@@ -46,6 +46,11 @@ struct Offer {
     bool paid;
 };
 
+// gtest shows the case by its name, never by its bytes.
+void PrintTo(const Offer& c, std::ostream* os) {
+    *os << c.name;
+}
+
 using testsupport::Count;
 using testsupport::ScreenRect;
 

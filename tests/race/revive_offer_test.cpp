@@ -126,6 +126,11 @@ struct GiveUp {
     const char* behavior;
 };
 
+// gtest shows the case by its name, never by its bytes.
+void PrintTo(const GiveUp& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class ReviveOfferGiveUp : public ReviveOfferTest, public ::testing::WithParamInterface<GiveUp> {};
 
 TEST_P(ReviveOfferGiveUp, ReportsOncePlaysOneInterstitialAndGoesBackToNormalMode) {

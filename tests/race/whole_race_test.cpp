@@ -52,6 +52,11 @@ struct Case {
     bool death;
 };
 
+// gtest shows the case by its name, never by its bytes.
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.what;
+}
+
 // What the balances are at some moment.
 struct Purse {
     int64_t coin = 0, gem = 0, flag = 0;

@@ -205,6 +205,11 @@ struct WayOut {
     bool revived;
 };
 
+// gtest shows the case by its name, never by its bytes.
+void PrintTo(const WayOut& c, std::ostream* os) {
+    *os << c.what;
+}
+
 // One run each: the way home starts a real scene switch.
 class ContinuePanelWayOut : public ContinuePanelTest, public ::testing::WithParamInterface<WayOut> {};
 

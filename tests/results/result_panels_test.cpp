@@ -305,6 +305,11 @@ struct Kind {
     bool gems;
 };
 
+// gtest shows the case by its name, never by its bytes.
+void PrintTo(const Kind& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class ResultPanelsEither : public ResultPanelsTest, public ::testing::WithParamInterface<Kind> {
 protected:
     engine::Component* Open() {

@@ -1,6 +1,7 @@
 // Racers fighting on a packaged track with the real physics: the automatic melee attack and its trigger
 // moment, kills that happen once, multi-target strokes against a racer of several colliders, gun bursts
-// full and cut, fever, the shield, bare-handed shoves, the smoke of a damaged vehicle.
+// full and cut, fever, the shield, bare-handed shoves, the smoke of a damaged vehicle, the attack buffer
+// draining, hits that cut the victim's own stroke, and a wrecked kart's wheels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -403,4 +404,134 @@ TEST_F(Combat, ARacerThatAttacksWhileRacingIsHeldBackAndStillLandsItsStroke) {
     EXPECT_GT(victim->mainRigidbody->velocity().z, 7.f);
     StepSeconds(2.0);
     EXPECT_NEAR(attacker->mainRigidbody->velocity().z, drivingtest::SpeedAtRpm(attacker->mcf_max_rpm), 1.5f);
+}
+
+namespace {
+
+struct DrainCase {
+    const char* name;
+    double away;  // seconds the rival is out of reach, once the buffer is half full
+};
+
+}  // namespace
+
+// The buffer drains at the rate it fills while no rival is in reach, never below empty, so a rival
+// that comes back is struck only once the buffer has filled again from what was left.
+TEST_F(Combat, TheAttackBufferDrainsWhileNoRivalIsInReach) {
+    const DrainCase cases[] = {{"back at once", 0.0}, {"away a little", 0.04}, {"away long", 2.0}};
+    for (const DrainCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        attacks.clear();
+        Pair("1001", -1.f, 5.f, 1.f, 5.f);
+        StartBoth();
+        const float full = attacker->player->weapon->attackBufferTime;
+        ASSERT_GT(full, 4 * kStep) << "room for half a buffer to drain";
+        for (int i = 0; i < 500 && attacker->attackBuffer() < full * 0.5f; ++i)
+            Steps(1);
+        ASSERT_TRUE(attacks.empty());
+        const float filled = attacker->attackBuffer();
+        ASSERT_GE(filled, full * 0.5f);
+
+        // Of the attacker's own group for a while: no longer a rival.
+        victim->groupID = attacker->groupID;
+        const int awaySteps = static_cast<int>(c.away / kStep + 0.5);
+        float before = filled;
+        for (int i = 0; i < awaySteps; ++i) {
+            Steps(1);
+            EXPECT_NEAR(attacker->attackBuffer(), std::max(before - static_cast<float>(kStep), 0.f), 1e-4f)
+                << "step " << i;
+            before = attacker->attackBuffer();
+        }
+        const float left = std::max(filled - awaySteps * static_cast<float>(kStep), 0.f);
+        EXPECT_NEAR(attacker->attackBuffer(), left, 1e-3f);
+
+        victim->groupID = 1;
+        const double back = engine.time().time();
+        for (int i = 0; i < 500 && attacks.empty(); ++i)
+            Steps(1);
+        ASSERT_EQ(attacks.size(), 1u);
+        EXPECT_NEAR(attacks[0] - back, full - left, 2 * kStep + 1e-3);
+    }
+}
+
+namespace {
+
+enum class Interruption { none, blow, grenade, blowOnShield, blowInFever };
+
+struct InterruptCase {
+    const char* name;
+    Interruption hit;
+    bool strokeLands;
+};
+
+}  // namespace
+
+// A racer hit while its own stroke is under way loses that stroke; a hit the shield or fever absorbs
+// leaves the stroke to land.
+TEST_F(Combat, AHitInterruptsTheVictimsOwnAttack) {
+    const InterruptCase cases[] = {
+        {"nothing", Interruption::none, true},
+        {"a blow", Interruption::blow, false},
+        {"a grenade", Interruption::grenade, false},
+        {"a blow on the shield", Interruption::blowOnShield, true},
+        {"a blow in fever", Interruption::blowInFever, true},
+    };
+    for (const InterruptCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The bare attacker never strikes; the armed victim strikes it.
+        Pair("", -1.f, 5.f, 1.f, 5.f);
+        victim->player->SetWeapon(WeaponTemplate::Tem("1001"), 1);
+        int struck = 0;
+        attacker->onBeAttacked.Subscribe([&](Motorcycle*, Motorcycle*, int) { ++struck; });
+        StartBoth();
+        for (int i = 0; i < 500 && !victim->player->attacking; ++i)
+            Steps(1);
+        ASSERT_TRUE(victim->player->attacking);
+        const float delay = victim->player->currentMotion()->attackTriggerDelay;
+
+        if (c.hit == Interruption::blowOnShield) victim->AppendShield();
+        if (c.hit == Interruption::blowInFever) victim->StartFever(10.f);
+        if (c.hit == Interruption::grenade)
+            victim->BeAttacked(10);
+        else if (c.hit != Interruption::none)
+            victim->BeAttacked(attacker, victim->transform().position(), 0);
+        EXPECT_EQ(victim->player->attacking, c.strokeLands);
+
+        StepSeconds(delay + 3 * kStep);
+        EXPECT_EQ(struck, c.strokeLands ? 1 : 0);
+        EXPECT_EQ(attacker->HP < attacker->attribute->maxHP, c.strokeLands);
+    }
+}
+
+// A wrecked kart's four wheels go with its chassis as it flies, where they sat on it; they are not
+// left standing where the kart was.
+TEST_F(Combat, AWreckedKartsWheelsFlyWithItsChassis) {
+    Pair("1001", -1.f, 5.f, 1.f, 5.f, "1002");
+    StartBoth();
+    victim->HP = 10;
+    engine::Node* racerNode = victim->node();
+    engine::Node* chassis = victim->chassis();
+    std::vector<engine::Node*> wheels;
+    for (const char* name : {"frontwheel", "frontwheel_R", "rearwheel", "rearwheel_R"}) {
+        wheels.push_back(racerNode->FindDeep(name));
+        ASSERT_NE(wheels.back(), nullptr) << name;
+        ASSERT_EQ(wheels.back()->parent(), racerNode) << name << " rides on the racer while it lives";
+    }
+    ASSERT_TRUE(StepUntilHits(1));
+    ASSERT_TRUE(victim->isDead());
+    std::vector<engine::Vec3> seat;
+    for (engine::Node* wheel : wheels) {
+        EXPECT_EQ(wheel->parent(), chassis) << wheel->name();
+        seat.push_back(chassis->transform().InverseTransformPoint(wheel->transform().position()));
+    }
+
+    StepSeconds(1.0);
+    ASSERT_GT(chassis->transform().position().y, 0.5f) << "the chassis was thrown";
+    for (size_t i = 0; i < wheels.size(); ++i) {
+        SCOPED_TRACE(wheels[i]->name());
+        const engine::Vec3 p = wheels[i]->transform().position();
+        const engine::Vec3 q = chassis->transform().TransformPoint(seat[i]);
+        EXPECT_LT(glm::length(p - q), 1e-2f);
+        EXPECT_GT(p.y, 0.5f);
+    }
 }

@@ -36,6 +36,11 @@ struct SlopeCase {
     bool bothWheels = true;  // a level body on a steep slope stands on its front wheel alone
 };
 
+// gtest shows the case by its name, never by its bytes.
+void PrintTo(const SlopeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SlopeCreep : public Wheels, public ::testing::WithParamInterface<SlopeCase> {};
 
 TEST_P(SlopeCreep, BrakedBodyStaysPut) {
@@ -70,6 +75,10 @@ struct SpeedCase {
     float rpmLimit;
     float radius;
 };
+
+void PrintTo(const SpeedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RpmLimit : public Wheels, public ::testing::WithParamInterface<SpeedCase> {};
 
@@ -113,6 +122,10 @@ struct DropCase {
     float height;
     float downSpeed;  // extra speed straight down at the start
 };
+
+void PrintTo(const DropCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Drop : public Wheels, public ::testing::WithParamInterface<DropCase> {};
 

@@ -22,6 +22,11 @@ struct JoinCase {
     const char* expected;  // relative to the folder; nullptr when refused
 };
 
+// gtest shows the case by its name, never by its bytes.
+void PrintTo(const JoinCase& c, std::ostream* os) {
+    *os << '"' << c.name << "\" to " << (c.expected ? c.expected : "refused");
+}
+
 class FilesJoin : public ::testing::TestWithParam<JoinCase> {};
 
 TEST_P(FilesJoin, KeepsNamesInsideTheFolder) {

@@ -281,6 +281,11 @@ struct BrokenCase {
     std::function<void(const fs::path&)> make;
 };
 
+// gtest shows the case by its name, never by its bytes.
+void PrintTo(const BrokenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class KeyValueStoreBroken : public ::testing::TestWithParam<BrokenCase> {};
 
 TEST_P(KeyValueStoreBroken, IsMovedAsideAndAFreshStoreWorks) {
