@@ -76,7 +76,8 @@ BENCHMARK(BM_FrameOfAnimatorsAndSources)->Unit(benchmark::kMicrosecond);
 // drive state blending its leans by "TurnValue", attacks fading in and out.
 void BM_FrameOfRidersSamplingClips(benchmark::State& state) {
     engine::Engine e;
-    auto& res = e.AddSubsystem<engine::Resources>(e, std::vector<std::filesystem::path>{MC_SOURCE_DIR "/content"});
+    auto& res =
+        e.AddSubsystem<engine::Resources>(e, std::vector<std::filesystem::path>{MC_SOURCE_DIR "/content"});
     engine::RegisterEngineComponents(res);
     auto controller = res.Load<engine::AnimatorControllerData>("Animators/Rider/rider_motor");
     std::vector<engine::Animator*> animators;

@@ -15,8 +15,8 @@
 #include "engine/ui/text.h"
 #include "garage/shop_tag_box.h"
 #include "ui/custom_button.h"
-#include "ui/widget_atlas.h"
 #include "ui/panel_nodes.h"
+#include "ui/widget_atlas.h"
 #include "ui/zp_utils.h"
 
 namespace {

@@ -28,7 +28,8 @@ ContentInfoBox* ContentInfoBox::Build(int rewardCount, const std::string& title,
     engine::Canvas* canvas = ZPUtils::RootCanvas();
     engine::Node* n = canvas ? ZPUtils::Instantiate(kLayout, canvas->node()) : nullptr;
     if (!n) {
-        LOG_ERROR("ui") << "ContentInfoBox: " << (canvas ? "the layout did not load" : "no root canvas to open under")
+        LOG_ERROR("ui") << "ContentInfoBox: "
+                        << (canvas ? "the layout did not load" : "no root canvas to open under")
                         << "; closed at once";
         if (onClose) onClose();
         return nullptr;
@@ -58,7 +59,8 @@ void ContentInfoBox::Awake() {
 }
 
 void ContentInfoBox::OnDelayShowClose() {
-    if (engine::Node* close = ZPUtils::FindSceneNodeByNameInAllChildren(node(), "close")) close->SetActive(true);
+    if (engine::Node* close = ZPUtils::FindSceneNodeByNameInAllChildren(node(), "close"))
+        close->SetActive(true);
 }
 
 void ContentInfoBox::OnClickFeature() {

@@ -21,16 +21,16 @@
 #include "engine/ui/text.h"
 #include "race/game_scene.h"
 #include "ui/custom_button.h"
-#include "ui/widget_atlas.h"
 #include "ui/panel_nodes.h"
+#include "ui/widget_atlas.h"
 #include "ui/zp_utils.h"
 
 namespace {
 
 using panel_nodes::Find;
 using panel_nodes::FindC;
-using panel_nodes::Show;
 using panel_nodes::SetText;
+using panel_nodes::Show;
 
 constexpr const char* kTick = "OnTick";
 

@@ -121,7 +121,8 @@ void SettingDashboard::Init() {
         return;
     }
     mBar->SetColor(kBarIdle);
-    mKnob->transform().SetLocalPosition(engine::Vec3(KnobXForFactor(GameManager::sensitivityFactor()), 0.f, 0.f));
+    mKnob->transform().SetLocalPosition(
+        engine::Vec3(KnobXForFactor(GameManager::sensitivityFactor()), 0.f, 0.f));
     auto* relay = mBar->node()->GetComponent<WidgetEvent>();
     if (!relay) relay = mBar->node()->AddComponent<WidgetEvent>();
     relay->onPointerDown.Subscribe([this](WidgetEvent::Data& d) { OnTouchSensitivityBegin(d); }, this);

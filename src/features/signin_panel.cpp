@@ -15,16 +15,16 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "ui/custom_button.h"
-#include "ui/widget_atlas.h"
 #include "ui/panel_nodes.h"
+#include "ui/widget_atlas.h"
 #include "ui/zp_utils.h"
 
 namespace {
 
 using panel_nodes::Find;
 using panel_nodes::FindC;
-using panel_nodes::Show;
 using panel_nodes::SetText;
+using panel_nodes::Show;
 
 constexpr const char* kTick = "OnTickBySecond";
 
@@ -235,7 +235,8 @@ void SigninPanel::GetRewards(int multiple) {
         ShopManager* shop = ShopManager::Instance();
         const bool weapon = row->weaponReward != nullptr;
         if (weapon) {
-            auto it = shop ? shop->weaponDic.find(row->weaponReward->key) : decltype(shop->weaponDic)::iterator{};
+            auto it =
+                shop ? shop->weaponDic.find(row->weaponReward->key) : decltype(shop->weaponDic)::iterator{};
             if (shop && it != shop->weaponDic.end()) {
                 it->second->Get("signin");
                 shop->SetSelectedWeapon(it->second);

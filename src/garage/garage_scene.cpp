@@ -63,7 +63,8 @@ void GarageScene::Awake() {
     cache(mPopupLayer, "PopupLayer");
     cache(mNormalRoom, "NormalRoom");
     engine::Weak<engine::Node> nameNode;
-    if (engine::Node* n = cache(nameNode, "name")) mName = engine::Weak<engine::Text>(n->GetComponent<engine::Text>());
+    if (engine::Node* n = cache(nameNode, "name"))
+        mName = engine::Weak<engine::Text>(n->GetComponent<engine::Text>());
     engine::Weak<engine::Node> tagHolder;
     if (engine::Node* holder = cache(tagHolder, "tagBox"))
         mShopTagBox = engine::Weak<ShopTagBox>(ShopTagBox::Create(holder));
@@ -134,7 +135,8 @@ void GarageScene::OnDestroy() {
 void GarageScene::HookButton(engine::Node* button, void (GarageScene::*handler)()) {
     CustomButton* b = button ? button->GetComponent<CustomButton>() : nullptr;
     if (!b) {
-        if (button) LOG_ERROR("garage") << "\"" << button->name() << "\" has no CustomButton; it does nothing";
+        if (button)
+            LOG_ERROR("garage") << "\"" << button->name() << "\" has no CustomButton; it does nothing";
         return;
     }
     b->onClick.Subscribe([this, handler] { (this->*handler)(); }, this);

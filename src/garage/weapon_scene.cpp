@@ -146,7 +146,8 @@ void WeaponScene::ResetWeapon() {
     const std::string path = row.modelPath.empty() ? std::string(kPlaceholderModel) : row.modelPath;
     engine::Node* model = parent ? ZPUtils::Instantiate(path, parent) : nullptr;
     if (!model && parent)
-        LOG_ERROR("garage") << "weapon row '" << row.key << "': model '" << path << "' is not packaged; none shown";
+        LOG_ERROR("garage") << "weapon row '" << row.key << "': model '" << path
+                            << "' is not packaged; none shown";
     mLastWeaponObject = engine::Weak<engine::Node>(model);
     if (model) {
         FrameOnItsRoot(model, melee ? kMeleeFramedSize : kGunFramedSize);

@@ -22,7 +22,8 @@ AttackCooldownTips* AttackCooldownTips::Create() {
     }
     engine::Node* node = ZPUtils::Instantiate(kLayout, canvas->node());
     if (!node) {
-        LOG_ERROR("race") << "AttackCooldownTips: no layout '" << kLayout << "'; the gun has no cooldown ring";
+        LOG_ERROR("race") << "AttackCooldownTips: no layout '" << kLayout
+                          << "'; the gun has no cooldown ring";
         return nullptr;
     }
     auto* tips = node->AddComponent<AttackCooldownTips>();

@@ -35,7 +35,8 @@ void CurrencyTips::Show(int count, engine::Node* target, bool isGem) {
     auto* tips = node->AddComponent<CurrencyTips>();
     tips->Init(count, target, RaceHud::CanvasCamera());
     if (isGem) {
-        if (engine::Image* icon = tips->ccicon_Image.get()) icon->SetSprite(WidgetAtlas::GetSprite(kGemSprite));
+        if (engine::Image* icon = tips->ccicon_Image.get())
+            icon->SetSprite(WidgetAtlas::GetSprite(kGemSprite));
     }
 }
 

@@ -25,7 +25,8 @@ void DragToControlPanel::Show() {
         }
         engine::Node* node = ZPUtils::Instantiate(kLayout, canvas->node());
         if (!node) {
-            LOG_ERROR("race") << "DragToControlPanel: no layout '" << kLayout << "'; the race waits without its hint";
+            LOG_ERROR("race") << "DragToControlPanel: no layout '" << kLayout
+                              << "'; the race waits without its hint";
             return;
         }
         panel = node->AddComponent<DragToControlPanel>();

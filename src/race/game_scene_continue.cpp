@@ -72,12 +72,12 @@ void GameScene::TrackFailed(const std::string& behavior) {
     const float progress = worldMap ? worldMap->gameProgress : 0.f;
     switch (sceneMode) {
         case SceneMode::normal:
-            GameManager::TrackEndPlay(GameManager::EndPlayType::fail, RaceDuration(), mDefeatPlayerCount, progress,
-                                      mDeathRank, mDeathType, mContinueTimes, behavior, 0, 0, 0);
+            GameManager::TrackEndPlay(GameManager::EndPlayType::fail, RaceDuration(), mDefeatPlayerCount,
+                                      progress, mDeathRank, mDeathType, mContinueTimes, behavior, 0, 0, 0);
             return;
         case SceneMode::challenge:
-            GameManager::TrackChallengeEndPlay(false, RaceDuration(), mDefeatPlayerCount, progress, mDeathRank,
-                                               mDeathType, mContinueTimes, behavior);
+            GameManager::TrackChallengeEndPlay(false, RaceDuration(), mDefeatPlayerCount, progress,
+                                               mDeathRank, mDeathType, mContinueTimes, behavior);
             return;
         case SceneMode::newyear:
             GameManager::TrackNewyearEndPlay(false, RaceDuration(), BossHPLeft(), mContinueTimes, behavior);
@@ -120,8 +120,8 @@ void GameScene::Revive(const std::string& behavior) {
 
     switch (sceneMode) {
         case SceneMode::normal:
-            GameManager::Track("gt_revive", {{"play_type", report_sources::CurrentLevelTypeName()},
-                                             {"method", behavior}});
+            GameManager::Track("gt_revive",
+                               {{"play_type", report_sources::CurrentLevelTypeName()}, {"method", behavior}});
             break;
         case SceneMode::challenge: {
             ChallengeManager* challenge = ChallengeManager::instance();

@@ -42,11 +42,15 @@ constexpr float kDeathTimeScale = 0.25f;
 constexpr float kFlowDelay = 1.f;
 
 // Meters of the daily task from where the racer was placed; never backwards.
-int MetersFrom(float startZ, float z) { return std::max(0, int(z - startZ)); }
+int MetersFrom(float startZ, float z) {
+    return std::max(0, int(z - startZ));
+}
 
 }  // namespace
 
-float GameScene::RaceDuration() const { return ScaledNow() - mPlayTimeRecord; }
+float GameScene::RaceDuration() const {
+    return ScaledNow() - mPlayTimeRecord;
+}
 
 float GameScene::BossHPLeft() const {
     const int maxHP = mBoss && mBoss->template_ ? mBoss->template_->maxHP : 0;
@@ -85,7 +89,8 @@ void GameScene::TriggerFailed(const std::string& deathType) {
                 challenge->SetCurrentLevelfailedTimes(challenge->currentLevelfailedTimes() + 1);
             break;
         case SceneMode::newyear:
-            GameManager::SetNewyearBeastCurrentLevelfailedTimes(GameManager::newyearBeastCurrentLevelfailedTimes() + 1);
+            GameManager::SetNewyearBeastCurrentLevelfailedTimes(
+                GameManager::newyearBeastCurrentLevelfailedTimes() + 1);
             break;
     }
 
@@ -104,7 +109,8 @@ void GameScene::TriggerFailed(const std::string& deathType) {
             if (pelvis)
                 camera->Target = engine::Weak<engine::Node>(pelvis);
             else
-                LOG_WARN("race") << "GameScene: the rider has no \"Bip001 Pelvis\"; the camera stays on the racer";
+                LOG_WARN("race")
+                    << "GameScene: the rider has no \"Bip001 Pelvis\"; the camera stays on the racer";
         }
     mDeadHost = host->node();
     HidePause();
@@ -117,7 +123,8 @@ void GameScene::OnShowTaskPanelBeforeContinue() {
     GameManager::SetTimeScale(0.f, 0.3f, 2.f);
     switch (sceneMode) {
         case SceneMode::normal: {
-            if (TaskManager* tasks = TaskManager::Instance()) tasks->DriveMeters(MetersFrom(mHostStartPosZ, DeathPlace().z));
+            if (TaskManager* tasks = TaskManager::Instance())
+                tasks->DriveMeters(MetersFrom(mHostStartPosZ, DeathPlace().z));
             engine::Weak<GameScene> self(this);
             TaskPanel::CreateWhenHasCompletedTask(FindNode("PopupLayer"), [self] {
                 if (GameScene* scene = self.get()) scene->OnShowContinuePanel();
@@ -142,7 +149,8 @@ void GameScene::OnGameCompleted() {
     if (mRaceOver == RaceOver::death) {
         // A warhead thrown before the death may still bring the boss down: kept for the revive, dropped
         // with the scene when the race is given up.
-        if (!mWonDuringDeath) LOG_INFO("race") << "GameScene: won while a death is handled; kept for the revive";
+        if (!mWonDuringDeath)
+            LOG_INFO("race") << "GameScene: won while a death is handled; kept for the revive";
         mWonDuringDeath = true;
         return;
     }
@@ -212,9 +220,11 @@ void GameScene::OnShowGemResult() {
     engine::Weak<GameScene> self(this);
     // The panel pays what it is handed (times its ad multiple): the treasure gems were paid at the hit.
     GameSceneGemResultPanel::Create(FindNode("PopupLayer"), mCurrentLevel, mContinueTimes, RaceDuration(),
-                                    std::max(mGemRewardCount - mPaidGemCount, 0), [self](GameSceneGemResultPanel* panel) {
+                                    std::max(mGemRewardCount - mPaidGemCount, 0),
+                                    [self](GameSceneGemResultPanel* panel) {
                                         // Bonus and boss levels never offer to keep lent gear.
-                                        if (GameScene* scene = self.get()) scene->OnResultCompleted(panel, false);
+                                        if (GameScene* scene = self.get())
+                                            scene->OnResultCompleted(panel, false);
                                     });
 }
 

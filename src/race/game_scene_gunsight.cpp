@@ -20,7 +20,8 @@ GameSceneGunsight* GameSceneGunsight::Create() {
     }
     engine::Node* node = ZPUtils::Instantiate(kLayout, canvas->node());
     if (!node) {
-        LOG_ERROR("race") << "GameSceneGunsight: no layout '" << kLayout << "'; bullet time has no aim marker";
+        LOG_ERROR("race") << "GameSceneGunsight: no layout '" << kLayout
+                          << "'; bullet time has no aim marker";
         return nullptr;
     }
     return node->AddComponent<GameSceneGunsight>();

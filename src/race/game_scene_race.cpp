@@ -139,7 +139,8 @@ void GameScene::PlayGame() {
     MotorcycleHost* host = LiveHost();
     if (!host) return;  // no racer yet (the trial offer is open): the race cannot start
     mIsGamePlaying = true;
-    LOG_INFO("race") << "GameScene: the race starts (level " << (mCurrentLevel ? mCurrentLevel->key : "none") << ")";
+    LOG_INFO("race") << "GameScene: the race starts (level " << (mCurrentLevel ? mCurrentLevel->key : "none")
+                     << ")";
     Haptic(Taptic::Light);
     ShowLevelTips();
 

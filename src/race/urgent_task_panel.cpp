@@ -45,7 +45,8 @@ void UrgentTaskPanel::Init(UrgentTaskTemplate* row) {
     mUrgentTask = std::make_unique<UrgentTask>(row);
     TextLabels::Fill(node());
     if (engine::Text* desc = ccdesc_Text.get()) desc->SetText(mUrgentTask->description());
-    if (engine::Image* icon = ccicon_Image.get(); icon && row) icon->SetSprite(WidgetAtlas::GetSprite(row->icon));
+    if (engine::Image* icon = ccicon_Image.get(); icon && row)
+        icon->SetSprite(WidgetAtlas::GetSprite(row->icon));
     if (engine::Text* progress = ccprogress_Text.get()) progress->SetText(mUrgentTask->progress());
     if (engine::RawImage* stamp = ccgetted_RawImage.get()) stamp->SetColor(engine::Color(1.f, 1.f, 1.f, 0.f));
     engine::RectTransform* thumbnail = ccthumbnail_RectTransform.get();

@@ -21,7 +21,8 @@ int EndOfRacePanel::FillLabels() {
 }
 
 void EndOfRacePanel::PopInNoThanks(float delay) {
-    if (engine::Node* bg = ZPUtils::FindSceneNodeByNameInAllChildren(node(), "nothanksBg")) bg->SetActive(false);
+    if (engine::Node* bg = ZPUtils::FindSceneNodeByNameInAllChildren(node(), "nothanksBg"))
+        bg->SetActive(false);
     engine::Node* button = ZPUtils::FindSceneNodeByNameInAllChildren(node(), "nothanks");
     if (!button) {
         LOG_WARN("ui") << node()->name() << ": no \"nothanks\" to pop in";

@@ -55,11 +55,13 @@ void GameSceneChallengeContinuePanel::Awake() {
     EndOfRacePanel::Awake();
     FillLabels();
     if (engine::TextShaper::enabled())
-        for (const char* name : {"adsIcon", "@12004"}) MirrorX(ZPUtils::FindSceneNodeByNameInAllChildren(node(), name));
+        for (const char* name : {"adsIcon", "@12004"})
+            MirrorX(ZPUtils::FindSceneNodeByNameInAllChildren(node(), name));
     if (engine::Text* nothanks = ccnothanks_Text.get()) nothanks->SetText(GameManager::GetText("@12005"));
     ChallengeManager* challenge = ChallengeManager::instance();
     const int levelIndex = challenge ? challenge->levelIndex() : 0;
-    if (engine::Text* level = cclevel_Text.get()) level->SetText(GameManager::GetText("@26025", {levelIndex + 1}));
+    if (engine::Text* level = cclevel_Text.get())
+        level->SetText(GameManager::GetText("@26025", {levelIndex + 1}));
     if (ChallengeLevelsInfo* strip = ChallengeLevelsInfo::Create(ccLevelsInfoNode.get())) strip->MarkDeath();
 
     const int revives = challenge ? challenge->remainingTimes() : 0;
@@ -78,7 +80,8 @@ void GameSceneChallengeContinuePanel::Awake() {
 }
 
 void GameSceneChallengeContinuePanel::SwitchButtonsOff() {
-    for (CustomButton* b : {cccontinue_CustomButton.get(), ccnothanks_CustomButton.get(), ccendChallenge_CustomButton.get()})
+    for (CustomButton* b :
+         {cccontinue_CustomButton.get(), ccnothanks_CustomButton.get(), ccendChallenge_CustomButton.get()})
         if (b) b->SetEnabled(false);
 }
 

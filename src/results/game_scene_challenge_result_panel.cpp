@@ -40,7 +40,8 @@ void GameSceneChallengeResultPanel::Awake() {
     FillLabels();
     ChallengeManager* challenge = ChallengeManager::instance();
     const int levelIndex = challenge ? challenge->levelIndex() : 0;
-    if (engine::Text* title = cctitle_Text.get()) title->SetText(GameManager::GetText("@26031", {levelIndex + 1}));
+    if (engine::Text* title = cctitle_Text.get())
+        title->SetText(GameManager::GetText("@26031", {levelIndex + 1}));
     const int left = kLastLevelIndex - levelIndex;
     engine::Text* desc = ccdesc_Text.get();
     engine::Text* label = ccconfirmDesc_Text.get();

@@ -56,7 +56,8 @@ void GameSceneContinuePanel::SetFirstContinue(bool value) {
 }
 
 GameSceneContinuePanel* GameSceneContinuePanel::Build(engine::Node* parent, int coinRewardCount, bool beSlain,
-                                                      BehaviorCallback continueCallback, BehaviorCallback trackCallback) {
+                                                      BehaviorCallback continueCallback,
+                                                      BehaviorCallback trackCallback) {
     auto* panel = Attach<GameSceneContinuePanel>(parent);
     if (!panel) {
         GiveUpWithoutPanel(parent ? "the layout did not load" : "no parent to open under", trackCallback,
@@ -67,7 +68,8 @@ GameSceneContinuePanel* GameSceneContinuePanel::Build(engine::Node* parent, int 
     return panel;
 }
 
-void GameSceneContinuePanel::GiveUpWithoutPanel(const char* why, const BehaviorCallback& trackCallback, eAdsTag interTag) {
+void GameSceneContinuePanel::GiveUpWithoutPanel(const char* why, const BehaviorCallback& trackCallback,
+                                                eAdsTag interTag) {
     LOG_ERROR("ui") << "GameSceneContinuePanel: " << why << "; the race is given up";
     if (trackCallback) trackCallback("autoskip");
     GiveUp(interTag);
@@ -159,7 +161,8 @@ void GameSceneContinuePanel::OnCountDownOver() {
     GetRewards("autoskip", true, nullptr);
 }
 
-void GameSceneContinuePanel::GetRewards(const std::string& behavior, bool resetGame, const BehaviorCallback& callback) {
+void GameSceneContinuePanel::GetRewards(const std::string& behavior, bool resetGame,
+                                        const BehaviorCallback& callback) {
     // The first outcome wins; the countdown must not give up again behind it.
     if (!TakeExit()) return;
     countDown_.Kill();

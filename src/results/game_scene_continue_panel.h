@@ -46,7 +46,8 @@ public:
     // is then given up). Through the factory slot, so that tests may answer in its place.
     static GameSceneContinuePanel* Create(engine::Node* parent, int coinRewardCount, bool beSlain,
                                           BehaviorCallback continueCallback, BehaviorCallback trackCallback) {
-        return factory(parent, coinRewardCount, beSlain, std::move(continueCallback), std::move(trackCallback));
+        return factory(parent, coinRewardCount, beSlain, std::move(continueCallback),
+                       std::move(trackCallback));
     }
 
 private:
@@ -57,7 +58,8 @@ public:
     static inline PanelFactory<GameSceneContinuePanel*(engine::Node*, int, bool, BehaviorCallback,
                                                        BehaviorCallback)>
         factory{&Build};
-    void Init(int coinRewardCount, bool beSlain, BehaviorCallback continueCallback, BehaviorCallback trackCallback);
+    void Init(int coinRewardCount, bool beSlain, BehaviorCallback continueCallback,
+              BehaviorCallback trackCallback);
 
     // The single exit: reports, disables both buttons, gives up through the interstitial when asked,
     // then hands the behaviour to callback.

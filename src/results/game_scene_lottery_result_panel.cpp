@@ -82,7 +82,8 @@ FormatArgs Numbers(int64_t a, int64_t b) {
 }
 
 void GoHome() {
-    GameManager::PlayInterstitialAd(eAdsTag::inter_newyear_end, [] { GameScene::Enter(GameScene::SceneMode::normal); });
+    GameManager::PlayInterstitialAd(eAdsTag::inter_newyear_end,
+                                    [] { GameScene::Enter(GameScene::SceneMode::normal); });
 }
 
 }  // namespace
@@ -118,7 +119,8 @@ bool GameSceneLotteryResultPanel::ownsPrizeVehicle() const {
 std::vector<engine::Node*> GameSceneLotteryResultPanel::cells() const {
     std::vector<engine::Node*> out;
     if (engine::Node* grid = ccgrids.get())
-        for (size_t i = 0; i < grid->childCount(); ++i) out.push_back(grid->child(i));
+        for (size_t i = 0; i < grid->childCount(); ++i)
+            out.push_back(grid->child(i));
     return out;
 }
 
@@ -127,22 +129,26 @@ void GameSceneLotteryResultPanel::Awake() {
     // Shaped like every other text: the table's raw row shows Farsi as loose letters.
     FillLabels();
     if (engine::TextShaper::enabled())
-        for (const char* name : {"light", "image", "rewardIcon", "@50130", "stamp", "@50133", "Image", "@50131", "adsIcon",
-                                 "getfreeTryAgainText"})
+        for (const char* name : {"light", "image", "rewardIcon", "@50130", "stamp", "@50133", "Image",
+                                 "@50131", "adsIcon", "getfreeTryAgainText"})
             MirrorX(ZPUtils::FindSceneNodeByNameInAllChildren(node(), name));
     SetActive(ccrewardGetted.get(), false);
     mNewyearLevelIndex = GameManager::newyearLotteryTimes();
     const NewyearLotteryTemplate* row = lottery();
-    if (!row) LOG_ERROR("ui") << "GameSceneLotteryResultPanel: the configuration has no New-Year lottery; only the way home";
+    if (!row)
+        LOG_ERROR("ui")
+            << "GameSceneLotteryResultPanel: the configuration has no New-Year lottery; only the way home";
     const MotorcycleTemplate* motor = row ? row->motor : nullptr;
     if (ShopManager* shop = ShopManager::Instance(); shop && motor) {
         auto it = shop->motorcycleDic.find(motor->key);
         if (it != shop->motorcycleDic.end()) mMotorcycleData = it->second;
     }
     if (row && !mMotorcycleData)
-        LOG_ERROR("ui") << "GameSceneLotteryResultPanel: the prize vehicle \"" << (motor ? motor->key : std::string())
+        LOG_ERROR("ui") << "GameSceneLotteryResultPanel: the prize vehicle \""
+                        << (motor ? motor->key : std::string())
                         << "\" is no shop vehicle; its prize is paid in gems";
-    ShowSprite(ccrewardIcon_Image.get(), ownsPrizeVehicle() || !motor ? std::string("newyear_diamondbox") : motor->icon);
+    ShowSprite(ccrewardIcon_Image.get(),
+               ownsPrizeVehicle() || !motor ? std::string("newyear_diamondbox") : motor->icon);
 
     const int maxTimes = row ? row->maxChallengeTimes : 0;
     SetText(cclotteryTips_Text.get(), GameManager::GetText("@29011"));
@@ -176,9 +182,9 @@ void GameSceneLotteryResultPanel::ResetProbabilityTips() {
 
 void GameSceneLotteryResultPanel::SetState(State value) {
     mState = value;
-    for (engine::Node* n : {ccnothanksBg.get(), ccnothanks_Text.node(), ccgetfreeLottery_CustomButton.node(),
-                            ccgetfreeTryAgain_CustomButton.node(), ccchallenge_CustomButton.node(),
-                            cclotteryTips_Text.node()})
+    for (engine::Node* n :
+         {ccnothanksBg.get(), ccnothanks_Text.node(), ccgetfreeLottery_CustomButton.node(),
+          ccgetfreeTryAgain_CustomButton.node(), ccchallenge_CustomButton.node(), cclotteryTips_Text.node()})
         SetActive(n, false);
     switch (value) {
         case State::lottery:

@@ -27,7 +27,9 @@ void TweenLoop::ReadFields(TweenLoop& loop, engine::FieldReader& r) {
         }
         engine::FieldReader e(entry, r.where() + ": tweens[" + std::to_string(i) + "]");
         Step s;
-        e.ReadEnum("kind", s.kind, {{"rotate", Kind::rotate}, {"scale", Kind::scale}, {"fade", Kind::fade}, {"move", Kind::move}});
+        e.ReadEnum(
+            "kind", s.kind,
+            {{"rotate", Kind::rotate}, {"scale", Kind::scale}, {"fade", Kind::fade}, {"move", Kind::move}});
         if (s.kind == Kind::rotate || s.kind == Kind::move) {
             e.Read("to", s.to);
         } else if (const nlohmann::json* to = entry.find("to") != entry.end() ? &entry["to"] : nullptr;

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "race/game_scene.h"
 #include "app/scene_fixture.h"
 #include "core/resources_manager.h"
 #include "data/state/game_manager.h"
 #include "data/state/theme_manager.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/image.h"
+#include "race/game_scene.h"
 
 namespace scenetest {
 namespace {

@@ -57,19 +57,21 @@ TEST_F(NamedResources, EveryResourceTheCodeNamesIsPackaged) {
         const size_t space = line.find(' ');
         ASSERT_NE(space, std::string::npos) << line;
         ++count;
-        EXPECT_TRUE(Resolves(*resources, line.substr(0, space), line.substr(space + 1))) << line << " is not packaged";
+        EXPECT_TRUE(Resolves(*resources, line.substr(0, space), line.substr(space + 1)))
+            << line << " is not packaged";
     }
     EXPECT_GT(count, 0u);
 }
 
 // Keys of the node and component format that name another resource, and what kind it is.
 const std::pair<const char*, const char*> kReferenceKeys[] = {
-    {"prefab", "prefab"},         {"model", "model"},         {"sprite", "sprite"},
-    {"texture", "texture"},       {"mainTexture", "texture"}, {"controller", "controller"},
+    {"prefab", "prefab"},     {"model", "model"},         {"sprite", "sprite"},
+    {"texture", "texture"},   {"mainTexture", "texture"}, {"controller", "controller"},
     {"skeleton", "skeleton"},
 };
 
-void Walk(engine::Resources& r, const Json& j, const std::string& where, const Json* component, size_t& refs) {
+void Walk(engine::Resources& r, const Json& j, const std::string& where, const Json* component,
+          size_t& refs) {
     if (j.is_array()) {
         for (const Json& e : j)
             Walk(r, e, where, component, refs);
@@ -83,7 +85,8 @@ void Walk(engine::Resources& r, const Json& j, const std::string& where, const J
             for (auto [k, v] : kReferenceKeys)
                 if (key == k) kind = v;
             if (key == "material") kind = "material";
-            if (key == "model" && self) kind.clear();  // a component's own field of that name, not a node's model
+            if (key == "model" && self)
+                kind.clear();  // a component's own field of that name, not a node's model
             if (key == "clip" && self && (*self)["type"] == "AudioSource") kind = "sound";
             if (kind.empty()) continue;
             ++refs;
@@ -101,7 +104,8 @@ TEST_F(NamedResources, EveryReferenceInsideThePackagedLayoutsResolves) {
     for (const auto& file : fs::recursive_directory_iterator(content)) {
         const auto ext = file.path().extension();
         if (ext != ".prefab" && ext != ".scene") continue;
-        Walk(*resources, Json::parse(Read(file.path())), fs::relative(file.path(), content).string(), nullptr, refs);
+        Walk(*resources, Json::parse(Read(file.path())), fs::relative(file.path(), content).string(), nullptr,
+             refs);
     }
     EXPECT_GT(refs, 0u);
 }

@@ -104,7 +104,8 @@ TEST_F(PackagedSounds, DecodeLastTheirScriptedLengthDoNotClipAndLoopSeamlessly) 
         EXPECT_EQ(pcm->samples.size(), static_cast<size_t>(std::llround(seconds * pcm->rate)));
         auto clip = resources->Load<engine::AudioClip>(path);
         ASSERT_TRUE(clip);
-        EXPECT_NEAR(clip->length(), seconds, 1.0 / pcm->rate) << "the engine reads the length from the header";
+        EXPECT_NEAR(clip->length(), seconds, 1.0 / pcm->rate)
+            << "the engine reads the length from the header";
 
         float peak = 0.f;
         std::vector<float> steps;
@@ -119,7 +120,8 @@ TEST_F(PackagedSounds, DecodeLastTheirScriptedLengthDoNotClipAndLoopSeamlessly) 
         std::sort(steps.begin(), steps.end());
         const float ordinary = steps[steps.size() * 99 / 100];
         const float seam = std::fabs(pcm->samples.front() - pcm->samples.back());
-        EXPECT_LE(seam, ordinary) << "the loop clicks: " << seam << " against ordinary steps up to " << ordinary;
+        EXPECT_LE(seam, ordinary) << "the loop clicks: " << seam << " against ordinary steps up to "
+                                  << ordinary;
     }
 }
 

@@ -179,15 +179,17 @@ TEST_F(ExchangeTest, EachExchangeReachesTheDiskInOneSave) {
     const std::filesystem::path file = engine::KeyValueStore::Of(*engine)->file();
     auto onDisk = [&] {
         engine::KeyValueStore r(file);
-        return "flag=" + std::to_string(r.GetInt("flag", -1)) + " coin=" + std::to_string(r.GetInt("coin", -1)) +
+        return "flag=" + std::to_string(r.GetInt("flag", -1)) +
+               " coin=" + std::to_string(r.GetInt("coin", -1)) +
                " gem=" + std::to_string(r.GetInt("gem", -1)) +
                " weapon=" + std::to_string(r.GetInt("weapon" + weaponKey, 0)) +
                " selected=" + (r.GetString("selected_weapon_key") == weaponKey ? "it" : "other");
     };
     auto live = [&] {
         ShopDataWeapon* w = Weapon(row.weapon);
-        return "flag=" + std::to_string(GameManager::flag()) + " coin=" + std::to_string(GameManager::coin()) +
-               " gem=" + std::to_string(GameManager::gem()) + " weapon=" + (w->getted ? "1" : "0") +
+        return "flag=" + std::to_string(GameManager::flag()) +
+               " coin=" + std::to_string(GameManager::coin()) + " gem=" + std::to_string(GameManager::gem()) +
+               " weapon=" + (w->getted ? "1" : "0") +
                " selected=" + (ShopManager::Instance()->selectedWeapon() == w ? "it" : "other");
     };
     ActivityExchangePanel* panel = Open();

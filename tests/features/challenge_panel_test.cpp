@@ -8,10 +8,10 @@
 #include <string>
 
 #include "app/loading_scene.h"
+#include "data/tables/theme_template.h"
 #include "engine/core/engine.h"
 #include "engine/services/key_value_store.h"
 #include "engine/ui/rect_transform.h"
-#include "data/tables/theme_template.h"
 #include "features/challenge_fixture.h"
 #include "ui/tips.h"
 #include "ui/zp_utils.h"

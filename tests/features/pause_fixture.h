@@ -38,9 +38,7 @@ protected:
     FeltApp* felt = nullptr;
     std::vector<std::string> heard;
 
-    void SetUp() override {
-        PanelSceneTest::SetUp();
-    }
+    void SetUp() override { PanelSceneTest::SetUp(); }
     void TearDown() override {
         SampleSound2D::OnKey2Audio = nullptr;
         felt = nullptr;
@@ -76,7 +74,8 @@ protected:
 
     // A race under way in normal mode, then its pause button tapped once it has slid in; the panel once
     // its entrance has ended.
-    PausePanel* RaceAndPause(const std::string& appTag = "en_gp", const std::function<void(GameScene*)>& during = {}) {
+    PausePanel* RaceAndPause(const std::string& appTag = "en_gp",
+                             const std::function<void(GameScene*)>& during = {}) {
         GameScene* scene = ReachMode(GameScene::SceneMode::normal, appTag);
         if (!scene) return nullptr;
         RecordSounds();
@@ -87,7 +86,9 @@ protected:
         Unscaled(0.6);
         return Opened<PausePanel>();
     }
-    engine::Node* Named(engine::Node* root, const char* name) const { return testsupport::FindNamed(root, name); }
+    engine::Node* Named(engine::Node* root, const char* name) const {
+        return testsupport::FindNamed(root, name);
+    }
     // The tap target of a switch of the panel's block.
     engine::Node* SwitchBg(PausePanel* panel, const char* switchNode) {
         return Named(Named(panel->node(), switchNode), "switchBg");
@@ -106,7 +107,9 @@ protected:
         const float t = (localX + width * 0.5f) / width;
         return engine::Vec2(c[0].x + (c[2].x - c[0].x) * t, (c[0].y + c[2].y) * 0.5f);
     }
-    float KnobX(PausePanel* panel) { return Named(panel->node(), "sensitivityDot")->transform().localPosition().x; }
+    float KnobX(PausePanel* panel) {
+        return Named(panel->node(), "sensitivityDot")->transform().localPosition().x;
+    }
 };
 
 }  // namespace pausetest

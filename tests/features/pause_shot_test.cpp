@@ -53,7 +53,8 @@ TEST_P(PauseShot, ThePanelOverTheFrozenRace) {
     EXPECT_GT(Count(shot, go, [](Color c) { return c.g > 0.55f && c.r < 0.6f && c.b < 0.5f; }),
               int(go.width * go.height * 0.35f));
     const Rect menu = ScreenRect(Named(panel->node(), "mainMenu"));
-    EXPECT_GT(Count(shot, menu, [](Color c) { return c.b > 0.7f && c.r < 0.5f; }), int(menu.width * menu.height * 0.35f));
+    EXPECT_GT(Count(shot, menu, [](Color c) { return c.b > 0.7f && c.r < 0.5f; }),
+              int(menu.width * menu.height * 0.35f));
     // The vibration switch orange (on), the music one blue-grey (off).
     EXPECT_GT(Count(shot, ScreenRect(SwitchBg(panel, "vibrationNode")),
                     [](Color c) { return c.r > 0.85f && c.g > 0.45f && c.g < 0.75f && c.b < 0.2f; }),
@@ -72,7 +73,9 @@ TEST_P(PauseShot, ThePanelOverTheFrozenRace) {
 INSTANTIATE_TEST_SUITE_P(Languages, PauseShot,
                          ::testing::Values(Language{"en", "en_gp", false}, Language{"fa", "en_arab", true},
                                            Language{"zh", "cn_ios", false}),
-                         [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Language>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace pausetest

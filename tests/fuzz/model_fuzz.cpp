@@ -8,8 +8,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzing::Quiet();
     const bool binary = size >= 4 && std::memcmp(data, "glTF", 4) == 0;
-    auto model = engine::Model::FromBytes(fuzzing::Bytes(data, size),
-                                          binary ? "/nonexistent-fuzz-root/fuzz.glb" : "/nonexistent-fuzz-root/fuzz.gltf");
+    auto model =
+        engine::Model::FromBytes(fuzzing::Bytes(data, size), binary ? "/nonexistent-fuzz-root/fuzz.glb"
+                                                                    : "/nonexistent-fuzz-root/fuzz.gltf");
     if (model)
         for (const auto& clip : model->clips())
             for (const auto& curve : clip.curves) {

@@ -58,7 +58,8 @@ protected:
     // The garage's controller once the switch into it has finished; none when it never comes.
     template <class Scene>
     Scene* AwaitGarage() {
-        if (!Pump([&] { return ActiveScene() == Scene::kSceneName && !LoadingScene::Loading; })) return nullptr;
+        if (!Pump([&] { return ActiveScene() == Scene::kSceneName && !LoadingScene::Loading; }))
+            return nullptr;
         return Live<Scene>();
     }
     template <class Scene>
@@ -121,13 +122,15 @@ protected:
     }
     int MediumTicks() const {
         int n = 0;
-        for (auto t : app->haptics) n += t == ZPApplication::TapticImpactType::Medium;
+        for (auto t : app->haptics)
+            n += t == ZPApplication::TapticImpactType::Medium;
         return n;
     }
     // Models under a root (the ones not on their way out at the end of the frame).
     static int LiveChildren(engine::Node* root) {
         int n = 0;
-        for (size_t i = 0; root && i < root->childCount(); ++i) n += !root->child(i)->isBeingDestroyed();
+        for (size_t i = 0; root && i < root->childCount(); ++i)
+            n += !root->child(i)->isBeingDestroyed();
         return n;
     }
 };

@@ -42,8 +42,8 @@ void PrintTo(const Shot& c, std::ostream* os) {
 using testsupport::Count;
 using testsupport::ScreenRect;
 
-class GarageSceneShot : public racetest::RaceSceneShotOf<GarageSceneTest>, public ::testing::WithParamInterface<Shot> {
-};
+class GarageSceneShot : public racetest::RaceSceneShotOf<GarageSceneTest>,
+                        public ::testing::WithParamInterface<Shot> {};
 
 TEST_P(GarageSceneShot, TheGarageOnItsItem) {
     const Shot& shot = GetParam();
@@ -67,7 +67,8 @@ TEST_P(GarageSceneShot, TheGarageOnItsItem) {
             }
         ASSERT_NE(Enter<WeaponScene>(shop->weapons.front()), nullptr);
     }
-    for (int i = 0; i < target; ++i) TapGarage("rightArrow");
+    for (int i = 0; i < target; ++i)
+        TapGarage("rightArrow");
     ASSERT_EQ(garage()->selectIndex(), target);
     Seconds(1.2);  // dropped in, grown in
 
@@ -85,14 +86,12 @@ TEST_P(GarageSceneShot, TheGarageOnItsItem) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Garages, GarageSceneShot,
-                         ::testing::Values(Shot{"vehicle_en", "en_gp", Item::vehicle},
-                                           Shot{"melee_en", "en_gp", Item::melee},
-                                           Shot{"gun_en", "en_gp", Item::gun},
-                                           Shot{"vehicle_fa", "en_arab", Item::vehicle},
-                                           Shot{"melee_fa", "en_arab", Item::melee},
-                                           Shot{"gun_fa", "en_arab", Item::gun}),
-                         [](const ::testing::TestParamInfo<Shot>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Garages, GarageSceneShot,
+    ::testing::Values(Shot{"vehicle_en", "en_gp", Item::vehicle}, Shot{"melee_en", "en_gp", Item::melee},
+                      Shot{"gun_en", "en_gp", Item::gun}, Shot{"vehicle_fa", "en_arab", Item::vehicle},
+                      Shot{"melee_fa", "en_arab", Item::melee}, Shot{"gun_fa", "en_arab", Item::gun}),
+    [](const ::testing::TestParamInfo<Shot>& info) { return std::string(info.param.name); });
 
 // Every weapon of the table in turn, framed over the pedestal: seen through the garage's camera it stands in
 // the middle of the screen, clear of the name above and of the bottom panel below, and fills the space

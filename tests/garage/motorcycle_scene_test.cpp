@@ -9,15 +9,15 @@
 #include "data/state/game_manager.h"
 #include "data/state/shop_data_motorcycle.h"
 #include "data/state/shop_manager.h"
+#include "data/state/theme_manager.h"
 #include "engine/core/engine.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_collider.h"
 #include "engine/ui/canvas_group.h"
-#include "data/state/theme_manager.h"
 #include "engine/ui/text.h"
-#include "garage/gem_get_panel.h"
 #include "garage/garage_scene_fixture.h"
+#include "garage/gem_get_panel.h"
 #include "garage/shop_motor_item_attribute_panel.h"
 #include "world/preview_motorcycle.h"
 
@@ -35,9 +35,9 @@ TEST_F(MotorcycleSceneTest, SwipeOffsetIsSoftLimitedAndStepsPastAbout217Units) {
         float units;
         float offset;
     };
-    const Case cases[] = {{0.f, 0.f},        {50.f, 0.15f},       {-50.f, -0.15f},    {150.f, 0.18462f},
-                          {200.f, 0.19655f}, {216.f, 0.19982f},   {217.f, 0.20003f},  {230.f, 0.20263f},
-                          {-230.f, -0.20263f}};
+    const Case cases[] = {{0.f, 0.f},        {50.f, 0.15f},     {-50.f, -0.15f},
+                          {150.f, 0.18462f}, {200.f, 0.19655f}, {216.f, 0.19982f},
+                          {217.f, 0.20003f}, {230.f, 0.20263f}, {-230.f, -0.20263f}};
     for (const Case& c : cases)
         EXPECT_NEAR(MotorcycleScene::OffsetOfCanvasUnits(c.units), c.offset, 1e-4f) << c.units << " units";
     // Near the limit but never at it, however far the finger goes.

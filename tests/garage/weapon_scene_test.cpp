@@ -111,7 +111,8 @@ TEST_F(WeaponSceneTest, MeleeSpinsOnWeaponRootGunsFlashOnGunRootAndOneModelStays
     // Melee, gun and back, and along the whole list: one model left.
     garage->SetSelectIndex(melee->index);
     garage->SetSelectIndex(gun->index);
-    for (int i = 0; i < garage->count(); ++i) garage->SetSelectIndex(i);
+    for (int i = 0; i < garage->count(); ++i)
+        garage->SetSelectIndex(i);
     Frames(1);
     EXPECT_EQ(LiveChildren(weaponRoot) + LiveChildren(gunRoot), 1);
 }

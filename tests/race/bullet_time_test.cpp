@@ -72,8 +72,9 @@ protected:
                 return nullptr;
             });
     int coinResults = 0;
-    decltype(GameSceneResultPanel::factory.Scoped(nullptr)) coinResultFake = GameSceneResultPanel::factory.Scoped(
-        [this](engine::Node*, float, int, int, int, int, GameSceneResultPanel::Callback) -> GameSceneResultPanel* {
+    decltype(GameSceneResultPanel::factory.Scoped(nullptr)) coinResultFake =
+        GameSceneResultPanel::factory.Scoped([this](engine::Node*, float, int, int, int, int,
+                                                    GameSceneResultPanel::Callback) -> GameSceneResultPanel* {
             ++coinResults;
             return nullptr;
         });

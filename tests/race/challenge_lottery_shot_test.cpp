@@ -43,7 +43,8 @@ void PrintTo(const Picture& c, std::ostream* os) {
 using testsupport::Count;
 using testsupport::ScreenRect;
 
-class ChallengeLotteryShot : public RaceSceneShotOf<PanelSceneTest>, public ::testing::WithParamInterface<Picture> {
+class ChallengeLotteryShot : public RaceSceneShotOf<PanelSceneTest>,
+                             public ::testing::WithParamInterface<Picture> {
 protected:
     // The race runs a little first, so that the world behind the panel is a race.
     GameScene* RaceIn(GameScene::SceneMode mode, const char* appTag) {
@@ -75,7 +76,8 @@ protected:
 TEST_P(ChallengeLotteryShot, ThePanelOverTheRace) {
     const Picture& p = GetParam();
     std::shared_ptr<Texture> shot;
-    const std::string file = testsupport::ShotIn("MC_SCREENSHOT_CHALLENGE_LOTTERY_DIR", std::string(p.name) + ".png");
+    const std::string file =
+        testsupport::ShotIn("MC_SCREENSHOT_CHALLENGE_LOTTERY_DIR", std::string(p.name) + ".png");
     switch (p.panel) {
         case Panel::lotteryClosed:
         case Panel::lotteryOpened: {
@@ -102,7 +104,8 @@ TEST_P(ChallengeLotteryShot, ThePanelOverTheRace) {
                           int(r.width * r.height * 0.25f));
                 EXPECT_TRUE(panel->ccnothanks_Text.node()->activeInHierarchy());
             }
-            EXPECT_GT(Count(shot, ScreenRect(panel->ccrewardIcon_Image.node()), [](Color) { return true; }), 0);
+            EXPECT_GT(Count(shot, ScreenRect(panel->ccrewardIcon_Image.node()), [](Color) { return true; }),
+                      0);
             break;
         }
         case Panel::challengeContinue: {

@@ -19,8 +19,8 @@
 #include "data/tables/string_template.h"
 #include "engine/core/node.h"
 #include "engine/core/random.h"
-#include "engine/ui/image.h"
 #include "engine/resources/texture.h"
+#include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "race/game_scene.h"
 #include "results/game_scene_challenge_continue_panel.h"
@@ -45,17 +45,14 @@ TEST(LotteryRule, TheBigPrizeChanceForACycleOfTen) {
         bool big;
     };
     // p = ((n mod L) + 1) / L; won when p^10 x 1000000 > draw.
-    for (const Case& c : {Case{0, 10, 0, true},         // one in a million: only the lowest draw
-                          Case{0, 10, 1, false},
-                          Case{10, 10, 0, true},        // the next cycle starts over
-                          Case{10, 10, 1, false},
-                          Case{8, 10, 348678, true},    // 0.9^10 = 34.87 %
-                          Case{8, 10, 348679, false},
-                          Case{9, 10, 999999, true},    // the last draw of a cycle is certain
-                          Case{19, 10, 999999, true},
-                          Case{1, 10, 1, false},        // 0.2^10 x 10^6 = 0.1
-                          Case{5, 0, 999999, true},     // a cycle of 0 counts as 1: certain, no division by zero
-                          Case{5, -3, 999999, true}}) {
+    for (const Case& c :
+         {Case{0, 10, 0, true},                                   // one in a million: only the lowest draw
+          Case{0, 10, 1, false}, Case{10, 10, 0, true},           // the next cycle starts over
+          Case{10, 10, 1, false}, Case{8, 10, 348678, true},      // 0.9^10 = 34.87 %
+          Case{8, 10, 348679, false}, Case{9, 10, 999999, true},  // the last draw of a cycle is certain
+          Case{19, 10, 999999, true}, Case{1, 10, 1, false},      // 0.2^10 x 10^6 = 0.1
+          Case{5, 0, 999999, true},  // a cycle of 0 counts as 1: certain, no division by zero
+          Case{5, -3, 999999, true}}) {
         SCOPED_TRACE("n " + std::to_string(c.n) + " L " + std::to_string(c.lotteryTimes) + " draw " +
                      std::to_string(c.draw));
         EXPECT_EQ(GameSceneLotteryResultPanel::IsBigPrize(c.n, c.lotteryTimes, c.draw), c.big);
@@ -107,13 +104,21 @@ protected:
     static std::string SpriteOf(engine::Image* image) {
         return image && image->sprite() ? image->sprite()->name() : std::string("(none)");
     }
-    static engine::Node* Part(engine::Node* cell, const char* name) { return testsupport::FindNamed(cell, name); }
-    static std::string CountText(engine::Node* cell) { return Part(cell, "count")->GetComponent<engine::Text>()->text(); }
-    static std::string IconSprite(engine::Node* cell) { return SpriteOf(Part(cell, "icon")->GetComponent<engine::Image>()); }
+    static engine::Node* Part(engine::Node* cell, const char* name) {
+        return testsupport::FindNamed(cell, name);
+    }
+    static std::string CountText(engine::Node* cell) {
+        return Part(cell, "count")->GetComponent<engine::Text>()->text();
+    }
+    static std::string IconSprite(engine::Node* cell) {
+        return SpriteOf(Part(cell, "icon")->GetComponent<engine::Image>());
+    }
     void TapCell(GameSceneLotteryResultPanel* panel, size_t index) {
         testsupport::TapNode(*engine, panel->cells().at(index));
     }
-    static ShopDataMotorcycle* PrizeVehicle() { return ShopManager::Instance()->motorcycleDic.at(kPrizeVehicle); }
+    static ShopDataMotorcycle* PrizeVehicle() {
+        return ShopManager::Instance()->motorcycleDic.at(kPrizeVehicle);
+    }
     static NewyearLotteryTemplate* Lottery() { return GameManager::config->newyearLottery; }
     // Every error line of the run.
     std::string OtherErrors() const {
@@ -141,7 +146,8 @@ TEST_F(ChallengeLotteryTest, TheBigPrizeNotOwnedIsGrantedSelectedAndTheCountStar
     auto* panel = Win<GameSceneLotteryResultPanel>(scene);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(Param("gt_newyear_end", "behavior"), "result");
-    EXPECT_EQ(SpriteOf(panel->ccrewardIcon_Image.get()), Lottery()->motor->icon) << "the vehicle is the prize";
+    EXPECT_EQ(SpriteOf(panel->ccrewardIcon_Image.get()), Lottery()->motor->icon)
+        << "the vehicle is the prize";
     EXPECT_EQ(panel->ccprobabilityTips_Text->text(), GameManager::GetText("@29015", {9, 10}));
     EXPECT_TRUE(Shown(panel->cclotteryTips_Text.node()));
     EXPECT_FALSE(Shown(panel->ccnothanks_Text.node()));
@@ -184,7 +190,8 @@ TEST_F(ChallengeLotteryTest, TheBigPrizeNotOwnedIsGrantedSelectedAndTheCountStar
     EXPECT_EQ(store->GetInt("newyear_lottery_times", -1), 0);
     EXPECT_EQ(store->GetInt(std::string("motor") + kPrizeVehicle, 0), 1);
     EXPECT_EQ(store->GetString("selected_motorcycle_key"), kPrizeVehicle);
-    EXPECT_EQ(store->GetString("newyearChallengeTime"), std::to_string(clock)) << "the attempt spent is saved";
+    EXPECT_EQ(store->GetString("newyearChallengeTime"), std::to_string(clock))
+        << "the attempt spent is saved";
     EXPECT_EQ(store->GetInt("gem", gems), gems);
 }
 
@@ -195,7 +202,8 @@ TEST_F(ChallengeLotteryTest, TheBigPrizeOfAnOwnedVehicleIsGems) {
     const int gems = GameManager::gem();
     auto* panel = Win<GameSceneLotteryResultPanel>(scene);
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(SpriteOf(panel->ccrewardIcon_Image.get()), "newyear_diamondbox") << "the preview shows the gems";
+    EXPECT_EQ(SpriteOf(panel->ccrewardIcon_Image.get()), "newyear_diamondbox")
+        << "the preview shows the gems";
     TapCell(panel, 0);
     engine::Node* cell = panel->cells()[0];
     EXPECT_EQ(IconSprite(cell), "newyear_diamondbox");
@@ -330,7 +338,8 @@ TEST_F(ChallengeLotteryTest, TheLotteryAsksForNoNativeCardSoItsGoingHidesNoneNor
 TEST_F(ChallengeLotteryTest, WithNoAttemptsLeftPlayingAgainTakesAnAdAndSpendsOneOfTheRefill) {
     GameScene* scene = NewyearAt(9);
     ASSERT_NE(scene, nullptr);
-    while (GameManager::newyearRemainChallengeTimes() > 0) GameManager::UseChallenge();
+    while (GameManager::newyearRemainChallengeTimes() > 0)
+        GameManager::UseChallenge();
     auto* panel = Win<GameSceneLotteryResultPanel>(scene);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->ccgetfreeTryAgainText_Text->text(), GameManager::GetText("@29007", {3}));
@@ -377,9 +386,9 @@ TEST_F(ChallengeLotteryTest, ABrokenLotteryRowStillPaysTheBigPrize) {
     const int savedTimes = row->lotteryTimes;
     const auto savedPrizes = row->smallRewardsList;
     MotorcycleTemplate* const savedVehicle = row->motor;
-    for (const Case& c : {Case{"a cycle of 0", 0, false, false, "0/1"},
-                          Case{"no small prizes", 10, true, false, "3/10"},
-                          Case{"a vehicle the shop lacks", 10, false, true, "9/10"}}) {
+    for (const Case& c :
+         {Case{"a cycle of 0", 0, false, false, "0/1"}, Case{"no small prizes", 10, true, false, "3/10"},
+          Case{"a vehicle the shop lacks", 10, false, true, "9/10"}}) {
         SCOPED_TRACE(c.what);
         row->lotteryTimes = c.lotteryTimes;
         if (c.noSmallPrizes) row->smallRewardsList.clear();
@@ -393,8 +402,9 @@ TEST_F(ChallengeLotteryTest, ABrokenLotteryRowStillPaysTheBigPrize) {
         const std::string tips = panel->ccprobabilityTips_Text->text();
         EXPECT_NE(tips.find(c.tips), std::string::npos) << tips;
         TapCell(panel, 1);
-        EXPECT_EQ(Param("gt_newyear_reward", "newyear_rewardType", bridge->Events("gt_newyear_reward").size() - 1),
-                  "bigreward");
+        EXPECT_EQ(
+            Param("gt_newyear_reward", "newyear_rewardType", bridge->Events("gt_newyear_reward").size() - 1),
+            "bigreward");
         EXPECT_EQ(GameManager::newyearLotteryTimes(), 0);
         if (c.strangeVehicle) {
             EXPECT_EQ(SpriteOf(panel->ccrewardIcon_Image.get()), "newyear_diamondbox");
@@ -416,7 +426,8 @@ TEST_F(ChallengeLotteryTest, TheLotteryLabelsAreShapedInFarsi) {
     for (const char* key : {"@50130", "@50131"}) {
         SCOPED_TRACE(key);
         const std::string raw = StringTemplate::Tem(std::string(key))->text;
-        const std::string shown = testsupport::FindNamed(panel->node(), key)->GetComponent<engine::Text>()->text();
+        const std::string shown =
+            testsupport::FindNamed(panel->node(), key)->GetComponent<engine::Text>()->text();
         EXPECT_EQ(shown, GameManager::GetText(key));
         EXPECT_NE(shown, raw) << "shaped, not the raw row";
     }
@@ -467,7 +478,8 @@ TEST_F(ChallengeLotteryTest, WithNoRevivesLeftOnlyEndingTheChallengeRemains) {
         int levelIndex;
         ChallengeManager::State after;
     };
-    for (const Case& c : {Case{5, ChallengeManager::State::rewards}, Case{0, ChallengeManager::State::waitChallenge}}) {
+    for (const Case& c :
+         {Case{5, ChallengeManager::State::rewards}, Case{0, ChallengeManager::State::waitChallenge}}) {
         SCOPED_TRACE("stage " + std::to_string(c.levelIndex + 1));
         GameScene* scene = ChallengeAt(c.levelIndex, 0);
         ASSERT_NE(scene, nullptr);
@@ -505,7 +517,8 @@ TEST_F(ChallengeLotteryTest, WithoutAParentTheChallengeEnds) {
     bridge->interstitialAnswer = AdAnswer::yes;
     ASSERT_NE(AwaitReload([&] {
                   GameSceneChallengeContinuePanel::Create(
-                      nullptr, [] { FAIL() << "no revive"; }, [&](const std::string& b) { track.push_back(b); });
+                      nullptr, [] { FAIL() << "no revive"; },
+                      [&](const std::string& b) { track.push_back(b); });
               }),
               nullptr);
     EXPECT_EQ(GameScene::sceneMode, Mode::normal);
@@ -536,13 +549,17 @@ TEST_F(ChallengeLotteryTest, TheResultAfterStagesOneEightAndNine) {
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(Param("gt_challenge_end", "result"), "success");
         EXPECT_EQ(panel->cctitle_Text->text(), GameManager::GetText("@26031", {c.levelIndex + 1}));
-        EXPECT_EQ(panel->ccdesc_Text->text(), c.left ? GameManager::GetText(c.desc, {c.left}) : GameManager::GetText(c.desc));
+        EXPECT_EQ(panel->ccdesc_Text->text(),
+                  c.left ? GameManager::GetText(c.desc, {c.left}) : GameManager::GetText(c.desc));
         EXPECT_EQ(panel->ccconfirmDesc_Text->text(), GameManager::GetText(c.label));
         const int shown = bridge->nativeShown;
         EXPECT_GE(shown, 1);
         TapPanel("confirm");
         TapPanel("confirm");
-        if (c.interstitial) panel->OnClickNext(); else panel->OnClickCompleted();
+        if (c.interstitial)
+            panel->OnClickNext();
+        else
+            panel->OnClickCompleted();
         ChallengeManager* run = ChallengeManager::instance();
         EXPECT_EQ(run->levelIndex(), c.nextIndex);
         EXPECT_EQ(bridge->interstitialRequests, c.interstitial ? 1 : 0);

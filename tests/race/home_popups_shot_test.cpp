@@ -123,21 +123,22 @@ TEST_P(HomePopupShot, ThePopupOverTheHomePage) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Popups, HomePopupShot,
-    ::testing::Values(Popup{"signin_collectable_en", "en_gp", What::collectable},
-                      Popup{"signin_waiting_en", "en_gp", What::waiting},
-                      Popup{"signin_complete_en", "en_gp", What::complete},
-                      Popup{"signin_weapon_en", "en_gp", What::weapon},
-                      Popup{"att_pack_en", "en_gp", What::attPack},
-                      Popup{"group_pack_en", "en_gp", What::groupPack},
-                      Popup{"signin_collectable_fa", "en_arab", What::collectable},
-                      Popup{"signin_waiting_fa", "en_arab", What::waiting},
-                      Popup{"signin_complete_fa", "en_arab", What::complete},
-                      Popup{"signin_weapon_fa", "en_arab", What::weapon},
-                      Popup{"att_pack_fa", "en_arab", What::attPack},
-                      Popup{"group_pack_fa", "en_arab", What::groupPack}),
-    [](const ::testing::TestParamInfo<Popup>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Popups, HomePopupShot,
+                         ::testing::Values(Popup{"signin_collectable_en", "en_gp", What::collectable},
+                                           Popup{"signin_waiting_en", "en_gp", What::waiting},
+                                           Popup{"signin_complete_en", "en_gp", What::complete},
+                                           Popup{"signin_weapon_en", "en_gp", What::weapon},
+                                           Popup{"att_pack_en", "en_gp", What::attPack},
+                                           Popup{"group_pack_en", "en_gp", What::groupPack},
+                                           Popup{"signin_collectable_fa", "en_arab", What::collectable},
+                                           Popup{"signin_waiting_fa", "en_arab", What::waiting},
+                                           Popup{"signin_complete_fa", "en_arab", What::complete},
+                                           Popup{"signin_weapon_fa", "en_arab", What::weapon},
+                                           Popup{"att_pack_fa", "en_arab", What::attPack},
+                                           Popup{"group_pack_fa", "en_arab", What::groupPack}),
+                         [](const ::testing::TestParamInfo<Popup>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace racetest

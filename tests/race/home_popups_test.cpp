@@ -10,10 +10,10 @@
 
 #include "data/state/application_platform.h"
 #include "data/state/game_manager.h"
-#include "data/state/shop_manager.h"
-#include "data/tables/signin_template.h"
 #include "data/state/local_clock.h"
+#include "data/state/shop_manager.h"
 #include "data/state/time_base.h"
+#include "data/tables/signin_template.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -120,10 +120,8 @@ TEST_F(HomePopupsTest, ThePageTheCurrentSlotTheStampsAndTheStateFollowTheCount) 
         const char* state;
     };
     const Case cases[] = {
-        {0, true, "Day 1", ".....", "get getfree"},
-        {3, true, "Day 1", "xxx..", "get getfree"},
-        {5, false, "Day 6", ".....", "remainingTime"},
-        {9, true, "Day 6", "xxxx.", "get"},
+        {0, true, "Day 1", ".....", "get getfree"},    {3, true, "Day 1", "xxx..", "get getfree"},
+        {5, false, "Day 6", ".....", "remainingTime"}, {9, true, "Day 6", "xxxx.", "get"},
         {10, false, "Day 6", "xxxxx", "completed"},
     };
     ASSERT_NE(Reach("en_gp"), nullptr);
@@ -146,8 +144,11 @@ TEST_F(HomePopupsTest, ThePageTheCurrentSlotTheStampsAndTheStateFollowTheCount) 
 TEST(HomePopups, WithNowhereToOpenBothCloseAtOnceAndSaySo) {
     engine::LogCapture log;
     int closed = 0;
-    EXPECT_EQ(SigninPanel::Create(nullptr, [&] { ++closed; }, [](bool) { FAIL() << "no item"; }), nullptr);
-    EXPECT_EQ(ContentInfoBox::Create(5, "t", "d", "f", [] { FAIL() << "no feature"; }, [&] { ++closed; }),
+    EXPECT_EQ(SigninPanel::Create(
+                  nullptr, [&] { ++closed; }, [](bool) { FAIL() << "no item"; }),
+              nullptr);
+    EXPECT_EQ(ContentInfoBox::Create(
+                  5, "t", "d", "f", [] { FAIL() << "no feature"; }, [&] { ++closed; }),
               nullptr);
     EXPECT_EQ(closed, 2);
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 2u);
@@ -183,10 +184,9 @@ TEST_P(CoinDay, TheAdvertPaysThreeTimesTheCoinsAndTheFreeCollectOnce) {
     EXPECT_EQ(store->GetInt("__signin__times__"), 1);
     EXPECT_EQ(store->GetInt("coin"), before + (advert ? 600 : 200));
 }
-INSTANTIATE_TEST_SUITE_P(Collect, CoinDay, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "advert" : "free");
-                         });
+INSTANTIATE_TEST_SUITE_P(Collect, CoinDay, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return std::string(info.param ? "advert" : "free");
+});
 
 TEST_F(HomePopupsTest, AFailedAdvertChangesNothingAndTwoGetsPayOneDay) {
     ASSERT_NE(Reach("en_gp"), nullptr);
@@ -341,7 +341,8 @@ TEST_P(GearDays, AreGrantedEquippedAndToldToTheCaller) {
     GameManager::sNextSigninTime = 0;
     std::vector<bool> changed;
     bool closed = false;
-    SigninPanel::Create(PopupLayer(), [&] { closed = true; }, [&](bool isWeapon) { changed.push_back(isWeapon); });
+    SigninPanel::Create(
+        PopupLayer(), [&] { closed = true; }, [&](bool isWeapon) { changed.push_back(isWeapon); });
     Frames(30);
     SigninPanel* panel = Opened<SigninPanel>();
     ASSERT_NE(panel, nullptr);

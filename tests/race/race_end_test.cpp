@@ -101,26 +101,30 @@ protected:
         GameSceneNewyearContinuePanel::factory.Replace([this](engine::Node*, auto revive, auto track) {
             offers.push_back({Mode::newyear, 0, false, revive, track});
         });
-        GameSceneChallengeContinuePanel::factory.Replace(
-            [this](engine::Node*, auto revive, auto track) -> GameSceneChallengeContinuePanel* {
-                // The challenge offer revives before it reports, and takes no behaviour.
-                offers.push_back({Mode::challenge, 0, false, [revive](const std::string&) { revive(); }, track});
-                return nullptr;
-            });
-        TaskPanel::whenCompletedFactory.Replace([this](engine::Node*, TaskPanel::Callback close) -> TaskPanel* {
-            ++taskPanels;
-            close();
+        GameSceneChallengeContinuePanel::factory.Replace([this](
+                                                             engine::Node*, auto revive,
+                                                             auto track) -> GameSceneChallengeContinuePanel* {
+            // The challenge offer revives before it reports, and takes no behaviour.
+            offers.push_back({Mode::challenge, 0, false, [revive](const std::string&) { revive(); }, track});
             return nullptr;
         });
+        TaskPanel::whenCompletedFactory.Replace(
+            [this](engine::Node*, TaskPanel::Callback close) -> TaskPanel* {
+                ++taskPanels;
+                close();
+                return nullptr;
+            });
         RatePanel::factory.Replace([this](std::function<void(bool)> choose) {
             ++ratings;
             choose(false);
         });
-        GameSceneResultPanel::factory.Replace([this](engine::Node* parent, float time, int continues, int gems,
-                                                     int rank, int kills, GameSceneResultPanel::Callback done) {
+        GameSceneResultPanel::factory.Replace([this](engine::Node* parent, float time, int continues,
+                                                     int gems, int rank, int kills,
+                                                     GameSceneResultPanel::Callback done) {
             auto* panel = parent->engine().CreateNode("FakeResult")->AddComponent<GameSceneResultPanel>();
             panel->node()->SetParent(parent, false);
-            results.push_back({"coins", time, continues, gems, rank, kills, nullptr, [done, panel] { done(panel); }});
+            results.push_back(
+                {"coins", time, continues, gems, rank, kills, nullptr, [done, panel] { done(panel); }});
             return panel;
         });
         GameSceneGemResultPanel::factory.Replace([this](engine::Node*, LevelTemplate* level, int continues,
@@ -129,10 +133,11 @@ protected:
             results.push_back({"gems", time, continues, gems, 0, 0, level, [done] { done(nullptr); }});
             return nullptr;
         });
-        GameSceneChallengeResultPanel::factory.Replace([this](engine::Node*) -> GameSceneChallengeResultPanel* {
-            results.push_back({"challenge", 0.f, 0, 0, 0, 0, nullptr, nullptr});
-            return nullptr;
-        });
+        GameSceneChallengeResultPanel::factory.Replace(
+            [this](engine::Node*) -> GameSceneChallengeResultPanel* {
+                results.push_back({"challenge", 0.f, 0, 0, 0, 0, nullptr, nullptr});
+                return nullptr;
+            });
         GameSceneLotteryResultPanel::factory.Replace([this](engine::Node*) -> GameSceneLotteryResultPanel* {
             results.push_back({"lottery", 0.f, 0, 0, 0, 0, nullptr, nullptr});
             return nullptr;
@@ -203,7 +208,8 @@ protected:
     float timeScale() const { return engine->time().timeScale(); }
     // Frames until the scene has opened that many offers; where the wreck then lies.
     float WaitForOffer(GameScene* scene, size_t count) {
-        for (int i = 0; i < 600 && offers.size() < count; ++i) Frames(1);
+        for (int i = 0; i < 600 && offers.size() < count; ++i)
+            Frames(1);
         return scene->mDeadHost ? scene->mDeadHost->transform().position().z : -1.f;
     }
 
@@ -221,7 +227,9 @@ protected:
         scene->mHost->HP = 0;
         scene->mHost->onBeAttacked.Raise(scene->mHost, Rival(scene), 0);
     }
-    void StrikeWalker(GameScene* scene) { MapElementWalker::onBeStriked.Raise(nullptr, ColliderOf(scene->mHost)); }
+    void StrikeWalker(GameScene* scene) {
+        MapElementWalker::onBeStriked.Raise(nullptr, ColliderOf(scene->mHost));
+    }
 
     static int FailedTimes(Mode mode) {
         switch (mode) {
@@ -235,7 +243,9 @@ protected:
         return -1;
     }
     static const char* EndEvent(Mode mode) {
-        return mode == Mode::normal ? "gt_end_play" : mode == Mode::challenge ? "gt_challenge_end" : "gt_newyear_end";
+        return mode == Mode::normal      ? "gt_end_play"
+               : mode == Mode::challenge ? "gt_challenge_end"
+                                         : "gt_newyear_end";
     }
     std::vector<const ZPApplication::AnalyticsParams*> Events(const std::string& name) const {
         std::vector<const ZPApplication::AnalyticsParams*> out;
@@ -244,10 +254,13 @@ protected:
         return out;
     }
     // A parameter as its JSON text; "(none)" when it is missing.
-    static std::string Dump(const json& p, const char* key) { return p.contains(key) ? p.at(key).dump() : "(none)"; }
+    static std::string Dump(const json& p, const char* key) {
+        return p.contains(key) ? p.at(key).dump() : "(none)";
+    }
     size_t EventsWith(const std::string& name, const char* result) const {
         size_t n = 0;
-        for (const auto* p : Events(name)) n += p->value("result", "") == result;
+        for (const auto* p : Events(name))
+            n += p->value("result", "") == result;
         return n;
     }
 };
@@ -255,7 +268,14 @@ protected:
 // --- Once per death, once per race ---
 
 TEST_F(RaceEndTest, EachDeathFailsOnceAndTheFirstOfDeathAndFinishWinsInEveryMode) {
-    enum class Way { walker, rival, twoInOneFrame, finishThenWalker, bossFallsThenRevive, bossFallsThenGiveUp };
+    enum class Way {
+        walker,
+        rival,
+        twoInOneFrame,
+        finishThenWalker,
+        bossFallsThenRevive,
+        bossFallsThenGiveUp
+    };
     struct Case {
         const char* name;
         Way way;
@@ -312,10 +332,12 @@ TEST_F(RaceEndTest, EachDeathFailsOnceAndTheFirstOfDeathAndFinishWinsInEveryMode
             }
             // Every offer that opened is answered by giving up.
             if (c.way != Way::bossFallsThenRevive && c.way != Way::bossFallsThenGiveUp)
-                for (Offer& offer : offers) offer.track("autoskip");
+                for (Offer& offer : offers)
+                    offer.track("autoskip");
             EXPECT_EQ(FailedTimes(mode) - failedBefore, c.failures);
             EXPECT_EQ(int(offers.size()), c.failures);
-            for (const Offer& offer : offers) EXPECT_EQ(offer.kind, mode);
+            for (const Offer& offer : offers)
+                EXPECT_EQ(offer.kind, mode);
             EXPECT_EQ(int(results.size()), c.wins);
             EXPECT_EQ(int(EventsWith(EndEvent(mode), "fail")), c.fails);
             Restart();
@@ -551,10 +573,14 @@ TEST_F(RaceEndTest, TheFinishLeadsByModeAndLevelTypeToItsResultAndOnward) {
         {"normal level", Mode::normal, LevelType::normal, Trial::none, "coins", "GameScene", true},
         {"bonus level", Mode::normal, LevelType::bonus, Trial::none, "gems", "GameScene", true},
         {"boss level", Mode::normal, LevelType::boss, Trial::none, "gems", "GameScene", true},
-        {"bonus level with lent gear", Mode::normal, LevelType::bonus, Trial::weaponTaken, "gems", "GameScene", true},
-        {"lent weapon kept", Mode::normal, LevelType::normal, Trial::weaponTaken, "coins", "WeaponScene", true},
-        {"lent weapon declined", Mode::normal, LevelType::normal, Trial::weaponDeclined, "coins", "GameScene", true},
-        {"lent vehicle kept", Mode::normal, LevelType::normal, Trial::vehicleTaken, "coins", "MotorcycleScene", true},
+        {"bonus level with lent gear", Mode::normal, LevelType::bonus, Trial::weaponTaken, "gems",
+         "GameScene", true},
+        {"lent weapon kept", Mode::normal, LevelType::normal, Trial::weaponTaken, "coins", "WeaponScene",
+         true},
+        {"lent weapon declined", Mode::normal, LevelType::normal, Trial::weaponDeclined, "coins", "GameScene",
+         true},
+        {"lent vehicle kept", Mode::normal, LevelType::normal, Trial::vehicleTaken, "coins",
+         "MotorcycleScene", true},
         {"challenge", Mode::challenge, LevelType::normal, Trial::none, "challenge", "", false},
         {"New Year", Mode::newyear, LevelType::boss, Trial::none, "lottery", "", false},
     };
@@ -648,7 +674,8 @@ TEST_F(RaceEndTest, ADoneMissionPaysItsGemsOnceAtANormalFinishAndOnlyShowsItsSta
         ASSERT_NE(scene->mUrgentTaskPanel, nullptr);
         // A done mission ignores the kills after its target.
         const int kills = c.done ? row->value + 2 : row->value - 1;
-        for (int i = 0; i < kills; ++i) scene->ExcuteUrgentTask(UrgentTaskType::beat);
+        for (int i = 0; i < kills; ++i)
+            scene->ExcuteUrgentTask(UrgentTaskType::beat);
         const int gems = GameManager::gem();
         Real(1.);
         // Every mode shows a done mission's stamp in place of its count; only the payment differs.
@@ -665,11 +692,13 @@ TEST_F(RaceEndTest, ADoneMissionPaysItsGemsOnceAtANormalFinishAndOnlyShowsItsSta
         Real(0.5);
         EXPECT_EQ(GameManager::gem(), gems + (c.paid ? row->gemRewardCount : 0));
         const auto reports = Events("gt_urgent_task");
-        ASSERT_EQ(reports.size(), c.mode == Mode::normal ? 1u : 0u) << "settled once, at a normal finish only";
+        ASSERT_EQ(reports.size(), c.mode == Mode::normal ? 1u : 0u)
+            << "settled once, at a normal finish only";
         if (!reports.empty()) {
             EXPECT_EQ(reports[0]->value("result", ""), c.done ? "success" : "fail");
-            EXPECT_EQ(reports[0]->value("percentage_desc", ""),
-                      std::to_string(c.done ? row->value : row->value - 1) + "/" + std::to_string(row->value));
+            EXPECT_EQ(
+                reports[0]->value("percentage_desc", ""),
+                std::to_string(c.done ? row->value : row->value - 1) + "/" + std::to_string(row->value));
         }
         Restart();
     }
@@ -686,17 +715,41 @@ TEST_F(RaceEndTest, EachModeReportsTheEndOfPlayInItsOwnOrder) {
         std::vector<std::pair<const char*, std::string>> params;
     };
     const Case cases[] = {
-        {"normal death", Mode::normal, false,
-         {{"result", "fail"}, {"kill_num", "3"}, {"deathType", "AI"}, {"continueTimes", "0"}, {"behavior", "nothanks"},
-          {"leveldiamond", "0"}, {"multipleCoin", "0"}, {"levelEndCoin", "0"}}},
-        {"challenge death", Mode::challenge, false,
-         {{"result", "fail"}, {"kill_num", "3"}, {"deathType", "AI"}, {"continueTimes", "0"}, {"behavior", "nothanks"}}},
-        {"challenge won", Mode::challenge, true,
-         {{"result", "success"}, {"kill_num", "3"}, {"percentage", "100%"}, {"deathType", "none"},
+        {"normal death",
+         Mode::normal,
+         false,
+         {{"result", "fail"},
+          {"kill_num", "3"},
+          {"deathType", "AI"},
+          {"continueTimes", "0"},
+          {"behavior", "nothanks"},
+          {"leveldiamond", "0"},
+          {"multipleCoin", "0"},
+          {"levelEndCoin", "0"}}},
+        {"challenge death",
+         Mode::challenge,
+         false,
+         {{"result", "fail"},
+          {"kill_num", "3"},
+          {"deathType", "AI"},
+          {"continueTimes", "0"},
+          {"behavior", "nothanks"}}},
+        {"challenge won",
+         Mode::challenge,
+         true,
+         {{"result", "success"},
+          {"kill_num", "3"},
+          {"percentage", "100%"},
+          {"deathType", "none"},
           {"behavior", "none"}}},
-        {"New-Year death", Mode::newyear, false,
+        {"New-Year death",
+         Mode::newyear,
+         false,
          {{"result", "fail"}, {"percentage", "0%"}, {"continueTimes", "0"}, {"behavior", "nothanks"}}},
-        {"New-Year won", Mode::newyear, true, {{"result", "success"}, {"percentage", "0%"}, {"behavior", "result"}}},
+        {"New-Year won",
+         Mode::newyear,
+         true,
+         {{"result", "success"}, {"percentage", "0%"}, {"behavior", "result"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

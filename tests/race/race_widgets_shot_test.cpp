@@ -138,7 +138,8 @@ TEST_P(WidgetsShot, TheMissionTheTipTheRingAndTheDragHintOverTheRace) {
     // The mission done: the stamp on the grown card.
     Tap(Vec2(kW * 0.5f, kH * 0.55f));
     const UrgentTaskTemplate* row = mission->mUrgentTask->template_;
-    for (int i = 0; i < row->value; ++i) scene->ExcuteUrgentTask(row->type);
+    for (int i = 0; i < row->value; ++i)
+        scene->ExcuteUrgentTask(row->type);
     Unscaled(1.2);
     auto done = Shot("done");
     ASSERT_TRUE(done);
@@ -151,7 +152,9 @@ TEST_P(WidgetsShot, TheMissionTheTipTheRingAndTheDragHintOverTheRace) {
 INSTANTIATE_TEST_SUITE_P(Languages, WidgetsShot,
                          ::testing::Values(Language{"en", "en_gp"}, Language{"zh", "cn_ios"},
                                            Language{"fa", "en_arab"}),
-                         [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Language>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace racetest

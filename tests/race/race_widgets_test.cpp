@@ -62,7 +62,8 @@ protected:
         size_t errors = 0;
         std::string all;
         for (const auto& r : log.records())
-            if (r.level >= engine::LogLevel::Error || (r.level == engine::LogLevel::Warning && r.tag == "prefab")) {
+            if (r.level >= engine::LogLevel::Error ||
+                (r.level == engine::LogLevel::Warning && r.tag == "prefab")) {
                 ++errors;
                 all += r.message + "\n";
             }
@@ -70,7 +71,9 @@ protected:
         RaceHudTest::TearDown();
     }
 
-    size_t Heard(const std::string& key) const { return size_t(std::count(sounds.begin(), sounds.end(), key)); }
+    size_t Heard(const std::string& key) const {
+        return size_t(std::count(sounds.begin(), sounds.end(), key));
+    }
     // The live widgets of that kind under the canvas.
     template <class T>
     std::vector<T*> Live() const {
@@ -375,7 +378,9 @@ protected:
         r.description = "@46002";
         return &r;
     }
-    std::vector<const testsupport::RecordingBridge::Sent*> Reports() const { return app->Events("gt_urgent_task"); }
+    std::vector<const testsupport::RecordingBridge::Sent*> Reports() const {
+        return app->Events("gt_urgent_task");
+    }
 };
 
 TEST_F(UrgentTaskPanelTest, TheBannerCrossesThenTheThumbnailStaysWithTheMission) {
@@ -436,8 +441,13 @@ TEST_F(UrgentTaskPanelTest, OnlyTheMissionsTypeCountsUntilItIsDone) {
     };
     const Case cases[] = {
         {"target 1 is done on the first event", T::beat, 1, {T::beat}, 1, true, "1/1"},
-        {"other types are ignored", T::jump, 2, {T::beat, T::gem, T::accelerate, T::treasure, T::hitObstacle}, 0,
-         false, "0/2"},
+        {"other types are ignored",
+         T::jump,
+         2,
+         {T::beat, T::gem, T::accelerate, T::treasure, T::hitObstacle},
+         0,
+         false,
+         "0/2"},
         {"events after completion are ignored", T::gem, 2, {T::gem, T::gem, T::gem, T::gem}, 2, true, "2/2"},
         {"part of the way", T::accelerate, 5, {T::accelerate, T::jump, T::accelerate}, 2, false, "2/5"},
     };
@@ -447,13 +457,15 @@ TEST_F(UrgentTaskPanelTest, OnlyTheMissionsTypeCountsUntilItIsDone) {
         ASSERT_NE(panel, nullptr);
         Frames(1);  // in the banner phase: it counts all the same
         ASSERT_NE(panel->ccentry_RectTransform.get(), nullptr);
-        for (T e : c.events) panel->Excute(e);
+        for (T e : c.events)
+            panel->Excute(e);
         EXPECT_EQ(panel->mUrgentTask->instanceValue, c.count);
         EXPECT_EQ(panel->mUrgentTask->state == UrgentTask::State::completed, c.done);
         engine::Text* progress = panel->ccprogress_Text.get();
         EXPECT_EQ(progress->text(), c.progress);
         EXPECT_EQ(progress->node()->activeSelf(), !c.done) << "the count gives way to the stamp";
-        EXPECT_EQ(Tweening(progress->node()), c.count > 0) << "a counted event punches the count; an ignored one does nothing";
+        EXPECT_EQ(Tweening(progress->node()), c.count > 0)
+            << "a counted event punches the count; an ignored one does nothing";
         engine::RawImage* stamp = panel->ccgetted_RawImage.get();
         engine::RectTransform* thumb = panel->ccthumbnail_RectTransform.get();
         Seconds(0.3);
@@ -462,7 +474,8 @@ TEST_F(UrgentTaskPanelTest, OnlyTheMissionsTypeCountsUntilItIsDone) {
         EXPECT_NEAR(stamp->color().a, c.done ? 1.f : 0.f, 1e-4f);
         EXPECT_NEAR(stamp->node()->transform().localScale().x, 1.f, 1e-3f);
         Seconds(1.7);  // 2.7 s
-        EXPECT_NEAR(thumb->node()->transform().localScale().x, 1.f, 0.01f) << "the thumbnail pops in done or not";
+        EXPECT_NEAR(thumb->node()->transform().localScale().x, 1.f, 0.01f)
+            << "the thumbnail pops in done or not";
         engine.DestroyImmediate(panel->node());
     }
 }
@@ -487,7 +500,8 @@ TEST_F(UrgentTaskPanelTest, TheSettlementPaysADoneMissionsGemsAndReportsEitherOu
         app->sent.clear();
         UrgentTaskPanel* panel = UrgentTaskPanel::Create(Row(T::beat, c.target, c.gems));
         ASSERT_NE(panel, nullptr);
-        for (int i = 0; i < c.events; ++i) panel->Excute(T::beat);
+        for (int i = 0; i < c.events; ++i)
+            panel->Excute(T::beat);
         Seconds(3.);
         const int gems = GameManager::gem();
         panel->TakeRewards();

@@ -109,7 +109,8 @@ TEST_P(ReviveOfferShot, TheOfferOverTheFrozenRace) {
               int(b.width * b.height * 0.35f));
     // The countdown ring: its yellow-orange part still shows.
     Node* ring = panel->cccountDownValue_Image->node();
-    EXPECT_GT(Count(shot, ScreenRect(ring), [](Color c) { return c.r > 0.85f && c.g > 0.4f && c.b < 0.35f; }), 300);
+    EXPECT_GT(Count(shot, ScreenRect(ring), [](Color c) { return c.r > 0.85f && c.g > 0.4f && c.b < 0.35f; }),
+              300);
     // The title in red letters on the card.
     EXPECT_GT(Count(shot, ScreenRect(panel->cctitle_Text->node()),
                     [](Color c) { return c.r > 0.75f && c.g < 0.45f && c.b < 0.4f; }),

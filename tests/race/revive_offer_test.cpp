@@ -156,7 +156,9 @@ TEST_P(ReviveOfferGiveUp, ReportsOncePlaysOneInterstitialAndGoesBackToNormalMode
 INSTANTIATE_TEST_SUITE_P(EachWay, ReviveOfferGiveUp,
                          ::testing::Values(GiveUp{"no_thanks", "nothanks", "nothanks"},
                                            GiveUp{"countdown", nullptr, "autoskip"}),
-                         [](const ::testing::TestParamInfo<GiveUp>& info) { return std::string(info.param.what); });
+                         [](const ::testing::TestParamInfo<GiveUp>& info) {
+                             return std::string(info.param.what);
+                         });
 
 TEST_F(ReviveOfferTest, ADeathByTrafficWithNoKillsShowsThePlainTitlesAndNoCoins) {
     GameScene* scene = ReachMode(GameScene::SceneMode::normal);

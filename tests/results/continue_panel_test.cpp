@@ -66,7 +66,8 @@ protected:
     }
     GameSceneContinuePanel::BehaviorCallback Continue() {
         return [this](const std::string& b) {
-            calls.push_back("continue " + b + " flag=" + std::to_string(archive.kv.GetInt("__firstContinue", -1)));
+            calls.push_back("continue " + b +
+                            " flag=" + std::to_string(archive.kv.GetInt("__firstContinue", -1)));
         };
     }
     GameSceneContinuePanel* Open(int coins, bool slain) {
@@ -97,7 +98,9 @@ protected:
         return nullptr;
     }
     float Fill(GameSceneContinuePanel* panel) { return panel->cccountDownValue_Image->fillAmount(); }
-    static float AnchoredY(engine::Node* n) { return n->GetComponent<engine::RectTransform>()->anchoredPosition().y; }
+    static float AnchoredY(engine::Node* n) {
+        return n->GetComponent<engine::RectTransform>()->anchoredPosition().y;
+    }
 };
 
 TEST_F(ContinuePanelTest, TheLayoutHoldsEveryNodeOfTheOfferWithItsKind) {
@@ -112,9 +115,9 @@ TEST_F(ContinuePanelTest, TheLayoutHoldsEveryNodeOfTheOfferWithItsKind) {
                           Node{"Image", true, false, false}, Node{"coinCollect", false, false, false},
                           Node{"coinCount", false, true, false}, Node{"coin", true, false, false},
                           Node{"continue", true, false, true}, Node{"countDown", true, false, false},
-                          Node{"countDownValue", true, false, false}, Node{"continueText", false, true, false},
-                          Node{"adsIcon", true, false, false}, Node{"nothanksBg", true, false, false},
-                          Node{"nothanks", false, true, true}}) {
+                          Node{"countDownValue", true, false, false},
+                          Node{"continueText", false, true, false}, Node{"adsIcon", true, false, false},
+                          Node{"nothanksBg", true, false, false}, Node{"nothanks", false, true, true}}) {
         SCOPED_TRACE(n.name);
         engine::Node* found = testsupport::FindNamed(root, n.name);
         ASSERT_NE(found, nullptr);
@@ -148,9 +151,10 @@ TEST_F(ContinuePanelTest, EachOfferShowsItsTitlesCoinsAndButtons) {
         bool slain;
         const char *title, *desc, *label, *count;
     };
-    for (const Case& c : {Case{"free, slain, coins", true, 150, true, "@25002", "@25003", "@25004", "150"},
-                          Case{"paid, crash, no kills", false, 0, false, "@12001", "@12002", "@12004", nullptr},
-                          Case{"paid, slain, many coins", false, 12500, true, "@25002", "@25003", "@25004", "12.5K"}}) {
+    for (const Case& c :
+         {Case{"free, slain, coins", true, 150, true, "@25002", "@25003", "@25004", "150"},
+          Case{"paid, crash, no kills", false, 0, false, "@12001", "@12002", "@12004", nullptr},
+          Case{"paid, slain, many coins", false, 12500, true, "@25002", "@25003", "@25004", "12.5K"}}) {
         SCOPED_TRACE(c.what);
         GameSceneContinuePanel::SetFirstContinue(c.free);
         Frames(1);  // the card's pacing counts from the last one's end
@@ -247,14 +251,33 @@ TEST_P(ContinuePanelWayOut, ReportsOnceFirstThenRevivesOrGoesHomeAfterOneInterst
 INSTANTIATE_TEST_SUITE_P(
     EveryWay, ContinuePanelWayOut,
     ::testing::Values(
-        WayOut{"free_revive", true, AdAnswer::yes, "continue", {"track noads", "continue noads flag=0"}, true},
-        WayOut{"ad_revive", false, AdAnswer::yes, "continue",
-               {"rewarded reward_game_continue", "track ads", "continue ads flag=0"}, true},
-        WayOut{"refused_ad_then_the_countdown", false, AdAnswer::no, "continue",
-               {"rewarded reward_game_continue", "track autoskip", "interstitial"}, false},
+        WayOut{
+            "free_revive", true, AdAnswer::yes, "continue", {"track noads", "continue noads flag=0"}, true},
+        WayOut{"ad_revive",
+               false,
+               AdAnswer::yes,
+               "continue",
+               {"rewarded reward_game_continue", "track ads", "continue ads flag=0"},
+               true},
+        WayOut{"refused_ad_then_the_countdown",
+               false,
+               AdAnswer::no,
+               "continue",
+               {"rewarded reward_game_continue", "track autoskip", "interstitial"},
+               false},
         WayOut{"no_thanks", false, AdAnswer::yes, "nothanks", {"track nothanks", "interstitial"}, false},
-        WayOut{"countdown_on_the_paid_offer", false, AdAnswer::yes, nullptr, {"track autoskip", "interstitial"}, false},
-        WayOut{"countdown_on_the_free_offer", true, AdAnswer::yes, nullptr, {"track autoskip", "interstitial"}, false}),
+        WayOut{"countdown_on_the_paid_offer",
+               false,
+               AdAnswer::yes,
+               nullptr,
+               {"track autoskip", "interstitial"},
+               false},
+        WayOut{"countdown_on_the_free_offer",
+               true,
+               AdAnswer::yes,
+               nullptr,
+               {"track autoskip", "interstitial"},
+               false}),
     [](const ::testing::TestParamInfo<WayOut>& info) { return std::string(info.param.what); });
 
 TEST_F(ContinuePanelTest, TheCountdownPausesForTheAdAndResumesWhereItStood) {
@@ -274,7 +297,8 @@ TEST_F(ContinuePanelTest, TheCountdownPausesForTheAdAndResumesWhereItStood) {
     EXPECT_TRUE(Outcome().size() == 1u) << "only the request so far";
     EXPECT_GT(Fill(panel), 0.f);
     Seconds(0.3);
-    EXPECT_EQ(Outcome(), (std::vector<std::string>{"rewarded reward_game_continue", "track autoskip", "interstitial"}));
+    EXPECT_EQ(Outcome(),
+              (std::vector<std::string>{"rewarded reward_game_continue", "track autoskip", "interstitial"}));
 }
 
 // Mended: the buttons took taps while the ad was pending, so a second "continue" spent a second ad and
@@ -415,8 +439,10 @@ TEST_F(ContinuePanelTest, TheKitFillsEveryKeyLabelShownOrHidden) {
     testsupport::FindNamed(root, "@12005")->SetActive(false);
     auto* kit = root->AddComponent<EndOfRacePanel>();
     EXPECT_GE(kit->FillLabels(), 2);
-    EXPECT_EQ(testsupport::FindNamed(root, "@12004")->GetComponent<engine::Text>()->text(), GameManager::GetText("@12004"));
-    EXPECT_EQ(testsupport::FindNamed(root, "@12005")->GetComponent<engine::Text>()->text(), GameManager::GetText("@12005"));
+    EXPECT_EQ(testsupport::FindNamed(root, "@12004")->GetComponent<engine::Text>()->text(),
+              GameManager::GetText("@12004"));
+    EXPECT_EQ(testsupport::FindNamed(root, "@12005")->GetComponent<engine::Text>()->text(),
+              GameManager::GetText("@12005"));
 }
 
 }  // namespace

@@ -27,15 +27,15 @@
 #include "engine/render/render_system.h"
 #include "engine/resources/resources.h"
 #include "engine/resources/texture.h"
+#include "engine/services/key_value_store.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
 #include "garage/trial_panel.h"
 #include "race/game_scene.h"
-#include "ui/panel_stand_in.h"
-#include "engine/services/key_value_store.h"
 #include "support/gl_window.h"
 #include "support/recording_bridge.h"
 #include "support/ui_tap.h"
+#include "ui/panel_stand_in.h"
 
 namespace racetest {
 
@@ -197,11 +197,11 @@ protected:
     static std::string OpenPacing() {
         std::string body = "{";
         for (int group = 0; group < 6; ++group)
-            for (const char* placement : {"inter_end", "inter_newyear_end", "inter_challenge_end", "native_continue",
-                                          "native_end"})
+            for (const char* placement :
+                 {"inter_end", "inter_newyear_end", "inter_challenge_end", "native_continue", "native_end"})
                 for (const char* suffix : {"_cdSeconds", "_openLevel"})
-                    body += std::string(body.size() > 1 ? "," : "") + "\"v1.0.0." + std::to_string(group) + "_" +
-                            placement + suffix + "\": 0";
+                    body += std::string(body.size() > 1 ? "," : "") + "\"v1.0.0." + std::to_string(group) +
+                            "_" + placement + suffix + "\": 0";
         return body + "}";
     }
     // The first "GameScene", then the scene again in that mode when it is another.

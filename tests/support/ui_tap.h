@@ -44,7 +44,8 @@ inline void TapNode(engine::Engine& engine, engine::Node* n, double frame = kFra
 }
 
 // Taps the node of that name at or below root.
-inline void TapNamed(engine::Engine& engine, engine::Node* root, std::string_view name, double frame = kFrame) {
+inline void TapNamed(engine::Engine& engine, engine::Node* root, std::string_view name,
+                     double frame = kFrame) {
     engine::Node* n = FindNamed(root, name);
     ASSERT_NE(n, nullptr) << "no node \"" << name << "\"";
     TapNode(engine, n, frame);

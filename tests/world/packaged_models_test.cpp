@@ -178,8 +178,9 @@ TEST_F(PackagedRider, TheSpineLeansWithTurnValueOnEveryRiderController) {
 }
 
 TEST_F(PackagedRider, EveryClipLastsAsLongAsTheStateThatPlaysIt) {
-    for (const char* path : {"Animators/Rider/rider_motor", "Animators/Rider/rider_kart", "Animators/Rider/rider_horse",
-                             "Animators/Rider/rider_slide", "Animators/Vehicle/horse"}) {
+    for (const char* path :
+         {"Animators/Rider/rider_motor", "Animators/Rider/rider_kart", "Animators/Rider/rider_horse",
+          "Animators/Rider/rider_slide", "Animators/Vehicle/horse"}) {
         auto data = resources->Load<engine::AnimatorControllerData>(path);
         ASSERT_TRUE(data) << path;
         auto controller = engine::AnimatorController::FromData(*data);
@@ -192,7 +193,8 @@ TEST_F(PackagedRider, EveryClipLastsAsLongAsTheStateThatPlaysIt) {
                 ASSERT_TRUE(model) << motion.clip;
                 const engine::AnimationClip* clip = model->FindClip(motion.clip.substr(colon + 1));
                 ASSERT_TRUE(clip) << motion.clip;
-                EXPECT_NEAR(clip->length, state.length, 1e-4f) << path << " " << state.name << ": " << motion.clip;
+                EXPECT_NEAR(clip->length, state.length, 1e-4f)
+                    << path << " " << state.name << ": " << motion.clip;
             }
         }
     }

@@ -201,7 +201,8 @@ TEST_F(WorldPreview, EachKindOfBossAheadOnItsLevelAndAWalkerAtTheRoadside) {
         for (int y = 0; y < shot->height(); ++y)
             for (int x = 0; x < shot->width(); ++x) {
                 const engine::Color a = shot->GetPixel(x, y), b = without->GetPixel(x, y);
-                changed += std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)}) > 0.1f;
+                changed +=
+                    std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)}) > 0.1f;
             }
         EXPECT_GT(changed, shot->width() * shot->height() / 1000) << "the boss is drawn";
         boss->node()->SetActive(true);

@@ -324,8 +324,10 @@ public:
     // "Effect/flash/flash" under parent, emitting from the surface of parent's mesh.
     static engine::Node* PlayFlash(engine::Node* parent);
     // Particle systems at or below node that simulate in world space simulate in customSimulationSpace.
-    static void TranslateEffectSimulationWorldToCustom(engine::Node* node, engine::Node* customSimulationSpace);
-    // The pointing finger "Spine/finger" under parent, drawn above the rest of the UI; the caller destroys it.
+    static void TranslateEffectSimulationWorldToCustom(engine::Node* node,
+                                                       engine::Node* customSimulationSpace);
+    // The pointing finger "Spine/finger" under parent, drawn above the rest of the UI; the caller destroys
+    // it.
     static engine::Node* ShowFingerHint(engine::Node* parent);
 
     // --- Reports (to the injected GameReports) ---

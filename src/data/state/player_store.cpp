@@ -13,13 +13,16 @@ int sScopeDepth = 0;
 std::vector<engine::KeyValueStore*> sHeldBack;
 }  // namespace
 
-PlayerStore::SaveScope::SaveScope() { ++sScopeDepth; }
+PlayerStore::SaveScope::SaveScope() {
+    ++sScopeDepth;
+}
 
 PlayerStore::SaveScope::~SaveScope() {
     if (--sScopeDepth > 0) return;
     std::vector<engine::KeyValueStore*> held;
     held.swap(sHeldBack);
-    for (engine::KeyValueStore* store : held) store->Save();
+    for (engine::KeyValueStore* store : held)
+        store->Save();
 }
 
 bool PlayerStore::Usable(std::string_view key) const {

@@ -280,7 +280,8 @@ private:
         Entry e(j, at + ": blend");
         std::string parameter;
         const Json* clips = e.Get("clips");
-        if (!j.is_object() || !e.Text("parameter", parameter) || !clips || !clips->is_array() || clips->empty()) {
+        if (!j.is_object() || !e.Text("parameter", parameter) || !clips || !clips->is_array() ||
+            clips->empty()) {
             e.Error("should be {\"parameter\": name, \"clips\": [[threshold, clip], ...]}; left out");
             return;
         }

@@ -208,7 +208,8 @@ void SweptBounds(const btConvexShape& shape, const btTransform& from, const btTr
 // away. Boxes about touching are left to the contact test.
 enum class Overlap { Clear, Unsure, Deep };
 
-Overlap BoxOverlap(const btBoxShape& a, const btTransform& poseA, const btBoxShape& b, const btTransform& poseB) {
+Overlap BoxOverlap(const btBoxShape& a, const btTransform& poseA, const btBoxShape& b,
+                   const btTransform& poseB) {
     constexpr float kClear = 1e-3f;
     const btVector3 ha = a.getHalfExtentsWithMargin(), hb = b.getHalfExtentsWithMargin();
     const btTransform rel = poseA.inverseTimes(poseB);
@@ -266,7 +267,7 @@ btVector3 SupportToward(const btMatrix3x3& axes, const btVector3& centre, const 
         const btVector3 axis = axes.getColumn(k);
         const float along = dir.dot(axis);
         const float c = std::fabs(along) > 1e-4f ? (along > 0.f ? half[k] : -half[k])
-                                                  : std::clamp((toward - centre).dot(axis), -half[k], half[k]);
+                                                 : std::clamp((toward - centre).dot(axis), -half[k], half[k]);
         p += axis * c;
     }
     return p;
@@ -285,9 +286,10 @@ bool SweepBoxes(const btBoxShape& moving, const btTransform& from, const btVecto
         const float len = n.length();
         if (len < 1e-5f) return true;
         n /= len;
-        const float reach = ha[0] * std::fabs(n.dot(ra.getColumn(0))) + ha[1] * std::fabs(n.dot(ra.getColumn(1))) +
-                            ha[2] * std::fabs(n.dot(ra.getColumn(2))) + hb[0] * std::fabs(n.dot(rb.getColumn(0))) +
-                            hb[1] * std::fabs(n.dot(rb.getColumn(1))) + hb[2] * std::fabs(n.dot(rb.getColumn(2)));
+        const float reach =
+            ha[0] * std::fabs(n.dot(ra.getColumn(0))) + ha[1] * std::fabs(n.dot(ra.getColumn(1))) +
+            ha[2] * std::fabs(n.dot(ra.getColumn(2))) + hb[0] * std::fabs(n.dot(rb.getColumn(0))) +
+            hb[1] * std::fabs(n.dot(rb.getColumn(1))) + hb[2] * std::fabs(n.dot(rb.getColumn(2)));
         const float s = n.dot(gap), v = n.dot(dir);
         if (std::fabs(v) < 1e-9f) return std::fabs(s) <= reach;
         float t0 = (s - reach) / v, t1 = (s + reach) / v;
@@ -355,7 +357,8 @@ bool SweepBoxesOf(const ObjectTag& tag, const btBoxShape& box, const btTransform
     bool inside = false;
     auto sweep = [&](const ColliderSlot& cs, int child, const btTransform& pose) {
         BoxSweep hit;
-        if (!SweepBoxes(box, from, dir, length, static_cast<const btBoxShape&>(*cs.shape->shape), pose, hit)) {
+        if (!SweepBoxes(box, from, dir, length, static_cast<const btBoxShape&>(*cs.shape->shape), pose,
+                        hit)) {
             inside = inside || hit.startsInside;
             return;
         }
@@ -676,7 +679,8 @@ std::optional<PhysicsImpl::RayResult> PhysicsImpl::CastShape(const btConvexShape
     broadphase.aabbTest(sweptLo, sweptHi, near);
     std::vector<std::pair<const btCollisionObject*, std::vector<ColliderSlot*>>> atStart;
     std::vector<const btCollisionObject*> covered;
-    const auto* box = shape.getShapeType() == BOX_SHAPE_PROXYTYPE ? static_cast<const btBoxShape*>(&shape) : nullptr;
+    const auto* box =
+        shape.getShapeType() == BOX_SHAPE_PROXYTYPE ? static_cast<const btBoxShape*>(&shape) : nullptr;
     for (const btCollisionObject* object : near.objects) {
         const ObjectTag* tag = TagOf(object);
         OverlapCollect overlap(f);

@@ -2,8 +2,8 @@
 // A web request under way: poll it, subscribe to `completed`, or co_await it. It completes on a
 // later frame than the one that sent it, on the main thread. It fails on a transport error (no
 // connection, time-out, TLS, too many redirects, a reply cut off inside its headers), on a reply
-// longer than the request's maxBytes (a download's partial file is then removed), on a status of 400 or more (status() and body() then hold
-// the server's answer) and when cancelled.
+// longer than the request's maxBytes (a download's partial file is then removed), on a status of 400 or more
+// (status() and body() then hold the server's answer) and when cancelled.
 #include <cstdint>
 #include <filesystem>
 #include <string>

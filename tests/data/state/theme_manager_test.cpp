@@ -1,8 +1,8 @@
 // The campaign: the level to play from the levels finished, across themes and around the ring, the
 // native level value and the stored count as levels are finished and stepped back, the failure
 // counter per level, the theme list by channel, a campaign without levels, and a theme's look.
-#include <climits>
 #include <gtest/gtest.h>
+#include <climits>
 
 #include <string>
 

@@ -373,15 +373,40 @@ TEST_F(Casts, ABoxCastMeetsABoxWhereTheyFirstOverlap) {
     const Vec3 ahead(0, 0, 1), aside(1, 0, 0);
     const Case cases[] = {
         {"face on", {0.5f, 1, 0.8f}, straight, ahead, {0, 0, 6}, {0.6f, 0.8f, 1.8f}, {0, 0, 0}},
-        {"a turned racer grazed by the corner", {0.5f, 10, 0.8f}, straight, ahead, {0.866f, 0, 6},
-         {0.6f, 0.8f, 1.8f}, {0, 5, 0}},
-        {"a racer leaning and turned", {0.5f, 10, 0.8f}, straight, ahead, {0.87f, 0, 6}, {0.6f, 0.8f, 1.8f},
+        {"a turned racer grazed by the corner",
+         {0.5f, 10, 0.8f},
+         straight,
+         ahead,
+         {0.866f, 0, 6},
+         {0.6f, 0.8f, 1.8f},
+         {0, 5, 0}},
+        {"a racer leaning and turned",
+         {0.5f, 10, 0.8f},
+         straight,
+         ahead,
+         {0.87f, 0, 6},
+         {0.6f, 0.8f, 1.8f},
          {0, 4, 12}},
-        {"edge on edge", {0.3f, 0.3f, 0.3f}, math::Euler(0, 0, 45), ahead, {0.5f, 0.1f, 5},
-         {0.5f, 0.5f, 0.5f}, {0, 45, 0}},
-        {"a wall turned a little, met aside", {0.5f, 10, 0.8f}, straight, aside, {6, 0, 0}, {0.4f, 2, 30},
+        {"edge on edge",
+         {0.3f, 0.3f, 0.3f},
+         math::Euler(0, 0, 45),
+         ahead,
+         {0.5f, 0.1f, 5},
+         {0.5f, 0.5f, 0.5f},
+         {0, 45, 0}},
+        {"a wall turned a little, met aside",
+         {0.5f, 10, 0.8f},
+         straight,
+         aside,
+         {6, 0, 0},
+         {0.4f, 2, 30},
          {0, 3, 0}},
-        {"the cast turned", {0.5f, 0.5f, 1.5f}, math::Euler(0, 30, 0), ahead, {0.9f, 0, 5}, {1, 1, 1},
+        {"the cast turned",
+         {0.5f, 0.5f, 1.5f},
+         math::Euler(0, 30, 0),
+         ahead,
+         {0.9f, 0, 5},
+         {1, 1, 1},
          {0, 0, 0}},
     };
     float x = 40.f;
@@ -392,11 +417,14 @@ TEST_F(Casts, ABoxCastMeetsABoxWhereTheyFirstOverlap) {
         Box("target", from + c.at, c.size, 0, math::Euler(c.euler.x, c.euler.y, c.euler.z))
             ->AddComponent<Rigidbody>()
             ->SetKinematic(true);
-        auto hit = world.BoxCast(from, c.half, c.along, c.rot, 12.f, kDefaultQueryMask, QueryTriggers::Ignore);
+        auto hit =
+            world.BoxCast(from, c.half, c.along, c.rot, 12.f, kDefaultQueryMask, QueryTriggers::Ignore);
         ASSERT_TRUE(hit);
         EXPECT_EQ(hit->node->name(), "target");
         auto found = [&](float d) {
-            return !world.OverlapBox(from + c.along * d, c.half, c.rot, kDefaultQueryMask, QueryTriggers::Ignore)
+            return !world
+                        .OverlapBox(from + c.along * d, c.half, c.rot, kDefaultQueryMask,
+                                    QueryTriggers::Ignore)
                         .empty();
         };
         EXPECT_FALSE(found(hit->distance - 0.005f)) << "at " << hit->distance;
@@ -457,7 +485,9 @@ TEST_F(Casts, CastsFindWhatOnlyTheirSweepReaches) {
         // Clear of the start box only along the turned box's own face, and met at once ahead.
         {"a turned box beside the box's corner", false, Vec3(0.5f), straight,
          [](Engine& e, float x) {
-             testsupport::Box(e, "target", {x + 1, 1, 1}, Vec3(1.f))->transform().SetRotation(math::Euler(0, 45, 0));
+             testsupport::Box(e, "target", {x + 1, 1, 1}, Vec3(1.f))
+                 ->transform()
+                 .SetRotation(math::Euler(0, 45, 0));
          },
          "target", 0.293f},
         {"a trigger ahead, triggers seen", false, Vec3(0.1f), straight,
@@ -511,7 +541,8 @@ TEST_F(Casts, ABoxCastBesideASceneryCornerHitsOnlyWhenMovingIn) {
         SCOPED_TRACE(c.what);
         Node* post = Box("post", {x, 1, 0}, Vec3(1.f), kDefault);
         post->GetComponent<BoxCollider>()->SetTrigger(c.trigger);
-        // The cast's corner 1.5 cm inside the post's vertical edge at (x + 0.5, z 0.5), 2 cm off it diagonally.
+        // The cast's corner 1.5 cm inside the post's vertical edge at (x + 0.5, z 0.5), 2 cm off it
+        // diagonally.
         const Vec3 from(x + 0.5f - 0.015f + 0.3f, 1, 0.5f - 0.015f + 0.3f);
         const Vec3 away = math::Normalized(Vec3(1, 0, 1));
         for (const Vec3& dir : {away, Vec3(1, 0, 0), Vec3(0, 0, 1)}) {
