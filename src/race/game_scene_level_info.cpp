@@ -122,6 +122,13 @@ void GameSceneLevelInfo::SetType(LevelType type, GameScene::SceneMode sceneMode)
             } else if (type == LevelType::normal) {
                 ThemeManager* themes = ThemeManager::Instance();
                 SetText(cclevelIndex_Text.get(), std::to_string((themes ? themes->playTimes : 0) + 1));
+                // The place rides at the bar's other end, facing the level number: below the bar it
+                // lay on the revive offer's title.
+                if (engine::Node* place = ccdescription_Text.node())
+                    if (auto* rect = place->GetComponent<engine::RectTransform>()) {
+                        rect->SetAnchoredPosition(engine::Vec2(262.f, -84.f));
+                        rect->SetSizeDelta(engine::Vec2(110.f, 48.f));
+                    }
             }
             InitThemeLevelInfo();
             return;

@@ -115,6 +115,15 @@ TEST_P(ReviveOfferShot, TheOfferOverTheFrozenRace) {
     EXPECT_GT(Count(shot, ScreenRect(panel->cctitle_Text->node()),
                     [](Color c) { return c.r > 0.75f && c.g < 0.45f && c.b < 0.4f; }),
               150);
+    // The level bar's place stays clear of the title the offer lays over the race.
+    Node* place = scene->mLevelInfo->ccdescription_Text.node();
+    ASSERT_NE(place, nullptr);
+    const Rect p = ScreenRect(place), t = ScreenRect(panel->cctitle_Text->node());
+    if (place->activeInHierarchy() && !place->GetComponent<Text>()->text().empty()) {
+        EXPECT_TRUE(p.x + p.width <= t.x || t.x + t.width <= p.x || p.y + p.height <= t.y ||
+                    t.y + t.height <= p.y)
+            << "the place lies on the title";
+    }
     // Light letters of "nothanks" on the dimmed race only where one may decline.
     const int light = Count(shot, ScreenRect(panel->ccnothanks_Text.node()),
                             [](Color c) { return c.r > 0.8f && c.g > 0.8f && c.b > 0.85f; });
