@@ -43,7 +43,7 @@ struct ImageSink {
 
 std::shared_ptr<Texture> DecodeBytes(std::string_view data, const std::string& file, int index) {
     const bool png = data.size() >= 8 && std::memcmp(data.data(), "\x89PNG", 4) == 0;
-    return Texture::Decode(data, file + ": image " + std::to_string(index) + (png ? ".png" : ".jpg"));
+    return Texture::DecodeOnRead(data, file + ": image " + std::to_string(index) + (png ? ".png" : ".jpg"));
 }
 
 // Images go through the engine's own decoder; the texture is kept by image index. The parser hands an

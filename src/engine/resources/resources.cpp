@@ -185,7 +185,7 @@ std::shared_ptr<Asset> Resources::Decode(AssetKind kind, const std::string& path
             if (parse(doc)) asset = Prefab::FromJson(doc, file, true);
             break;
         case AssetKind::Texture:
-            asset = Texture::Decode(bytes, file);
+            asset = Texture::DecodeOnRead(bytes, file);
             break;
         case AssetKind::Sprite:
             break;  // made from the texture by LoadAsset

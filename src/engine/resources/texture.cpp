@@ -23,10 +23,19 @@ Texture::Texture(int width, int height, std::vector<uint8_t> rgba)
 Texture::Texture(int width, int height, GpuOnly)
     : width_(width > 0 ? width : 0), height_(height > 0 ? height : 0), readable_(false) {}
 
+Texture::Texture(int width, int height, std::shared_ptr<const Encoded> encoded)
+    : width_(width), height_(height), encoded_(std::move(encoded)), decoded_(false) {}
+
+void Texture::DropPixels() {
+    if (!encoded_ || !decoded_) return;
+    std::vector<uint8_t>().swap(pixels_);
+    decoded_ = false;
+}
+
 Color Texture::GetPixel(int x, int y) const {
     if (!readable_ || x < 0 || y < 0 || x >= width_ || y >= height_) return Color::Clear();
     const uint8_t* p =
-        &pixels_[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4u];
+        &pixels()[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4u];
     return Color(p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f);
 }
 
@@ -132,11 +141,27 @@ std::optional<ImageSize> JpegSize(std::string_view b) {
     return std::nullopt;
 }
 
-}  // namespace
-
-namespace {
-std::shared_ptr<Texture> DecodeAs(std::string_view bytes, const std::string& where, ImageFormat format);
+// A PNG that PlainRgba8 accepted, `width` by `height` by its header, straight into RGBA pixels with no
+// surface and no converted copy beside them; false with `why` when it does not decode.
+bool DecodePlainPng(std::string_view bytes, uint32_t width, uint32_t height, std::vector<uint8_t>& pixels,
+                    std::string& why) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+        image.format = PNG_FORMAT_RGBA;
+        if (image.width == width && image.height == height) {
+            pixels.assign(PNG_IMAGE_SIZE(image), 0);
+            if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return true;
+        }
+    }
+    why = image.message[0] ? image.message : "the image does not match its header";
+    png_image_free(&image);
+    return false;
 }
+
+std::shared_ptr<Texture> DecodeAs(std::string_view bytes, const std::string& where, ImageFormat format);
+
+}  // namespace
 
 std::shared_ptr<Texture> Texture::Decode(std::string_view bytes, const std::string& where) {
     if (FormatOfName(where) == ImageFormat::None && !bytes.empty() && bytes.size() <= size_t(INT32_MAX)) {
@@ -147,6 +172,29 @@ std::shared_ptr<Texture> Texture::Decode(std::string_view bytes, const std::stri
     // Only the formats we ship, and only under their own name: the library would sniff any of a dozen
     // formats, and a few bytes posing as one can ask it for gigabytes.
     return DecodeAs(bytes, where, FormatOfName(where));
+}
+
+std::shared_ptr<Texture> Texture::DecodeOnRead(std::string_view bytes, const std::string& where) {
+    const std::optional<ImageSize> size = PngSize(bytes);
+    // Anything else, and any fault its header shows, is decoded now and refused with its error line.
+    if (FormatOfName(where) != ImageFormat::Png || bytes.size() > size_t(INT32_MAX) || !size ||
+        size->width == 0 || size->height == 0 || size->width > kMaxImageSide ||
+        size->height > kMaxImageSide || !PlainRgba8(bytes))
+        return Decode(bytes, where);
+    return std::shared_ptr<Texture>(
+        new Texture(int(size->width), int(size->height),
+                    std::make_shared<const Encoded>(Encoded{std::string(bytes), where})));
+}
+
+void Texture::DecodeNow() const {
+    decoded_ = true;
+    if (!encoded_) return;
+    std::string why;
+    if (!DecodePlainPng(encoded_->bytes, uint32_t(width_), uint32_t(height_), pixels_, why)) {
+        LOG_ERROR("resources") << "cannot decode image '" << encoded_->where << "': " << why
+                               << "; it reads as transparent black";
+        pixels_.assign(size_t(width_) * size_t(height_) * 4u, 0);
+    }
 }
 
 PictureKind SniffPicture(std::string_view bytes) {
@@ -191,21 +239,11 @@ std::shared_ptr<Texture> DecodeAs(std::string_view bytes, const std::string& whe
                       std::to_string(Texture::kMaxImageSide) + " pixels a side");
 
     if (format == ImageFormat::Png && PlainRgba8(bytes)) {
-        // The usual case (every atlas page): decoded straight into the texture's own pixels, with no
-        // surface and no converted copy beside it.
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
-            image.format = PNG_FORMAT_RGBA;
-            if (image.width == size->width && image.height == size->height) {
-                std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-                if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-                    return std::make_shared<Texture>(int(image.width), int(image.height), std::move(pixels));
-            }
-        }
-        const std::string why = image.message[0] ? image.message : "the image does not match its header";
-        png_image_free(&image);
-        return refuse(why);
+        // The usual case (every atlas page).
+        std::vector<uint8_t> pixels;
+        std::string why;
+        if (!DecodePlainPng(bytes, size->width, size->height, pixels, why)) return refuse(why);
+        return std::make_shared<Texture>(int(size->width), int(size->height), std::move(pixels));
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* loaded = !rw                          ? nullptr

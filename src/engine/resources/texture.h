@@ -2,6 +2,10 @@
 // Decoded images kept on the CPU: size and RGBA pixels, rows from the top. The renderer uploads them;
 // tests read them back. A sprite is a rectangle of a texture with a pivot. Render textures are textures
 // too, but live on the GPU only and have no pixels here.
+//
+// A texture loaded from a packaged PNG keeps the file's bytes and decodes its pixels when they are
+// first read: the UI atlas alone is 16 MiB of pixels that a headless run never reads, and that a window
+// needs only until they are on the GPU. Textures are read on the main thread.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,7 +29,11 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
-    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    // Decodes the pixels of a texture loaded by DecodeOnRead the first time; valid until DropPixels.
+    const std::vector<uint8_t>& pixels() const {
+        if (!decoded_) DecodeNow();
+        return pixels_;
+    }
     // False for textures that live on the GPU only (render textures).
     bool isReadable() const { return readable_; }
     // Transparent black outside the image.
@@ -43,15 +51,32 @@ public:
     // are more than kMaxImageSide pixels a side.
     static std::shared_ptr<Texture> Decode(std::string_view bytes, const std::string& where);
     static constexpr uint32_t kMaxImageSide = 8192;
+    // As Decode, but a plain 8-bit RGBA PNG (every packaged one) is checked by its header here and
+    // decodes when its pixels are first read. Pixels that do not decode then read as transparent
+    // black, with a log line naming `where`.
+    static std::shared_ptr<Texture> DecodeOnRead(std::string_view bytes, const std::string& where);
+    // Frees the pixels of a texture that can decode them again (one from DecodeOnRead), as the renderer
+    // does once they are on the GPU; the next read decodes them anew. Other textures keep theirs.
+    void DropPixels();
+    bool hasPixelsInMemory() const { return decoded_; }
 
 protected:
     struct GpuOnly {};
     Texture(int width, int height, GpuOnly);
 
 private:
+    struct Encoded {
+        std::string bytes, where;
+    };
+    Texture(int width, int height, std::shared_ptr<const Encoded> encoded);
+    void DecodeNow() const;
+
     int width_;
     int height_;
-    std::vector<uint8_t> pixels_;
+    mutable std::vector<uint8_t> pixels_;
+    // The file the pixels decode from, for a texture from DecodeOnRead.
+    std::shared_ptr<const Encoded> encoded_;
+    mutable bool decoded_ = true;
     bool readable_ = true;
 };
 

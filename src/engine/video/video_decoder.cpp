@@ -7,16 +7,7 @@
 #include <mutex>
 
 #include "engine/resources/texture.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/error.h>
-#include <libavutil/log.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
+#include "engine/video/av_library.h"
 
 namespace engine {
 
@@ -38,15 +29,17 @@ int64_t SteadyNanos() {
         .count();
 }
 
-std::string AvError(int code) {
+std::string AvError(const AvLibrary& av, int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    av.av_strerror(code, text, sizeof text);
     return text;
 }
 
 }  // namespace
 
 struct VideoDecoder::Ff {
+    // Set, with the packet and the frame, once the libraries are open.
+    const AvLibrary* av = nullptr;
     AVFormatContext* format = nullptr;
     AVCodecContext* video = nullptr;
     int videoStream = -1;
@@ -60,26 +53,25 @@ struct VideoDecoder::Ff {
     };
     std::vector<Track> sound;
     SwsContext* scaler = nullptr;
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
 
     ~Ff() {
+        if (!av) return;
+        const AvLibrary& av = *this->av;
         for (Track& t : sound) {
-            avcodec_free_context(&t.codec);
-            swr_free(&t.resampler);
+            av.avcodec_free_context(&t.codec);
+            av.swr_free(&t.resampler);
         }
-        avcodec_free_context(&video);
-        sws_freeContext(scaler);
-        av_packet_free(&packet);
-        av_frame_free(&frame);
-        if (format) avformat_close_input(&format);
+        av.avcodec_free_context(&video);
+        av.sws_freeContext(scaler);
+        av.av_packet_free(&packet);
+        av.av_frame_free(&frame);
+        if (format) av.avformat_close_input(&format);
     }
 };
 
 VideoDecoder::VideoDecoder(std::string path) : ff_(std::make_unique<Ff>()), path_(std::move(path)) {
-    // Our one error line says what went wrong; the libraries' own chatter about a broken file would not.
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
     worker_ = std::thread([this] { Run(); });
 }
 
@@ -169,37 +161,46 @@ bool VideoDecoder::Open(std::string& error) {
         return false;
     }
     Ff& ff = *ff_;
-    ff.format = avformat_alloc_context();
-    if (!ff.format) {
+    // Opened here, on the worker: the first video's loading of the libraries holds up no frame.
+    std::string missing;
+    if (!(ff.av = AvLibrary::Open(missing))) {
+        error = "the video libraries did not load (" + missing + ")";
+        return false;
+    }
+    const AvLibrary& av = *ff.av;
+    ff.packet = av.av_packet_alloc();
+    ff.frame = av.av_frame_alloc();
+    ff.format = av.avformat_alloc_context();
+    if (!ff.packet || !ff.frame || !ff.format) {
         error = "out of memory";
         return false;
     }
     ff.format->interrupt_callback.callback = &VideoDecoder::Interrupted;
     ff.format->interrupt_callback.opaque = this;
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "probesize", "1048576", 0);
-    av_dict_set(&options, "formatprobesize", "1048576", 0);
-    av_dict_set(&options, "analyzeduration", "3000000", 0);
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    av_dict_set(&options, "format_whitelist", kContainers, 0);
-    av_dict_set(&options, "codec_whitelist", kCodecs, 0);
-    av_dict_set(&options, "max_streams", "32", 0);
+    av.av_dict_set(&options, "probesize", "1048576", 0);
+    av.av_dict_set(&options, "formatprobesize", "1048576", 0);
+    av.av_dict_set(&options, "analyzeduration", "3000000", 0);
+    av.av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av.av_dict_set(&options, "format_whitelist", kContainers, 0);
+    av.av_dict_set(&options, "codec_whitelist", kCodecs, 0);
+    av.av_dict_set(&options, "max_streams", "32", 0);
     deadline_ = SteadyNanos() + int64_t(kOpenSeconds * 1e9);
     const std::string url = "file:" + path_;
-    int r = avformat_open_input(&ff.format, url.c_str(), nullptr, &options);
-    av_dict_free(&options);
+    int r = av.avformat_open_input(&ff.format, url.c_str(), nullptr, &options);
+    av.av_dict_free(&options);
     if (r < 0) {
         ff.format = nullptr;  // freed by the failed open
-        error = "not a video the game plays (" + AvError(r) + ")";
+        error = "not a video the game plays (" + AvError(av, r) + ")";
         return false;
     }
     deadline_ = SteadyNanos() + int64_t(kOpenSeconds * 1e9);
-    if ((r = avformat_find_stream_info(ff.format, nullptr)) < 0) {
-        error = "its streams cannot be read (" + AvError(r) + ")";
+    if ((r = av.avformat_find_stream_info(ff.format, nullptr)) < 0) {
+        error = "its streams cannot be read (" + AvError(av, r) + ")";
         return false;
     }
     const AVCodec* codec = nullptr;
-    ff.videoStream = av_find_best_stream(ff.format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    ff.videoStream = av.av_find_best_stream(ff.format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     if (ff.videoStream < 0 || !codec) {
         error =
             ff.videoStream == AVERROR_DECODER_NOT_FOUND ? "no decoder for its pictures" : "no picture stream";
@@ -212,14 +213,14 @@ bool VideoDecoder::Open(std::string& error) {
                 " (at most " + std::to_string(kMaxSide) + " a side)";
         return false;
     }
-    ff.video = avcodec_alloc_context3(codec);
-    if (!ff.video || avcodec_parameters_to_context(ff.video, par) < 0) {
+    ff.video = av.avcodec_alloc_context3(codec);
+    if (!ff.video || av.avcodec_parameters_to_context(ff.video, par) < 0) {
         error = "out of memory";
         return false;
     }
     ff.video->thread_count = 1;
-    if ((r = avcodec_open2(ff.video, codec, nullptr)) < 0) {
-        error = "its pictures do not decode (" + AvError(r) + ")";
+    if ((r = av.avcodec_open2(ff.video, codec, nullptr)) < 0) {
+        error = "its pictures do not decode (" + AvError(av, r) + ")";
         return false;
     }
 
@@ -236,7 +237,7 @@ bool VideoDecoder::Open(std::string& error) {
         error = "longer than " + std::to_string(int(kMaxSeconds)) + " s";
         return false;
     }
-    const AVRational rate = av_guess_frame_rate(ff.format, stream, nullptr);
+    const AVRational rate = av.av_guess_frame_rate(ff.format, stream, nullptr);
     info_.length = length;
     info_.frameRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 30.0;
     info_.width = par->width;
@@ -252,76 +253,77 @@ bool VideoDecoder::Open(std::string& error) {
         // A track that cannot be decoded stays in the list, silent, so the tracks keep their numbers.
         Ff::Track& t = ff.sound.emplace_back();
         t.stream = int(i);
-        const AVCodec* decoder = avcodec_find_decoder(s->codecpar->codec_id);
+        const AVCodec* decoder = av.avcodec_find_decoder(s->codecpar->codec_id);
         const int rateHz = s->codecpar->sample_rate;
         if (!decoder || rateHz < 8000 || rateHz > 192000) continue;
-        t.codec = avcodec_alloc_context3(decoder);
-        if (!t.codec || avcodec_parameters_to_context(t.codec, s->codecpar) < 0 ||
-            avcodec_open2(t.codec, decoder, nullptr) < 0) {
-            avcodec_free_context(&t.codec);
+        t.codec = av.avcodec_alloc_context3(decoder);
+        if (!t.codec || av.avcodec_parameters_to_context(t.codec, s->codecpar) < 0 ||
+            av.avcodec_open2(t.codec, decoder, nullptr) < 0) {
+            av.avcodec_free_context(&t.codec);
             continue;
         }
         AVChannelLayout in{};
         if (t.codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC ||
-            av_channel_layout_check(&t.codec->ch_layout) == 0)
-            av_channel_layout_default(&in, std::max(1, t.codec->ch_layout.nb_channels));
+            av.av_channel_layout_check(&t.codec->ch_layout) == 0)
+            av.av_channel_layout_default(&in, std::max(1, t.codec->ch_layout.nb_channels));
         else
-            av_channel_layout_copy(&in, &t.codec->ch_layout);
+            av.av_channel_layout_copy(&in, &t.codec->ch_layout);
         t.channels = in.nb_channels == 1 ? 1 : 2;
         t.frequency = t.codec->sample_rate;
         AVChannelLayout out{};
-        av_channel_layout_default(&out, t.channels);
-        if (swr_alloc_set_opts2(&t.resampler, &out, AV_SAMPLE_FMT_S16, t.frequency, &in, t.codec->sample_fmt,
-                                t.codec->sample_rate, 0, nullptr) < 0 ||
-            swr_init(t.resampler) < 0) {
-            swr_free(&t.resampler);
-            avcodec_free_context(&t.codec);
+        av.av_channel_layout_default(&out, t.channels);
+        if (av.swr_alloc_set_opts2(&t.resampler, &out, AV_SAMPLE_FMT_S16, t.frequency, &in,
+                                   t.codec->sample_fmt, t.codec->sample_rate, 0, nullptr) < 0 ||
+            av.swr_init(t.resampler) < 0) {
+            av.swr_free(&t.resampler);
+            av.avcodec_free_context(&t.codec);
         }
-        av_channel_layout_uninit(&in);
-        av_channel_layout_uninit(&out);
+        av.av_channel_layout_uninit(&in);
+        av.av_channel_layout_uninit(&out);
     }
     return true;
 }
 
 bool VideoDecoder::DecodeSounds(std::string& error) {
     Ff& ff = *ff_;
+    const AvLibrary& av = *ff.av;
     bool any = false;
     for (const Ff::Track& t : ff.sound)
         any = any || t.codec;
     if (any) {
-        auto drain = [&ff](Ff::Track& t) {
-            while (avcodec_receive_frame(t.codec, ff.frame) == 0) {
+        auto drain = [&ff, &av](Ff::Track& t) {
+            while (av.avcodec_receive_frame(t.codec, ff.frame) == 0) {
                 const size_t cap = size_t(kMaxSoundSeconds * t.frequency) * size_t(t.channels);
                 const int room =
                     int(std::min<size_t>((cap - std::min(cap, t.samples.size())) / size_t(t.channels),
-                                         size_t(swr_get_out_samples(t.resampler, ff.frame->nb_samples))));
+                                         size_t(av.swr_get_out_samples(t.resampler, ff.frame->nb_samples))));
                 if (room <= 0) {
                     t.full = true;
-                    av_frame_unref(ff.frame);
+                    av.av_frame_unref(ff.frame);
                     continue;
                 }
                 const size_t at = t.samples.size();
                 t.samples.resize(at + size_t(room) * size_t(t.channels));
                 uint8_t* out[1] = {reinterpret_cast<uint8_t*>(t.samples.data() + at)};
-                const int got =
-                    swr_convert(t.resampler, out, room, const_cast<const uint8_t**>(ff.frame->extended_data),
-                                ff.frame->nb_samples);
+                const int got = av.swr_convert(t.resampler, out, room,
+                                               const_cast<const uint8_t**>(ff.frame->extended_data),
+                                               ff.frame->nb_samples);
                 t.samples.resize(at + size_t(std::max(got, 0)) * size_t(t.channels));
-                av_frame_unref(ff.frame);
+                av.av_frame_unref(ff.frame);
             }
         };
         int bad = 0;
         for (;;) {
             if (stopping_) return false;
             deadline_ = SteadyNanos() + int64_t(kReadSeconds * 1e9);
-            const int r = av_read_frame(ff.format, ff.packet);
+            const int r = av.av_read_frame(ff.format, ff.packet);
             if (r == AVERROR_EXIT && stopping_) return false;
             if (r < 0) break;  // the end, or as far as a damaged file goes
             for (Ff::Track& t : ff.sound) {
                 if (t.stream != ff.packet->stream_index || !t.codec || t.full) continue;
-                if (avcodec_send_packet(t.codec, ff.packet) < 0) {
+                if (av.avcodec_send_packet(t.codec, ff.packet) < 0) {
                     if (++bad > kBadPackets) {
-                        av_packet_unref(ff.packet);
+                        av.av_packet_unref(ff.packet);
                         error = "its sound does not decode";
                         return false;
                     }
@@ -330,11 +332,11 @@ bool VideoDecoder::DecodeSounds(std::string& error) {
                 }
                 drain(t);
             }
-            av_packet_unref(ff.packet);
+            av.av_packet_unref(ff.packet);
         }
         for (Ff::Track& t : ff.sound) {
             if (!t.codec) continue;
-            avcodec_send_packet(t.codec, nullptr);
+            av.avcodec_send_packet(t.codec, nullptr);
             drain(t);
         }
         if (!Rewind(error)) return false;
@@ -351,14 +353,15 @@ bool VideoDecoder::DecodeSounds(std::string& error) {
 
 bool VideoDecoder::Rewind(std::string& error) {
     Ff& ff = *ff_;
+    const AvLibrary& av = *ff.av;
     deadline_ = SteadyNanos() + int64_t(kReadSeconds * 1e9);
     const int64_t start = ff.format->start_time != AV_NOPTS_VALUE ? ff.format->start_time : 0;
-    const int r = av_seek_frame(ff.format, -1, start, AVSEEK_FLAG_BACKWARD);
+    const int r = av.av_seek_frame(ff.format, -1, start, AVSEEK_FLAG_BACKWARD);
     if (r < 0) {
-        error = "cannot go back to its start (" + AvError(r) + ")";
+        error = "cannot go back to its start (" + AvError(av, r) + ")";
         return false;
     }
-    avcodec_flush_buffers(ff.video);
+    av.avcodec_flush_buffers(ff.video);
     return true;
 }
 
@@ -373,6 +376,7 @@ bool VideoDecoder::Push(Frame frame) {
 
 bool VideoDecoder::DecodePictures(std::string& error) {
     Ff& ff = *ff_;
+    const AvLibrary& av = *ff.av;
     AVStream* stream = ff.format->streams[ff.videoStream];
     const double timeBase = av_q2d(stream->time_base);
     const int64_t first = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
@@ -380,32 +384,32 @@ bool VideoDecoder::DecodePictures(std::string& error) {
         int pictures = 0, bad = 0, withoutPicture = 0;
         // False: stop (asked to, or broken).
         auto receive = [&]() -> bool {
-            while (avcodec_receive_frame(ff.video, ff.frame) == 0) {
+            while (av.avcodec_receive_frame(ff.video, ff.frame) == 0) {
                 AVFrame* f = ff.frame;
                 if (f->width <= 0 || f->height <= 0 || f->width > kMaxSide || f->height > kMaxSide) {
-                    av_frame_unref(f);
+                    av.av_frame_unref(f);
                     error = "a picture of " + std::to_string(f->width) + "x" + std::to_string(f->height);
                     return false;
                 }
-                ff.scaler =
-                    sws_getCachedContext(ff.scaler, f->width, f->height, AVPixelFormat(f->format), f->width,
-                                         f->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                ff.scaler = av.sws_getCachedContext(ff.scaler, f->width, f->height, AVPixelFormat(f->format),
+                                                    f->width, f->height, AV_PIX_FMT_RGBA, SWS_BILINEAR,
+                                                    nullptr, nullptr, nullptr);
                 if (!ff.scaler) {
-                    av_frame_unref(f);
+                    av.av_frame_unref(f);
                     error = "its pictures cannot be converted";
                     return false;
                 }
                 std::vector<uint8_t> rgba(size_t(f->width) * size_t(f->height) * 4);
                 uint8_t* planes[1] = {rgba.data()};
                 const int strides[1] = {f->width * 4};
-                sws_scale(ff.scaler, f->data, f->linesize, 0, f->height, planes, strides);
+                av.sws_scale(ff.scaler, f->data, f->linesize, 0, f->height, planes, strides);
                 const int64_t ts = f->best_effort_timestamp;
                 const double t =
                     ts != AV_NOPTS_VALUE ? double(ts - first) * timeBase : double(pictures) / info_.frameRate;
                 auto picture = std::make_shared<Texture>(f->width, f->height, std::move(rgba));
                 picture->wrapMode = TextureWrapMode::Clamp;  // no bleed of the far edge into the near one
                 Frame out{pass, std::max(0.0, t), std::move(picture)};
-                av_frame_unref(f);
+                av.av_frame_unref(f);
                 ++pictures;
                 withoutPicture = 0;
                 if (!Push(std::move(out))) return false;
@@ -415,15 +419,15 @@ bool VideoDecoder::DecodePictures(std::string& error) {
         for (;;) {
             if (stopping_) return false;
             deadline_ = SteadyNanos() + int64_t(kReadSeconds * 1e9);
-            const int r = av_read_frame(ff.format, ff.packet);
+            const int r = av.av_read_frame(ff.format, ff.packet);
             if (r == AVERROR_EXIT && stopping_) return false;
             if (r < 0) break;
             if (ff.packet->stream_index != ff.videoStream) {
-                av_packet_unref(ff.packet);
+                av.av_packet_unref(ff.packet);
                 continue;
             }
-            const int sent = avcodec_send_packet(ff.video, ff.packet);
-            av_packet_unref(ff.packet);
+            const int sent = av.avcodec_send_packet(ff.video, ff.packet);
+            av.av_packet_unref(ff.packet);
             if (sent < 0 && sent != AVERROR(EAGAIN)) {
                 if (++bad > kBadPackets) {
                     error = "its pictures do not decode";
@@ -438,7 +442,7 @@ bool VideoDecoder::DecodePictures(std::string& error) {
                 return false;
             }
         }
-        avcodec_send_packet(ff.video, nullptr);
+        av.avcodec_send_packet(ff.video, nullptr);
         if (!receive()) return false;
         if (pictures == 0) {
             error = "no picture decodes";

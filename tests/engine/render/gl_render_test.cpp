@@ -201,6 +201,32 @@ TEST_F(GlRender, TexturesAreTheRightWayUpAndSkyAndFogColourTheFar) {
     EXPECT_GT(below.b, below.g + 0.2f) << "turning to the ground below the horizon";
 }
 
+// Once a packaged picture is on the GPU its pixels leave memory; it still draws, and still reads back.
+TEST_F(GlRender, APackagedPictureDropsItsPixelsOnceUploadedAndStillDrawsAndReads) {
+    const uint32_t corners[2][2] = {{0xFF0000FFu, 0x00FF00FFu}, {0x0000FFFFu, 0xFFFFFFFFu}};
+    content.WriteImage("Textures/corners.png", 2, 2, [&](int x, int y) { return corners[y][x]; });
+    auto tex = res->Load<Texture>("Textures/corners");
+    ASSERT_NE(tex, nullptr);
+    tex->bilinear = false;
+    MakeCamera(Vec3(0, 0, -5), Color(0, 0, 0));
+    Quad("picture", Vec3(0, 0, 0), Vec3(2, 2, 1), "Unlit/Texture", Color(1, 1, 1))
+        ->material()
+        .SetTexture("_MainTex", tex);
+    Camera* cam = Camera::Main(*engine);
+    for (int frame = 0; frame < 2; ++frame) {
+        auto shot = Frame();
+        ASSERT_NE(shot, nullptr);
+        auto px = [&](Vec3 w) {
+            Vec3 s = cam->WorldToScreenPoint(w);
+            return At(shot, int(s.x), int(s.y));
+        };
+        EXPECT_TRUE(Near(px(Vec3(-0.5f, 0.5f, 0)), Color(1, 0, 0))) << "frame " << frame;
+        EXPECT_TRUE(Near(px(Vec3(0.5f, -0.5f, 0)), Color(1, 1, 1))) << "frame " << frame;
+        EXPECT_FALSE(tex->hasPixelsInMemory()) << "frame " << frame;
+    }
+    EXPECT_EQ(tex->GetPixel(1, 0), Color(0, 1, 0, 1)) << "read back from the file's bytes";
+}
+
 TEST_F(GlRender, RenderTexturesCamerasIntoThemAndImmediateDrawing) {
     auto rt = std::make_shared<RenderTexture>(64, 64, 24);
     Camera* cam = MakeCamera(Vec3(0, 0, -5), Color(0, 1, 0));

@@ -13,6 +13,7 @@
 #include "engine/resources/sprite_atlas.h"
 #include "engine/resources/text_asset.h"
 #include "engine/resources/texture.h"
+#include "engine/services/files.h"
 #include "support/engine_fixture.h"
 #include "support/temp_content.h"
 
@@ -176,6 +177,44 @@ TEST_F(ResourcesTest, ImagesDecodeToSizeAndPixels) {
     LogCapture log;
     EXPECT_EQ(res->Load<Texture>("Textures/broken"), nullptr);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "broken.png"));
+}
+
+// A packaged PNG is checked by its header when it loads and decoded when its pixels are first read:
+// the UI atlas is 16 MiB of pixels that a headless race never reads.
+TEST_F(ResourcesTest, PackagedPicturesDecodeWhenFirstReadAndAgainOnceDropped) {
+    auto checker = [](int x, int y) { return (x + y) % 2 ? 0xFF000080u : 0x00FF00FFu; };
+    content.WriteImage("Textures/checker.png", 3, 2, checker);
+    const std::string file = (content.root() / "Textures/checker.png").string();
+    const std::string bytes = *Files::ReadAll(file);
+    auto eager = Texture::Decode(bytes, file);
+    ASSERT_TRUE(eager);
+
+    auto png = res->Load<Texture>("Textures/checker");
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->width(), 3);
+    EXPECT_EQ(png->height(), 2);
+    EXPECT_FALSE(png->hasPixelsInMemory()) << "nothing has read it yet";
+    EXPECT_EQ(png->pixels(), eager->pixels());
+    EXPECT_TRUE(png->hasPixelsInMemory());
+    png->DropPixels();
+    EXPECT_FALSE(png->hasPixelsInMemory());
+    EXPECT_EQ(png->GetPixel(1, 0), Color(1, 0, 0, 128 / 255.f)) << "decoded again from the file's bytes";
+    EXPECT_EQ(png->pixels(), eager->pixels());
+
+    // Pixels made in memory have nothing to decode from, so they stay.
+    eager->DropPixels();
+    EXPECT_TRUE(eager->hasPixelsInMemory());
+    EXPECT_EQ(eager->GetPixel(0, 0), Color(0, 1, 0, 1));
+
+    // A whole header over a stream cut short: it loads at its size, and its first read says what broke.
+    content.Write("Textures/cut.png", bytes.substr(0, bytes.size() - 20));
+    auto cut = res->Load<Texture>("Textures/cut");
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->width(), 3);
+    LogCapture log;
+    EXPECT_EQ(cut->GetPixel(0, 0), Color::Clear());
+    EXPECT_EQ(cut->pixels().size(), 3u * 2u * 4u);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "cut.png"));
 }
 
 TEST_F(ResourcesTest, AtlasGivesSpritesByNameAndLeavesOutBadEntries) {

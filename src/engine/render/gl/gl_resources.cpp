@@ -180,12 +180,14 @@ GLuint GlResources::TextureFor(const std::shared_ptr<Texture>& texture, bool* mi
     // Our pixels start at the top row; GL's start at the bottom.
     const int w = texture->width(), h = texture->height();
     const size_t row = size_t(w) * 4;
-    std::vector<uint8_t> flipped(texture->pixels().size());
+    const std::vector<uint8_t>& pixels = texture->pixels();
+    std::vector<uint8_t> flipped(pixels.size());
     for (int y = 0; y < h; ++y)
-        std::copy_n(texture->pixels().data() + size_t(h - 1 - y) * row, row,
-                    flipped.data() + size_t(y) * row);
+        std::copy_n(pixels.data() + size_t(h - 1 - y) * row, row, flipped.data() + size_t(y) * row);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    // On the GPU now; a packaged picture that someone reads later decodes again from its file's bytes.
+    texture->DropPixels();
     e.mipmaps = w > 1 || h > 1;
     if (e.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
     if (mipmaps) *mipmaps = e.mipmaps;
