@@ -2,8 +2,9 @@
 // drag hint, the gear and the shield) and a later one's with every side button, the upgrade strip's
 // place and the gift box landed. A few pixels are checked; the pictures go to $MC_SCREENSHOT_HOME_DIR
 // (default the working folder) as home_first_level.png, home_later_level.png (and
-// falling_home_later_level.png with the box on its way down), and home_later_level_tall.png from a taller
-// window. On the display when there is one (ctest runs it once more under Xvfb), else SDL's offscreen driver.
+// falling_home_later_level.png with the box on its way down), home_later_level_tall.png from a taller
+// window and home_later_level_wide.png from a wider one. On the display when there is one (ctest runs it
+// once more under Xvfb), else SDL's offscreen driver.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -81,6 +82,19 @@ protected:
 TEST_F(HomePageTallShot, ALaterLevelOnATallerScreen) {
     if (window->drawableSize().y < 1100.f) GTEST_SKIP() << "this process's window is not the tall one";
     ShootLaterLevel("home_later_level_tall.png");
+}
+
+// A wider screen, as a tablet's: the same page in a window of its own.
+class HomePageWideShot : public HomePageShot {
+protected:
+    static void SetUpTestSuite() {
+        window = testsupport::SharedGlWindow(768, 1024, testsupport::GlSurface::DisplayFirst, why);
+    }
+};
+
+TEST_F(HomePageWideShot, ALaterLevelOnAWiderScreen) {
+    if (window->drawableSize().x < 700.f) GTEST_SKIP() << "this process's window is not the wide one";
+    ShootLaterLevel("home_later_level_wide.png");
 }
 
 void HomePageShot::ShootLaterLevel(const std::string& file) {
