@@ -17,6 +17,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_anchor.h"
 #include "engine/ui/ui_system.h"
 #include "race/game_scene.h"
 #include "race/game_scene_airdrop_giftbox.h"
@@ -170,14 +171,31 @@ INSTANTIATE_TEST_SUITE_P(Screens, HomeLayout,
                              return std::string(info.param.name);
                          });
 
-// No shown text runs into another: the boxes of the drawn texts that hold a text do not meet, in each
-// language, since a box is where its text may reach whatever its length there.
+// No shown text runs into another: the boxes of the drawn texts that hold a text, and what overflows
+// them, do not meet, in each language, since a box is where its text may reach whatever its length there.
 class TextsApart : public OnScreen, public ::testing::WithParamInterface<std::tuple<Screen, Language>> {
 protected:
     void SetUp() override { SetUpOn(std::get<0>(GetParam())); }
     const char* AppTag() const { return std::get<1>(GetParam()).appTag; }
 
     static std::string Named(const engine::Text* t) { return t->node()->name() + " \"" + t->text() + "\""; }
+    // Where a text reaches on the screen: its box, and past it, by its alignment, where it may overflow.
+    static Box ExtentOf(const engine::Text* t) {
+        Box b = BoxOf(t->node());
+        const engine::Rect& r = t->node()->GetComponent<engine::RectTransform>()->rect();
+        if (r.width <= 0.f || r.height <= 0.f) return b;
+        if (t->horizontalOverflow == engine::HorizontalWrapMode::Overflow) {
+            const float over = t->preferredWidth() * (b.x1 - b.x0) / r.width - (b.x1 - b.x0);
+            const float ax = engine::AnchorX(t->alignment);
+            if (over > 0.f) b = {b.x0 - over * ax, b.y0, b.x1 + over * (1.f - ax), b.y1};
+        }
+        if (t->verticalOverflow == engine::VerticalWrapMode::Overflow) {
+            const float over = t->preferredHeight() * (b.y1 - b.y0) / r.height - (b.y1 - b.y0);
+            const float fromTop = engine::AnchorFromTop(t->alignment);  // y grows upwards on the screen
+            if (over > 0.f) b = {b.x0, b.y0 - over * (1.f - fromTop), b.x1, b.y1 + over * fromTop};
+        }
+        return b;
+    }
     // "a and b" for each two drawn texts under the root canvas whose boxes meet.
     std::vector<std::string> Meeting() const {
         engine::UiSystem::Of(*engine)->UpdateLayout();
@@ -190,7 +208,7 @@ protected:
         std::vector<std::string> out;
         for (size_t i = 0; i < shown.size(); ++i)
             for (size_t j = i + 1; j < shown.size(); ++j)
-                if (BoxOf(shown[i]->node()).Overlaps(BoxOf(shown[j]->node())))
+                if (ExtentOf(shown[i]).Overlaps(ExtentOf(shown[j])))
                     out.push_back(Named(shown[i]) + " and " + Named(shown[j]));
         return out;
     }
@@ -222,7 +240,7 @@ protected:
 TEST_P(TextsApart, NoTextOfTheHomePageRunsIntoAnother) {
     ASSERT_NE(Reach(AppTag()), nullptr);
     GameManager::SetGem(5000);
-    for (int p : {0, 1, 10}) {
+    for (int p : {0, 1, 3, 9, 10}) {
         SCOPED_TRACE("after " + std::to_string(p) + " levels");
         ASSERT_NE(Home(p), nullptr);
         EXPECT_EQ(Join(Meeting()), "");
