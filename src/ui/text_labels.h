@@ -4,7 +4,7 @@
 namespace engine {
 class Node;
 class Text;
-}
+}  // namespace engine
 
 class TextLabels {
 public:
