@@ -270,6 +270,16 @@ TEST_P(TextsApart, NoTextOfTheReviveOfferOverTheFrozenRaceRunsIntoAnother) {
     EXPECT_EQ(Join(Meeting()), "");
 }
 
+TEST_P(TextsApart, NoTextOfTheNewYearReviveOfferOverTheFrozenRaceRunsIntoAnother) {
+    ASSERT_NE(Reach(AppTag()), nullptr);
+    GameScene* scene = EnterMode(GameScene::SceneMode::newyear);
+    ASSERT_NE(scene, nullptr);
+    Ride(scene, 1.5);
+    ASSERT_NE(Die(scene), nullptr);
+    Unscaled(2.5);
+    EXPECT_EQ(Join(Meeting()), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     ScreensAndLanguages, TextsApart,
     ::testing::Combine(::testing::Values(Screen{"window", 540, 960}, Screen{"taller", 540, 1170},
