@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "data/state/game_manager.h"
 #include "data/state/player_store.h"
@@ -15,9 +16,11 @@
 #include "engine/tween/tweens.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
 #include "engine/ui/ui_tweens.h"
 #include "features/task_panel.h"
 #include "ui/custom_button.h"
+#include "ui/text_labels.h"
 #include "ui/zp_utils.h"
 
 namespace {
@@ -28,6 +31,8 @@ engine::Color Rgb(int r, int g, int b) {
 const engine::Color kRowBg = Rgb(234, 234, 242);
 const engine::Color kRowBgGot = Rgb(120, 233, 101);
 const engine::Color kText = Rgb(94, 105, 158);
+// Below this a button's label is no longer read at a glance.
+constexpr int kMinLabelSize = 14;
 
 template <class T>
 T* FindC(engine::Node* root, const char* name) {
@@ -46,6 +51,22 @@ int IndexOf(const TaskManager& tasks, const TaskNode* node) {
 void TaskPanelItem::Awake() {
     if (auto* complete = FindC<CustomButton>(node(), "complete"))
         complete->onClick.Subscribe([this] { OnClickComplete(); }, this);
+}
+
+void TaskPanelItem::Start() {
+    FitCompleteLabel();
+}
+
+void TaskPanelItem::FitCompleteLabel() {
+    engine::Node* complete = ZPUtils::FindSceneNodeByNameInAllChildren(node(), "complete");
+    if (!complete || !complete->activeInHierarchy()) return;
+    std::vector<engine::Text*> labels;
+    complete->GetComponentsInChildren<engine::Text>(labels, false);
+    if (labels.empty()) return;
+    // Its box is known only once laid out, and a row built hidden is laid out when it shows.
+    if (auto* ui = engine::UiSystem::Of(engine())) ui->UpdateLayout();
+    if (!TextLabels::FitWidth(*labels.front(), kMinLabelSize))
+        LOG_WARN("ui") << "TaskPanelItem: \"" << labels.front()->text() << "\" is wider than its button";
 }
 
 void TaskPanelItem::OnDestroy() {
@@ -86,8 +107,10 @@ void TaskPanelItem::ResetState() {
     }
     const TaskTemplate* row = taskNode_->template_;
     const TaskNode::State state = taskNode_->state;
-    if (engine::Node* complete = ZPUtils::FindSceneNodeByNameInAllChildren(root, "complete"))
+    if (engine::Node* complete = ZPUtils::FindSceneNodeByNameInAllChildren(root, "complete")) {
         complete->SetActive(state == TaskNode::State::processing);
+        FitCompleteLabel();
+    }
     auto* description = FindC<engine::Text>(root, "description");
     auto* gems = FindC<engine::Text>(root, "gemRewardCount");
     auto* bg = FindC<engine::Image>(root, "bg");

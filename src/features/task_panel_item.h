@@ -35,9 +35,12 @@ public:
 
 protected:
     void Awake() override;
+    void Start() override;
     void OnDestroy() override;
 
 private:
+    // The "complete" button's label within its box, right of the video icon, in every language.
+    void FitCompleteLabel();
     void Collect();
     void Pay();
     int target() const;

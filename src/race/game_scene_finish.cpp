@@ -96,6 +96,8 @@ void GameScene::TriggerFailed(const std::string& deathType) {
 
     OnHostAccelerate(false);
     if (mBloodGroove) mBloodGroove->Hide();
+    // The revive offer's card would lie over the tip, the tip's ends showing at its sides.
+    HideLevelTips();
     // Before the death's own ramps: leaving bullet time here must not set a time scale of its own.
     AbortBulletTime();
     UnregistScreenEvent();

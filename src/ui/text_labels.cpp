@@ -4,6 +4,7 @@
 
 #include "data/state/game_manager.h"
 #include "engine/core/node.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
 int TextLabels::Fill(engine::Node* root) {
@@ -18,4 +19,14 @@ int TextLabels::Fill(engine::Node* root) {
         ++filled;
     }
     return filled;
+}
+
+bool TextLabels::FitWidth(engine::Text& label, int minSize) {
+    auto* rect = label.node() ? label.node()->GetComponent<engine::RectTransform>() : nullptr;
+    if (!rect || !rect->laidOut()) return true;
+    const float room = rect->rect().width;
+    int size = label.fontSize();
+    while (size > minSize && label.preferredWidth() > room)
+        label.SetFontSize(--size);
+    return label.preferredWidth() <= room;
 }

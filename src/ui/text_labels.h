@@ -3,7 +3,8 @@
 // like every other text of the game.
 namespace engine {
 class Node;
-}
+class Text;
+}  // namespace engine
 
 class TextLabels {
 public:
@@ -11,4 +12,8 @@ public:
     // Every text at or below root whose node name begins with "@" gets GameManager::GetText(name);
     // returns how many it filled.
     static int Fill(engine::Node* root);
+    // A one-line label wider than its laid-out box takes the largest font size, down to minSize, at which
+    // it fits, as a label longer in one language than in another must; false when even minSize does not.
+    // A box not laid out yet is left as it is.
+    static bool FitWidth(engine::Text& label, int minSize);
 };

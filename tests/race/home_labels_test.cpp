@@ -3,12 +3,15 @@
 // what the player meets blank when its state comes up.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "data/state/game_manager.h"
 #include "data/state/shop_data_motorcycle.h"
 #include "data/state/shop_data_weapon.h"
+#include "data/state/task_manager.h"
+#include "data/state/task_node.h"
 #include "data/state/theme_manager.h"
 #include "data/tables/level_template.h"
 #include "data/tables/motorcycle_template.h"
@@ -29,6 +32,11 @@ struct Language {
     const char* name;
     const char* appTag;
 };
+
+// gtest shows the case by its name, never by its bytes.
+void PrintTo(const Language& l, std::ostream* os) {
+    *os << l.name;
+}
 
 class HomeLabels : public PanelSceneTest, public ::testing::WithParamInterface<Language> {
 protected:
@@ -81,6 +89,35 @@ TEST_P(HomeLabels, TheTaskListOpenedAtStartUpHasEveryLabel) {
     TaskPanel* tasks = Opened<TaskPanel>();
     ASSERT_NE(tasks, nullptr) << "the first home page of a process from level 2 on opens the task list";
     EXPECT_EQ(Join(EmptyKeyTexts(tasks->node())), "");
+}
+
+TEST_P(HomeLabels, TheTaskListOpenedAtStartUpOffersItsRefreshOnceAllThreeAreCollected) {
+    ASSERT_NE(Reach(GetParam().appTag), nullptr);
+    TaskManager* tasks = TaskManager::Instance();
+    ASSERT_NE(tasks, nullptr);
+    ASSERT_FALSE(tasks->taskNodes.empty());
+    for (TaskNode& task : tasks->taskNodes) {
+        task.CompleteImmediate();
+        task.Get();
+    }
+    tasks->ResetRefreshTime();
+    tasks->Save();
+    ASSERT_NE(Home(2, true, RecommendType::empty), nullptr);
+    Unscaled(1.0);
+    TaskPanel* list = Opened<TaskPanel>();
+    ASSERT_NE(list, nullptr);
+    engine::Node* root = list->node();
+    for (const char* name : {"refresh", "@50049", "countdownNode", "nothanks"})
+        EXPECT_TRUE(Shown(root, name)) << name;
+    EXPECT_FALSE(Shown(root, "close"));
+    for (const char* name : {"@50049", "countdown", "nothanks"}) {
+        engine::Node* n = Under(root, name);
+        ASSERT_NE(n, nullptr) << name;
+        auto* text = n->GetComponent<engine::Text>();
+        ASSERT_NE(text, nullptr) << name;
+        EXPECT_FALSE(text->text().empty()) << name;
+    }
+    EXPECT_EQ(Join(EmptyKeyTexts(root)), "");
 }
 
 TEST_P(HomeLabels, TheTrialOfferOnTheHomePageHasEveryLabelAndTheItemsTags) {

@@ -1,11 +1,14 @@
-// The home page's buttons as a finger meets them, at the first, second and a later level and on the
+// The home page as a finger and an eye meet it, at the first, second and a later level and on the
 // window's size, a taller and a wider screen: a tap at the middle of every shown button reaches that
-// button and no other, and no two shown buttons share any of the screen. Read from the node tree
+// button and no other, and no two shown buttons share any of the screen; in each language, no shown text
+// runs into another there, nor over the revive offer that lies on a frozen race. Read from the node tree
 // through the UI's own hit test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "data/state/game_manager.h"
@@ -14,14 +17,18 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_anchor.h"
 #include "engine/ui/ui_system.h"
 #include "race/game_scene.h"
 #include "race/game_scene_airdrop_giftbox.h"
 #include "race/game_scene_level_info.h"
+#include "results/game_scene_continue_panel.h"
 #include "support/race_scene_fixture.h"
 #include "ui/custom_button.h"
 #include "ui/widget_event.h"
 #include "ui/zp_utils.h"
+#include "world/game_world_map.h"
+#include "world/motorcycle_host.h"
 
 namespace racetest {
 namespace {
@@ -31,16 +38,31 @@ struct Screen {
     int width, height;
 };
 
+struct Language {
+    const char* name;
+    const char* appTag;
+};
+
+// gtest shows the cases by their names, never by their bytes.
+void PrintTo(const Screen& s, std::ostream* os) {
+    *os << s.name;
+}
+void PrintTo(const Language& l, std::ostream* os) {
+    *os << l.name;
+}
+
 struct Box {
     float x0, y0, x1, y1;
     bool Overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    bool Empty() const { return x1 <= x0 || y1 <= y0; }
 };
 
-class HomeLayout : public PanelSceneTest, public ::testing::WithParamInterface<Screen> {
+// The race scene on a screen of that size, with the fan-page button offered.
+class OnScreen : public PanelSceneTest {
 protected:
-    void SetUp() override {
-        screenWidth = GetParam().width;
-        screenHeight = GetParam().height;
+    void SetUpOn(const Screen& screen) {
+        screenWidth = screen.width;
+        screenHeight = screen.height;
         PanelSceneTest::SetUp();
         remoteValues.insert(1, "\"facebookFansEnable\": true, ");
     }
@@ -69,6 +91,11 @@ protected:
         return {std::min(c[0].x, c[2].x), std::min(c[0].y, c[2].y), std::max(c[0].x, c[2].x),
                 std::max(c[0].y, c[2].y)};
     }
+};
+
+class HomeLayout : public OnScreen, public ::testing::WithParamInterface<Screen> {
+protected:
+    void SetUp() override { SetUpOn(GetParam()); }
     // What takes a tap: a button, or a touch relay smaller than the screen (the gift box; the page's
     // own surface that starts the race lies under everything).
     engine::Component* Tappable(engine::Node* n) const {
@@ -143,6 +170,125 @@ INSTANTIATE_TEST_SUITE_P(Screens, HomeLayout,
                          [](const ::testing::TestParamInfo<Screen>& info) {
                              return std::string(info.param.name);
                          });
+
+// No shown text runs into another: the boxes of the drawn texts that hold a text, and what overflows
+// them, do not meet, in each language, since a box is where its text may reach whatever its length there.
+class TextsApart : public OnScreen, public ::testing::WithParamInterface<std::tuple<Screen, Language>> {
+protected:
+    void SetUp() override { SetUpOn(std::get<0>(GetParam())); }
+    const char* AppTag() const { return std::get<1>(GetParam()).appTag; }
+
+    static std::string Named(const engine::Text* t) { return t->node()->name() + " \"" + t->text() + "\""; }
+    // Where a text reaches on the screen: its box, and past it, by its alignment, where it may overflow.
+    static Box ExtentOf(const engine::Text* t) {
+        Box b = BoxOf(t->node());
+        const engine::Rect& r = t->node()->GetComponent<engine::RectTransform>()->rect();
+        if (r.width <= 0.f || r.height <= 0.f) return b;
+        if (t->horizontalOverflow == engine::HorizontalWrapMode::Overflow) {
+            const float over = t->preferredWidth() * (b.x1 - b.x0) / r.width - (b.x1 - b.x0);
+            const float ax = engine::AnchorX(t->alignment);
+            if (over > 0.f) b = {b.x0 - over * ax, b.y0, b.x1 + over * (1.f - ax), b.y1};
+        }
+        if (t->verticalOverflow == engine::VerticalWrapMode::Overflow) {
+            const float over = t->preferredHeight() * (b.y1 - b.y0) / r.height - (b.y1 - b.y0);
+            const float fromTop = engine::AnchorFromTop(t->alignment);  // y grows upwards on the screen
+            if (over > 0.f) b = {b.x0, b.y0 - over * (1.f - fromTop), b.x1, b.y1 + over * fromTop};
+        }
+        return b;
+    }
+    // "a and b" for each two drawn texts under the root canvas whose boxes meet.
+    std::vector<std::string> Meeting() const {
+        engine::UiSystem::Of(*engine)->UpdateLayout();
+        std::vector<engine::Text*> all, shown;
+        ZPUtils::RootCanvas()->node()->GetComponentsInChildren<engine::Text>(all, false);
+        for (engine::Text* t : all)
+            if (t->enabled() && !t->text().empty() && t->drawIndex() >= 0 && t->effectiveAlpha() > 0.01f &&
+                !BoxOf(t->node()).Empty())
+                shown.push_back(t);
+        std::vector<std::string> out;
+        for (size_t i = 0; i < shown.size(); ++i)
+            for (size_t j = i + 1; j < shown.size(); ++j)
+                if (ExtentOf(shown[i]).Overlaps(ExtentOf(shown[j])))
+                    out.push_back(Named(shown[i]) + " and " + Named(shown[j]));
+        return out;
+    }
+    static std::string Join(const std::vector<std::string>& v) {
+        std::string out;
+        for (const auto& s : v)
+            out += s + "\n";
+        return out;
+    }
+    // The racer taken down by a rival in the running race, and the offer the death flow opens.
+    GameSceneContinuePanel* Die(GameScene* scene) {
+        Motorcycle* rival = nullptr;
+        for (Motorcycle* m : scene->map()->players())
+            if (m != scene->mHost) rival = m;
+        scene->mDefeatPlayerCount = 3;
+        scene->mHost->HP = 0;
+        scene->mHost->onBeAttacked.Raise(scene->mHost, rival, 0);
+        for (int i = 0; i < 10 * 60 && !Opened<GameSceneContinuePanel>(); ++i)
+            Frames(1);
+        return Opened<GameSceneContinuePanel>();
+    }
+    // The race's first touch, on the free part of the screen, and a little riding.
+    void Ride(GameScene* scene, double seconds) {
+        Tap(CenterOf(scene->FindNode("FullScreenEvent")));
+        Unscaled(seconds);
+    }
+};
+
+TEST_P(TextsApart, NoTextOfTheHomePageRunsIntoAnother) {
+    ASSERT_NE(Reach(AppTag()), nullptr);
+    GameManager::SetGem(5000);
+    for (int p : {0, 1, 3, 9, 10}) {
+        SCOPED_TRACE("after " + std::to_string(p) + " levels");
+        ASSERT_NE(Home(p), nullptr);
+        EXPECT_EQ(Join(Meeting()), "");
+    }
+}
+
+TEST_P(TextsApart, NoTextOfTheReviveOfferOverTheFrozenRaceRunsIntoAnother) {
+    GameScene* scene = Reach(AppTag());
+    ASSERT_NE(scene, nullptr);
+    Ride(scene, 1.5);
+    // The free first revive, then the paid one of the next death with its "no thanks" grown in.
+    ASSERT_NE(Die(scene), nullptr);
+    Unscaled(2.5);
+    {
+        SCOPED_TRACE("the free revive");
+        EXPECT_EQ(Join(Meeting()), "");
+    }
+    TapPanel("continue");
+    Unscaled(0.2);
+    ASSERT_EQ(Opened<GameSceneContinuePanel>(), nullptr);
+    Ride(scene, 4.0);
+    GameSceneContinuePanel* paid = Die(scene);
+    ASSERT_NE(paid, nullptr);
+    ASSERT_TRUE(paid->ccadsIcon->activeSelf());
+    Unscaled(2.5);
+    SCOPED_TRACE("the paid revive");
+    EXPECT_EQ(Join(Meeting()), "");
+}
+
+TEST_P(TextsApart, NoTextOfTheNewYearReviveOfferOverTheFrozenRaceRunsIntoAnother) {
+    ASSERT_NE(Reach(AppTag()), nullptr);
+    GameScene* scene = EnterMode(GameScene::SceneMode::newyear);
+    ASSERT_NE(scene, nullptr);
+    Ride(scene, 1.5);
+    ASSERT_NE(Die(scene), nullptr);
+    Unscaled(2.5);
+    EXPECT_EQ(Join(Meeting()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ScreensAndLanguages, TextsApart,
+    ::testing::Combine(::testing::Values(Screen{"window", 540, 960}, Screen{"taller", 540, 1170},
+                                         Screen{"wider", 768, 1024}),
+                       ::testing::Values(Language{"en", "en_gp"}, Language{"zh", "cn_ios"},
+                                         Language{"fa", "en_arab"})),
+    [](const ::testing::TestParamInfo<std::tuple<Screen, Language>>& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
 
 }  // namespace
 }  // namespace racetest

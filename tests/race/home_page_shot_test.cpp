@@ -1,9 +1,11 @@
 // The campaign's home page as a player sees it, drawn by OpenGL and read back: the first level's (the
-// drag hint, the gear and the shield) and a later one's with every side button, the upgrade strip's
-// place and the gift box landed. A few pixels are checked; the pictures go to $MC_SCREENSHOT_HOME_DIR
-// (default the working folder) as home_first_level.png, home_later_level.png (and
-// falling_home_later_level.png with the box on its way down), and home_later_level_tall.png from a taller
-// window. On the display when there is one (ctest runs it once more under Xvfb), else SDL's offscreen driver.
+// drag hint, the gear and the shield), a bonus level's with its description, and a later one's with every
+// side button, the upgrade strip's place and the gift box landed. A few pixels are checked; the pictures go
+// to $MC_SCREENSHOT_HOME_DIR (default the working folder) as home_first_level.png, home_bonus_level.png,
+// home_later_level.png (and
+// falling_home_later_level.png with the box on its way down), home_later_level_tall.png from a taller
+// window and home_later_level_wide.png from a wider one. On the display when there is one (ctest runs it
+// once more under Xvfb), else SDL's offscreen driver.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,8 +17,10 @@
 #include "engine/core/engine.h"
 #include "engine/core/node.h"
 #include "engine/resources/texture.h"
+#include "engine/ui/text.h"
 #include "race/game_scene.h"
 #include "race/game_scene_airdrop_giftbox.h"
+#include "race/game_scene_level_info.h"
 #include "support/gl_window.h"
 #include "support/race_scene_fixture.h"
 
@@ -66,6 +70,23 @@ TEST_F(HomePageShot, TheFirstLevel) {
     EXPECT_EQ(ErrorCount(), 0u) << Errors();
 }
 
+TEST_F(HomePageShot, ABonusLevelWithItsDescriptionBetweenTheColumns) {
+    ASSERT_NE(Reach("en_gp"), nullptr) << backendError;
+    GameScene* scene = Home(3);
+    ASSERT_NE(scene, nullptr);
+    Frames(90);
+    auto shot = Shoot("MC_SCREENSHOT_HOME_UNUSED", Out("home_bonus_level.png"));
+    ASSERT_NE(shot, nullptr);
+    ASSERT_NE(scene->mLevelInfo, nullptr);
+    engine::Node* description = scene->mLevelInfo->ccdescription_Text.node();
+    ASSERT_TRUE(description && description->activeInHierarchy());
+    // Its white letters between the side columns.
+    EXPECT_GT(Count(shot, ScreenRect(description),
+                    [](engine::Color c) { return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; }),
+              200);
+    EXPECT_EQ(ErrorCount(), 0u) << Errors();
+}
+
 TEST_F(HomePageShot, ALaterLevelWithEveryButtonAndTheGiftBoxLanded) {
     ShootLaterLevel("home_later_level.png");
 }
@@ -81,6 +102,19 @@ protected:
 TEST_F(HomePageTallShot, ALaterLevelOnATallerScreen) {
     if (window->drawableSize().y < 1100.f) GTEST_SKIP() << "this process's window is not the tall one";
     ShootLaterLevel("home_later_level_tall.png");
+}
+
+// A wider screen, as a tablet's: the same page in a window of its own.
+class HomePageWideShot : public HomePageShot {
+protected:
+    static void SetUpTestSuite() {
+        window = testsupport::SharedGlWindow(768, 1024, testsupport::GlSurface::DisplayFirst, why);
+    }
+};
+
+TEST_F(HomePageWideShot, ALaterLevelOnAWiderScreen) {
+    if (window->drawableSize().x < 700.f) GTEST_SKIP() << "this process's window is not the wide one";
+    ShootLaterLevel("home_later_level_wide.png");
 }
 
 void HomePageShot::ShootLaterLevel(const std::string& file) {

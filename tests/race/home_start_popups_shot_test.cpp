@@ -1,13 +1,16 @@
 // The popups that open together with the home page, as a player meets them: the task list the first
-// home page of a process opens from level 2 on, and the trial offer a later level's page opens, drawn by
-// OpenGL and read back in each language. A few pixels are checked; the pictures go to
-// $MC_SCREENSHOT_HOME_START_DIR (default the working folder) as start_<popup>_<language>.png to be looked
-// at. On the display when there is one (ctest runs it once more under Xvfb), else SDL's offscreen driver.
+// home page of a process opens from level 2 on (and again with all three tasks collected, offering the
+// refresh), and the trial offer a later level's page opens, drawn by OpenGL and read back in each
+// language. A few pixels are checked; the pictures go to $MC_SCREENSHOT_HOME_START_DIR (default the
+// working folder) as start_<popup>_<language>.png to be looked at. On the display when there is one
+// (ctest runs it once more under Xvfb), else SDL's offscreen driver.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "data/state/game_manager.h"
+#include "data/state/task_manager.h"
+#include "data/state/task_node.h"
 #include "data/state/theme_manager.h"
 #include "data/tables/level_template.h"
 #include "engine/core/node.h"
@@ -78,6 +81,28 @@ TEST_P(HomeStartPopupShot, TheTaskListAndTheTrialOfferAsTheHomePageOpensThem) {
     engine::Node* title = ZPUtils::FindSceneNodeByNameInAllChildren(tasks->node(), "@50005");
     ASSERT_NE(title, nullptr);
     EXPECT_GT(Light(list, title), 30) << "the list's title";
+    tasks->Close();
+    Unscaled(1.);
+
+    // A later process's first page with all three collected: the refresh offer and its countdown.
+    TaskManager* manager = TaskManager::Instance();
+    ASSERT_NE(manager, nullptr);
+    for (TaskNode& task : manager->taskNodes) {
+        task.CompleteImmediate();
+        task.Get();
+    }
+    manager->ResetRefreshTime();
+    manager->Save();
+    ASSERT_NE(Home(2, true, RecommendType::empty), nullptr);
+    Unscaled(1.5);
+    tasks = Opened<TaskPanel>();
+    ASSERT_NE(tasks, nullptr);
+    auto collected = Shot("tasks_collected");
+    ASSERT_TRUE(collected);
+    engine::Node* refresh = ZPUtils::FindSceneNodeByNameInAllChildren(tasks->node(), "@50049");
+    ASSERT_NE(refresh, nullptr);
+    ASSERT_TRUE(refresh->activeInHierarchy());
+    EXPECT_GT(Light(collected, refresh), 30) << "the refresh button is labelled";
     tasks->Close();
     Unscaled(1.);
 

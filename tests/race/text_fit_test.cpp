@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
+#include "features/task_panel.h"
 #include "race/game_scene.h"
 #include "support/race_scene_fixture.h"
 #include "ui/text_labels.h"
@@ -31,6 +33,11 @@ struct Language {
     const char* name;
     const char* appTag;
 };
+
+// gtest shows the case by its name, never by its bytes.
+void PrintTo(const Language& l, std::ostream* os) {
+    *os << l.name;
+}
 
 class TextFit : public PanelSceneTest, public ::testing::WithParamInterface<Language> {
 protected:
@@ -57,6 +64,19 @@ protected:
                               "): " + t->text());
         }
         return out;
+    }
+    static void Named(engine::Node* root, const std::string& name, std::vector<engine::Node*>& out) {
+        if (root->name() == name) out.push_back(root);
+        for (size_t i = 0; i < root->childCount(); ++i)
+            Named(root->child(i), name, out);
+    }
+    // Screen x of a UI node's left and right edges.
+    static float LeftOf(engine::Node* n) { return Corner(n, 0).x; }
+    static float RightOf(engine::Node* n) { return Corner(n, 2).x; }
+    static engine::Vec3 Corner(engine::Node* n, int i) {
+        engine::Vec3 c[4];
+        engine::UiSystem::GetWorldCorners(n->GetComponent<engine::RectTransform>(), c);
+        return c[i];
     }
     static std::string Join(const std::vector<std::string>& v) {
         std::string out;
@@ -124,6 +144,38 @@ TEST_P(TextFit, EveryLevelTipFitsItsBanner) {
     }
     ASSERT_FALSE(seen.empty()) << "no level has a tip";
     EXPECT_EQ(Join(cut), "");
+}
+
+TEST_P(TextFit, TheTaskRowsFinishButtonHoldsItsLabelRightOfTheVideoIcon) {
+    ASSERT_NE(Reach(GetParam().appTag), nullptr);
+    // The list as the first home page of a process opens it from level 2 on, its tasks to be done.
+    ThemeManager* themes = ThemeManager::Instance();
+    ASSERT_NE(themes, nullptr);
+    themes->playTimes = 2;
+    themes->RefreshData();
+    GameScene::sHasDisplayTaskPanel = false;
+    ASSERT_NE(EnterMode(GameScene::SceneMode::normal), nullptr);
+    Unscaled(1.0);
+    TaskPanel* list = Opened<TaskPanel>();
+    ASSERT_NE(list, nullptr);
+    engine::UiSystem::Of(*engine)->UpdateLayout();
+    std::vector<engine::Node*> buttons;
+    Named(list->node(), "complete", buttons);
+    ASSERT_FALSE(buttons.empty());
+    for (engine::Node* button : buttons) {
+        ASSERT_TRUE(button->activeInHierarchy());
+        engine::Node* label = ZPUtils::FindSceneNodeByNameInAllChildren(button, "@50050");
+        engine::Node* video = ZPUtils::FindSceneNodeByNameInAllChildren(button, "video");
+        ASSERT_TRUE(label && video);
+        auto* text = label->GetComponent<engine::Text>();
+        ASSERT_NE(text, nullptr);
+        ASSERT_FALSE(text->text().empty());
+        const engine::Rect box = label->GetComponent<engine::RectTransform>()->rect();
+        EXPECT_LE(text->preferredWidth(), box.width) << text->text() << " runs out of its box";
+        // The box itself lies right of the icon, so a text held in it stays clear of it.
+        EXPECT_GE(LeftOf(label), RightOf(video) - 0.5f);
+        EXPECT_LE(RightOf(label), RightOf(button) + 0.5f);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TextFit,
