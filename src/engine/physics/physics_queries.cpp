@@ -57,34 +57,6 @@ struct Direct {
     btVector3 normal;
 };
 
-// A vector lent from a pool of the thread for one query: rays are cast dozens of times a frame,
-// and their lists allocate nothing once the pool is warm. Queries may nest; each takes its own.
-template <class T>
-class Lent {
-public:
-    Lent() {
-        auto& pool = Pool();
-        if (!pool.empty()) {
-            v_ = std::move(pool.back());
-            pool.pop_back();
-        }
-    }
-    ~Lent() {
-        v_.clear();
-        Pool().push_back(std::move(v_));
-    }
-    Lent(const Lent&) = delete;
-    Lent& operator=(const Lent&) = delete;
-    std::vector<T>& operator*() { return v_; }
-
-private:
-    static std::vector<std::vector<T>>& Pool() {
-        static thread_local std::vector<std::vector<T>> pool;
-        return pool;
-    }
-    std::vector<T> v_;
-};
-
 struct RayCollect : btCollisionWorld::RayResultCallback {
     RayCollect(const PhysicsImpl::QueryFilter& f, const PhysicsImpl* i = nullptr, btVector3 o = {},
                btVector3 d = {}, float len = 0.f)
