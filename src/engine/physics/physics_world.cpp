@@ -240,7 +240,8 @@ void PhysicsImpl::Flush() {
         // Ten racers ask a dozen queries each per frame; most find the scene as the last one left it,
         // and the rest see a few racers moved. Colliders go in the order of the full walk.
         if (moved.empty()) return;
-        std::vector<ColliderSlot*> touched;
+        Lent<ColliderSlot*> touchedLent;
+        std::vector<ColliderSlot*>& touched = *touchedLent;
         for (Transform* t : moved) {
             t->Unqueue();
             if (auto it = watchers.find(t); it != watchers.end())
@@ -652,13 +653,20 @@ void PhysicsImpl::SweepFastBodies() {
 
 void PhysicsImpl::WriteBack() {
     // Parents first, so a body under another body lands where the simulation has it.
-    std::vector<std::pair<int, BodySlot*>> order;
-    order.reserve(bodies.size());
-    for (auto& bs : bodies)
-        order.emplace_back(Depth(bs->body->node()), bs.get());
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& [depth, bs] : order) {
+    struct Ordered {
+        int depth;
+        size_t index;  // bodies of one depth in the order they were added
+        BodySlot* bs;
+    };
+    Lent<Ordered> orderLent;
+    std::vector<Ordered>& order = *orderLent;
+    for (size_t i = 0; i < bodies.size(); ++i)
+        order.push_back({Depth(bodies[i]->body->node()), i, bodies[i].get()});
+    std::sort(order.begin(), order.end(), [](const Ordered& a, const Ordered& b) {
+        return a.depth != b.depth ? a.depth < b.depth : a.index < b.index;
+    });
+    for (const Ordered& place : order) {
+        BodySlot* bs = place.bs;
         Transform& t = bs->body->node()->transform();
         if (!bs->builtKinematic && (bs->rb->isActive() || t.version() != bs->version)) {
             const btTransform pose =
