@@ -92,6 +92,7 @@ struct ColliderSlot {
     BodySlot* owner = nullptr;  // the body it belongs to (its compound, or the body a trigger rides)
     bool inCompound = false;
     btTransform relPose = btTransform::getIdentity();  // in the owner's node frame, world units
+    std::vector<uint32_t> relPoseFrom;                 // the bits RelativePose read for relPose
     std::unique_ptr<btCollisionObject> object;         // own object when not in a compound
     ObjectTag tag;
     uint64_t version = UINT64_MAX;  // node transform version at the last pose update
@@ -259,6 +260,7 @@ struct PhysicsImpl {
     void RefilterAll();
     void DropPairs(uint64_t serial);
     btTransform RelativePose(const Collider& c, const Node& bodyNode) const;
+    static void RelativePoseInputs(const Collider& c, const Node& bodyNode, std::vector<uint32_t>& out);
     static btTransform WorldPose(const Collider& c);
     btTransform BodyTransform(const BodySlot& bs) const;  // centre-of-mass frame from the node
 

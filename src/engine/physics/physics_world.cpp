@@ -1,6 +1,7 @@
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -225,6 +226,26 @@ btTransform PhysicsImpl::RelativePose(const Collider& c, const Node& bodyNode) c
     return btTransform(ToBt(glm::normalize(q)), ToBt(p));
 }
 
+void PhysicsImpl::RelativePoseInputs(const Collider& c, const Node& bodyNode, std::vector<uint32_t>& out) {
+    size_t count = 6;
+    for (const Node* n = c.node(); n && n != &bodyNode; n = n->parent())
+        count += 10;
+    out.resize(count);
+    uint32_t* at = out.data();
+    auto add = [&at](float f) { *at++ = std::bit_cast<uint32_t>(f); };
+    for (const Node* n = c.node(); n && n != &bodyNode; n = n->parent()) {
+        const Transform& t = n->transform();
+        const Vec3& p = t.localPosition();
+        const Quat& q = t.localRotation();
+        const Vec3& s = t.localScale();
+        for (float f : {p.x, p.y, p.z, q.x, q.y, q.z, q.w, s.x, s.y, s.z})
+            add(f);
+    }
+    const Vec3 centre = c.center(), scale = bodyNode.transform().lossyScale();
+    for (float f : {centre.x, centre.y, centre.z, scale.x, scale.y, scale.z})
+        add(f);
+}
+
 btTransform PhysicsImpl::WorldPose(const Collider& c) {
     const Transform& t = c.node()->transform();
     return ToBt(t.TransformPoint(c.center()), t.rotation());
@@ -331,10 +352,19 @@ void PhysicsImpl::FlushCollider(ColliderSlot& cs) {
         Refilter(cs);
     } else if (moved) {
         if (cs.inCompound) {
-            btTransform rel = RelativePose(c, *cs.owner->body->node());
-            if (!(rel == cs.relPose)) {
-                cs.relPose = rel;
-                cs.owner->refit = true;
+            // A racer's body moves every step and takes its colliders' nodes along; their poses in
+            // the body change only with the local poses on the way up, which mostly stay. The same
+            // bits in give the same pose out, and that is the pose relPose already holds.
+            static thread_local std::vector<uint32_t> inputs;
+            const Node& bodyNode = *cs.owner->body->node();
+            RelativePoseInputs(c, bodyNode, inputs);
+            if (inputs != cs.relPoseFrom) {
+                cs.relPoseFrom.swap(inputs);
+                btTransform rel = RelativePose(c, bodyNode);
+                if (!(rel == cs.relPose)) {
+                    cs.relPose = rel;
+                    cs.owner->refit = true;
+                }
             }
         } else if (cs.object) {
             cs.object->setWorldTransform(WorldPose(c));
@@ -351,6 +381,7 @@ void PhysicsImpl::Place(ColliderSlot& cs) {
     if (cs.owner && !cs.trigger) {
         cs.inCompound = true;
         cs.relPose = RelativePose(*cs.collider, *cs.owner->body->node());
+        RelativePoseInputs(*cs.collider, *cs.owner->body->node(), cs.relPoseFrom);
         auto& kids = cs.owner->children;
         auto at = std::upper_bound(kids.begin(), kids.end(), cs.serial,
                                    [](uint64_t s, const ColliderSlot* k) { return s < k->serial; });
