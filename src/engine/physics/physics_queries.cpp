@@ -828,7 +828,8 @@ std::optional<RaycastHit> PhysicsWorld::SphereCast(const Vec3& origin, float rad
 
 std::optional<RaycastHit> PhysicsWorld::BoxCast(const Vec3& center, const Vec3& halfExtents,
                                                 const Vec3& direction, const Quat& orientation,
-                                                float maxDistance, LayerMask mask, QueryTriggers triggers) {
+                                                float maxDistance, LayerMask mask, QueryTriggers triggers,
+                                                const Rigidbody* ignore) {
     const float len = glm::length(direction);
     const float qlen = glm::length(Vec4(orientation.x, orientation.y, orientation.z, orientation.w));
     if (BadInput("BoxCast",
@@ -837,7 +838,7 @@ std::optional<RaycastHit> PhysicsWorld::BoxCast(const Vec3& center, const Vec3& 
                      !std::isfinite(qlen) || std::isnan(maxDistance) || maxDistance < 0.f))
         return std::nullopt;
     impl_->Flush();
-    PhysicsImpl::QueryFilter f{mask, impl_->ResolveTriggers(triggers), nullptr};
+    PhysicsImpl::QueryFilter f{mask, impl_->ResolveTriggers(triggers), ignore ? ignore->slot_ : nullptr};
     btBoxShape box(ToBt(halfExtents));
     SetQueryMargin(box, halfExtents);
     auto r = impl_->CastShape(box, center, orientation / qlen, direction / len, maxDistance, f);
