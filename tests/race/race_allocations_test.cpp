@@ -307,6 +307,12 @@ constexpr Left kLeft[] = {
 };
 
 TEST(RaceAllocations, ASteadyRaceFrameTakesNothingFromTheHeapButWhatIsNamed) {
+    // The same race once before, whole: the lists the engine lends to its queries (by the thread)
+    // have then held all they ever hold in this race, as deep as the calls nest in it.
+    {
+        testsupport::LongRace warmUp;
+        ASSERT_GT(warmUp.Run(), 0) << warmUp.error;
+    }
     testsupport::LongRace race;
     ASSERT_TRUE(race.Start()) << race.error;
     // Ten seconds in: every racer has met the others, the road and its scenery.
