@@ -153,8 +153,10 @@ void MotorcycleAI::Pacing() {
 
 float MotorcycleAI::BoxCast(const Vec3& direction, engine::LayerMask mask) {
     const Vec3 p = transform().position();
+    // The box stands in the racer itself, which it does not look for.
     auto hit = engine::PhysicsWorld::Of(engine()).BoxCast({p.x, 10.25f, p.z}, mBoxHalfSize, direction,
-                                                          math::Identity(), mCastDistance, mask);
+                                                          math::Identity(), mCastDistance, mask,
+                                                          engine::QueryTriggers::Default, mainRigidbody);
     if (!hit) return kNothingHit;
     // The distance along the cast's own axis, from the racer.
     return direction.z != 0.f ? (hit->point.z - p.z) * direction.z : (hit->point.x - p.x) * direction.x;

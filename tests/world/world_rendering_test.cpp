@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <span>
 #include <vector>
 
 #include "core/resources_manager.h"
@@ -38,7 +39,7 @@ protected:
 
     float CurveX() { return render->globals().GetFloat("_Global_WorldCurved_X", -9.f); }
     float CurveZ() { return render->globals().GetFloat("_Global_WorldCurved_Z", -9.f); }
-    const std::vector<NullRenderBackend::KeptDraw>& Draws() {
+    std::span<const NullRenderBackend::KeptDraw> Draws() {
         return static_cast<NullRenderBackend&>(render->backend()).keptDraws();
     }
 };

@@ -6,6 +6,7 @@
 #include "engine/anim/animators.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/type_cast.h"
 #include "engine/resources/text_asset.h"
 
 namespace engine {
@@ -509,11 +510,23 @@ void Animator::RunIkPass(int layer) {
     lookAtPosition_ = Vec3(0.f);
     for (IkGoal& g : ik_)
         g = {};
-    std::vector<Weak<Component>> listeners;
-    for (const auto& c : node()->components())
-        if (dynamic_cast<AnimatorIkListener*>(c.get())) listeners.emplace_back(c.get());
-    for (const Weak<Component>& c : listeners)
-        if (c && c->isActiveAndEnabled()) dynamic_cast<AnimatorIkListener*>(c.get())->OnAnimatorIK(layer);
+    // Every animator runs this every frame: a node's few listeners are kept on the stack.
+    constexpr size_t kOnStack = 8;
+    Weak<Component> onStack[kOnStack];
+    std::vector<Weak<Component>> more;
+    size_t count = 0;
+    for (const auto& c : node()->components()) {
+        if (!CachedCast<AnimatorIkListener>(c.get())) continue;
+        if (count < kOnStack)
+            onStack[count] = Weak<Component>(c.get());
+        else
+            more.emplace_back(c.get());
+        ++count;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const Weak<Component>& c = i < kOnStack ? onStack[i] : more[i - kOnStack];
+        if (c && c->isActiveAndEnabled()) CachedCast<AnimatorIkListener>(c.get())->OnAnimatorIK(layer);
+    }
 }
 
 }  // namespace engine

@@ -1,7 +1,9 @@
 // Contact and trigger pairs after each step, and their events to the components of the nodes.
 #include <algorithm>
+#include <span>
 
 #include "engine/core/node.h"
+#include "engine/core/type_cast.h"
 #include "engine/physics/physics_internal.h"
 
 namespace engine {
@@ -12,67 +14,52 @@ namespace {
 constexpr float kTouchGap = 0.01f;
 constexpr float kTriggerGap = 0.f;
 
-struct Touch {
-    ColliderSlot* a = nullptr;  // lower serial
-    ColliderSlot* b = nullptr;
-    std::vector<ContactPoint> points;  // seen from a: normal from b toward a
-};
-
-enum class Kind { Enter, Stay, Exit };
-
-struct Pending {
-    Kind kind = Kind::Enter;
-    bool trigger = false;
-    Weak<Collider> self, other;
-    Weak<Rigidbody> otherBody;
-    Weak<Node> selfBodyNode;
-    Collision collision;
-};
+using Kind = ContactEvent::Kind;
 
 btVector3 PointVelocity(const BodySlot* bs, const btVector3& p) {
     if (!bs || !bs->rb) return btVector3(0, 0, 0);
     return bs->preLinear + bs->preAngular.cross(p - bs->preCom);
 }
 
-Pending MakeEvent(Kind kind, bool trigger, ColliderSlot& self, ColliderSlot& other,
-                  const std::vector<ContactPoint>& points, bool flip) {
-    Pending e;
+// Fills a record kept from an earlier step, so its list of contacts keeps its room.
+void MakeEvent(ContactEvent& e, Kind kind, bool trigger, ColliderSlot& self, ColliderSlot& other,
+               std::span<const TouchPoint> points, bool flip) {
     e.kind = kind;
     e.trigger = trigger;
     e.self = Weak<Collider>(self.collider);
     e.other = Weak<Collider>(other.collider);
     Rigidbody* otherBody = other.owner ? other.owner->body : nullptr;
     e.otherBody = Weak<Rigidbody>(otherBody);
-    if (self.owner) e.selfBodyNode = Weak<Node>(self.owner->body->node());
+    e.selfBodyNode = self.owner ? Weak<Node>(self.owner->body->node()) : Weak<Node>();
     Collision& c = e.collision;
     c.collider = other.collider;
     c.rigidbody = otherBody;
     c.node = otherBody ? otherBody->node() : other.collider->node();
     c.layer = other.layer;
     c.thisCollider = self.collider;
-    c.contacts.reserve(points.size());
-    for (const ContactPoint& p : points) {
-        ContactPoint q = p;
+    c.contacts.clear();
+    for (const TouchPoint& t : points) {
+        ContactPoint q = t.point;
         if (flip) q.normal = -q.normal;
         q.thisCollider = self.collider;
         q.otherCollider = other.collider;
         c.contacts.push_back(q);
     }
+    c.relativeVelocity = Vec3(0.f);
     if (!points.empty()) {
-        btVector3 at = ToBt(points.front().point);
+        btVector3 at = ToBt(points.front().point.point);
         c.relativeVelocity = FromBt(PointVelocity(other.owner, at) - PointVelocity(self.owner, at));
     }
-    return e;
 }
 
-void Deliver(const Pending& e, Node* node) {
-    std::vector<Weak<Component>> listeners;
+void Deliver(ContactEvent& e, Node* node) {
+    Lent<Weak<Component>> listeners;
     for (const auto& c : node->components())
-        if (dynamic_cast<CollisionListener*>(c.get())) listeners.emplace_back(c.get());
-    for (auto& w : listeners) {
+        if (CachedCast<CollisionListener>(c.get())) listeners->emplace_back(c.get());
+    for (auto& w : *listeners) {
         Component* c = w.get();
         if (!c || !c->isActiveAndEnabled() || !e.other) continue;
-        auto* l = dynamic_cast<CollisionListener*>(c);
+        auto* l = CachedCast<CollisionListener>(c);
         Collider* other = e.other.get();
         if (e.trigger) {
             switch (e.kind) {
@@ -89,7 +76,7 @@ void Deliver(const Pending& e, Node* node) {
             continue;
         }
         // Handlers before this one may have destroyed the other body or node.
-        Collision col = e.collision;
+        Collision& col = e.collision;
         col.rigidbody = e.otherBody.get();
         col.node = col.rigidbody ? col.rigidbody->node() : other->node();
         switch (e.kind) {
@@ -104,6 +91,15 @@ void Deliver(const Pending& e, Node* node) {
                 break;
         }
     }
+}
+
+bool ByKey(const std::pair<PairKey, ContactPair>& p, const PairKey& key) {
+    return p.first < key;
+}
+
+bool HasPair(const std::vector<std::pair<PairKey, ContactPair>>& pairs, const PairKey& key) {
+    auto it = std::lower_bound(pairs.begin(), pairs.end(), key, ByKey);
+    return it != pairs.end() && it->first == key;
 }
 
 }  // namespace
@@ -125,7 +121,11 @@ ColliderSlot* PhysicsImpl::ColliderOfWrapper(const btCollisionObjectWrapper* wra
 }
 
 void PhysicsImpl::CollectContacts() {
-    std::map<std::pair<uint64_t, uint64_t>, Touch> now;
+    std::vector<TouchPoint> now = std::move(touches);
+    std::vector<ContactEvent> pending = std::move(events);
+    std::vector<std::pair<PairKey, ContactPair>> next = std::move(sparePairs);
+    now.clear();
+    next.clear();
     const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -137,41 +137,59 @@ void PhysicsImpl::CollectContacts() {
             const bool trigger = c0->trigger || c1->trigger;
             if (pt.getDistance() > (trigger ? kTriggerGap : kTouchGap)) continue;
             const bool swap = c1->serial < c0->serial;
-            ColliderSlot* a = swap ? c1 : c0;
-            ColliderSlot* b = swap ? c0 : c1;
-            Touch& t = now[{a->serial, b->serial}];
-            t.a = a;
-            t.b = b;
-            ContactPoint p;
-            p.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+            TouchPoint& t = now.emplace_back();
+            t.a = swap ? c1 : c0;
+            t.b = swap ? c0 : c1;
+            t.key = {t.a->serial, t.b->serial};
+            t.order = now.size();
+            t.point.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
             // Bullet's normal lies on body 1 and points toward body 0.
-            p.normal = FromBt(swap ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB);
-            p.separation = pt.getDistance();
-            t.points.push_back(p);
+            t.point.normal = FromBt(swap ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB);
+            t.point.separation = pt.getDistance();
         }
     }
+    // Pairs in the order of their keys, each pair's points in Bullet's order.
+    std::sort(now.begin(), now.end(), [](const TouchPoint& x, const TouchPoint& y) {
+        return x.key != y.key ? x.key < y.key : x.order < y.order;
+    });
 
-    std::vector<Pending> events;
-    std::map<std::pair<uint64_t, uint64_t>, ContactPair> next;
-    for (auto& [key, t] : now) {
-        const bool trigger = t.a->trigger || t.b->trigger;
-        const Kind kind = pairs.count(key) ? Kind::Stay : Kind::Enter;
-        events.push_back(MakeEvent(kind, trigger, *t.a, *t.b, t.points, false));
-        events.push_back(MakeEvent(kind, trigger, *t.b, *t.a, t.points, true));
-        next.emplace(key, ContactPair{Weak<Collider>(t.a->collider), Weak<Collider>(t.b->collider), trigger});
+    size_t count = 0;
+    auto event = [&]() -> ContactEvent& {
+        if (count == pending.size()) pending.emplace_back();
+        return pending[count++];
+    };
+    for (size_t i = 0; i < now.size();) {
+        size_t end = i + 1;
+        while (end < now.size() && now[end].key == now[i].key)
+            ++end;
+        const std::span<const TouchPoint> points(now.data() + i, end - i);
+        ColliderSlot& a = *now[i].a;
+        ColliderSlot& b = *now[i].b;
+        const bool trigger = a.trigger || b.trigger;
+        const Kind kind = HasPair(pairs, now[i].key) ? Kind::Stay : Kind::Enter;
+        MakeEvent(event(), kind, trigger, a, b, points, false);
+        MakeEvent(event(), kind, trigger, b, a, points, true);
+        next.emplace_back(now[i].key,
+                          ContactPair{Weak<Collider>(a.collider), Weak<Collider>(b.collider), trigger});
+        i = end;
     }
+    // The pairs of this step are the keys of `next`.
     for (auto& [key, old] : pairs) {
-        if (now.count(key)) continue;
+        if (HasPair(next, key)) continue;
         Collider* a = old.a.get();
         Collider* b = old.b.get();
         if (!a || !b || !a->slot_ || !b->slot_) continue;
-        events.push_back(MakeEvent(Kind::Exit, old.trigger, *a->slot_, *b->slot_, {}, false));
-        events.push_back(MakeEvent(Kind::Exit, old.trigger, *b->slot_, *a->slot_, {}, true));
+        MakeEvent(event(), Kind::Exit, old.trigger, *a->slot_, *b->slot_, {}, false);
+        MakeEvent(event(), Kind::Exit, old.trigger, *b->slot_, *a->slot_, {}, true);
     }
     // Handlers that disable colliders drop their pairs from this new set.
-    pairs = std::move(next);
+    pairs.swap(next);
+    next.clear();
+    sparePairs = std::move(next);
+    touches = std::move(now);
 
-    for (const Pending& e : events) {
+    for (size_t i = 0; i < count; ++i) {
+        ContactEvent& e = pending[i];
         Collider* self = e.self.get();
         if (!self || !e.other) continue;
         Weak<Node> ownNode(self->node());
@@ -179,6 +197,7 @@ void PhysicsImpl::CollectContacts() {
         Deliver(e, self->node());
         if (bodyNode && bodyNode != ownNode.get() && e.selfBodyNode) Deliver(e, bodyNode);
     }
+    events = std::move(pending);
 }
 
 }  // namespace engine

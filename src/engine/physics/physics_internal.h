@@ -92,6 +92,7 @@ struct ColliderSlot {
     BodySlot* owner = nullptr;  // the body it belongs to (its compound, or the body a trigger rides)
     bool inCompound = false;
     btTransform relPose = btTransform::getIdentity();  // in the owner's node frame, world units
+    std::vector<uint32_t> relPoseFrom;                 // the bits RelativePose read for relPose
     std::unique_ptr<btCollisionObject> object;         // own object when not in a compound
     ObjectTag tag;
     uint64_t version = UINT64_MAX;  // node transform version at the last pose update
@@ -145,6 +146,56 @@ struct ContactPair {
     Weak<Collider> a, b;  // a has the lower serial
     bool trigger = false;
 };
+using PairKey = std::pair<uint64_t, uint64_t>;  // the two colliders' serials, lower first
+
+// One contact point of a step, kept with its pair's key until the points are grouped by pair.
+struct TouchPoint {
+    PairKey key;
+    size_t order = 0;           // in the order Bullet gave the points
+    ColliderSlot* a = nullptr;  // lower serial
+    ColliderSlot* b = nullptr;
+    ContactPoint point;  // seen from a: normal from b toward a
+};
+
+// One contact or trigger event to deliver, seen from `self`.
+struct ContactEvent {
+    enum class Kind { Enter, Stay, Exit };
+    Kind kind = Kind::Enter;
+    bool trigger = false;
+    Weak<Collider> self, other;
+    Weak<Rigidbody> otherBody;
+    Weak<Node> selfBodyNode;
+    Collision collision;
+};
+
+// A vector lent from a pool of the thread for one call: queries and contacts come dozens of times a
+// frame, and their lists allocate nothing once the pool is warm. Calls may nest; each takes its own.
+template <class T>
+class Lent {
+public:
+    Lent() {
+        auto& pool = Pool();
+        if (!pool.empty()) {
+            v_ = std::move(pool.back());
+            pool.pop_back();
+        }
+    }
+    ~Lent() {
+        v_.clear();
+        Pool().push_back(std::move(v_));
+    }
+    Lent(const Lent&) = delete;
+    Lent& operator=(const Lent&) = delete;
+    std::vector<T>& operator*() { return v_; }
+    std::vector<T>* operator->() { return &v_; }
+
+private:
+    static std::vector<std::vector<T>>& Pool() {
+        static thread_local std::vector<std::vector<T>> pool;
+        return pool;
+    }
+    std::vector<T> v_;
+};
 
 struct PhysicsImpl {
     explicit PhysicsImpl(PhysicsWorld& world);
@@ -165,7 +216,12 @@ struct PhysicsImpl {
     std::unordered_map<const Node*, BodySlot*> bodyByNode;
     uint64_t nextSerial = 1;
     bool ownersDirty = true;
-    std::map<std::pair<uint64_t, uint64_t>, ContactPair> pairs;
+    std::vector<std::pair<PairKey, ContactPair>> pairs;  // by key
+    // Kept from step to step for their buffers; a step taken from inside a handler finds them taken
+    // and builds its own.
+    std::vector<std::pair<PairKey, ContactPair>> sparePairs;
+    std::vector<TouchPoint> touches;
+    std::vector<ContactEvent> events;
     std::unordered_map<std::string, std::optional<PhysicMaterial>> materials;
     // While synced, only the watched transforms that changed since the last sync (colliders' and
     // bodies' nodes, moved or given another layer) need a look; anything else sends the next sync
@@ -204,6 +260,7 @@ struct PhysicsImpl {
     void RefilterAll();
     void DropPairs(uint64_t serial);
     btTransform RelativePose(const Collider& c, const Node& bodyNode) const;
+    static void RelativePoseInputs(const Collider& c, const Node& bodyNode, std::vector<uint32_t>& out);
     static btTransform WorldPose(const Collider& c);
     btTransform BodyTransform(const BodySlot& bs) const;  // centre-of-mass frame from the node
 

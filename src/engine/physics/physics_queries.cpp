@@ -57,34 +57,6 @@ struct Direct {
     btVector3 normal;
 };
 
-// A vector lent from a pool of the thread for one query: rays are cast dozens of times a frame,
-// and their lists allocate nothing once the pool is warm. Queries may nest; each takes its own.
-template <class T>
-class Lent {
-public:
-    Lent() {
-        auto& pool = Pool();
-        if (!pool.empty()) {
-            v_ = std::move(pool.back());
-            pool.pop_back();
-        }
-    }
-    ~Lent() {
-        v_.clear();
-        Pool().push_back(std::move(v_));
-    }
-    Lent(const Lent&) = delete;
-    Lent& operator=(const Lent&) = delete;
-    std::vector<T>& operator*() { return v_; }
-
-private:
-    static std::vector<std::vector<T>>& Pool() {
-        static thread_local std::vector<std::vector<T>> pool;
-        return pool;
-    }
-    std::vector<T> v_;
-};
-
 struct RayCollect : btCollisionWorld::RayResultCallback {
     RayCollect(const PhysicsImpl::QueryFilter& f, const PhysicsImpl* i = nullptr, btVector3 o = {},
                btVector3 d = {}, float len = 0.f)
@@ -123,7 +95,8 @@ struct SweepCollect : btCollisionWorld::ConvexResultCallback {
     const PhysicsImpl::QueryFilter& filter;
     // Objects whose every hit would be left out.
     const std::vector<const btCollisionObject*>& left;
-    std::vector<Candidate> hits;
+    Lent<Candidate> hitsLent;
+    std::vector<Candidate>& hits = *hitsLent;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         if (!ObjectPasses(proxy, filter)) return false;
@@ -147,7 +120,8 @@ struct SweepCollect : btCollisionWorld::ConvexResultCallback {
 struct OverlapCollect : btCollisionWorld::ContactResultCallback {
     explicit OverlapCollect(const PhysicsImpl::QueryFilter& f) : filter(f) {}
     const PhysicsImpl::QueryFilter& filter;
-    std::vector<ColliderSlot*> found;
+    Lent<ColliderSlot*> foundLent;
+    std::vector<ColliderSlot*>& found = *foundLent;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override { return ObjectPasses(proxy, filter); }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
@@ -169,8 +143,9 @@ struct NearCollect : btBroadphaseAabbCallback {
         : filter(f), start(btDbvtVolume::FromMM(lo, hi)) {}
     const PhysicsImpl::QueryFilter& filter;
     const btDbvtVolume start;
-    std::vector<const btCollisionObject*> objects;
-    std::vector<const btCollisionObject*> ahead;
+    Lent<const btCollisionObject*> objectsLent, aheadLent;
+    std::vector<const btCollisionObject*>& objects = *objectsLent;
+    std::vector<const btCollisionObject*>& ahead = *aheadLent;
     bool process(const btBroadphaseProxy* proxy) override {
         if (!ObjectPasses(proxy, filter)) return true;
         auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -541,15 +516,20 @@ bool RayCollect::AnswerDirectly(const btCollisionObject* object) const {
     return true;
 }
 
+// Stable, as hits of equal fraction keep the order they came in; an insertion sort, as a query has a
+// handful and the library's stable sort takes a buffer from the heap each time.
 void SortByFraction(std::vector<Candidate>& hits) {
-    std::stable_sort(hits.begin(), hits.end(),
-                     [](const Candidate& a, const Candidate& b) { return a.fraction < b.fraction; });
+    for (auto it = hits.begin(); it != hits.end(); ++it) {
+        auto at = std::upper_bound(hits.begin(), it, *it, [](const Candidate& a, const Candidate& b) {
+            return a.fraction < b.fraction;
+        });
+        std::rotate(at, it, it + 1);
+    }
 }
 
-std::unique_ptr<btBoxShape> QueryBox(const Vec3& half) {
-    auto box = std::make_unique<btBoxShape>(ToBt(half));
-    box->setMargin(std::min(0.04f, 0.5f * std::min({half.x, half.y, half.z})));
-    return box;
+// A query's box lives on the stack: the rivals cast boxes every frame.
+void SetQueryMargin(btBoxShape& box, const Vec3& half) {
+    box.setMargin(std::min(0.04f, 0.5f * std::min({half.x, half.y, half.z})));
 }
 
 bool BadInput(const char* what, bool bad) {
@@ -677,8 +657,17 @@ std::optional<PhysicsImpl::RayResult> PhysicsImpl::CastShape(const btConvexShape
     sweptHi.setMax(hi);
     NearCollect near(f, lo, hi);
     broadphase.aabbTest(sweptLo, sweptHi, near);
-    std::vector<std::pair<const btCollisionObject*, std::vector<ColliderSlot*>>> atStart;
-    std::vector<const btCollisionObject*> covered;
+    // Per object met at the start, its colliders overlapped there: a run of `overlapped`.
+    struct AtStart {
+        const btCollisionObject* object;
+        size_t begin, end;
+    };
+    Lent<AtStart> atStartLent;
+    Lent<ColliderSlot*> overlappedLent;
+    Lent<const btCollisionObject*> coveredLent;
+    std::vector<AtStart>& atStart = *atStartLent;
+    std::vector<ColliderSlot*>& overlapped = *overlappedLent;
+    std::vector<const btCollisionObject*>& covered = *coveredLent;
     const auto* box =
         shape.getShapeType() == BOX_SHAPE_PROXYTYPE ? static_cast<const btBoxShape*>(&shape) : nullptr;
     for (const btCollisionObject* object : near.objects) {
@@ -696,11 +685,16 @@ std::optional<PhysicsImpl::RayResult> PhysicsImpl::CastShape(const btConvexShape
                     whole = false;
         }
         if (whole) covered.push_back(object);
-        atStart.emplace_back(object, std::move(overlap.found));
+        atStart.push_back({object, overlapped.size(), overlapped.size() + overlap.found.size()});
+        overlapped.insert(overlapped.end(), overlap.found.begin(), overlap.found.end());
     }
     auto overlapsAtStart = [&](const btCollisionObject* object, const ColliderSlot* cs) {
-        for (const auto& [o, slots] : atStart)
-            if (o == object) return std::find(slots.begin(), slots.end(), cs) != slots.end();
+        for (const AtStart& a : atStart)
+            if (a.object == object) {
+                const auto first = overlapped.begin() + std::ptrdiff_t(a.begin);
+                const auto last = overlapped.begin() + std::ptrdiff_t(a.end);
+                return std::find(first, last, cs) != last;
+            }
         return false;
     };
 
@@ -711,8 +705,11 @@ std::optional<PhysicsImpl::RayResult> PhysicsImpl::CastShape(const btConvexShape
         });
     if (open) return std::nullopt;
     // Boxes met by a box are swept here; Bullet sweeps whatever else the cast could reach.
-    std::vector<Candidate> swept;
-    std::vector<const btCollisionObject*> skip = covered;
+    Lent<Candidate> sweptLent;
+    Lent<const btCollisionObject*> skipLent;
+    std::vector<Candidate>& swept = *sweptLent;
+    std::vector<const btCollisionObject*>& skip = *skipLent;
+    skip.assign(covered.begin(), covered.end());
     bool rest = false;
     auto sweepBoxes = [&](const btCollisionObject* object) {
         if (std::find(covered.begin(), covered.end(), object) != covered.end()) return;
@@ -723,7 +720,8 @@ std::optional<PhysicsImpl::RayResult> PhysicsImpl::CastShape(const btConvexShape
         skip.push_back(object);
     };
     for (const btCollisionObject* object : near.objects)
-        if (std::none_of(atStart.begin(), atStart.end(), [&](const auto& a) { return a.first == object; }))
+        if (std::none_of(atStart.begin(), atStart.end(),
+                         [&](const AtStart& a) { return a.object == object; }))
             sweepBoxes(object);
         else if (std::find(covered.begin(), covered.end(), object) == covered.end())
             rest = true;
@@ -759,18 +757,20 @@ bool PhysicsImpl::BoxesAtStart(const ObjectTag& tag, const btBoxShape& box, cons
     };
     // Only a body's boxes: Bullet tests those as the boxes they are, where a box of its own (scenery)
     // is tested with its corners rounded by its skin.
-    std::vector<ColliderSlot*> found;
     const BodySlot* bs = tag.body;
     if (!bs || !bs->rb || !bs->compound || bs->dirty || bs->refit) return false;
     const btTransform& at = bs->rb->getWorldTransform();
+    const size_t before = out.size();
     for (size_t i = 0; i < bs->children.size(); ++i) {
         ColliderSlot* cs = bs->children[i];
         if (!f.Accepts(*cs)) continue;
         const Overlap o = overlaps(cs, at * bs->compound->getChildTransform(int(i)));
-        if (o == Overlap::Unsure) return false;
-        if (o == Overlap::Deep) found.push_back(cs);
+        if (o == Overlap::Unsure) {
+            out.resize(before);
+            return false;
+        }
+        if (o == Overlap::Deep) out.push_back(cs);
     }
-    out = std::move(found);
     return true;
 }
 
@@ -828,7 +828,8 @@ std::optional<RaycastHit> PhysicsWorld::SphereCast(const Vec3& origin, float rad
 
 std::optional<RaycastHit> PhysicsWorld::BoxCast(const Vec3& center, const Vec3& halfExtents,
                                                 const Vec3& direction, const Quat& orientation,
-                                                float maxDistance, LayerMask mask, QueryTriggers triggers) {
+                                                float maxDistance, LayerMask mask, QueryTriggers triggers,
+                                                const Rigidbody* ignore) {
     const float len = glm::length(direction);
     const float qlen = glm::length(Vec4(orientation.x, orientation.y, orientation.z, orientation.w));
     if (BadInput("BoxCast",
@@ -837,9 +838,10 @@ std::optional<RaycastHit> PhysicsWorld::BoxCast(const Vec3& center, const Vec3& 
                      !std::isfinite(qlen) || std::isnan(maxDistance) || maxDistance < 0.f))
         return std::nullopt;
     impl_->Flush();
-    PhysicsImpl::QueryFilter f{mask, impl_->ResolveTriggers(triggers), nullptr};
-    auto box = QueryBox(halfExtents);
-    auto r = impl_->CastShape(*box, center, orientation / qlen, direction / len, maxDistance, f);
+    PhysicsImpl::QueryFilter f{mask, impl_->ResolveTriggers(triggers), ignore ? ignore->slot_ : nullptr};
+    btBoxShape box(ToBt(halfExtents));
+    SetQueryMargin(box, halfExtents);
+    auto r = impl_->CastShape(box, center, orientation / qlen, direction / len, maxDistance, f);
     if (!r) return std::nullopt;
     return impl_->ToHit(*r);
 }
@@ -873,8 +875,9 @@ std::vector<Collider*> PhysicsWorld::OverlapBox(const Vec3& center, const Vec3& 
         return out;
     impl_->Flush();
     PhysicsImpl::QueryFilter f{mask, impl_->ResolveTriggers(triggers), nullptr};
-    auto box = QueryBox(halfExtents);
-    for (ColliderSlot* cs : impl_->Overlapping(*box, ToBt(center, orientation / qlen), f)) {
+    btBoxShape box(ToBt(halfExtents));
+    SetQueryMargin(box, halfExtents);
+    for (ColliderSlot* cs : impl_->Overlapping(box, ToBt(center, orientation / qlen), f)) {
         if (out.size() >= maxResults) break;
         out.push_back(cs->collider);
     }

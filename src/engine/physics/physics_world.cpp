@@ -1,6 +1,7 @@
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -225,6 +226,26 @@ btTransform PhysicsImpl::RelativePose(const Collider& c, const Node& bodyNode) c
     return btTransform(ToBt(glm::normalize(q)), ToBt(p));
 }
 
+void PhysicsImpl::RelativePoseInputs(const Collider& c, const Node& bodyNode, std::vector<uint32_t>& out) {
+    size_t count = 6;
+    for (const Node* n = c.node(); n && n != &bodyNode; n = n->parent())
+        count += 10;
+    out.resize(count);
+    uint32_t* at = out.data();
+    auto add = [&at](float f) { *at++ = std::bit_cast<uint32_t>(f); };
+    for (const Node* n = c.node(); n && n != &bodyNode; n = n->parent()) {
+        const Transform& t = n->transform();
+        const Vec3& p = t.localPosition();
+        const Quat& q = t.localRotation();
+        const Vec3& s = t.localScale();
+        for (float f : {p.x, p.y, p.z, q.x, q.y, q.z, q.w, s.x, s.y, s.z})
+            add(f);
+    }
+    const Vec3 centre = c.center(), scale = bodyNode.transform().lossyScale();
+    for (float f : {centre.x, centre.y, centre.z, scale.x, scale.y, scale.z})
+        add(f);
+}
+
 btTransform PhysicsImpl::WorldPose(const Collider& c) {
     const Transform& t = c.node()->transform();
     return ToBt(t.TransformPoint(c.center()), t.rotation());
@@ -240,7 +261,8 @@ void PhysicsImpl::Flush() {
         // Ten racers ask a dozen queries each per frame; most find the scene as the last one left it,
         // and the rest see a few racers moved. Colliders go in the order of the full walk.
         if (moved.empty()) return;
-        std::vector<ColliderSlot*> touched;
+        Lent<ColliderSlot*> touchedLent;
+        std::vector<ColliderSlot*>& touched = *touchedLent;
         for (Transform* t : moved) {
             t->Unqueue();
             if (auto it = watchers.find(t); it != watchers.end())
@@ -330,10 +352,19 @@ void PhysicsImpl::FlushCollider(ColliderSlot& cs) {
         Refilter(cs);
     } else if (moved) {
         if (cs.inCompound) {
-            btTransform rel = RelativePose(c, *cs.owner->body->node());
-            if (!(rel == cs.relPose)) {
-                cs.relPose = rel;
-                cs.owner->refit = true;
+            // A racer's body moves every step and takes its colliders' nodes along; their poses in
+            // the body change only with the local poses on the way up, which mostly stay. The same
+            // bits in give the same pose out, and that is the pose relPose already holds.
+            static thread_local std::vector<uint32_t> inputs;
+            const Node& bodyNode = *cs.owner->body->node();
+            RelativePoseInputs(c, bodyNode, inputs);
+            if (inputs != cs.relPoseFrom) {
+                cs.relPoseFrom.swap(inputs);
+                btTransform rel = RelativePose(c, bodyNode);
+                if (!(rel == cs.relPose)) {
+                    cs.relPose = rel;
+                    cs.owner->refit = true;
+                }
             }
         } else if (cs.object) {
             cs.object->setWorldTransform(WorldPose(c));
@@ -350,6 +381,7 @@ void PhysicsImpl::Place(ColliderSlot& cs) {
     if (cs.owner && !cs.trigger) {
         cs.inCompound = true;
         cs.relPose = RelativePose(*cs.collider, *cs.owner->body->node());
+        RelativePoseInputs(*cs.collider, *cs.owner->body->node(), cs.relPoseFrom);
         auto& kids = cs.owner->children;
         auto at = std::upper_bound(kids.begin(), kids.end(), cs.serial,
                                    [](uint64_t s, const ColliderSlot* k) { return s < k->serial; });
@@ -652,13 +684,20 @@ void PhysicsImpl::SweepFastBodies() {
 
 void PhysicsImpl::WriteBack() {
     // Parents first, so a body under another body lands where the simulation has it.
-    std::vector<std::pair<int, BodySlot*>> order;
-    order.reserve(bodies.size());
-    for (auto& bs : bodies)
-        order.emplace_back(Depth(bs->body->node()), bs.get());
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& [depth, bs] : order) {
+    struct Ordered {
+        int depth;
+        size_t index;  // bodies of one depth in the order they were added
+        BodySlot* bs;
+    };
+    Lent<Ordered> orderLent;
+    std::vector<Ordered>& order = *orderLent;
+    for (size_t i = 0; i < bodies.size(); ++i)
+        order.push_back({Depth(bodies[i]->body->node()), i, bodies[i].get()});
+    std::sort(order.begin(), order.end(), [](const Ordered& a, const Ordered& b) {
+        return a.depth != b.depth ? a.depth < b.depth : a.index < b.index;
+    });
+    for (const Ordered& place : order) {
+        BodySlot* bs = place.bs;
         Transform& t = bs->body->node()->transform();
         if (!bs->builtKinematic && (bs->rb->isActive() || t.version() != bs->version)) {
             const btTransform pose =

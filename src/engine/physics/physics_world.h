@@ -63,10 +63,12 @@ public:
     std::optional<RaycastHit> SphereCast(const Vec3& origin, float radius, const Vec3& direction,
                                          float maxDistance = kInfinity, LayerMask mask = kDefaultQueryMask,
                                          QueryTriggers triggers = QueryTriggers::Default);
+    // `ignore`: a body whose colliders the cast leaves out (a racer looking out from inside itself).
     std::optional<RaycastHit> BoxCast(const Vec3& center, const Vec3& halfExtents, const Vec3& direction,
                                       const Quat& orientation = Quat(1, 0, 0, 0),
                                       float maxDistance = kInfinity, LayerMask mask = kDefaultQueryMask,
-                                      QueryTriggers triggers = QueryTriggers::Default);
+                                      QueryTriggers triggers = QueryTriggers::Default,
+                                      const Rigidbody* ignore = nullptr);
     // Colliders overlapping the shape, in the order they were added to the world, at most
     // maxResults of them.
     std::vector<Collider*> OverlapSphere(const Vec3& center, float radius, LayerMask mask = kDefaultQueryMask,

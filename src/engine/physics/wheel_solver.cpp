@@ -81,8 +81,10 @@ void PhysicsImpl::StepWheels(float dt) {
         owner->stepWheels.push_back(ws.get());
     }
 
-    std::vector<WheelContact> contacts;
-    std::vector<Probe> probes;
+    Lent<WheelContact> contactsLent;
+    Lent<Probe> probesLent;
+    std::vector<WheelContact>& contacts = *contactsLent;
+    std::vector<Probe>& probes = *probesLent;
     for (auto& bsp : bodies) {
         BodySlot& bs = *bsp;
         if (bs.stepWheels.empty()) continue;

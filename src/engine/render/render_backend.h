@@ -3,6 +3,7 @@
 // and counts. Everything the game reads back (cameras, materials, globals, particles) lives outside the
 // backend, so both give the game the same answers. The null one keeps the last frame's immediate draws.
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -59,12 +60,14 @@ public:
     void DrawFrame(const RenderFrame& frame) override;
     void DrawImmediate(const ImmediateDraw& draw) override;
     // The immediate draws made before the last frame was drawn (since the frame before it).
-    const std::vector<KeptDraw>& keptDraws() const { return kept_; }
+    std::span<const KeptDraw> keptDraws() const { return {kept_.data(), keptCount_}; }
     void Clear(RenderTexture*, const Color&) override { ++stats_.clears; }
     std::shared_ptr<Texture> ReadPixels(const RenderTexture*, Vec2) override { return nullptr; }
 
 private:
+    // Records past the counts are kept for their buffers: a race draws marks every frame.
     std::vector<KeptDraw> pending_, kept_;
+    size_t pendingCount_ = 0, keptCount_ = 0;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // transparent things in drawing order, then the UI in screen pixels. Built the same way whatever the
 // backend, so tests read it headless. Pointers are good for the frame they were built in.
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/core/mathx.h"
@@ -95,6 +96,8 @@ struct RenderFrame {
 struct ImmediateDraw {
     RenderTexture* target = nullptr;
     const Mesh* mesh = nullptr;  // triangles in pixels, z 0
+    // For a backend that draws nothing no mesh is built: these are the points it would be built from.
+    std::span<const Vec2> points, uv;
     const Material* material = nullptr;
     const ShaderInfo* shader = nullptr;
     int pass = 0;

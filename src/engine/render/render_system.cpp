@@ -210,7 +210,8 @@ size_t RenderSystem::temporaryInUse() const {
     return size_t(std::count_if(pool_.begin(), pool_.end(), [](const Pooled& p) { return p.inUse; }));
 }
 
-void RenderSystem::Immediate(RenderTexture* target, Mesh& mesh, const std::shared_ptr<Texture>& texture,
+void RenderSystem::Immediate(RenderTexture* target, const Mesh* mesh, std::span<const Vec2> points,
+                             std::span<const Vec2> uv, const std::shared_ptr<Texture>& texture,
                              const Material* material, int pass, const char* what) {
     if (!target) {
         LOG_WARN("render") << what << " without a target render texture; nothing drawn";
@@ -218,7 +219,9 @@ void RenderSystem::Immediate(RenderTexture* target, Mesh& mesh, const std::share
     }
     ImmediateDraw d;
     d.target = target;
-    d.mesh = &mesh;
+    d.mesh = mesh;
+    d.points = points;
+    d.uv = uv;
     d.material = material;
     d.shader = &shaders_->Find(material ? material->shader() : std::string("Hidden/Blit"));
     d.pass = pass;
@@ -237,14 +240,23 @@ void RenderSystem::Blit(const std::shared_ptr<Texture>& source, RenderTexture* d
 
 void RenderSystem::DrawTexture(RenderTexture* target, const Rect& r, const std::shared_ptr<Texture>& texture,
                                const Material* material, int pass) {
-    Mesh& m = immediateMesh_;
     // y runs down: the rect's top edge shows the texture's top row.
+    const Vec2 corners[] = {{r.x, r.y}, {r.xMax(), r.y}, {r.xMax(), r.yMax()}, {r.x, r.yMax()}};
+    static constexpr Vec2 kUv[] = {{0.f, 1.f}, {1.f, 1.f}, {1.f, 0.f}, {0.f, 0.f}};
+    if (!backend_->drawsFrames()) {
+        Immediate(target, nullptr, corners, kUv, texture, material, pass, "texture drawing");
+        return;
+    }
+    Mesh& m = immediateMesh_;
     m.Clear();
-    m.SetVertices({{r.x, r.y, 0.f}, {r.xMax(), r.y, 0.f}, {r.xMax(), r.yMax(), 0.f}, {r.x, r.yMax(), 0.f}});
-    m.SetUVs({{0.f, 1.f}, {1.f, 1.f}, {1.f, 0.f}, {0.f, 0.f}});
+    std::vector<Vec3> v;
+    for (Vec2 p : corners)
+        v.emplace_back(p, 0.f);
+    m.SetVertices(std::move(v));
+    m.SetUVs({std::begin(kUv), std::end(kUv)});
     m.SetColors(std::vector<Color>(4, Color::White()));
     m.SetTriangles({0, 1, 2, 0, 2, 3});
-    Immediate(target, m, texture, material, pass, "texture drawing");
+    Immediate(target, &m, {}, {}, texture, material, pass, "texture drawing");
 }
 
 void RenderSystem::DrawTriangleStrip(RenderTexture* target, const std::vector<Vec2>& pixels,
@@ -253,6 +265,11 @@ void RenderSystem::DrawTriangleStrip(RenderTexture* target, const std::vector<Ve
     if (pixels.size() < 3 || pixels.size() != uv.size()) {
         LOG_WARN("render") << "triangle strip of " << pixels.size() << " points and " << uv.size()
                            << " texture coordinates; nothing drawn";
+        return;
+    }
+    // Tyre marks draw strips every frame of a race; headless, nothing would read the mesh.
+    if (!backend_->drawsFrames()) {
+        Immediate(target, nullptr, pixels, uv, texture, material, pass, "triangle strip");
         return;
     }
     Mesh& m = immediateMesh_;
@@ -267,7 +284,7 @@ void RenderSystem::DrawTriangleStrip(RenderTexture* target, const std::vector<Ve
     m.SetUVs(uv);
     m.SetColors(std::vector<Color>(pixels.size(), Color::White()));
     m.SetTriangles(std::move(t));
-    Immediate(target, m, texture, material, pass, "triangle strip");
+    Immediate(target, &m, {}, {}, texture, material, pass, "triangle strip");
 }
 
 void RenderSystem::Clear(RenderTexture* target, const Color& color) {

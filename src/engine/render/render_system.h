@@ -111,7 +111,9 @@ private:
     };
     void Scan();
     void ConnectWorldCanvases();
-    void Immediate(RenderTexture* target, Mesh& mesh, const std::shared_ptr<Texture>& texture,
+    // The mesh, or for a backend that draws nothing only the points it would be built from.
+    void Immediate(RenderTexture* target, const Mesh* mesh, std::span<const Vec2> points,
+                   std::span<const Vec2> uv, const std::shared_ptr<Texture>& texture,
                    const Material* material, int pass, const char* what);
 
     Engine& engine_;

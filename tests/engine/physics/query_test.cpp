@@ -219,6 +219,30 @@ TEST_F(Casts, HitOfABodysChildNamesTheBody) {
     EXPECT_EQ(hit->layer, testsupport::kMotor);
 }
 
+// A racer casts from inside itself: its nose, ahead of the box it starts in, is its own and not a
+// hit when the cast leaves its body out; what lies beyond it still is.
+TEST_F(Casts, ABoxCastLeavesOutTheBodyItIsToldToIgnore) {
+    Node* racer = engine.CreateNode("racer");
+    racer->transform().SetPosition({-4, 0, 0});
+    auto* rb = racer->AddComponent<Rigidbody>();
+    rb->SetKinematic(true);
+    Node* seat = racer->CreateChild("seat");
+    seat->transform().SetLocalPosition({0, 1, 0});
+    seat->AddComponent<BoxCollider>();
+    Node* nose = racer->CreateChild("nose");
+    nose->transform().SetLocalPosition({0, 1, 2});
+    nose->AddComponent<BoxCollider>()->SetSize(Vec3(0.5f));
+    Box("ahead", {-4, 1, 6}, Vec3(1.f), kDefault);
+    auto own = world.BoxCast({-4, 1, 0}, Vec3(0.3f), {0, 0, 1}, Quat(1, 0, 0, 0), 20.f);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->collider, nose->GetComponent<BoxCollider>()) << "its own nose, without being told";
+    auto told = world.BoxCast({-4, 1, 0}, Vec3(0.3f), {0, 0, 1}, Quat(1, 0, 0, 0), 20.f, kDefaultQueryMask,
+                              QueryTriggers::Default, rb);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->node->name(), "ahead");
+    EXPECT_NEAR(told->distance, 5.2f, 1e-3f);
+}
+
 TEST_F(Casts, EveryShapeAnswersAtItsSurface) {
     Node* s = engine.CreateNode("sphere");
     s->transform().SetPosition({10, 0, 0});
