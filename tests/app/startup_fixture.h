@@ -213,10 +213,21 @@ protected:
     bool Pump(const std::function<bool()>& until, double maxSeconds = 60) {
         const int frames = static_cast<int>(maxSeconds / testsupport::kFrame);
         for (int i = 0; i < frames && !until(); ++i) {
-            engine::HttpClient::Of(*engine)->WaitForActivity(5);
+            AwaitAnswers();
             engine->Step(testsupport::kFrame);
         }
         return until();
+    }
+    // With answersOnNextFrame, every request is answered before the next frame (a stalled peer is
+    // given up after a few seconds), so the run reaches each scene on the same frame however busy the
+    // machine; else the sockets get a short wait.
+    bool answersOnNextFrame = false;
+    void AwaitAnswers() {
+        auto* http = engine::HttpClient::Of(*engine);
+        if (!answersOnNextFrame)
+            http->WaitForActivity(5);
+        else if (!http->WaitForAnswers(10000))
+            ADD_FAILURE() << "a request of the run went unanswered for 10 s";
     }
     bool Seconds(double seconds) {
         const double end = Now() + seconds;

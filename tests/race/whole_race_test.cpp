@@ -222,17 +222,17 @@ TEST_P(WholeRace, EndsOnItsOwnRoadMovesTheCampaignOnceAndPaysExactlyWhatItsResul
 
     ASSERT_TRUE(Drive(scene, c.death)) << "the race never ended\n"
                                        << OtherErrors() << RaceLines() << Popups();
-    // A boss level has no finish line: only the rockets the racer picks up bring the boss down. The
-    // driver does not dodge the boss's grenades well enough yet to outlast it on every boss level.
+    // A boss level has no finish line: only the rockets the racer takes bring the boss down, while
+    // the driver dodges its grenades.
+    std::string bossWon;
     if (scene->mBoss && scene->raceOver() == GameScene::RaceOver::death && scene->mDeathType == "BOSS") {
         const int maxHP = scene->mBoss->template_ ? scene->mBoss->template_->maxHP : 0;
-        GTEST_SKIP() << "the boss won: level " << scene->mCurrentLevel->key
-                     << " ended in the boss's kill with the boss at " << scene->mBoss->HP << " of " << maxHP
-                     << " HP";
+        bossWon = "the boss won with " + std::to_string(scene->mBoss->HP) + " of " + std::to_string(maxHP) +
+                  " HP left\n";
     }
     ASSERT_EQ(scene->raceOver(), c.death ? GameScene::RaceOver::death : GameScene::RaceOver::finish)
         << "the driver " << (c.death ? "sought a death" : "avoided every danger") << "\n"
-        << RaceLines();
+        << bossWon << RaceLines();
 
     // What the panel of the end of the race pays, worked out from what the race handed it.
     Purse paid;

@@ -118,7 +118,8 @@ public:
             if (now - liftedSince_ >= liftFor) Press();
             return;
         }
-        if (now - heldSince_ >= holdFor) {
+        // A lift and a new press would stop a dodge halfway: the press re-centres the steering.
+        if (now - heldSince_ >= holdFor && !GrenadeComing(host->transform().position())) {
             Release();
             return;
         }
@@ -208,9 +209,9 @@ public:
                 const float dz = r.z - p.z;
                 if (dz < -1.f || dz > kAhead) continue;
                 if (IsRocket(root)) {
-                    add(r.x, std::max(dz, 0.f), 1.f, 4.f);
+                    Take(score, host, speed, r);
                 } else if (auto* grenade = root->GetComponent<Grenade>(); grenade && !grenade->exploded()) {
-                    add(r.x, std::max(dz, 0.f), 1.8f, -12.f);
+                    Dodge(score, host, speed, *root);
                 }
             }
         if (seekDeath && deathDz < kAhead) return std::clamp(deathX, -kRoadHalf, kRoadHalf);
@@ -227,6 +228,67 @@ public:
     }
 
 private:
+    // A grenade on its way back down the road bursts on the racer it meets, a moment from now and
+    // where it will have rolled to by then. The racer's sideways speed is its forward speed times its
+    // steering (the distance to the finger's target times the sensitivity), so from where it is it
+    // closes in on a lane exponentially: each lane is judged by where that puts the racer when the
+    // grenade arrives, and the grenade a moment away counts the most.
+    void Dodge(float* score, const MotorcycleHost& host, float speed, engine::Node& grenade) const {
+        const auto* body = grenade.GetComponent<engine::Rigidbody>();
+        const engine::Vec3 racer = host.transform().position();
+        const engine::Vec3 g = grenade.transform().position();
+        const engine::Vec3 v = body ? body->velocity() : engine::Vec3(0.f);
+        const float closing = speed - v.z;
+        if (closing < 1.f) return;
+        const float t = std::max(0.f, g.z - racer.z) / closing;
+        if (t > kDodgeAhead) return;
+        const float meets = g.x + v.x * t;
+        const float settled = 1.f - std::exp(-t * speed * host.mcf_horizontal_sensitivity);
+        const float urgency = 1.f / (t + 0.1f);
+        for (int i = 0; i < kLanes; ++i) {
+            const float x = std::clamp(racer.x + (LaneX(i) - racer.x) * settled, -kRideHalf, kRideHalf);
+            const float miss = std::fabs(x - meets);
+            if (miss < kGrenadeSafe)
+                score[i] -= kGrenadeWorth * urgency *
+                            std::min(1.f, (kGrenadeSafe - miss) / (kGrenadeSafe - kGrenadeHit));
+        }
+    }
+    // A rocket pick-up waits on the road: the lanes that bring the racer over it by the time it gets
+    // there are worth taking.
+    void Take(float* score, const MotorcycleHost& host, float speed, const engine::Vec3& rocket) const {
+        const engine::Vec3 racer = host.transform().position();
+        const float t = std::max(0.f, rocket.z - racer.z) / speed;
+        const float settled = 1.f - std::exp(-t * speed * host.mcf_horizontal_sensitivity);
+        for (int i = 0; i < kLanes; ++i) {
+            const float x = std::clamp(racer.x + (LaneX(i) - racer.x) * settled, -kRideHalf, kRideHalf);
+            score[i] += kRocketWorth * std::max(0.f, 1.f - std::fabs(x - rocket.x) / kRocketReach);
+        }
+    }
+    // Whether a grenade is on its way at the racer: no lift of the finger then.
+    bool GrenadeComing(const engine::Vec3& racer) const {
+        engine::Scene* active = engine_.scenes().activeScene();
+        for (size_t i = 0; active && i < active->rootCount(); ++i) {
+            engine::Node* root = active->root(i);
+            if (!root || root->isBeingDestroyed()) continue;
+            const float dz = root->transform().position().z - racer.z;
+            if (auto* grenade = root->GetComponent<Grenade>();
+                grenade && !grenade->exploded() && dz > -1.f && dz < kAhead)
+                return true;
+        }
+        return false;
+    }
+
+    // A grenade passing nearer the racer than kGrenadeHit bursts on it; beyond kGrenadeSafe it is
+    // clear. A rocket pick-up pulls the finger from kRocketReach away, outweighing a row of gems: only
+    // rockets bring the boss down. Grenades are judged up to kDodgeAhead seconds before they arrive.
+    static constexpr float kGrenadeHit = 1.2f;
+    static constexpr float kGrenadeSafe = 1.9f;
+    static constexpr float kGrenadeWorth = 100.f;
+    static constexpr float kRocketReach = 2.f;
+    static constexpr float kRocketWorth = 40.f;
+    static constexpr float kDodgeAhead = 2.5f;
+    // The racer's x stays this near the middle: the road's edges stop it.
+    static constexpr float kRideHalf = 2.6f;
     static constexpr int kLanes = 13;
     static constexpr float kRoadHalf = 3.f;
     static constexpr float kAhead = 40.f;

@@ -59,6 +59,8 @@ class RaceSceneTest : public startuptest::StartupTest {
 protected:
     void SetUp() override {
         StartupTest::SetUp();
+        // A seeded race replays only when the remote values land on the same frame in every run.
+        answersOnNextFrame = true;
         ResetSceneStatics();
     }
     // A new process's scene statics, except that the task list counts as shown already this process,

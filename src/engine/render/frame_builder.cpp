@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -73,6 +75,39 @@ Mesh& FrameBuilder::Scratch() {
     Mesh& m = *scratch_[scratchUsed_++];
     m.Clear();
     return m;
+}
+
+// Grouped by shader and by material for fewer state changes, each group where its first item came:
+// by address, the order would change from run to run, and with it which of two surfaces at one depth
+// shows.
+static void SortOpaque(std::vector<RenderItem>& items) {
+    std::unordered_map<const void*, int> shaderRank, materialRank;
+    auto rank = [](std::unordered_map<const void*, int>& ranks, const void* p) {
+        return ranks.try_emplace(p, static_cast<int>(ranks.size())).first->second;
+    };
+    struct Key {
+        int queue, shader, material;
+        float distance;
+        size_t index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        keys.push_back({items[i].queue, rank(shaderRank, items[i].shader),
+                        rank(materialRank, items[i].material), items[i].distance, i});
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.queue != b.queue) return a.queue < b.queue;
+        if (a.shader != b.shader) return a.shader < b.shader;
+        if (a.material != b.material) return a.material < b.material;
+        if (a.distance != b.distance)
+            return a.distance < b.distance;  // near first: the depth test saves the far
+        return a.index < b.index;
+    });
+    std::vector<RenderItem> sorted;
+    sorted.reserve(items.size());
+    for (const Key& k : keys)
+        sorted.push_back(std::move(items[k.index]));
+    items = std::move(sorted);
 }
 
 void FrameBuilder::AddItem(CameraPass& pass, RenderItem item) {
@@ -232,12 +267,7 @@ void FrameBuilder::Collect(CameraPass& pass, const Camera& camera, bool cull) {
         }
     }
 
-    std::stable_sort(pass.opaque.begin(), pass.opaque.end(), [](const RenderItem& a, const RenderItem& b) {
-        if (a.queue != b.queue) return a.queue < b.queue;
-        if (a.shader != b.shader) return a.shader < b.shader;
-        if (a.material != b.material) return a.material < b.material;
-        return a.distance < b.distance;  // near first: the depth test then saves the far pixels
-    });
+    SortOpaque(pass.opaque);
     std::stable_sort(pass.transparent.begin(), pass.transparent.end(),
                      [](const RenderItem& a, const RenderItem& b) {
                          if (a.queue != b.queue) return a.queue < b.queue;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -362,23 +363,26 @@ bool HttpClient::FollowRedirect(Transfer& t) {
     return true;
 }
 
+void HttpClient::Perform() {
+    if (!multi_) return;
+    int running = 0;
+    curl_multi_perform(Multi(multi_), &running);
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(Multi(multi_), &left)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        Transfer* t = nullptr;
+        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+        if (!t) continue;
+        t->result = msg->data.result;
+        curl_multi_remove_handle(Multi(multi_), t->easy);
+        t->inMulti = false;
+        if (!FollowRedirect(*t)) t->finished = true;
+    }
+}
+
 void HttpClient::Poll() {
     if (transfers_.empty()) return;
-    if (multi_) {
-        int running = 0;
-        curl_multi_perform(Multi(multi_), &running);
-        int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(Multi(multi_), &left)) {
-            if (msg->msg != CURLMSG_DONE) continue;
-            Transfer* t = nullptr;
-            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
-            if (!t) continue;
-            t->result = msg->data.result;
-            curl_multi_remove_handle(Multi(multi_), t->easy);
-            t->inMulti = false;
-            if (!FollowRedirect(*t)) t->finished = true;
-        }
-    }
+    Perform();
     // Completions wait for a frame after the one that sent them, so no caller is called back from
     // inside its own Send.
     const int64_t frame = engine_.time().frameCount();
@@ -478,6 +482,18 @@ void HttpClient::CancelAll() {
         std::shared_ptr<HttpOperation> op = t->op;
         t.reset();
         if (!op->isDone()) Abandon(*op);
+    }
+}
+
+bool HttpClient::WaitForAnswers(int timeoutMs) {
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        Perform();
+        if (std::all_of(transfers_.begin(), transfers_.end(), [](const auto& t) { return t->finished; }))
+            return true;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (!multi_ || left <= 0) return false;
+        curl_multi_poll(Multi(multi_), nullptr, 0, static_cast<int>(std::min<int64_t>(left, 100)), nullptr);
     }
 }
 

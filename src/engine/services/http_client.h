@@ -44,6 +44,10 @@ public:
     void Poll();
     // Blocks for up to timeoutMs until a transfer has work to do (a loop with nothing else to do).
     void WaitForActivity(int timeoutMs);
+    // Blocks for up to timeoutMs until every transfer under way has its answer or has failed; false
+    // when one is still out. The completions still come from the next frame's Poll, so a loop that
+    // waits before each frame sees every answer on the same frame, however slow the peer.
+    bool WaitForAnswers(int timeoutMs);
     size_t pendingCount() const { return transfers_.size(); }
 
     static HttpClient* Of(Engine& engine) { return engine.GetSubsystem<HttpClient>(); }
@@ -51,6 +55,8 @@ public:
 private:
     struct Transfer;
 
+    // Moves the transfers on and marks the ones answered.
+    void Perform();
     std::string Prepare(Transfer& transfer, const HttpRequest& request);
     std::string Aim(Transfer& transfer);
     bool FollowRedirect(Transfer& transfer);

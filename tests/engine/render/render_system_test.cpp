@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/render/light.h"
@@ -53,6 +56,22 @@ TEST_F(RenderFrames, OpaqueNearFirstTransparentFarFirstAndSortingOrderOnTop) {
     EXPECT_EQ(Drawn(),
               (std::vector<std::string>{"near", "far", "glass far", "forced into the transparent queue",
                                         "glass near", "label"}));
+}
+
+// Opaque things of one shader are grouped by material in the order their first one came, never by
+// where the materials sit in memory: that changes from run to run, and with it which of two surfaces
+// at one depth shows.
+TEST_F(RenderFrames, OpaqueMaterialsDrawInTheOrderTheyCameWhereverTheySitInMemory) {
+    MakeCamera(Vec3(0, 0, -10));
+    auto a = Mat("Standard", Color(1, 0, 0, 1)), b = Mat("Standard", Color(0, 0, 1, 1));
+    // The material higher in memory first, so that an order by address would swap the groups.
+    const bool aLower = std::less<const Material*>{}(a.get(), b.get());
+    auto high = aLower ? b : a, low = aLower ? a : b;
+    MakeBox("high", Vec3(0, 0, 5), high);
+    MakeBox("low", Vec3(0, 0, 2), low);
+    MakeBox("high, nearer", Vec3(0, 0, 1), high);
+    Build();
+    EXPECT_EQ(Drawn(), (std::vector<std::string>{"high, nearer", "high", "low"}));
 }
 
 TEST_F(RenderFrames, ThingsOutOfViewAreLeftOutUnlessTheWorldIsBent) {

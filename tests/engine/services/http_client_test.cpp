@@ -175,6 +175,27 @@ TEST_F(Http, CompletionIsDeliveredOnALaterFrameThanTheSend) {
     EXPECT_EQ(sent[1].op->status(), 0);
 }
 
+// A loop that waits for the answers before each frame gets each one on the frame after its send,
+// however long the peer takes; the wait itself calls nothing back.
+TEST_F(Http, WaitingForTheAnswersHandsThemOutOnTheNextFrameAndOnlyThere) {
+    Frames(1);
+    const int64_t sentIn = engine.time().frameCount();
+    std::vector<int64_t> deliveredIn;
+    auto note = [&](const HttpOperation&) { deliveredIn.push_back(engine.time().frameCount()); };
+    auto quick = http.Get(server.Url("/ok"), {}, note);
+    auto held = http.Get(server.Url("/hold"), {}, note);
+    EXPECT_FALSE(http.WaitForAnswers(200)) << "the held request is still out";
+    server.Release();
+    EXPECT_TRUE(http.WaitForAnswers(10000));
+    EXPECT_FALSE(quick->isDone());
+    EXPECT_FALSE(held->isDone());
+    EXPECT_EQ(deliveredIn, std::vector<int64_t>{});
+    Frames(1);
+    EXPECT_EQ(deliveredIn, (std::vector<int64_t>{sentIn + 1, sentIn + 1}));
+    EXPECT_EQ(held->body(), "late");
+    EXPECT_TRUE(http.WaitForAnswers(0)) << "nothing is under way";
+}
+
 struct Waiter : engine::Component {
     std::shared_ptr<HttpOperation> op;
     int status = -1;
