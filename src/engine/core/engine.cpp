@@ -211,6 +211,7 @@ void Engine::AwakeAndEnable(Component* c) {
         if (!alive) return;
     }
     if (c->enabled_ && !c->onEnableCalled_ && c->node_->activeInHierarchy() && !c->destroyCalled_) {
+        c->node_->NoteLayoutChange();  // a graphic, canvas or grid of a UI node starts counting
         c->onEnableCalled_ = true;
         c->OnEnable();
         if (!alive) return;
@@ -220,6 +221,7 @@ void Engine::AwakeAndEnable(Component* c) {
 
 void Engine::Disable(Component* c, bool stopCoroutines) {
     if (c->onEnableCalled_) {
+        c->node_->NoteLayoutChange();
         c->onEnableCalled_ = false;
         c->OnDisable();
     }
@@ -259,6 +261,7 @@ Node* Engine::CreateNode(std::string name, Node* parent) {
     auto owned = std::unique_ptr<Node>(new Node(this, std::move(name)));
     Node* n = owned.get();
     if (parent) {
+        if (parent->layoutWatched_) NoteLayoutChange();
         n->scene_ = parent->scene_;
         n->parent_ = parent;
         n->activeInHierarchy_ = parent->activeInHierarchy_;
@@ -354,6 +357,7 @@ void Engine::DestroyNodeNow(Node* node) {
         if (alive[i]) c->StopAllCoroutines();
     }
     if (!stillThere) return;
+    node->NoteLayoutChange();
     // Freeing the root frees the subtree; each node unregisters its components on the way out.
     std::unique_ptr<Node> owned = node->DetachSelf();
     owned.reset();

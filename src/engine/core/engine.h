@@ -114,6 +114,11 @@ public:
     void Shutdown();
     Event<> quitting;
 
+    // Bumps on every change the UI's layout depends on (Node::WatchLayout); the UI lays out again only
+    // when it moved since the last pass.
+    uint64_t layoutChanges() const { return layoutChanges_; }
+    void NoteLayoutChange() { ++layoutChanges_; }
+
     size_t liveComponentCount() const { return liveComponents_; }
     size_t coroutineCount() const;
 
@@ -177,6 +182,7 @@ private:
     static void* NoSubsystem();
     void ForgetSubsystemSlots();
     mutable std::atomic<void*> subsystemSlots_[kSubsystemSlots] = {};
+    uint64_t layoutChanges_ = 0;
     bool quitRequested_ = false;
     bool shutDown_ = false;
 };

@@ -74,12 +74,14 @@ UiSystem::~UiSystem() {
 }
 
 void UiSystem::AddCanvas(Canvas* canvas) {
+    engine_.NoteLayoutChange();
     for (auto& c : canvases_)
         if (c.get() == canvas) return;
     canvases_.emplace_back(canvas);
 }
 
 void UiSystem::RemoveCanvas(Canvas* canvas) {
+    engine_.NoteLayoutChange();
     std::erase_if(canvases_, [canvas](const Weak<Canvas>& c) { return !c || c.get() == canvas; });
 }
 
@@ -87,7 +89,35 @@ void UiSystem::RemoveCanvas(Canvas* canvas) {
 // Layout
 
 void UiSystem::UpdateLayout() {
+    if (LayoutChanged()) Layout();
+}
+
+bool UiSystem::LayoutChanged() {
+    // A grid's settings are plain fields: arranged again on the rect of the last pass, it sets its
+    // cells' rect fields only where the settings moved them, and that counts as a change below.
+    for (auto& [grid, rect] : laidGrids_)
+        if (GridLayoutGroup* g = grid.get(); g && g->isActiveAndEnabled()) g->Arrange(rect);
+    if (!laidOnce_ || engine_.layoutChanges() != laidChanges_ || input_->screenSize() != laidScreen_ ||
+        engine_.GetSubsystem<Particles>() != laidParticles_)
+        return true;
+    for (const LaidCanvas& laid : laidCanvases_) {
+        const Canvas* c = laid.canvas.get();
+        if (!c || c->renderMode != laid.renderMode || c->sortingOrder != laid.sortingOrder ||
+            c->overrideSorting != laid.overrideSorting || c->scaleFactor() != laid.scaleFactor)
+            return true;
+        if (!laid.screenRoot) continue;
+        // Its pose is the pass's own: anyone else moving it (or its parent scaling it) is undone by a pass.
+        if (c->transform().version() != laid.transformVersion) return true;
+        auto* scaler = c->GetComponent<CanvasScaler>();
+        float asked = scaler && scaler->enabled() ? scaler->ComputeScaleFactor(laidScreen_) : 0.f;
+        if (asked != laid.scalerFactor) return true;
+    }
+    return false;
+}
+
+void UiSystem::Layout() {
     std::erase_if(canvases_, [](const Weak<Canvas>& c) { return !c; });
+    laidGrids_.clear();
     groups_.clear();
     drawList_.clear();
     // Few nodes carry particle systems; knowing them up front keeps the walk from asking every node.
@@ -123,6 +153,24 @@ void UiSystem::UpdateLayout() {
             if (Graphic* gr = item.graphic.get()) gr->drawIndex_ = static_cast<int>(drawList_.size());
             drawList_.push_back(std::move(item));
         }
+    // What the pass itself moved (the nodes it placed) is part of the pass, not a change after it.
+    laidOnce_ = true;
+    laidChanges_ = engine_.layoutChanges();
+    laidScreen_ = input_->screenSize();
+    laidParticles_ = engine_.GetSubsystem<Particles>();
+    laidCanvases_.clear();
+    for (auto& w : canvases_) {
+        Canvas* c = w.get();
+        if (!c) continue;
+        bool screenRoot =
+            c->renderMode != RenderMode::WorldSpace && c->isActiveAndEnabled() && c->isRootCanvas();
+        auto* scaler = screenRoot ? c->GetComponent<CanvasScaler>() : nullptr;
+        laidCanvases_.push_back(
+            LaidCanvas{w, c->renderMode, c->sortingOrder, c->overrideSorting, screenRoot, c->scaleFactor(),
+                       scaler && scaler->enabled() ? scaler->ComputeScaleFactor(laidScreen_) : 0.f,
+                       c->transform().version()});
+    }
+    ++layoutPasses_;
 }
 
 void UiSystem::LayoutRoot(Canvas* canvas) {
@@ -167,7 +215,11 @@ void UiSystem::LayoutRoot(Canvas* canvas) {
             groups_[group].items.push_back(DrawItem{
                 Weak<Graphic>(g), {}, Weak<Canvas>(canvas), Weak<Canvas>(canvas), canvas->sortingOrder});
     AddParticles(node, group, canvas);
-    if (auto* grid = node->GetComponent<GridLayoutGroup>(); grid && grid->enabled()) grid->Arrange(rt->rect_);
+    node->WatchLayout();
+    if (auto* grid = node->GetComponent<GridLayoutGroup>(); grid && grid->enabled()) {
+        grid->Arrange(rt->rect_);
+        laidGrids_.emplace_back(grid, rt->rect_);
+    }
     Visit(node, rt->rect_, group, canvas);
 }
 
@@ -192,6 +244,7 @@ void UiSystem::Visit(Node* node, const Rect& parentRect, size_t group, Canvas* n
     for (size_t i = 0; i < node->childCount(); ++i) {
         Node* child = node->child(i);
         if (!child->activeInHierarchy()) continue;
+        child->WatchLayout();
         Rect rect;  // a node without a rect gives its children an empty one at its origin
         auto* rt = child->GetComponent<RectTransform>();
         if (rt) {
@@ -218,8 +271,10 @@ void UiSystem::Visit(Node* node, const Rect& parentRect, size_t group, Canvas* n
                                                     Weak<Canvas>(layoutRoot_),
                                                     groups_[g].sortingOrder});
         if (!particleHosts_.empty()) AddParticles(child, g, near);
-        if (auto* grid = child->GetComponent<GridLayoutGroup>(); grid && grid->enabled() && rt)
+        if (auto* grid = child->GetComponent<GridLayoutGroup>(); grid && grid->enabled() && rt) {
             grid->Arrange(rect);
+            laidGrids_.emplace_back(grid, rect);
+        }
         Visit(child, rect, g, near);
     }
 }
