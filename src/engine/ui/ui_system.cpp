@@ -118,7 +118,7 @@ bool UiSystem::LayoutChanged() {
 void UiSystem::Layout() {
     std::erase_if(canvases_, [](const Weak<Canvas>& c) { return !c; });
     laidGrids_.clear();
-    groups_.clear();
+    groupCount_ = 0;
     drawList_.clear();
     // Few nodes carry particle systems; knowing them up front keeps the walk from asking every node.
     particleHosts_.clear();
@@ -130,11 +130,13 @@ void UiSystem::Layout() {
         std::vector<ParticleSystem*> systems = std::move(systemsBuffer);
         particles->CollectSystems(systems);
         for (ParticleSystem* ps : systems)
-            particleHosts_.emplace_back(ps->node(), ps);
+            particleHosts_.push_back(ParticleHost{ps->node(), particleHosts_.size(), ps});
         systemsBuffer = std::move(systems);
     }
-    std::stable_sort(particleHosts_.begin(), particleHosts_.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Sorts on keys that never tie: the order of a stable sort, without the buffer one allocates.
+    std::sort(particleHosts_.begin(), particleHosts_.end(), [](const ParticleHost& a, const ParticleHost& b) {
+        return a.node != b.node ? a.node < b.node : a.order < b.order;
+    });
     std::vector<Weak<Canvas>> canvases = std::move(canvasBuffer);
     canvases.assign(canvases_.begin(), canvases_.end());
     for (auto& w : canvases) {
@@ -143,13 +145,14 @@ void UiSystem::Layout() {
     }
     canvases.clear();
     canvasBuffer = std::move(canvases);
-    std::stable_sort(groups_.begin(), groups_.end(), [](const Group& a, const Group& b) {
+    const auto used = groups_.begin() + static_cast<std::ptrdiff_t>(groupCount_);
+    std::sort(groups_.begin(), used, [](const Group& a, const Group& b) {
         if (a.rank != b.rank) return a.rank < b.rank;
         if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
         return a.sequence < b.sequence;
     });
-    for (Group& g : groups_)
-        for (DrawItem& item : g.items) {
+    for (auto g = groups_.begin(); g != used; ++g)
+        for (DrawItem& item : g->items) {
             if (Graphic* gr = item.graphic.get()) gr->drawIndex_ = static_cast<int>(drawList_.size());
             drawList_.push_back(std::move(item));
         }
@@ -205,8 +208,7 @@ void UiSystem::LayoutRoot(Canvas* canvas) {
     rt->laidOut_ = true;
     rt->laidLocal_ = Vec2(node->transform().localPosition());
     rt->laidVersion_ = rt->version_;
-    groups_.push_back(Group{canvas, Rank(canvas->renderMode), canvas->sortingOrder, int(groups_.size()), {}});
-    size_t group = groups_.size() - 1;
+    size_t group = AddGroup(canvas, Rank(canvas->renderMode), canvas->sortingOrder);
     std::vector<Graphic*>& graphics = scratch_;
     graphics.clear();
     node->GetComponents<Graphic>(graphics);
@@ -255,10 +257,7 @@ void UiSystem::Visit(Node* node, const Rect& parentRect, size_t group, Canvas* n
         Canvas* near = nearest;
         if (auto* c = child->GetComponent<Canvas>(); c && c->enabled()) {
             near = c;
-            if (c->overrideSorting) {
-                groups_.push_back(Group{c, groups_[group].rank, c->sortingOrder, int(groups_.size()), {}});
-                g = groups_.size() - 1;
-            }
+            if (c->overrideSorting) g = AddGroup(c, groups_[group].rank, c->sortingOrder);
         }
         std::vector<Graphic*>& graphics = scratch_;
         graphics.clear();
@@ -279,12 +278,24 @@ void UiSystem::Visit(Node* node, const Rect& parentRect, size_t group, Canvas* n
     }
 }
 
+size_t UiSystem::AddGroup(Canvas* canvas, int rank, int sortingOrder) {
+    const int sequence = static_cast<int>(groupCount_);
+    if (groupCount_ == groups_.size()) groups_.emplace_back();
+    Group& g = groups_[groupCount_];
+    g.canvas = canvas;
+    g.rank = rank;
+    g.sortingOrder = sortingOrder;
+    g.sequence = sequence;
+    g.items.clear();
+    return groupCount_++;
+}
+
 void UiSystem::AddParticles(Node* node, size_t group, Canvas* nearest) {
     auto it = std::lower_bound(particleHosts_.begin(), particleHosts_.end(), node,
-                               [](const auto& host, const Node* n) { return host.first < n; });
-    for (; it != particleHosts_.end() && it->first == node; ++it)
+                               [](const ParticleHost& host, const Node* n) { return host.node < n; });
+    for (; it != particleHosts_.end() && it->node == node; ++it)
         groups_[group].items.push_back(DrawItem{{},
-                                                Weak<ParticleSystem>(it->second),
+                                                Weak<ParticleSystem>(it->system),
                                                 Weak<Canvas>(nearest),
                                                 Weak<Canvas>(layoutRoot_),
                                                 groups_[group].sortingOrder});

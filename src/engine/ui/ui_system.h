@@ -81,6 +81,11 @@ private:
         int sequence;
         std::vector<DrawItem> items;
     };
+    struct ParticleHost {
+        Node* node;
+        size_t order;  // in the particle service's list: a node's systems draw in that order
+        ParticleSystem* system;
+    };
     // What a pass read besides the engine's change count, to tell at the next call whether it moved.
     struct LaidCanvas {
         Weak<Canvas> canvas;
@@ -98,17 +103,20 @@ private:
     void Visit(Node* node, const Rect& parentRect, size_t group, Canvas* nearest);
     void LayoutRect(RectTransform* rect, const Rect& parentRect);
     void AddParticles(Node* node, size_t group, Canvas* nearest);
+    size_t AddGroup(Canvas* canvas, int rank, int sortingOrder);
     bool RayFor(const Canvas* nearest, Vec2 screenPoint, Ray& ray, bool& ortho) const;
 
     Engine& engine_;
     Input* input_ = nullptr;
     std::unique_ptr<EventSystem> events_;
     std::vector<Weak<Canvas>> canvases_;
+    // The first groupCount_ are this pass's; the others keep their item lists' room for the next.
     std::vector<Group> groups_;
+    size_t groupCount_ = 0;
     std::vector<DrawItem> drawList_;
     Canvas* layoutRoot_ = nullptr;
     std::vector<Graphic*> scratch_;
-    std::vector<std::pair<Node*, ParticleSystem*>> particleHosts_;
+    std::vector<ParticleHost> particleHosts_;
     EventToken inputToken_ = 0, renderToken_ = 0;
     mutable bool warnedNoCamera_ = false;
     bool laidOnce_ = false;
