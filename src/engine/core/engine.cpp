@@ -134,10 +134,10 @@ void Engine::RunFixedSteps() {
 template <class Fn>
 void Engine::ForEachRunning(uint8_t pass, Fn fn) {
     // Components added during the pass wait for the next frame.
-    const size_t count = behaviours_.size();
-    for (size_t i = 0; i < count; ++i) {
-        if (!(passes_[i] & pass)) continue;
-        Component* c = behaviours_[i];
+    const std::vector<uint32_t>& list = passLists_[PassList(pass)];
+    const size_t count = list.size();
+    for (size_t k = 0; k < count && k < list.size(); ++k) {
+        Component* c = behaviours_[list[k]];
         if (c && c->started_ && c->onEnableCalled_) fn(c);
     }
 }
@@ -188,8 +188,11 @@ void Engine::RemovePhaseHandler(EventToken token) {
 
 void Engine::Register(Component* c) {
     c->engineIndex_ = behaviours_.size();
+    const uint8_t passes = PassesOf(*c);
+    for (uint8_t pass : {kUpdatePass, kFixedUpdatePass, kLateUpdatePass})
+        if (passes & pass) passLists_[PassList(pass)].push_back(static_cast<uint32_t>(behaviours_.size()));
     behaviours_.push_back(c);
-    passes_.push_back(PassesOf(*c));
+    passes_.push_back(passes);
     ++liveComponents_;
 }
 
@@ -437,12 +440,16 @@ void Engine::ProcessDestroys() {
 void Engine::Compact() {
     std::erase_if(routines_, [](const auto& r) { return r->done; });
     if (!needsCompaction_) return;
+    for (auto& list : passLists_)
+        list.clear();
     size_t out = 0;
     for (size_t i = 0; i < behaviours_.size(); ++i) {
         Component* c = behaviours_[i];
         if (!c) continue;
         c->engineIndex_ = out;
         passes_[out] = passes_[i];
+        for (uint8_t pass : {kUpdatePass, kFixedUpdatePass, kLateUpdatePass})
+            if (passes_[out] & pass) passLists_[PassList(pass)].push_back(static_cast<uint32_t>(out));
         behaviours_[out++] = c;
     }
     behaviours_.resize(out);
