@@ -509,16 +509,11 @@ void Animator::RunIkPass(int layer) {
     lookAtPosition_ = Vec3(0.f);
     for (IkGoal& g : ik_)
         g = {};
-    // A buffer kept from the last pass, taken out while in use (a listener may step another animator).
-    static thread_local std::vector<Weak<Component>> buffer;
-    std::vector<Weak<Component>> listeners = std::move(buffer);
-    listeners.clear();
+    std::vector<Weak<Component>> listeners;
     for (const auto& c : node()->components())
-        if (CachedCast<AnimatorIkListener>(c.get())) listeners.emplace_back(c.get());
+        if (dynamic_cast<AnimatorIkListener*>(c.get())) listeners.emplace_back(c.get());
     for (const Weak<Component>& c : listeners)
-        if (c && c->isActiveAndEnabled()) CachedCast<AnimatorIkListener>(c.get())->OnAnimatorIK(layer);
-    listeners.clear();
-    buffer = std::move(listeners);
+        if (c && c->isActiveAndEnabled()) dynamic_cast<AnimatorIkListener*>(c.get())->OnAnimatorIK(layer);
 }
 
 }  // namespace engine
