@@ -1,6 +1,6 @@
 // The UI's share of a frame with a 200-node screen (a garage list of 40 rows: image, icon, label, price,
-// button): one layout pass, a pointer hit test through it, and the renderer's batch of it. All run every
-// frame, the layout twice.
+// button): one layout pass after a change, the check of a frame with no change (no pass), a pointer hit
+// test through it, and the renderer's batch of it.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -53,11 +53,24 @@ struct Screen {
 
 void BM_UiLayoutPass200Nodes(benchmark::State& state) {
     Screen s;
-    for (auto _ : state)
+    // One row's icon nudged each time: a change that calls for a whole pass.
+    auto* icon = s.e.Find("Canvas/list/row0/icon")->GetComponent<engine::RectTransform>();
+    float x = 0.f;
+    for (auto _ : state) {
+        x = x == 0.f ? 1.f : 0.f;
+        icon->SetAnchoredPosition(engine::Vec2(x, 0.f));
         s.ui.UpdateLayout();
+    }
     state.counters["drawn"] = static_cast<double>(s.ui.drawList().size());
 }
 BENCHMARK(BM_UiLayoutPass200Nodes)->Unit(benchmark::kMicrosecond);
+
+void BM_UiLayoutUnchanged200Nodes(benchmark::State& state) {
+    Screen s;
+    for (auto _ : state)
+        s.ui.UpdateLayout();
+}
+BENCHMARK(BM_UiLayoutUnchanged200Nodes)->Unit(benchmark::kMicrosecond);
 
 void BM_UiHitTest200Nodes(benchmark::State& state) {
     Screen s;

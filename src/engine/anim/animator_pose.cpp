@@ -157,9 +157,9 @@ void Animator::SamplePose() {
         Node* n = targets_[i].node.get();
         if (!total.set[i] || !n) continue;
         Transform& t = n->transform();
-        t.SetLocalPosition(total.poses[i].position);
-        t.SetLocalRotation(total.poses[i].rotation);
+        // Two setters, not three: each one walks the bone's children to mark them moved.
         t.SetLocalScale(total.poses[i].scale);
+        t.SetLocalPositionAndRotation(total.poses[i].position, total.poses[i].rotation);
     }
 }
 

@@ -134,10 +134,10 @@ void Engine::RunFixedSteps() {
 template <class Fn>
 void Engine::ForEachRunning(uint8_t pass, Fn fn) {
     // Components added during the pass wait for the next frame.
-    const size_t count = behaviours_.size();
-    for (size_t i = 0; i < count; ++i) {
-        if (!(passes_[i] & pass)) continue;
-        Component* c = behaviours_[i];
+    const std::vector<uint32_t>& list = passLists_[PassList(pass)];
+    const size_t count = list.size();
+    for (size_t k = 0; k < count && k < list.size(); ++k) {
+        Component* c = behaviours_[list[k]];
         if (c && c->started_ && c->onEnableCalled_) fn(c);
     }
 }
@@ -188,8 +188,11 @@ void Engine::RemovePhaseHandler(EventToken token) {
 
 void Engine::Register(Component* c) {
     c->engineIndex_ = behaviours_.size();
+    const uint8_t passes = PassesOf(*c);
+    for (uint8_t pass : {kUpdatePass, kFixedUpdatePass, kLateUpdatePass})
+        if (passes & pass) passLists_[PassList(pass)].push_back(static_cast<uint32_t>(behaviours_.size()));
     behaviours_.push_back(c);
-    passes_.push_back(PassesOf(*c));
+    passes_.push_back(passes);
     ++liveComponents_;
 }
 
@@ -211,6 +214,7 @@ void Engine::AwakeAndEnable(Component* c) {
         if (!alive) return;
     }
     if (c->enabled_ && !c->onEnableCalled_ && c->node_->activeInHierarchy() && !c->destroyCalled_) {
+        c->node_->NoteLayoutChange();  // a graphic, canvas or grid of a UI node starts counting
         c->onEnableCalled_ = true;
         c->OnEnable();
         if (!alive) return;
@@ -220,6 +224,7 @@ void Engine::AwakeAndEnable(Component* c) {
 
 void Engine::Disable(Component* c, bool stopCoroutines) {
     if (c->onEnableCalled_) {
+        c->node_->NoteLayoutChange();
         c->onEnableCalled_ = false;
         c->OnDisable();
     }
@@ -259,6 +264,7 @@ Node* Engine::CreateNode(std::string name, Node* parent) {
     auto owned = std::unique_ptr<Node>(new Node(this, std::move(name)));
     Node* n = owned.get();
     if (parent) {
+        if (parent->layoutWatched_) NoteLayoutChange();
         n->scene_ = parent->scene_;
         n->parent_ = parent;
         n->activeInHierarchy_ = parent->activeInHierarchy_;
@@ -354,6 +360,7 @@ void Engine::DestroyNodeNow(Node* node) {
         if (alive[i]) c->StopAllCoroutines();
     }
     if (!stillThere) return;
+    node->NoteLayoutChange();
     // Freeing the root frees the subtree; each node unregisters its components on the way out.
     std::unique_ptr<Node> owned = node->DetachSelf();
     owned.reset();
@@ -433,12 +440,16 @@ void Engine::ProcessDestroys() {
 void Engine::Compact() {
     std::erase_if(routines_, [](const auto& r) { return r->done; });
     if (!needsCompaction_) return;
+    for (auto& list : passLists_)
+        list.clear();
     size_t out = 0;
     for (size_t i = 0; i < behaviours_.size(); ++i) {
         Component* c = behaviours_[i];
         if (!c) continue;
         c->engineIndex_ = out;
         passes_[out] = passes_[i];
+        for (uint8_t pass : {kUpdatePass, kFixedUpdatePass, kLateUpdatePass})
+            if (passes_[out] & pass) passLists_[PassList(pass)].push_back(static_cast<uint32_t>(out));
         behaviours_[out++] = c;
     }
     behaviours_.resize(out);

@@ -114,6 +114,11 @@ public:
     void Shutdown();
     Event<> quitting;
 
+    // Bumps on every change the UI's layout depends on (Node::WatchLayout); the UI lays out again only
+    // when it moved since the last pass.
+    uint64_t layoutChanges() const { return layoutChanges_; }
+    void NoteLayoutChange() { ++layoutChanges_; }
+
     size_t liveComponentCount() const { return liveComponents_; }
     size_t coroutineCount() const;
 
@@ -159,6 +164,13 @@ private:
     std::unique_ptr<SceneManager> scenes_;
     std::vector<Component*> behaviours_;
     std::vector<uint8_t> passes_;  // per behaviour: the frame passes its class takes part in
+    // Per pass (update, fixed update, late update): the places in behaviours_ of the components that
+    // take it, in the order they came. Most components take none, so walking them all cost more than
+    // the calls.
+    std::vector<uint32_t> passLists_[3];
+    static size_t PassList(uint8_t pass) {
+        return pass == kUpdatePass ? 0 : pass == kFixedUpdatePass ? 1 : 2;
+    }
     size_t liveComponents_ = 0;
     bool needsCompaction_ = false;
     std::vector<Weak<Component>> pendingStart_;
@@ -177,6 +189,7 @@ private:
     static void* NoSubsystem();
     void ForgetSubsystemSlots();
     mutable std::atomic<void*> subsystemSlots_[kSubsystemSlots] = {};
+    uint64_t layoutChanges_ = 0;
     bool quitRequested_ = false;
     bool shutDown_ = false;
 };

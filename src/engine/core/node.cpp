@@ -40,9 +40,14 @@ Node* Node::CreateChild(std::string name) {
     return engine_->CreateNode(std::move(name), this);
 }
 
+void Node::NoteLayoutChange() const {
+    if (layoutWatched_ || (parent_ && parent_->layoutWatched_)) engine_->NoteLayoutChange();
+}
+
 void Node::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    NoteLayoutChange();
     UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
@@ -121,6 +126,7 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
     Vec3 worldScale = transform_.lossyScale();
 
     Scene* targetScene = parent ? parent->scene_ : scene_;
+    NoteLayoutChange();  // leaving its old parent
     std::unique_ptr<Node> self = DetachSelf();
     if (parent) {
         parent->children_.push_back(std::move(self));
@@ -130,6 +136,7 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
     }
     if (targetScene != scene_) SetSceneRecursive(targetScene);
     transform_.MarkDirty();
+    NoteLayoutChange();  // joining the new one
 
     if (worldPositionStays) {
         transform_.SetPosition(worldPos);
@@ -155,6 +162,7 @@ void Node::SetSiblingIndex(int index) {
     if (current < 0) return;
     int target = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
     if (target == current) return;
+    NoteLayoutChange();
     std::unique_ptr<Node> self = std::move(list[static_cast<size_t>(current)]);
     list.erase(list.begin() + current);
     list.insert(list.begin() + target, std::move(self));

@@ -107,6 +107,12 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
+    // Set by the UI on every node it lays out. From then on a change of the node's activity, parent,
+    // children, components or local position bumps Engine::layoutChanges, so the UI lays out again
+    // only after something that can move a rect or change what it draws.
+    void WatchLayout() { layoutWatched_ = true; }
+    bool layoutWatched() const { return layoutWatched_; }
+
 private:
     friend class Engine;
     friend class Scene;
@@ -118,6 +124,8 @@ private:
     void SetSceneRecursive(Scene* scene);
     std::unique_ptr<Node> DetachSelf();
     void MarkTransformsDirty();
+    // When this node or its parent is watched: a node the layout skipped as inactive counts by its parent.
+    void NoteLayoutChange() const;
 
     Engine* engine_;
     Scene* scene_ = nullptr;
@@ -127,6 +135,7 @@ private:
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
+    bool layoutWatched_ = false;
     Transform transform_;
     std::vector<std::unique_ptr<Node>> children_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -62,6 +62,8 @@ void Transform::SetLocalPosition(const Vec3& p) {
     localPosition_ = p;
     dirty_ = false;  // force the walk below even if already dirty
     MarkDirty();
+    // A UI node's local position is its anchored position's other side (a tween may move either).
+    if (node_->layoutWatched_) node_->NoteLayoutChange();
 }
 
 void Transform::SetLocalRotation(const Quat& q) {
@@ -81,6 +83,7 @@ void Transform::SetLocalPositionAndRotation(const Vec3& p, const Quat& q) {
     localRotation_ = glm::normalize(q);
     dirty_ = false;
     MarkDirty();
+    if (node_->layoutWatched_) node_->NoteLayoutChange();
 }
 
 Vec3 Transform::position() const {

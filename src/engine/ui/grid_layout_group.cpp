@@ -11,7 +11,9 @@
 namespace engine {
 
 void GridLayoutGroup::Arrange(const Rect& rect) {
-    std::vector<RectTransform*> cells;
+    // Kept from the last call: the UI arranges its grids at every check for a change.
+    static thread_local std::vector<RectTransform*> cells;
+    cells.clear();
     for (size_t i = 0; i < node()->childCount(); ++i) {
         Node* c = node()->child(i);
         if (!c->activeSelf()) continue;

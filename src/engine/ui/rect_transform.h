@@ -62,7 +62,9 @@ private:
         if (field == v) return;
         field = v;
         ++version_;
+        Changed();
     }
+    void Changed();  // tells the engine the UI needs a layout pass
 
     Vec2 anchorMin_{0.5f, 0.5f};
     Vec2 anchorMax_{0.5f, 0.5f};

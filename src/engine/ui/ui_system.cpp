@@ -74,12 +74,14 @@ UiSystem::~UiSystem() {
 }
 
 void UiSystem::AddCanvas(Canvas* canvas) {
+    engine_.NoteLayoutChange();
     for (auto& c : canvases_)
         if (c.get() == canvas) return;
     canvases_.emplace_back(canvas);
 }
 
 void UiSystem::RemoveCanvas(Canvas* canvas) {
+    engine_.NoteLayoutChange();
     std::erase_if(canvases_, [canvas](const Weak<Canvas>& c) { return !c || c.get() == canvas; });
 }
 
@@ -87,8 +89,36 @@ void UiSystem::RemoveCanvas(Canvas* canvas) {
 // Layout
 
 void UiSystem::UpdateLayout() {
+    if (LayoutChanged()) Layout();
+}
+
+bool UiSystem::LayoutChanged() {
+    // A grid's settings are plain fields: arranged again on the rect of the last pass, it sets its
+    // cells' rect fields only where the settings moved them, and that counts as a change below.
+    for (auto& [grid, rect] : laidGrids_)
+        if (GridLayoutGroup* g = grid.get(); g && g->isActiveAndEnabled()) g->Arrange(rect);
+    if (!laidOnce_ || engine_.layoutChanges() != laidChanges_ || input_->screenSize() != laidScreen_ ||
+        engine_.GetSubsystem<Particles>() != laidParticles_)
+        return true;
+    for (const LaidCanvas& laid : laidCanvases_) {
+        const Canvas* c = laid.canvas.get();
+        if (!c || c->renderMode != laid.renderMode || c->sortingOrder != laid.sortingOrder ||
+            c->overrideSorting != laid.overrideSorting || c->scaleFactor() != laid.scaleFactor)
+            return true;
+        if (!laid.screenRoot) continue;
+        // Its pose is the pass's own: anyone else moving it (or its parent scaling it) is undone by a pass.
+        if (c->transform().version() != laid.transformVersion) return true;
+        auto* scaler = c->GetComponent<CanvasScaler>();
+        float asked = scaler && scaler->enabled() ? scaler->ComputeScaleFactor(laidScreen_) : 0.f;
+        if (asked != laid.scalerFactor) return true;
+    }
+    return false;
+}
+
+void UiSystem::Layout() {
     std::erase_if(canvases_, [](const Weak<Canvas>& c) { return !c; });
-    groups_.clear();
+    laidGrids_.clear();
+    groupCount_ = 0;
     drawList_.clear();
     // Few nodes carry particle systems; knowing them up front keeps the walk from asking every node.
     particleHosts_.clear();
@@ -100,11 +130,13 @@ void UiSystem::UpdateLayout() {
         std::vector<ParticleSystem*> systems = std::move(systemsBuffer);
         particles->CollectSystems(systems);
         for (ParticleSystem* ps : systems)
-            particleHosts_.emplace_back(ps->node(), ps);
+            particleHosts_.push_back(ParticleHost{ps->node(), particleHosts_.size(), ps});
         systemsBuffer = std::move(systems);
     }
-    std::stable_sort(particleHosts_.begin(), particleHosts_.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Sorts on keys that never tie: the order of a stable sort, without the buffer one allocates.
+    std::sort(particleHosts_.begin(), particleHosts_.end(), [](const ParticleHost& a, const ParticleHost& b) {
+        return a.node != b.node ? a.node < b.node : a.order < b.order;
+    });
     std::vector<Weak<Canvas>> canvases = std::move(canvasBuffer);
     canvases.assign(canvases_.begin(), canvases_.end());
     for (auto& w : canvases) {
@@ -113,16 +145,35 @@ void UiSystem::UpdateLayout() {
     }
     canvases.clear();
     canvasBuffer = std::move(canvases);
-    std::stable_sort(groups_.begin(), groups_.end(), [](const Group& a, const Group& b) {
+    const auto used = groups_.begin() + static_cast<std::ptrdiff_t>(groupCount_);
+    std::sort(groups_.begin(), used, [](const Group& a, const Group& b) {
         if (a.rank != b.rank) return a.rank < b.rank;
         if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
         return a.sequence < b.sequence;
     });
-    for (Group& g : groups_)
-        for (DrawItem& item : g.items) {
+    for (auto g = groups_.begin(); g != used; ++g)
+        for (DrawItem& item : g->items) {
             if (Graphic* gr = item.graphic.get()) gr->drawIndex_ = static_cast<int>(drawList_.size());
             drawList_.push_back(std::move(item));
         }
+    // What the pass itself moved (the nodes it placed) is part of the pass, not a change after it.
+    laidOnce_ = true;
+    laidChanges_ = engine_.layoutChanges();
+    laidScreen_ = input_->screenSize();
+    laidParticles_ = engine_.GetSubsystem<Particles>();
+    laidCanvases_.clear();
+    for (auto& w : canvases_) {
+        Canvas* c = w.get();
+        if (!c) continue;
+        bool screenRoot =
+            c->renderMode != RenderMode::WorldSpace && c->isActiveAndEnabled() && c->isRootCanvas();
+        auto* scaler = screenRoot ? c->GetComponent<CanvasScaler>() : nullptr;
+        laidCanvases_.push_back(
+            LaidCanvas{w, c->renderMode, c->sortingOrder, c->overrideSorting, screenRoot, c->scaleFactor(),
+                       scaler && scaler->enabled() ? scaler->ComputeScaleFactor(laidScreen_) : 0.f,
+                       c->transform().version()});
+    }
+    ++layoutPasses_;
 }
 
 void UiSystem::LayoutRoot(Canvas* canvas) {
@@ -157,8 +208,7 @@ void UiSystem::LayoutRoot(Canvas* canvas) {
     rt->laidOut_ = true;
     rt->laidLocal_ = Vec2(node->transform().localPosition());
     rt->laidVersion_ = rt->version_;
-    groups_.push_back(Group{canvas, Rank(canvas->renderMode), canvas->sortingOrder, int(groups_.size()), {}});
-    size_t group = groups_.size() - 1;
+    size_t group = AddGroup(canvas, Rank(canvas->renderMode), canvas->sortingOrder);
     std::vector<Graphic*>& graphics = scratch_;
     graphics.clear();
     node->GetComponents<Graphic>(graphics);
@@ -167,7 +217,11 @@ void UiSystem::LayoutRoot(Canvas* canvas) {
             groups_[group].items.push_back(DrawItem{
                 Weak<Graphic>(g), {}, Weak<Canvas>(canvas), Weak<Canvas>(canvas), canvas->sortingOrder});
     AddParticles(node, group, canvas);
-    if (auto* grid = node->GetComponent<GridLayoutGroup>(); grid && grid->enabled()) grid->Arrange(rt->rect_);
+    node->WatchLayout();
+    if (auto* grid = node->GetComponent<GridLayoutGroup>(); grid && grid->enabled()) {
+        grid->Arrange(rt->rect_);
+        laidGrids_.emplace_back(grid, rt->rect_);
+    }
     Visit(node, rt->rect_, group, canvas);
 }
 
@@ -192,6 +246,7 @@ void UiSystem::Visit(Node* node, const Rect& parentRect, size_t group, Canvas* n
     for (size_t i = 0; i < node->childCount(); ++i) {
         Node* child = node->child(i);
         if (!child->activeInHierarchy()) continue;
+        child->WatchLayout();
         Rect rect;  // a node without a rect gives its children an empty one at its origin
         auto* rt = child->GetComponent<RectTransform>();
         if (rt) {
@@ -202,10 +257,7 @@ void UiSystem::Visit(Node* node, const Rect& parentRect, size_t group, Canvas* n
         Canvas* near = nearest;
         if (auto* c = child->GetComponent<Canvas>(); c && c->enabled()) {
             near = c;
-            if (c->overrideSorting) {
-                groups_.push_back(Group{c, groups_[group].rank, c->sortingOrder, int(groups_.size()), {}});
-                g = groups_.size() - 1;
-            }
+            if (c->overrideSorting) g = AddGroup(c, groups_[group].rank, c->sortingOrder);
         }
         std::vector<Graphic*>& graphics = scratch_;
         graphics.clear();
@@ -218,18 +270,32 @@ void UiSystem::Visit(Node* node, const Rect& parentRect, size_t group, Canvas* n
                                                     Weak<Canvas>(layoutRoot_),
                                                     groups_[g].sortingOrder});
         if (!particleHosts_.empty()) AddParticles(child, g, near);
-        if (auto* grid = child->GetComponent<GridLayoutGroup>(); grid && grid->enabled() && rt)
+        if (auto* grid = child->GetComponent<GridLayoutGroup>(); grid && grid->enabled() && rt) {
             grid->Arrange(rect);
+            laidGrids_.emplace_back(grid, rect);
+        }
         Visit(child, rect, g, near);
     }
 }
 
+size_t UiSystem::AddGroup(Canvas* canvas, int rank, int sortingOrder) {
+    const int sequence = static_cast<int>(groupCount_);
+    if (groupCount_ == groups_.size()) groups_.emplace_back();
+    Group& g = groups_[groupCount_];
+    g.canvas = canvas;
+    g.rank = rank;
+    g.sortingOrder = sortingOrder;
+    g.sequence = sequence;
+    g.items.clear();
+    return groupCount_++;
+}
+
 void UiSystem::AddParticles(Node* node, size_t group, Canvas* nearest) {
     auto it = std::lower_bound(particleHosts_.begin(), particleHosts_.end(), node,
-                               [](const auto& host, const Node* n) { return host.first < n; });
-    for (; it != particleHosts_.end() && it->first == node; ++it)
+                               [](const ParticleHost& host, const Node* n) { return host.node < n; });
+    for (; it != particleHosts_.end() && it->node == node; ++it)
         groups_[group].items.push_back(DrawItem{{},
-                                                Weak<ParticleSystem>(it->second),
+                                                Weak<ParticleSystem>(it->system),
                                                 Weak<Canvas>(nearest),
                                                 Weak<Canvas>(layoutRoot_),
                                                 groups_[group].sortingOrder});

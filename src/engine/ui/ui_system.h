@@ -2,6 +2,9 @@
 // The UI service of an engine: lays out every canvas tree, keeps the draw order, hit-tests the pointer
 // through it and runs the pointer event dispatch. It lays out at the start of the input phase (before
 // pointer events) and before rendering; UpdateLayout may also be called at any time to read fresh rects.
+// A pass runs only when something it depends on changed since the last one: the engine's count of layout
+// changes (raised by the nodes the UI laid out, see Node::WatchLayout, and by every rect field), the
+// screen size, and the canvases', scalers' and grids' plain fields, compared at each call.
 //
 // Draw order: root canvases (and nested canvases that override sorting) by sorting order, overlays
 // above the others, ties in the order they were enabled; inside each, the tree depth-first, parents
@@ -21,6 +24,7 @@ namespace engine {
 class Canvas;
 class EventSystem;
 class Graphic;
+class GridLayoutGroup;
 class Input;
 class Node;
 class ParticleSystem;
@@ -50,6 +54,8 @@ public:
     EventSystem& eventSystem() const { return *events_; }
 
     void UpdateLayout();
+    // Passes run so far: a frame with nothing changed runs none.
+    uint64_t layoutPasses() const { return layoutPasses_; }
     // Bottom first, as of the last layout pass.
     const std::vector<DrawItem>& drawList() const { return drawList_; }
     // Every graphic under the screen point that catches the pointer, top first.
@@ -75,23 +81,51 @@ private:
         int sequence;
         std::vector<DrawItem> items;
     };
+    struct ParticleHost {
+        Node* node;
+        size_t order;  // in the particle service's list: a node's systems draw in that order
+        ParticleSystem* system;
+    };
+    // What a pass read besides the engine's change count, to tell at the next call whether it moved.
+    struct LaidCanvas {
+        Weak<Canvas> canvas;
+        RenderMode renderMode;
+        int sortingOrder;
+        bool overrideSorting;
+        bool screenRoot;  // laid out as a root on the screen: its pose and scale are the pass's
+        float scaleFactor;
+        float scalerFactor;  // what its enabled scaler asked for, else 0
+        uint64_t transformVersion;
+    };
+    bool LayoutChanged();
+    void Layout();
     void LayoutRoot(Canvas* canvas);
     void Visit(Node* node, const Rect& parentRect, size_t group, Canvas* nearest);
     void LayoutRect(RectTransform* rect, const Rect& parentRect);
     void AddParticles(Node* node, size_t group, Canvas* nearest);
+    size_t AddGroup(Canvas* canvas, int rank, int sortingOrder);
     bool RayFor(const Canvas* nearest, Vec2 screenPoint, Ray& ray, bool& ortho) const;
 
     Engine& engine_;
     Input* input_ = nullptr;
     std::unique_ptr<EventSystem> events_;
     std::vector<Weak<Canvas>> canvases_;
+    // The first groupCount_ are this pass's; the others keep their item lists' room for the next.
     std::vector<Group> groups_;
+    size_t groupCount_ = 0;
     std::vector<DrawItem> drawList_;
     Canvas* layoutRoot_ = nullptr;
     std::vector<Graphic*> scratch_;
-    std::vector<std::pair<Node*, ParticleSystem*>> particleHosts_;
+    std::vector<ParticleHost> particleHosts_;
     EventToken inputToken_ = 0, renderToken_ = 0;
     mutable bool warnedNoCamera_ = false;
+    bool laidOnce_ = false;
+    uint64_t laidChanges_ = 0;
+    uint64_t layoutPasses_ = 0;
+    Vec2 laidScreen_{0.f};
+    const void* laidParticles_ = nullptr;
+    std::vector<LaidCanvas> laidCanvases_;
+    std::vector<std::pair<Weak<GridLayoutGroup>, Rect>> laidGrids_;
 };
 
 }  // namespace engine
