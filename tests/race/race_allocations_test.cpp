@@ -288,6 +288,7 @@ constexpr Left kLeft[] = {
     {"GameSceneLevelInfo::", "the HUD's numbers and marks"},
     {"GameWorldMap::LateUpdate", "the road recycled"},
     {"MapElementObstacle::", "an obstacle met"},
+    {"MapElementJumpingPlatform::Enter", "a platform's rocket added as its road piece comes up"},
     {"MotorcycleHost::OnCollisionEnter", "a ram"},
     {"Motorcycle::", "a launch, a surface or a tyre effect"},
     {"Player::", "a stroke"},
