@@ -1,4 +1,4 @@
-# The include order's own check, on copies of the real source tree, each with one fault put in: the
+# The include and link order's own check, on copies of the real source tree, each with one fault put in: the
 # check must fail and say where. Run: cmake -DSRC=<src folder> -DOUT=<scratch folder> -P include_order_cases.cmake
 cmake_minimum_required(VERSION 3.25)
 set(check "${CMAKE_CURRENT_LIST_DIR}/include_order_check.cmake")
@@ -22,6 +22,8 @@ set(cases
     [[src/data/state/theme.cpp:[0-9]+: .*goes up from data/state to app]]
     StaleAllowance data/state/game_manager_track.cpp drop [[#include "app/zp_application.h"]]
     [[stale allowance: no line of src/data/state/game_manager_track.cpp is #include "app/zp_application.h"]]
+    LinkUpward CMakeLists.txt append [[target_link_libraries(game_ui PUBLIC game_race)]]
+    [[src/CMakeLists.txt: game_ui links game_race: goes up from ui to race]]
     UnplacedFolder tools/extra.cpp append [[#include "engine/core/log.h"]]
     [[src/tools/extra.cpp: in a folder the order does not place]])
 

@@ -1,6 +1,7 @@
 # Every #include "..." under SRC goes down the folders' order of the README's layout: a file includes the
 # headers of its own folder and of the folders below it, never above. An upward line fails with its file,
-# its line and both folders. Run: cmake -DSRC=<src folder> -P include_order_check.cmake
+# its line and both folders; so does a library of SRC/CMakeLists.txt that links one above its own.
+# Run: cmake -DSRC=<src folder> -P include_order_check.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -34,6 +35,13 @@ set(player_state_lines_awaiting_platform
     data/state/game_manager_rating.cpp [[#include "results/rate_panel.h"]]
     data/state/game_manager_track.cpp [[#include "app/zp_application.h"]]
     data/state/task_manager.cpp [[#include "app/game_application.h"]])
+
+# The libraries of src/CMakeLists.txt, each with its folder: they link in the same order. While lines above
+# wait, data_state links up to the libraries they need, and only then.
+set(libraries engine engine data_tables data/tables game_core core data_state data/state game_ui ui
+    game_crosspromo crosspromo game_world world game_app app game_app_android app game_results results
+    game_garage garage game_features features game_race race game_main main motocombat main game_sdk sdk)
+set(player_state_links_awaiting_platform game_app game_ui game_world game_results)
 
 if(NOT SRC OR NOT IS_DIRECTORY "${SRC}")
   message(FATAL_ERROR "include order: no source folder '${SRC}' (-DSRC=...)")
@@ -133,6 +141,56 @@ foreach(file IN LISTS files)
     endif()
   endforeach()
 endforeach()
+
+# The folder of a library of src/CMakeLists.txt; empty for one from elsewhere.
+function(folder_of_library name out)
+  list(FIND libraries ${name} at)
+  set(found "")
+  math(EXPR odd "${at} % 2")
+  if(at GREATER_EQUAL 0 AND odd EQUAL 0)
+    math(EXPR at "${at} + 1")
+    list(GET libraries ${at} found)
+  endif()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+if(EXISTS "${SRC}/CMakeLists.txt")
+  file(READ "${SRC}/CMakeLists.txt" text)
+  string(REGEX REPLACE "#[^\n]*" "" text "${text}")
+  string(REGEX MATCHALL "target_link_libraries\\([^)]*\\)" calls "${text}")
+  foreach(call IN LISTS calls)
+    string(REGEX REPLACE "^target_link_libraries\\(|\\)$" "" call "${call}")
+    string(REGEX REPLACE "[ \t\n]+" ";" words "${call}")
+    list(POP_FRONT words target)
+    folder_of_library(${target} from)
+    if(from STREQUAL "")
+      continue()
+    endif()
+    list(FIND order ${from} from_rank)
+    foreach(linked IN LISTS words)
+      folder_of_library(${linked} to)
+      if(to STREQUAL "" OR to STREQUAL from)
+        continue()
+      endif()
+      list(FIND order ${to} to_rank)
+      set(where "src/CMakeLists.txt: ${target} links ${linked}")
+      if(from STREQUAL "sdk")
+        if(NOT to IN_LIST sdk_builds_on)
+          list(APPEND faults "${where}: the SDK (sdk) links up to ${to}")
+        endif()
+      elseif(to STREQUAL "sdk")
+        list(APPEND faults "${where}: ${from} links the SDK (sdk), which stands apart")
+      elseif(NOT to_rank LESS from_rank)
+        if(target STREQUAL "data_state" AND linked IN_LIST player_state_links_awaiting_platform
+           AND player_state_lines_awaiting_platform)
+          continue()
+        else()
+          list(APPEND faults "${where}: goes up from ${from} to ${to}")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+endif()
 
 set(i 0)
 list(LENGTH pending n)
