@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "app/app_components.h"
 #include "core/ab_test_manager.h"
 #include "core/archive.h"
 #include "core/resources_manager.h"
@@ -24,6 +23,7 @@
 #include "engine/ui/ui_system.h"
 #include "garage/motorcycle_scene.h"
 #include "garage/weapon_scene.h"
+#include "main/app_components.h"
 #include "ui/sample_sound2d.h"
 #include "ui/sound2d_key2audio_proxy.h"
 #include "ui/ui_kit_components.h"

@@ -21,7 +21,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_tweens.h"
 #include "garage/shop_tag_box.h"
-#include "race/game_scene.h"
+#include "race/game_scene_entry.h"
 #include "ui/text_labels.h"
 #include "ui/tips.h"
 #include "ui/widget_atlas.h"
@@ -220,12 +220,12 @@ void ChallengePanel::OnClickChallenge() {
         Leave();
         GameManager::ReduceFlag(cost, kSource);
     }
-    GameScene::Enter(GameScene::SceneMode::challenge);
+    GameSceneEntry::Enter(GameSceneEntry::SceneMode::challenge);
 }
 
 void ChallengePanel::OnClickContinue() {
     if (!Leave()) return;
-    GameScene::Enter(GameScene::SceneMode::challenge);
+    GameSceneEntry::Enter(GameSceneEntry::SceneMode::challenge);
 }
 
 void ChallengePanel::SetCollectButtons(bool enabled) {

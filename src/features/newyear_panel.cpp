@@ -19,7 +19,7 @@
 #include "engine/core/node.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "race/game_scene.h"
+#include "race/game_scene_entry.h"
 #include "ui/custom_button.h"
 #include "ui/panel_nodes.h"
 #include "ui/widget_atlas.h"
@@ -123,7 +123,7 @@ void NewyearPanel::SwitchButtons(bool on) {
 
 void NewyearPanel::EnterRace() {
     CancelInvoke(kTick);
-    GameScene::Enter(GameScene::SceneMode::newyear);
+    GameSceneEntry::Enter(GameSceneEntry::SceneMode::newyear);
 }
 
 void NewyearPanel::OnClickChallenge() {

@@ -20,7 +20,7 @@
 #include "garage/gem_get_panel.h"
 #include "garage/shop_item_attribute_panel.h"
 #include "garage/shop_tag_box.h"
-#include "race/game_scene.h"
+#include "race/game_scene_entry.h"
 #include "ui/custom_button.h"
 #include "ui/sample_sound2d.h"
 #include "ui/text_labels.h"
@@ -158,11 +158,11 @@ void GarageScene::OnClickRight() {
 
 void GarageScene::OnClickPlay() {
     if (ShopData* item = ItemAt(mSelectIndex)) Equip(item);
-    LoadingScene::GotoScene(GameScene::kSceneName, "LoadingScene");
+    LoadingScene::GotoScene(GameSceneEntry::kSceneName, "LoadingScene");
 }
 
 void GarageScene::OnClickGoback() {
-    LoadingScene::GotoScene(GameScene::kSceneName, "LoadingScene");
+    LoadingScene::GotoScene(GameSceneEntry::kSceneName, "LoadingScene");
 }
 
 void GarageScene::OnUpgraded(ShopData* sd) {

@@ -55,16 +55,6 @@ constexpr const char* kShortVideoNodes[] = {"recordNode", "shareNode"};
 
 }  // namespace
 
-void GameScene::Enter(SceneMode mode) {
-    if (LoadingScene::Loading) {
-        LOG_WARN("race") << "GameScene::Enter(" << int(mode) << ") during a scene switch: ignored";
-        return;
-    }
-    sceneMode = mode;
-    GameManager::KillTimeScale();
-    LoadingScene::GotoScene(kSceneName, "LoadingScene");
-}
-
 void GameScene::ResetForTests() {
     sceneMode = SceneMode::normal;
     sHasDisplayTaskPanel = false;

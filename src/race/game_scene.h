@@ -13,6 +13,7 @@
 #include "engine/core/event.h"
 #include "engine/core/mathx.h"
 #include "engine/core/object.h"
+#include "race/game_scene_entry.h"
 
 namespace engine {
 class Collider;
@@ -47,12 +48,10 @@ class UrgentTaskPanel;
 class WidgetEvent;
 enum class UrgentTaskType;
 
-class GameScene : public SceneBase {
+// SceneMode, sceneMode, kSceneName and Enter come from GameSceneEntry.
+class GameScene : public SceneBase, public GameSceneEntry {
 public:
-    enum class SceneMode { normal = 0, challenge = 1, newyear = 2 };
-
     // Live for the whole process.
-    static inline SceneMode sceneMode = SceneMode::normal;
     static inline bool sHasDisplayTaskPanel = false;
     static inline int sLastShowTrialLevel = -1;
     // The item lent on that level's offer, until its race starts: the offer comes once a level, so the
@@ -61,15 +60,11 @@ public:
     // The scene being shown, for the panels that call back into it; none between loads.
     static inline engine::Weak<GameScene> instance;
 
-    static constexpr const char* kSceneName = "GameScene";
     // The horse rider sits higher and longer: its camera goes back and up from the home pose.
     static constexpr float kHorseCameraBack = 1.f;
     static constexpr float kHorseCameraUp = 0.35f;
     static constexpr float kNewyearCameraPitch = -10.f;
 
-    // Stores the mode and enters the scene. During a running switch nothing changes: the switch
-    // would drop the call and the next load must keep the mode it was asked for.
-    static void Enter(SceneMode mode);
     static void ResetForTests();
 
     Page page() const override { return Page::GameScene; }

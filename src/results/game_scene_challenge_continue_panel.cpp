@@ -8,8 +8,8 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/text_shaper.h"
-#include "features/challenge_levels_info.h"
-#include "race/game_scene.h"
+#include "race/game_scene_entry.h"
+#include "results/challenge_levels_info.h"
 #include "ui/zp_utils.h"
 
 namespace {
@@ -28,7 +28,7 @@ void EndChallenge(GameSceneChallengeContinuePanel::TrackCallback track) {
     if (ChallengeManager* challenge = ChallengeManager::instance()) challenge->Stop();
     GameManager::PlayInterstitialAd(eAdsTag::inter_challenge_end, [track = std::move(track)] {
         if (track) track("nothanks");
-        GameScene::Enter(GameScene::SceneMode::normal);
+        GameSceneEntry::Enter(GameSceneEntry::SceneMode::normal);
     });
 }
 

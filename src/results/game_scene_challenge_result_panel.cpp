@@ -5,14 +5,14 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/ui/text.h"
-#include "race/game_scene.h"
+#include "race/game_scene_entry.h"
 #include "ui/zp_utils.h"
 
 namespace {
 
 void EnterNextOrHome(ChallengeManager* challenge) {
-    GameScene::Enter(challenge && challenge->isChallenging() ? GameScene::SceneMode::challenge
-                                                             : GameScene::SceneMode::normal);
+    GameSceneEntry::Enter(challenge && challenge->isChallenging() ? GameSceneEntry::SceneMode::challenge
+                                                                  : GameSceneEntry::SceneMode::normal);
 }
 
 }  // namespace
@@ -68,11 +68,11 @@ void GameSceneChallengeResultPanel::OnClickNext() {
     if (!Leave()) return;
     if (ChallengeManager* challenge = ChallengeManager::instance()) challenge->Complete();
     GameManager::PlayInterstitialAd(eAdsTag::inter_challenge_end,
-                                    [] { GameScene::Enter(GameScene::SceneMode::challenge); });
+                                    [] { GameSceneEntry::Enter(GameSceneEntry::SceneMode::challenge); });
 }
 
 void GameSceneChallengeResultPanel::OnClickCompleted() {
     if (!Leave()) return;
     if (ChallengeManager* challenge = ChallengeManager::instance()) challenge->Complete();
-    GameScene::Enter(GameScene::SceneMode::normal);
+    GameSceneEntry::Enter(GameSceneEntry::SceneMode::normal);
 }

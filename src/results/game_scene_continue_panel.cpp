@@ -11,7 +11,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/text_shaper.h"
 #include "engine/ui/ui_tweens.h"
-#include "race/game_scene.h"
+#include "race/game_scene_entry.h"
 
 namespace {
 
@@ -42,7 +42,8 @@ void SetText(engine::Text* text, std::string_view key) {
 }
 
 void GiveUp(eAdsTag interTag) {
-    GameManager::PlayInterstitialAd(interTag, [] { GameScene::Enter(GameScene::SceneMode::normal); });
+    GameManager::PlayInterstitialAd(interTag,
+                                    [] { GameSceneEntry::Enter(GameSceneEntry::SceneMode::normal); });
 }
 
 }  // namespace

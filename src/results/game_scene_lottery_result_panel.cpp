@@ -21,7 +21,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/text_shaper.h"
-#include "race/game_scene.h"
+#include "race/game_scene_entry.h"
 #include "ui/sample_sound2d.h"
 #include "ui/tips.h"
 #include "ui/widget_atlas.h"
@@ -83,7 +83,7 @@ FormatArgs Numbers(int64_t a, int64_t b) {
 
 void GoHome() {
     GameManager::PlayInterstitialAd(eAdsTag::inter_newyear_end,
-                                    [] { GameScene::Enter(GameScene::SceneMode::normal); });
+                                    [] { GameSceneEntry::Enter(GameSceneEntry::SceneMode::normal); });
 }
 
 }  // namespace
@@ -326,7 +326,7 @@ void GameSceneLotteryResultPanel::OnClickPlayAgain() {
     // A second tap before the scene goes would spend a second attempt.
     if (mState != State::tryPlayAgain || !Leave()) return;
     GameManager::UseChallenge();
-    GameScene::Enter(GameScene::SceneMode::newyear);
+    GameSceneEntry::Enter(GameSceneEntry::SceneMode::newyear);
 }
 
 void GameSceneLotteryResultPanel::OnClickGetfreePlayAgain() {
@@ -335,7 +335,7 @@ void GameSceneLotteryResultPanel::OnClickGetfreePlayAgain() {
         if (!success || !Leave()) return;
         GameManager::ClearChallengeTime();
         GameManager::UseChallenge();
-        GameScene::Enter(GameScene::SceneMode::newyear);
+        GameSceneEntry::Enter(GameSceneEntry::SceneMode::newyear);
     });
 }
 

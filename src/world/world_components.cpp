@@ -8,7 +8,6 @@
 #include "engine/resources/resources.h"
 #include "world/animator_state_watcher.h"
 #include "world/curved_map_controller.h"
-#include "world/editor_scene.h"
 #include "world/follow_camera.h"
 #include "world/game_world_map.h"
 #include "world/map_element_accelerator.h"
@@ -40,7 +39,6 @@ void RegisterWorldComponents(engine::Resources& resources) {
         r.Read("aiGenerateOffsetZ", m.aiGenerateOffsetZ);
         r.Read("cycleMapViewDistance", m.cycleMapViewDistance);
     });
-    registry.Register<EditorScene>("EditorScene");
     registry.Register<MapElementAccelerator>("MapElementAccelerator");
     registry.Register<MapElementJumpingPlatform>("MapElementJumpingPlatform");
     registry.Register<MapElementTerminal>(

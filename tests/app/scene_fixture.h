@@ -4,11 +4,11 @@
 // controller is a garage page, and "Plain", with no controller at all.
 #include <string>
 
-#include "app/app_components.h"
 #include "app/loading_scene.h"
 #include "app/scene_base.h"
 #include "engine/core/node.h"
 #include "engine/render/render_system.h"
+#include "main/app_components.h"
 #include "ui/ui_kit_fixture.h"
 
 namespace scenetest {

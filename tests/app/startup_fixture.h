@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app_components.h"
 #include "app/game_application.h"
 #include "app/loading_scene.h"
 #include "app/ui_kit_bridge_app.h"
@@ -33,6 +32,7 @@
 #include "engine/services/services.h"
 #include "engine/ui/text_shaper.h"
 #include "engine/ui/ui_system.h"
+#include "main/app_components.h"
 #include "support/engine_fixture.h"
 #include "support/loopback_server.h"
 #include "support/pinned_clock.h"

@@ -18,10 +18,10 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "features/challenge_levels_info.h"
 #include "features/challenge_panel.h"
 #include "garage/shop_tag_box.h"
 #include "race/game_scene.h"
+#include "results/challenge_levels_info.h"
 #include "support/race_scene_fixture.h"
 #include "support/ui_tap.h"
 

@@ -7,8 +7,8 @@
 #include "data/state/game_manager.h"
 #include "engine/resources/texture.h"
 #include "engine/ui/rect_transform.h"
-#include "features/challenge_levels_info.h"
 #include "race/race_hud_fixture.h"
+#include "results/challenge_levels_info.h"
 
 namespace racehudtest {
 namespace {

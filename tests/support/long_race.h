@@ -14,7 +14,6 @@
 #include <functional>
 #include <string>
 
-#include "app/app_components.h"
 #include "app/game_application.h"
 #include "app/loading_scene.h"
 #include "app/ui_kit_bridge_app.h"
@@ -48,6 +47,7 @@
 #include "engine/services/service_settings.h"
 #include "engine/ui/text_shaper.h"
 #include "engine/ui/ui_system.h"
+#include "main/app_components.h"
 #include "race/game_scene.h"
 #include "support/race_driver.h"
 #include "ui/sample_sound2d.h"

@@ -1,10 +1,11 @@
-#include "world/editor_scene.h"
+#include "app/editor_scene.h"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <set>
 
+#include "app/editor_scene_map_item.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -24,7 +25,6 @@
 #include "engine/ui/ui_system.h"
 #include "ui/widget_event.h"
 #include "ui/zp_utils.h"
-#include "world/editor_scene_map_item.h"
 #include "world/game_world_map.h"
 #include "world/game_world_utils.h"
 

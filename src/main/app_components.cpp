@@ -1,8 +1,9 @@
-#include "app/app_components.h"
+#include "main/app_components.h"
 
 #include <functional>
 
 #include "app/canvas_scaler_adjust.h"
+#include "app/editor_scene.h"
 #include "app/loading_blank_scene.h"
 #include "app/loading_scene_fade.h"
 #include "app/screen_adapter.h"
@@ -37,5 +38,6 @@ void RegisterAppComponents(engine::ComponentRegistry& registry) {
     registry.Register<GameSceneSigninButton>("GameSceneSigninButton");
     registry.Register<GameSceneNationalDayButton>("GameSceneNationalDayButton");
     registry.Register<WorldPreviewScene>("WorldPreviewScene");
+    registry.Register<EditorScene>("EditorScene");
     registry.Register<SplashNode>("SplashNode");
 }

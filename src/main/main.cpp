@@ -11,10 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_components.h"
 #include "app/bridge_options.h"
 #include "app/game_application.h"
-#include "app/render_test_scene.h"
 #include "app/ui_kit_bridge_app.h"
 #include "app/world_preview_scene.h"
 #include "data/state/farsi_shaper.h"
@@ -37,6 +35,8 @@
 #include "engine/services/services.h"
 #include "engine/ui/ui_system.h"
 #include "engine/video/video_player.h"
+#include "main/app_components.h"
+#include "main/render_test_scene.h"
 #include "ui/ui_kit_components.h"
 #include "world/world_components.h"
 

@@ -1,4 +1,4 @@
-#include "app/render_test_scene.h"
+#include "main/render_test_scene.h"
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "app/editor_scene.h"
+#include "app/editor_scene_map_item.h"
 #include "core/resources_manager.h"
 #include "engine/core/engine.h"
 #include "engine/core/node.h"
@@ -19,9 +21,8 @@
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
+#include "main/app_components.h"
 #include "support/gl_ui_shot.h"
-#include "world/editor_scene.h"
-#include "world/editor_scene_map_item.h"
 #include "world/game_world_map.h"
 
 using namespace engine;
@@ -35,6 +36,7 @@ protected:
     void SetUp() override {
         ResourcesManager::ResetForTests();
         GlUiShotOf::SetUp();
+        if (res) RegisterAppComponents(res->components());
     }
     void TearDown() override {
         GlUiShotOf::TearDown();

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/editor_scene.h"
+#include "app/editor_scene_map_item.h"
 #include "core/resources_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -25,13 +27,12 @@
 #include "engine/ui/scrollbar.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
+#include "main/app_components.h"
 #include "support/engine_fixture.h"
 #include "support/temp_content.h"
 #include "support/temp_dir.h"
 #include "ui/ui_kit_components.h"
 #include "ui/widget_event.h"
-#include "world/editor_scene.h"
-#include "world/editor_scene_map_item.h"
 #include "world/game_world_map.h"
 #include "world/world_components.h"
 
@@ -87,6 +88,7 @@ protected:
         engine::RegisterEngineComponents(*res);
         RegisterUiKitComponents(res->components());
         RegisterWorldComponents(*res);
+        RegisterAppComponents(res->components());
         render = &engine.AddSubsystem<engine::RenderSystem>(engine);
         input = &engine.AddSubsystem<engine::UiSystem>(engine).input();
         input->SetScreenSize(540, 960);

@@ -1,4 +1,4 @@
-#include "world/editor_scene_map_item.h"
+#include "app/editor_scene_map_item.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "features/challenge_levels_info.h"
+#include "results/challenge_levels_info.h"
 
 #include <algorithm>
 #include <cstdlib>

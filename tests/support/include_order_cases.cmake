@@ -1,0 +1,66 @@
+# The include and link order's own check, on copies of the real source tree, each with one fault put in: the
+# check must fail and say where. Run: cmake -DSRC=<src folder> -DOUT=<scratch folder> -P include_order_cases.cmake
+cmake_minimum_required(VERSION 3.25)
+set(check "${CMAKE_CURRENT_LIST_DIR}/include_order_check.cmake")
+
+# Each case: name, file under src/, what is done to it (append LINE, or drop LINE), the line, and what the
+# check's report must hold.
+set(cases
+    UpwardLine ui/tips.cpp append [[#include "race/game_scene.h"]]
+    [[src/ui/tips.cpp:[0-9]+: #include "race/game_scene.h": goes up from ui to race]]
+    WholeRaceSceneFromAPanel garage/garage_scene.cpp append [[#include "race/game_scene.h"]]
+    [[src/garage/garage_scene.cpp:[0-9]+: .*goes up from garage to race]]
+    WayBackIntoTheCore core/archive.cpp append [[#include "race/game_scene_entry.h"]]
+    [[src/core/archive.cpp:[0-9]+: .*goes up from core to race]]
+    WayBackPullingTheRace race/game_scene_entry.h append [[#include "race/game_scene.h"]]
+    [[game_scene_entry.h:[0-9]+: .*must include only what lies below its users, not race]]
+    SdkIncludedByTheGame app/game_application.cpp append [[#include "sdk/zp_net.h"]]
+    [[src/app/game_application.cpp:[0-9]+: .*app includes the SDK]]
+    SdkBuildingOnTheWorld sdk/zp_net.cpp append [[#include "world/motorcycle.h"]]
+    [[src/sdk/zp_net.cpp:[0-9]+: .*builds only on engine, app, not on world]]
+    AwaitedLineElsewhere data/state/theme.cpp append [[#include "app/zp_application.h"]]
+    [[src/data/state/theme.cpp:[0-9]+: .*goes up from data/state to app]]
+    StaleAllowance data/state/game_manager_track.cpp drop [[#include "app/zp_application.h"]]
+    [[stale allowance: no line of src/data/state/game_manager_track.cpp is #include "app/zp_application.h"]]
+    LinkUpward CMakeLists.txt append [[target_link_libraries(game_ui PUBLIC game_race)]]
+    [[src/CMakeLists.txt: game_ui links game_race: goes up from ui to race]]
+    UnplacedFolder tools/extra.cpp append [[#include "engine/core/log.h"]]
+    [[src/tools/extra.cpp: in a folder the order does not place]])
+
+# The tree as it is passes.
+execute_process(COMMAND ${CMAKE_COMMAND} -DSRC=${SRC} -P ${check} RESULT_VARIABLE code OUTPUT_VARIABLE out
+                ERROR_VARIABLE out)
+if(NOT code EQUAL 0)
+  message(FATAL_ERROR "the source tree itself fails the include order:\n${out}")
+endif()
+
+set(failed "")
+while(cases)
+  list(POP_FRONT cases name file action line expect)
+  set(tree "${OUT}/${name}")
+  file(REMOVE_RECURSE "${tree}")
+  file(COPY "${SRC}/" DESTINATION "${tree}")
+  if(action STREQUAL "append")
+    file(APPEND "${tree}/${file}" "${line}\n")
+  else()
+    file(READ "${tree}/${file}" text)
+    string(FIND "${text}" "${line}\n" at)
+    if(at LESS 0)
+      message(FATAL_ERROR "${name}: src/${file} has no line ${line} to drop")
+    endif()
+    string(REPLACE "${line}\n" "" text "${text}")
+    file(WRITE "${tree}/${file}" "${text}")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -DSRC=${tree} -P ${check} RESULT_VARIABLE code OUTPUT_VARIABLE out
+                  ERROR_VARIABLE out)
+  if(code EQUAL 0)
+    list(APPEND failed "${name}: the check passed")
+  elseif(NOT out MATCHES "${expect}")
+    list(APPEND failed "${name}: the report does not say ${expect}:\n${out}")
+  endif()
+  file(REMOVE_RECURSE "${tree}")
+endwhile()
+if(failed)
+  list(JOIN failed "\n" report)
+  message(FATAL_ERROR "${report}")
+endif()
