@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "app/game_application.h"
 #include "app/loading_scene.h"
 #include "crosspromo/more_game_manager.h"
 #include "data/state/challenge_manager.h"
-#include "data/state/game_bridge.h"
 #include "data/state/game_manager.h"
 #include "data/state/shop_data_motorcycle.h"
 #include "data/state/shop_data_weapon.h"
@@ -136,7 +136,7 @@ void GameScene::InitNormalMode() {
         !GameManager::guideFirstUpgrade())
         mChallengeFingerHint = GameManager::ShowFingerHint(challenge);
 
-    ZPApplication* bridge = GameBridge();
+    ZPApplication* bridge = GameApplication::_instance;
     ChallengeManager* challengeRun = ChallengeManager::instance();
     if (bridge && bridge->appTrackingTransparencyEnable() && GameManager::attGiftpackEnable() &&
         !GameManager::attGiftpackRewardsGetted() && GameManager::attGiftpackDisplayTimes() > 0) {
@@ -458,7 +458,7 @@ void GameScene::OnClickShield() {
 }
 
 void GameScene::OnClickArvelEnter() {
-    if (ZPApplication* bridge = GameBridge()) bridge->CallAndroid("JumpLeisureSubject", {});
+    if (ZPApplication* bridge = GameApplication::_instance) bridge->CallAndroid("JumpLeisureSubject", {});
 }
 
 void GameScene::OnClickFacebookFansUrl() {
