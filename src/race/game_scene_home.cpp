@@ -18,6 +18,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/weak_call.h"
 #include "engine/services/device.h"
 #include "features/task_panel.h"
 #include "garage/game_attribute_panel.h"
@@ -94,18 +95,10 @@ void GameScene::InitNormalMode() {
     auto opens = [&](int ConstantTemplate::*column) { return constant && p >= constant->*column; };
 
     if (opens(&ConstantTemplate::Home_AttributePanel_OpenLevel)) {
-        engine::Weak<GameScene> self(this);
         mGameAttributePanel = GameAttributePanel::Create(
-            FindNode("HomePage"),
-            [self](ShopDataWeapon* w, ShopDataMotorcycle* m) {
-                if (GameScene* s = self.get()) s->OnAttributeLevelUpgrade(w, m);
-            },
-            [self](ShopDataWeapon* w) {
-                if (GameScene* s = self.get()) s->OnRecommendWeapon(w);
-            },
-            [self](ShopDataMotorcycle* m) {
-                if (GameScene* s = self.get()) s->OnRecommendMotor(m);
-            });
+            FindNode("HomePage"), engine::WeakCall(this, &GameScene::OnAttributeLevelUpgrade),
+            engine::WeakCall(this, &GameScene::OnRecommendWeapon),
+            engine::WeakCall(this, &GameScene::OnRecommendMotor));
         if (mGameAttributePanel && shop)
             mGameAttributePanel->SetData(shop->selectedWeapon(), false, shop->selectedMotorcycle(), false);
     }
@@ -121,10 +114,7 @@ void GameScene::InitNormalMode() {
 
     mAirdropGiftbox = GameSceneAirdropGiftbox::Create(FindNode("TopLayer"));
     if (mAirdropGiftbox) {
-        engine::Weak<GameScene> self(this);
-        mAirdropGiftbox->onClick.Subscribe([self] {
-            if (GameScene* s = self.get()) s->OnClickAirdropGiftbox();
-        });
+        mAirdropGiftbox->onClick.Subscribe(engine::WeakCall(this, &GameScene::OnClickAirdropGiftbox));
     }
 
     engine::Node* newyear = FindNode("newyearBtn");
@@ -215,12 +205,7 @@ void GameScene::ShowSetting() {
     if (!setting) return;
     if (auto* button = setting->GetComponent<CustomButton>()) {
         button->onClick.UnsubscribeOwner(this);
-        engine::Weak<GameScene> self(this);
-        button->onClick.Subscribe(
-            [self] {
-                if (GameScene* s = self.get()) s->OnClickSetting();
-            },
-            this);
+        button->onClick.Subscribe(engine::WeakCall(this, &GameScene::OnClickSetting), this);
     }
     ShowBtn(setting, true, 0.15f);
 }
