@@ -184,6 +184,13 @@ void EditorScene::OnClickRemoveLastMap() {
     OnMapChanged(ccMapRoot_GameWorldMap.get());
 }
 
+void EditorScene::SayDoesNothing(const std::string& button) {
+    if (std::find(saidDoesNothing_.begin(), saidDoesNothing_.end(), button) != saidDoesNothing_.end()) return;
+    saidDoesNothing_.push_back(button);
+    LOG_INFO("world") << "EditorScene: \"" << button
+                      << "\" does nothing on this page; tracks are written by tools/trackgen";
+}
+
 void EditorScene::OnMapScrollbarValueChanged(float value) {
     engine::Node* camera = MainCameraNode();
     if (!camera || mMapSegments.empty()) return;

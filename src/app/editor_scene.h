@@ -50,10 +50,10 @@ public:
     void OnClickMapItem(EditorSceneMapItem* item);
     void OnMapScrollbarValueChanged(float value);
     void OnClickRemoveLastMap();
-    // Tracks are written with the track generator, not from here.
-    void OnClickSave() {}
-    void OnClickSaveAllLevels() {}
-    void OnClickOpen() {}
+    // Tracks are written with the track generator, not from here: each says so on its first press.
+    void OnClickSave() { SayDoesNothing("save"); }
+    void OnClickSaveAllLevels() { SayDoesNothing("saveAllLevels"); }
+    void OnClickOpen() { SayDoesNothing("open"); }
     void OnTouchScreenEnd(engine::PointerEventData&) {}
 
     void ResetMapList(const std::string& theme);
@@ -99,6 +99,8 @@ private:
     void ReleaseShadowTexture();
     void ClearShadow();
     void FitPreviewCamera();
+    void SayDoesNothing(const std::string& button);
 
     std::shared_ptr<engine::RenderTexture> shadowTexture_;
+    std::vector<std::string> saidDoesNothing_;
 };

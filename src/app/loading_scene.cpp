@@ -8,6 +8,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/weak_call.h"
 
 namespace {
 // Set by the loading scene's component when it starts the switch it was loaded for; a loading scene
@@ -75,10 +76,7 @@ engine::Coroutine LoadingScene::LoadNextSceneAsync() {
         Finish();
         co_return;
     }
-    engine::Weak<LoadingScene> self(this);
-    Exit([self] {
-        if (LoadingScene* s = self.get()) s->Finish();
-    });
+    Exit(engine::WeakCall(this, &LoadingScene::Finish));
 }
 
 void LoadingScene::Finish() {

@@ -9,6 +9,7 @@
 #include "data/state/game_manager.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/weak_call.h"
 #include "engine/tween/tween_shortcuts.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/canvas_group.h"
@@ -63,10 +64,8 @@ void SplashNode::Show(std::function<void()> callback) {
     if (engine::Node* logos = cclogoNode.get()) engine::tween::Scale(logos, 1.06f, 4.f).SetId(this);
     if (engine::CanvasGroup* group = cclogoNode_CanvasGroup.get())
         engine::tween::Fade(group, 1.f, kFadeSeconds).SetDelay(kFadeSeconds).SetId(this);
-    engine::Weak<SplashNode> self(this);
-    engine::tween::DelayedCall(engine(), kLogoSeconds, [self] {
-        if (SplashNode* s = self.get()) s->ShowNotices();
-    }).SetId(this);
+    engine::tween::DelayedCall(engine(), kLogoSeconds, engine::WeakCall(this, &SplashNode::ShowNotices))
+        .SetId(this);
 }
 
 void SplashNode::ShowNotices() {
@@ -82,10 +81,8 @@ void SplashNode::ShowNotices() {
         engine::tween::Fade(group, 0.f, kFadeSeconds).SetId(this);
     if (engine::CanvasGroup* group = cctipsNode_CanvasGroup.get())
         engine::tween::Fade(group, 1.f, kFadeSeconds).SetDelay(kFadeSeconds).SetId(this);
-    engine::Weak<SplashNode> self(this);
-    engine::tween::DelayedCall(engine(), kNoticeSeconds, [self] {
-        if (SplashNode* s = self.get()) s->RequestATT();
-    }).SetId(this);
+    engine::tween::DelayedCall(engine(), kNoticeSeconds, engine::WeakCall(this, &SplashNode::RequestATT))
+        .SetId(this);
 }
 
 void SplashNode::RequestATT() {
@@ -105,10 +102,8 @@ void SplashNode::RequestATT() {
         Complete();
         return;
     }
-    engine::Weak<SplashNode> self(this);
-    MessageAgree::Create(GameManager::GetText(DifferenceManager::privacyStringKey()), ccCanvas.get(), [self] {
-        if (SplashNode* s = self.get()) s->Complete();
-    });
+    MessageAgree::Create(GameManager::GetText(DifferenceManager::privacyStringKey()), ccCanvas.get(),
+                         engine::WeakCall(this, &SplashNode::Complete));
 }
 
 void SplashNode::OnTriggerATTRequest() {
@@ -119,10 +114,7 @@ void SplashNode::OnTriggerATTRequest() {
         Complete();
         return;
     }
-    engine::Weak<SplashNode> self(this);
-    app->RequestAppTrackingTransparencyAuthorization([self] {
-        if (SplashNode* s = self.get()) s->Complete();
-    });
+    app->RequestAppTrackingTransparencyAuthorization(engine::WeakCall(this, &SplashNode::Complete));
 }
 
 void SplashNode::Complete() {

@@ -3,8 +3,7 @@
 #include "app/game_application.h"
 
 void UiKitBridgeApp::TapticImpact(TapticImpactType type) {
-    if (GameApplication* app = GameApplication::Instance())
-        app->TapticImpact(static_cast<ZPApplication::TapticImpactType>(static_cast<int>(type)));
+    if (GameApplication* app = GameApplication::Instance()) app->TapticImpact(type);
 }
 
 const nlohmann::json* UiKitBridgeApp::remoteJsonData() const {

@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/guarded_event.h"
+#include "data/state/game_platform.h"
 #include "engine/core/component.h"
 #include "engine/core/coroutine.h"
 #include "engine/services/http_request.h"
@@ -31,7 +32,7 @@ class Texture;
 
 class ZPApplication : public engine::Component {
 public:
-    enum class TapticImpactType { Light = 0, Medium = 1, Heavy = 2, None = 3 };
+    using TapticImpactType = GamePlatform::TapticImpactType;
     enum class Channel {
         none = 0,
         ios_appstore = 1,

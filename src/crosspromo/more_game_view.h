@@ -49,9 +49,7 @@ public:
     std::function<void()> onInstanceClosed;
 
     MoreGameGroup* moreGameGroup() const { return moreGameGroup_.get(); }
-    void setMoreGameGroup(MoreGameGroup* group) { moreGameGroup_ = group; }
     engine::VideoPlayer* videoPlayer() const { return videoPlayer_.get(); }
-    void setVideoPlayer(engine::VideoPlayer* player) { videoPlayer_ = player; }
 
     std::vector<std::shared_ptr<engine::Texture>> mTextureSheet;
     std::shared_ptr<engine::Material> mMultiTexMaterial;

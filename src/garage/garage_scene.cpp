@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
+#include "engine/core/weak_call.h"
 #include "engine/input/input.h"
 #include "engine/render/render_system.h"
 #include "engine/tween/tween_shortcuts.h"
@@ -107,10 +108,7 @@ void GarageScene::Awake() {
         return;
     }
     mScreenEvent = engine::Weak<WidgetEvent>(relay);
-    engine::Weak<GarageScene> self(this);
-    mDownToken = relay->onPointerDown.Subscribe([self](Data& d) {
-        if (GarageScene* s = self.get()) s->OnTouchScreenBegin(d);
-    });
+    mDownToken = relay->onPointerDown.Subscribe(engine::WeakCall(this, &GarageScene::OnTouchScreenBegin));
 }
 
 void GarageScene::Update() {
@@ -215,14 +213,9 @@ void GarageScene::SubscribeTouch(bool withRelease) {
     UnsubscribeTouch();
     WidgetEvent* relay = mScreenEvent.get();
     if (!relay) return;
-    engine::Weak<GarageScene> self(this);
-    mDragToken = relay->onDrag.Subscribe([self](Data& d) {
-        if (GarageScene* s = self.get()) s->OnDragScreen(d);
-    });
+    mDragToken = relay->onDrag.Subscribe(engine::WeakCall(this, &GarageScene::OnDragScreen));
     if (withRelease)
-        mUpToken = relay->onPointerUp.Subscribe([self](Data& d) {
-            if (GarageScene* s = self.get()) s->OnTouchScreenEnd(d);
-        });
+        mUpToken = relay->onPointerUp.Subscribe(engine::WeakCall(this, &GarageScene::OnTouchScreenEnd));
 }
 
 void GarageScene::UnsubscribeTouch() {

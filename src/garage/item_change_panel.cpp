@@ -88,7 +88,6 @@ void ItemChangePanel::OnClickGemBuy() {
             return;
         }
         node()->SetActive(false);
-        waitingForGems_ = true;
         engine::Weak<ItemChangePanel> self(this);
         // Back as it was, its entrance replayed; nothing is refilled.
         GemGetPanel::Create(
@@ -96,7 +95,6 @@ void ItemChangePanel::OnClickGemBuy() {
             [self] {
                 ItemChangePanel* panel = self.get();
                 if (!panel || panel->isBeingDestroyed()) return;
-                panel->waitingForGems_ = false;
                 panel->node()->SetActive(true);
                 panel->PlayEntrance();
             },

@@ -45,9 +45,6 @@ public:
     void OnClickGemBuy();
     void OnClickAdsBuy();
 
-    // The gem offer this popup stepped aside for, while it is open.
-    bool waitingForGems() const { return waitingForGems_; }
-
     ShopTagBox* mShopTagBox = nullptr;
 
     Bound<engine::Text> cctitle_Text{this, "title"};
@@ -78,7 +75,6 @@ private:
     void ShowAdsTimes();
 
     ShopData* shopData_ = nullptr;
-    bool waitingForGems_ = false;
 };
 
 class MotorChangePanel : public ItemChangePanel {

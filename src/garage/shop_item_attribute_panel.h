@@ -67,7 +67,6 @@ public:
     void FillImage(engine::Image* image, float value);
     void SelectItem(ShopData* sd);
 
-    bool dataDirty() const { return mIsDataDirty; }
     // Redraws so far; a test's view of "once a frame at most".
     int redrawCount() const { return redraws_; }
     bool adPending() const { return adPending_; }

@@ -24,6 +24,7 @@
 #include "engine/core/node.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
+#include "engine/core/weak_call.h"
 #include "engine/input/input.h"
 #include "engine/ui/image.h"
 #include "race/game_scene_airdrop_giftbox.h"
@@ -79,23 +80,15 @@ void GameScene::Awake() {
         arvel->SetActive(DifferenceManager::showArvelMoregame());
 
     // Static events outlive the scene: each handler holds the scene weakly and is removed on destroy.
-    engine::Weak<GameScene> self(this);
     mVehicleToken =
-        MapElementVehicle::onBeStriked.Subscribe([self](MapElementVehicle* v, const engine::Collision& c) {
-            if (GameScene* s = self.get()) s->OnVehicleBeStriked(v, c);
-        });
-    mWalkerToken = MapElementWalker::onBeStriked.Subscribe([self](MapElementWalker* w, engine::Collider* c) {
-        if (GameScene* s = self.get()) s->OnWalkerBeStriked(w, c);
-    });
-    mGemToken = MapElementGem::onHostGetted.Subscribe([self] {
-        if (GameScene* s = self.get()) s->OnGemHostGetted();
-    });
-    mSensitivityToken = GameManager::onSensitivityChanged.Subscribe([self] {
-        if (GameScene* s = self.get()) s->OnSensitivityChanged();
-    });
-    mRealNameToken = GameManager::onRealNameVerifiedStateChanged.Subscribe([self] {
-        if (GameScene* s = self.get()) s->OnRealNameVerifiedStateChanged();
-    });
+        MapElementVehicle::onBeStriked.Subscribe(engine::WeakCall(this, &GameScene::OnVehicleBeStriked));
+    mWalkerToken =
+        MapElementWalker::onBeStriked.Subscribe(engine::WeakCall(this, &GameScene::OnWalkerBeStriked));
+    mGemToken = MapElementGem::onHostGetted.Subscribe(engine::WeakCall(this, &GameScene::OnGemHostGetted));
+    mSensitivityToken =
+        GameManager::onSensitivityChanged.Subscribe(engine::WeakCall(this, &GameScene::OnSensitivityChanged));
+    mRealNameToken = GameManager::onRealNameVerifiedStateChanged.Subscribe(
+        engine::WeakCall(this, &GameScene::OnRealNameVerifiedStateChanged));
     OnRealNameVerifiedStateChanged();
     RegistScreenEvent();
 
@@ -117,12 +110,8 @@ void GameScene::Awake() {
         return;
     }
     if (!worldMap->random) worldMap->random = &GameManager::random();
-    worldMap->onGameCompleted.Subscribe([self] {
-        if (GameScene* s = self.get()) s->OnGameCompleted();
-    });
-    worldMap->onAIBeAttacked.Subscribe([self](Motorcycle* a, Motorcycle* v, int d) {
-        if (GameScene* s = self.get()) s->OnAIBeAttacked(a, v, d);
-    });
+    worldMap->onGameCompleted.Subscribe(engine::WeakCall(this, &GameScene::OnGameCompleted));
+    worldMap->onAIBeAttacked.Subscribe(engine::WeakCall(this, &GameScene::OnAIBeAttacked));
     if (!worldMap->Serialize(mCurrentLevel->resPath, true))
         LOG_ERROR("race") << "GameScene: level " << mCurrentLevel->key << " has no track '"
                           << mCurrentLevel->resPath << "'";
@@ -149,10 +138,7 @@ void GameScene::Awake() {
                               << " has no boss rows; raced without a boss";
         } else {
             mBoss = Boss::Create(bosses[size_t(GameManager::random().Range(0, int(bosses.size())))]);
-            if (mBoss)
-                mBoss->onDeath.Subscribe([self] {
-                    if (GameScene* s = self.get()) s->OnGameCompleted();
-                });
+            if (mBoss) mBoss->onDeath.Subscribe(engine::WeakCall(this, &GameScene::OnGameCompleted));
         }
     }
 
@@ -170,10 +156,7 @@ void GameScene::Awake() {
 
     if (mCurrentTheme->template_->enableStamp) {
         mStampMapRenderer = node()->AddComponent<StampMapRenderer>();
-        mStepToken = Motorcycle::onStepGround.Subscribe(
-            [self](engine::Vec3 p1, engine::Vec3 p2, int size, std::string brush) {
-                if (GameScene* s = self.get()) s->OnStepGround(p1, p2, size, brush);
-            });
+        mStepToken = Motorcycle::onStepGround.Subscribe(engine::WeakCall(this, &GameScene::OnStepGround));
     }
     VersionUpgradeDialog::Show();
     for (const char* name : kShortVideoNodes)
@@ -277,10 +260,7 @@ MotorcycleHost* GameScene::CreateHost(float x, float y, float z) {
     if (Player* rider = host->player) {
         if (weapon && weapon->template_) rider->SetWeapon(weapon->template_, weaponLevel);
         if (vehicle->template_->needHat) rider->hat(HatTemplate::Tem(std::string(kHatKey)));
-        engine::Weak<GameScene> self(this);
-        rider->onGunAttackOver.Subscribe([self](float d) {
-            if (GameScene* s = self.get()) s->OnGunAttackOver(d);
-        });
+        rider->onGunAttackOver.Subscribe(engine::WeakCall(this, &GameScene::OnGunAttackOver));
     }
     if (engine::Node* follow = FindNode("FollowCamera"))
         if (auto* camera = follow->GetComponent<FollowCamera>())
@@ -300,37 +280,16 @@ MotorcycleHost* GameScene::CreateHost(float x, float y, float z) {
 }
 
 void GameScene::WireHost(MotorcycleHost* host) {
-    engine::Weak<GameScene> self(this);
-    host->onHangTimeEnter.Subscribe([self](MapElementJumpingPlatform* p) {
-        if (GameScene* s = self.get()) s->OnHangTimeEnter(p);
-    });
-    host->onHangTimeExit.Subscribe([self] {
-        if (GameScene* s = self.get()) s->OnHangTimeExit();
-    });
-    host->onBeAttacked.Subscribe([self](Motorcycle* a, Motorcycle* v, int d) {
-        if (GameScene* s = self.get()) s->OnHostBeAttacked(a, v, d);
-    });
-    host->onAccelerate.Subscribe([self](bool on) {
-        if (GameScene* s = self.get()) s->OnHostAccelerate(on);
-    });
-    host->onTriggerAttack.Subscribe([self] {
-        if (GameScene* s = self.get()) s->OnHostTriggerAttack();
-    });
-    host->onHitWalker.Subscribe([self] {
-        if (GameScene* s = self.get()) s->OnHostHitWalker();
-    });
-    host->onStrikeAI.Subscribe([self](float f) {
-        if (GameScene* s = self.get()) s->OnHostStrikeAI(f);
-    });
-    host->onHitObstacle.Subscribe([self] {
-        if (GameScene* s = self.get()) s->OnHitObstacle();
-    });
-    host->onStartJump.Subscribe([self] {
-        if (GameScene* s = self.get()) s->OnHostStartJump();
-    });
-    host->onGetRocket.Subscribe([self](engine::Collider* c) {
-        if (GameScene* s = self.get()) s->OnGetRocket(c);
-    });
+    host->onHangTimeEnter.Subscribe(engine::WeakCall(this, &GameScene::OnHangTimeEnter));
+    host->onHangTimeExit.Subscribe(engine::WeakCall(this, &GameScene::OnHangTimeExit));
+    host->onBeAttacked.Subscribe(engine::WeakCall(this, &GameScene::OnHostBeAttacked));
+    host->onAccelerate.Subscribe(engine::WeakCall(this, &GameScene::OnHostAccelerate));
+    host->onTriggerAttack.Subscribe(engine::WeakCall(this, &GameScene::OnHostTriggerAttack));
+    host->onHitWalker.Subscribe(engine::WeakCall(this, &GameScene::OnHostHitWalker));
+    host->onStrikeAI.Subscribe(engine::WeakCall(this, &GameScene::OnHostStrikeAI));
+    host->onHitObstacle.Subscribe(engine::WeakCall(this, &GameScene::OnHitObstacle));
+    host->onStartJump.Subscribe(engine::WeakCall(this, &GameScene::OnHostStartJump));
+    host->onGetRocket.Subscribe(engine::WeakCall(this, &GameScene::OnGetRocket));
 }
 
 void GameScene::PlaceCamera(MotorcycleHost* host) {
@@ -355,16 +314,9 @@ void GameScene::RegistScreenEvent() {
         return;
     }
     mScreenEvent = relay;
-    engine::Weak<GameScene> self(this);
-    mTouchBeginToken = relay->onPointerDown.Subscribe([self](WidgetEvent::Data& d) {
-        if (GameScene* s = self.get()) s->OnScreenTouchBegin(d);
-    });
-    mDragToken = relay->onDrag.Subscribe([self](WidgetEvent::Data& d) {
-        if (GameScene* s = self.get()) s->OnScreenDrag(d);
-    });
-    mTouchEndToken = relay->onPointerUp.Subscribe([self](WidgetEvent::Data& d) {
-        if (GameScene* s = self.get()) s->OnScreenTouchEnd(d);
-    });
+    mTouchBeginToken = relay->onPointerDown.Subscribe(engine::WeakCall(this, &GameScene::OnScreenTouchBegin));
+    mDragToken = relay->onDrag.Subscribe(engine::WeakCall(this, &GameScene::OnScreenDrag));
+    mTouchEndToken = relay->onPointerUp.Subscribe(engine::WeakCall(this, &GameScene::OnScreenTouchEnd));
 }
 
 void GameScene::UnregistScreenEvent() {

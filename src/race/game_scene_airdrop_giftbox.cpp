@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/random.h"
+#include "engine/core/weak_call.h"
 #include "engine/tween/tween_shortcuts.h"
 #include "engine/tween/tweens.h"
 #include "ui/widget_event.h"
@@ -29,10 +30,7 @@ GameSceneAirdropGiftbox* GameSceneAirdropGiftbox::Create(engine::Node* parent) {
 void GameSceneAirdropGiftbox::Awake() {
     WidgetEvent* relay = node()->GetComponent<WidgetEvent>();
     if (!relay) relay = node()->AddComponent<WidgetEvent>();
-    engine::Weak<GameSceneAirdropGiftbox> self(this);
-    relay->onPointerDown.Subscribe([self](WidgetEvent::Data& data) {
-        if (GameSceneAirdropGiftbox* box = self.get()) box->OnTouchBegin(data);
-    });
+    relay->onPointerDown.Subscribe(engine::WeakCall(this, &GameSceneAirdropGiftbox::OnTouchBegin));
     if (engine::Node* box = ccgiftbox.get())
         engine::tween::PunchScale(box, engine::Vec3(0.15f), 1.f, 10, 1.f).SetLoops(-1);
     if (engine::Node* light = cclight.get())

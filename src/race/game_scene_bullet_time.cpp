@@ -12,6 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/transform.h"
+#include "engine/core/weak_call.h"
 #include "engine/physics/collider.h"
 #include "engine/render/vignette.h"
 #include "engine/tween/tween_shortcuts.h"
@@ -112,10 +113,8 @@ void GameScene::OnTreasureEnterCompleted(Treasure* treasure) {
     // re-centres its target, then throws.
     RemoveHangTimeTouch();
     if (WidgetEvent* relay = mScreenEvent.get()) {
-        engine::Weak<GameScene> self(this);
-        mHangTimeTouchToken = relay->onPointerDown.Subscribe([self](WidgetEvent::Data& d) {
-            if (GameScene* s = self.get()) s->OnScreenTouchInHangTime(d);
-        });
+        mHangTimeTouchToken =
+            relay->onPointerDown.Subscribe(engine::WeakCall(this, &GameScene::OnScreenTouchInHangTime));
     }
     if (MotorcycleHost* host = LiveHost())
         if (host->player) host->player->ikTarget = engine::Weak<engine::Node>(treasure->gunSight);
@@ -130,10 +129,7 @@ void GameScene::OnScreenTouchInHangTime(engine::PointerEventData& data) {
     Rocket* rocket = mLastRocket.get();
     engine::Node* warhead = rocket ? rocket->warHead.get() : nullptr;
     if (Treasure* treasure = mLastTreasure.get()) {
-        engine::Weak<GameScene> self(this);
-        treasure->BeAttacked(warhead, [self](bool hit) {
-            if (GameScene* s = self.get()) s->OnAttackTreasureCompleted(hit);
-        });
+        treasure->BeAttacked(warhead, engine::WeakCall(this, &GameScene::OnAttackTreasureCompleted));
     }
     ExitBulletTime();
     if (mGunsight) mGunsight->Hide();

@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/object.h"
+#include "engine/core/weak_call.h"
 #include "race/drag_to_control_panel.h"
 #include "race/game_scene.h"
 #include "race/game_scene_level_info.h"
@@ -27,29 +28,16 @@ void GameScene::OnShowContinuePanel() {
     }
     engine::Node* layer = FindNode("PopupLayer");
     if (!layer) LOG_ERROR("race") << "GameScene: no \"PopupLayer\" for the revive offer";
-    engine::Weak<GameScene> self(this);
-    GameSceneContinuePanel::Create(
-        layer, GameManager::GetDefeatPlayerRewards(mDefeatPlayerCount), mDeathType == "AI",
-        [self](const std::string& behavior) {
-            if (GameScene* scene = self.get()) scene->Revive(behavior);
-        },
-        [self](const std::string& behavior) {
-            if (GameScene* scene = self.get()) scene->TrackFailed(behavior);
-        });
+    GameSceneContinuePanel::Create(layer, GameManager::GetDefeatPlayerRewards(mDefeatPlayerCount),
+                                   mDeathType == "AI", engine::WeakCall(this, &GameScene::Revive),
+                                   engine::WeakCall(this, &GameScene::TrackFailed));
 }
 
 void GameScene::OnShowNewyearContinuePanel() {
     engine::Node* layer = FindNode("PopupLayer");
     if (!layer) LOG_ERROR("race") << "GameScene: no \"PopupLayer\" for the New-Year revive offer";
-    engine::Weak<GameScene> self(this);
-    GameSceneNewyearContinuePanel::Create(
-        layer,
-        [self](const std::string& behavior) {
-            if (GameScene* scene = self.get()) scene->Revive(behavior);
-        },
-        [self](const std::string& behavior) {
-            if (GameScene* scene = self.get()) scene->TrackFailed(behavior);
-        });
+    GameSceneNewyearContinuePanel::Create(layer, engine::WeakCall(this, &GameScene::Revive),
+                                          engine::WeakCall(this, &GameScene::TrackFailed));
 }
 
 void GameScene::OnShowChallengeContinuePanel() {
@@ -62,9 +50,7 @@ void GameScene::OnShowChallengeContinuePanel() {
         [self] {
             if (GameScene* scene = self.get()) scene->Revive(std::string());
         },
-        [self](const std::string& behavior) {
-            if (GameScene* scene = self.get()) scene->TrackFailed(behavior);
-        });
+        engine::WeakCall(this, &GameScene::TrackFailed));
 }
 
 void GameScene::TrackFailed(const std::string& behavior) {

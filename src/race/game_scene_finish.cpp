@@ -16,6 +16,7 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/object.h"
+#include "engine/core/weak_call.h"
 #include "features/task_panel.h"
 #include "garage/motorcycle_scene.h"
 #include "garage/trial_panel.h"
@@ -127,10 +128,8 @@ void GameScene::OnShowTaskPanelBeforeContinue() {
         case SceneMode::normal: {
             if (TaskManager* tasks = TaskManager::Instance())
                 tasks->DriveMeters(MetersFrom(mHostStartPosZ, DeathPlace().z));
-            engine::Weak<GameScene> self(this);
-            TaskPanel::CreateWhenHasCompletedTask(FindNode("PopupLayer"), [self] {
-                if (GameScene* scene = self.get()) scene->OnShowContinuePanel();
-            });
+            TaskPanel::CreateWhenHasCompletedTask(FindNode("PopupLayer"),
+                                                  engine::WeakCall(this, &GameScene::OnShowContinuePanel));
             if (TokenBox* box = TokenBox::instance.get()) box->Show();
             break;
         }
@@ -182,10 +181,7 @@ void GameScene::OnGameCompleted() {
 }
 
 void GameScene::OnShowRateInGame() {
-    engine::Weak<GameScene> self(this);
-    GameManager::RateInGame([self] {
-        if (GameScene* scene = self.get()) scene->OnShowTaskPanelBeforeResult();
-    });
+    GameManager::RateInGame(engine::WeakCall(this, &GameScene::OnShowTaskPanelBeforeResult));
 }
 
 void GameScene::OnShowTaskPanelBeforeResult() {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "app/game_application.h"
 #include "app/loading_scene.h"
 #include "crosspromo/more_game_manager.h"
 #include "data/state/challenge_manager.h"
-#include "data/state/game_bridge.h"
 #include "data/state/game_manager.h"
 #include "data/state/shop_data_motorcycle.h"
 #include "data/state/shop_data_weapon.h"
@@ -18,6 +18,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/weak_call.h"
 #include "engine/services/device.h"
 #include "features/task_panel.h"
 #include "garage/game_attribute_panel.h"
@@ -94,18 +95,10 @@ void GameScene::InitNormalMode() {
     auto opens = [&](int ConstantTemplate::*column) { return constant && p >= constant->*column; };
 
     if (opens(&ConstantTemplate::Home_AttributePanel_OpenLevel)) {
-        engine::Weak<GameScene> self(this);
         mGameAttributePanel = GameAttributePanel::Create(
-            FindNode("HomePage"),
-            [self](ShopDataWeapon* w, ShopDataMotorcycle* m) {
-                if (GameScene* s = self.get()) s->OnAttributeLevelUpgrade(w, m);
-            },
-            [self](ShopDataWeapon* w) {
-                if (GameScene* s = self.get()) s->OnRecommendWeapon(w);
-            },
-            [self](ShopDataMotorcycle* m) {
-                if (GameScene* s = self.get()) s->OnRecommendMotor(m);
-            });
+            FindNode("HomePage"), engine::WeakCall(this, &GameScene::OnAttributeLevelUpgrade),
+            engine::WeakCall(this, &GameScene::OnRecommendWeapon),
+            engine::WeakCall(this, &GameScene::OnRecommendMotor));
         if (mGameAttributePanel && shop)
             mGameAttributePanel->SetData(shop->selectedWeapon(), false, shop->selectedMotorcycle(), false);
     }
@@ -121,10 +114,7 @@ void GameScene::InitNormalMode() {
 
     mAirdropGiftbox = GameSceneAirdropGiftbox::Create(FindNode("TopLayer"));
     if (mAirdropGiftbox) {
-        engine::Weak<GameScene> self(this);
-        mAirdropGiftbox->onClick.Subscribe([self] {
-            if (GameScene* s = self.get()) s->OnClickAirdropGiftbox();
-        });
+        mAirdropGiftbox->onClick.Subscribe(engine::WeakCall(this, &GameScene::OnClickAirdropGiftbox));
     }
 
     engine::Node* newyear = FindNode("newyearBtn");
@@ -136,7 +126,7 @@ void GameScene::InitNormalMode() {
         !GameManager::guideFirstUpgrade())
         mChallengeFingerHint = GameManager::ShowFingerHint(challenge);
 
-    ZPApplication* bridge = GameBridge();
+    ZPApplication* bridge = GameApplication::_instance;
     ChallengeManager* challengeRun = ChallengeManager::instance();
     if (bridge && bridge->appTrackingTransparencyEnable() && GameManager::attGiftpackEnable() &&
         !GameManager::attGiftpackRewardsGetted() && GameManager::attGiftpackDisplayTimes() > 0) {
@@ -215,12 +205,7 @@ void GameScene::ShowSetting() {
     if (!setting) return;
     if (auto* button = setting->GetComponent<CustomButton>()) {
         button->onClick.UnsubscribeOwner(this);
-        engine::Weak<GameScene> self(this);
-        button->onClick.Subscribe(
-            [self] {
-                if (GameScene* s = self.get()) s->OnClickSetting();
-            },
-            this);
+        button->onClick.Subscribe(engine::WeakCall(this, &GameScene::OnClickSetting), this);
     }
     ShowBtn(setting, true, 0.15f);
 }
@@ -458,7 +443,7 @@ void GameScene::OnClickShield() {
 }
 
 void GameScene::OnClickArvelEnter() {
-    if (ZPApplication* bridge = GameBridge()) bridge->CallAndroid("JumpLeisureSubject", {});
+    if (ZPApplication* bridge = GameApplication::_instance) bridge->CallAndroid("JumpLeisureSubject", {});
 }
 
 void GameScene::OnClickFacebookFansUrl() {

@@ -1,8 +1,8 @@
 // GameScene: the popups the home page's buttons and gift box open. Each hides the page's layer while it
 // is open and its close brings the layer back.
+#include "app/game_application.h"
 #include "app/zp_application.h"
 #include "data/state/ads_tag.h"
-#include "data/state/game_bridge.h"
 #include "data/state/game_manager.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -96,7 +96,7 @@ void GameScene::OnClickSetting() {
 
 void GameScene::OnClickAirdropGiftbox() {
     GameManager::TrackClickButton(GameManager::eTrackClickButtonType::airdrop);
-    ZPApplication* bridge = GameBridge();
+    ZPApplication* bridge = GameApplication::_instance;
     const bool consent = bridge && bridge->appTrackingTransparencyEnable();
     // Each pack is offered while its count is at most the maximum: maximum + 1 offers in all.
     if (GameManager::attGiftpackEnable() &&
@@ -121,7 +121,7 @@ void GameScene::ShowATTGiftpack() {
         GameManager::attGiftpackRewardCount(), GameManager::GetText("@30001"), GameManager::GetText("@30002"),
         GameManager::GetText("@30003"),
         [] {
-            if (ZPApplication* bridge = GameBridge()) bridge->GotoAppSettings();
+            if (ZPApplication* bridge = GameApplication::_instance) bridge->GotoAppSettings();
             GameManager::TrackClickButton(GameManager::eTrackClickButtonType::trackset);
         },
         ShowBottomUIOf(this));
@@ -136,7 +136,7 @@ void GameScene::ShowQQGiftpack() {
         GameManager::qqGiftpackRewardCount(), GameManager::GetText("@30006"),
         GameManager::GetText("@30007", {number}), GameManager::GetText("@30008"),
         [number] {
-            if (ZPApplication* bridge = GameBridge()) bridge->WriteText2Pasteboard(number);
+            if (ZPApplication* bridge = GameApplication::_instance) bridge->WriteText2Pasteboard(number);
             // Reports the copy and shows the toast.
             GameManager::SetQqGiftpackQQGroupNumberHasCopied(true);
         },

@@ -16,6 +16,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/weak_call.h"
 #include "engine/input/input.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_types.h"
@@ -323,10 +324,7 @@ void GameScene::ShowPause() {
     if (!pause) return;
     if (auto* button = pause->GetComponent<CustomButton>()) {
         button->onClick.Unsubscribe(mPauseToken);
-        engine::Weak<GameScene> self(this);
-        mPauseToken = button->onClick.Subscribe([self] {
-            if (GameScene* s = self.get()) s->OnClickPause();
-        });
+        mPauseToken = button->onClick.Subscribe(engine::WeakCall(this, &GameScene::OnClickPause));
     }
     ShowBtn(pause, true, 0.15f);
 }
@@ -347,15 +345,8 @@ void GameScene::OnClickPause() {
     // under the panel: the world stands still until the next touch.
     GameManager::KillTimeScale();
     SetWorldTimeScale(0.f);
-    engine::Weak<GameScene> self(this);
-    PausePanel::Create(
-        FindNode("PopupLayer"),
-        [self] {
-            if (GameScene* s = self.get()) s->OnPauseClosed();
-        },
-        [self] {
-            if (GameScene* s = self.get()) s->OnPauseMainMenu();
-        });
+    PausePanel::Create(FindNode("PopupLayer"), engine::WeakCall(this, &GameScene::OnPauseClosed),
+                       engine::WeakCall(this, &GameScene::OnPauseMainMenu));
 }
 
 void GameScene::OnPauseClosed() {

@@ -4,6 +4,7 @@
 #include "data/tables/signin_template.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/weak_call.h"
 #include "ui/zp_utils.h"
 
 namespace {
@@ -22,10 +23,8 @@ void GameSceneSigninButton::Start() {
         LOG_ERROR("race") << "GameSceneSigninButton: no layout '" << kDotLayout
                           << "'; the sign-in has no dot";
     mMaxSigninTimes = int(SigninTemplate::Dic().size());
-    engine::Weak<GameSceneSigninButton> self(this);
-    mSigninToken = GameManager::onSignin.Subscribe([self] {
-        if (GameSceneSigninButton* button = self.get()) button->OnTickBySecond();
-    });
+    mSigninToken =
+        GameManager::onSignin.Subscribe(engine::WeakCall(this, &GameSceneSigninButton::OnTickBySecond));
     OnTickBySecond();
     InvokeRepeating(kTick, 1.f, 1.f);
 }

@@ -148,15 +148,7 @@ engine::Coroutine ZPNet::runDirectWebRequest(std::string url, std::string method
                                              FailedCallback onFailed, bool logError) {
     const Exchange request{std::move(url), std::move(method), std::move(jsonParam), std::move(httpHeader),
                            logError};
-    auto operation = Send(request, !request.jsonParam.empty(), kWebTimeoutSeconds);
-    Answer answer;
-    if (operation) {
-        co_await operation;
-        answer = AnswerOf(operation);
-    } else {
-        co_await engine::NextFrame();
-        answer = NoClient();
-    }
+    Answer answer = co_await SendAndAnswer(request, !request.jsonParam.empty(), kWebTimeoutSeconds);
     if (answer.error) {
         LogAtChosenLevel(request.logError, "[<][d]server connect error: " + *answer.error);
         Call(onFailed, int64_t{answer.status}, *answer.error);
@@ -175,15 +167,7 @@ engine::Coroutine ZPNet::runCloudWebRequest(std::string url, std::string token, 
                            logError};
     if (IsDebug())
         ZPDebug::Log("[>] " + LastSegment(request.url) + " " + ZPRedaction::Body(request.jsonParam));
-    auto operation = Send(request, true, kCloudTimeoutSeconds);
-    Answer answer;
-    if (operation) {
-        co_await operation;
-        answer = AnswerOf(operation);
-    } else {
-        co_await engine::NextFrame();
-        answer = NoClient();
-    }
+    Answer answer = co_await SendAndAnswer(request, true, kCloudTimeoutSeconds);
     onCloudResult(request, answer, callback);
 }
 
@@ -234,15 +218,7 @@ void ZPNet::onCloudResult(const Exchange& request, const Answer& answer, const C
 
 engine::Coroutine ZPNet::runDirectWWW(std::string url, TextCallback onSuccess, FailedCallback onFailed) {
     const Exchange request{std::move(url), "GET", std::string(), std::nullopt, true};
-    auto operation = Send(request, false, kWebTimeoutSeconds);
-    Answer answer;
-    if (operation) {
-        co_await operation;
-        answer = AnswerOf(operation);
-    } else {
-        co_await engine::NextFrame();
-        answer = NoClient();
-    }
+    Answer answer = co_await SendAndAnswer(request, false, kWebTimeoutSeconds);
     if (answer.error) {
         ZPDebug::LogError("server connect error: " + *answer.error);
         Call(onFailed, int64_t{getResponseCode(ResponseHeadersOf(answer.status))}, *answer.error);

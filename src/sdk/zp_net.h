@@ -67,6 +67,22 @@ public:
         std::optional<std::string> error;
         std::string text;
     };
+    // One request out and, on co_await, its Answer. Without an HTTP client it waits a frame (a caller
+    // never hears back inside its own call) and answers "no HTTP client".
+    struct Reply {
+        std::shared_ptr<engine::HttpOperation> operation;
+        bool await_ready() const noexcept { return operation && operation->isDone(); }
+        void await_suspend(engine::Coroutine::Handle waiting) const {
+            if (operation)
+                engine::AwaitOperation{operation}.await_suspend(waiting);
+            else
+                engine::NextFrame{}.await_suspend(waiting);
+        }
+        Answer await_resume() const { return operation ? AnswerOf(operation) : NoClient(); }
+    };
+    static Reply SendAndAnswer(const Exchange& request, bool withBody, double timeoutSeconds) {
+        return Reply{Send(request, withBody, timeoutSeconds)};
+    }
 
     // Debug mode, which adds the "[>]" and "[<]" lines. The SDK core points this at its own switch;
     // until then the SDK is not in debug mode.
@@ -168,15 +184,7 @@ engine::Coroutine ZPNet::runWebRequest(std::string url, std::string method, std:
                                        FailedCallback onFailed, bool logError) {
     const Exchange request{std::move(url), std::move(method), std::move(jsonParam), std::move(httpHeader),
                            logError};
-    auto operation = Send(request, true, kWebTimeoutSeconds);
-    Answer answer;
-    if (operation) {
-        co_await operation;
-        answer = AnswerOf(operation);
-    } else {
-        co_await engine::NextFrame();
-        answer = NoClient();
-    }
+    Answer answer = co_await SendAndAnswer(request, true, kWebTimeoutSeconds);
     onResult<T>(request, answer, onSuccess, onFailed);
 }
 
@@ -190,15 +198,7 @@ engine::Coroutine ZPNet::runWWW(std::string url, std::string /*method*/, std::st
         typed = typed || IsContentType(name);
     if (!typed) httpHeader->emplace_back("Content-Type", "application/json");
     const Exchange request{std::move(url), "POST", std::move(jsonParam), std::move(httpHeader), true};
-    auto operation = Send(request, true, kWebTimeoutSeconds);
-    Answer answer;
-    if (operation) {
-        co_await operation;
-        answer = AnswerOf(operation);
-    } else {
-        co_await engine::NextFrame();
-        answer = NoClient();
-    }
+    Answer answer = co_await SendAndAnswer(request, true, kWebTimeoutSeconds);
     answer.status = getResponseCode(ResponseHeadersOf(answer.status));
     onResult<T>(request, answer, onSuccess, onFailed);
 }

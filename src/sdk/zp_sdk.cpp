@@ -5,6 +5,7 @@
 #include <charconv>
 #include <random>
 
+#include "engine/core/weak_call.h"
 #include "engine/services/device.h"
 #include "engine/services/secret_store.h"
 #include "engine/services/service_settings.h"
@@ -121,14 +122,11 @@ void ZPSDK::Init(const ZPInitConfig& config, std::shared_ptr<ZPBridge> bridge) {
         return;
     }
     engine::Weak<ZPSDK> self(this);
-    net->POST<nlohmann::json>(
-        GetBaseUrl() + kIntervalPath, Dump({{"app", config.appId()}}), std::nullopt,
-        [self](const std::optional<nlohmann::json>& data) {
-            if (ZPSDK* sdk = self.get()) sdk->OnHeartInterval(data);
-        },
-        [self](int64_t, const std::string&) {
-            if (ZPSDK* sdk = self.get()) sdk->StartHeartEvent();
-        });
+    net->POST<nlohmann::json>(GetBaseUrl() + kIntervalPath, Dump({{"app", config.appId()}}), std::nullopt,
+                              engine::WeakCall(this, &ZPSDK::OnHeartInterval),
+                              [self](int64_t, const std::string&) {
+                                  if (ZPSDK* sdk = self.get()) sdk->StartHeartEvent();
+                              });
 }
 
 bool ZPSDK::IsDebug() const {

@@ -4,9 +4,11 @@
 // none) there are no haptics and no document.
 #include <nlohmann/json_fwd.hpp>
 
+#include "data/state/game_platform.h"
+
 class UiKitBridge {
 public:
-    enum class TapticImpactType { Light = 0, Medium = 1, Heavy = 2, None = 3 };
+    using TapticImpactType = GamePlatform::TapticImpactType;
 
     virtual ~UiKitBridge() = default;
     virtual void TapticImpact(TapticImpactType /*type*/) {}

@@ -50,7 +50,6 @@ public:
     int HP = 0;
     engine::Vec3 velocity{0.f};
 
-    float followBlend() const { return mFollowBlend; }
     float followX() const { return mFollowX; }
     float nextRocketZ() const { return mNextRocketZ; }
     engine::Node* warhead() const { return mWarhead.get(); }

@@ -15,8 +15,6 @@ public:
     engine::Node* bodyRoot() const { return mBodyRoot; }
     engine::Node* cannon() const { return mCannon; }
     int comboCount() const { return mComboCount; }
-    int comboSize() const { return mComboSize; }
-    float shotX() const { return mShotX; }
     // Where the next shot lands along z, for a target at targetZ.
     float ShotZ(float targetZ) const;
 

@@ -95,8 +95,6 @@ public:
 
     bool isPlaying() const { return mIsPlaying; }
     Motorcycle* host() const { return mHost.get(); }
-    int mapElementIndex() const { return mMapElementIndex; }
-    int mapElementLength() const { return mMapElementLength; }
     const std::vector<engine::Weak<MapElement>>& mapElements() const { return mMapElements; }
     const std::vector<engine::Weak<MapElement>>& activateds() const { return mActivateds; }
     const std::vector<MapSegmentObject>& mapSegmentBuffer() const { return mMapSegmentBuffer; }

@@ -61,7 +61,6 @@ public:
     int hurtTimes() const { return mHurtTimes; }
     float waitingDistance() const { return mWaitingDistance; }
     float maxPursuitPosition() const { return mMaxPursuitPosition; }
-    bool turnLeft() const { return mTurnLeft; }
     bool isRevenged() const { return static_cast<bool>(mRevengedMark); }
     engine::MeshRenderer* rankBadge() const { return mRankBadge; }
     engine::Node* emoji() const { return mEmoji.get(); }

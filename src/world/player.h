@@ -86,7 +86,6 @@ public:
     void weaponVisiable(bool visible);
     engine::Node* weaponModel() const { return mWeaponModel.get(); }
     MeleeWeaponTrail* weaponTrail() const { return mWeaponTrail.get(); }
-    engine::Node* fireEffect() const { return mFireEffect.get(); }
     engine::Node* hatObject() const { return mHatObject.get(); }
     const WeaponMotionTemplate* currentMotion() const { return mMotion; }
     double lastAttackTime() const { return mLastAttackTime; }

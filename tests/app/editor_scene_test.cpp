@@ -391,6 +391,24 @@ TEST_F(EditorTest, SaveOpenSaveAllAndAReleaseOnTheScreenChangeNothing) {
     EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0u) << Lines(engine::LogLevel::Warning);
 }
 
+// A developer pressing save, open or save-all hears once that the page writes nothing.
+TEST_F(EditorTest, SaveOpenAndSaveAllSayOnceThatTheyDoNothing) {
+    Open();
+    auto said = [this](const std::string& name) {
+        size_t n = 0;
+        for (const engine::LogRecord& r : log.records())
+            n += r.message.find("\"" + name + "\" does nothing") != std::string::npos;
+        return n;
+    };
+    for (int press = 0; press < 2; ++press)
+        for (const char* name : {"save", "open", "saveAllLevels"}) {
+            Button(name);
+            Seconds(0.2);
+        }
+    for (const char* name : {"save", "open", "saveAllLevels"})
+        EXPECT_EQ(said(name), 1u) << name;
+}
+
 TEST_F(EditorTest, ClosingThePageGivesBackTheBakedTextureAndClearsTheGlobal) {
     Open();
     Append("cast20");

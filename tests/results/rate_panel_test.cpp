@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/state/game_presentation.h"
 #include "data/state/game_reports.h"
 #include "data/state/theme_manager.h"
 #include "engine/core/node.h"
@@ -133,6 +134,21 @@ TEST_F(RatePanelTest, TheCountsAreStoredBeforeTheQuestionShows) {
     EXPECT_EQ(archive.kv.GetInt("RateInGameTimes"), 1);
     EXPECT_EQ(archive.kv.GetInt("LastRateInGameDay"), GameManager::nowDay());
     EXPECT_FALSE(archive.kv.hasUnsavedChanges());
+}
+
+// A build whose presentation has no rating question (the result popups not linked in) still goes on
+// with the finish, once, and keeps the rule's counts: the question is taken as an unlike.
+TEST_F(RatePanelTest, WithoutARatingQuestionTheFinishGoesOnOnce) {
+    GamePresentation none;
+    GamePresentation::Install(&none);
+    ThemeManager::Instance()->playTimes = 5;
+    GameManager::RateInGame([this] { ++flowed; });
+    Frames(1);
+    GamePresentation::Install(nullptr);
+    EXPECT_EQ(Open(), nullptr);
+    EXPECT_EQ(flowed, 1);
+    EXPECT_EQ(GameManager::RateInGameTimes(), 1);
+    EXPECT_EQ(AppLines("RateByUrl"), 0u);
 }
 
 TEST_F(RatePanelTest, BothButtonsInOneFrameGiveOneAnswer) {

@@ -1,8 +1,13 @@
 #pragma once
-// The player state's platform in the game: remote values through GameApplication::Instance, the
-// edition's switches through DifferenceManager, toasts through Tips. Without an application object
-// every remote value is its default.
+// The player state's platform in the game, defined and installed by the application frame
+// (app/application_platform.cpp): remote values and the bridge's services through the registered
+// GameApplication, the edition's switches through DifferenceManager, toasts through Tips. A read never
+// makes an application object; without one every remote value is its default and there is no ad.
 #include "data/state/game_platform.h"
+#include "engine/core/event.h"
+#include "engine/core/object.h"
+
+class ZPApplication;
 
 class ApplicationPlatform : public GamePlatform {
 public:
@@ -15,4 +20,33 @@ public:
     void SetKeyValue2NativeCode(const std::string& key, const std::string& value) override;
     // The UI kit's toast line.
     void ShowTip(const std::string& text) override;
+
+    bool hasBridge() const override;
+    bool IsIncentivizedAdAvailable() override;
+    void ShowIncentivizedAdForTag(const std::string& tag, std::function<void(bool)> completed) override;
+    bool IsInterstitialAdAvailable() override;
+    void ShowInterstitialAd(std::function<void(bool)> completed) override;
+    void ShowBanner(bool isTop) override;
+    void HideBanner() override;
+    bool IsNativeAdReady() override;
+    void ShowNativeAd(int pixelY) override;
+    void HideNativeAd() override;
+    void AnalyticsCustom(const std::string& eventName, const nlohmann::ordered_json& parameters) override;
+    void AnalyticsCustomWithEventToken(const std::string& eventName, const std::string& eventToken) override;
+    std::string appTag() const override;
+    bool Follow(std::function<void()> remoteAnswered, std::function<void()> adClicked) override;
+    void Unfollow() override;
+    // These three, haptics and the task manager's host make the application object when there is none yet,
+    // as the game's own callers of GameApplication::Instance do.
+    bool CanRateInGame() override;
+    void RateInGame() override;
+    void RateByUrl() override;
+    void TapticImpact(TapticImpactType type) override;
+    engine::Node* taskManagerHost() override;
+
+private:
+    // The application object Follow subscribed to (it may be gone by Unfollow), and its two handlers.
+    engine::Weak<ZPApplication> followed_;
+    engine::EventToken remoteAnswerToken_ = 0;
+    engine::EventToken adClickToken_ = 0;
 };

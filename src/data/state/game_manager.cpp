@@ -3,11 +3,8 @@
 
 #include <algorithm>
 
-#include "app/zp_application.h"
 #include "core/ab_test_manager.h"
 #include "data/state/analytics_reports.h"
-#include "data/state/application_platform.h"
-#include "data/state/game_bridge.h"
 #include "data/state/game_platform.h"
 #include "data/state/game_reports.h"
 #include "data/state/local_clock.h"
@@ -28,10 +25,6 @@ struct State {
     GameManager::Services services;
     bool initialized = false;
     std::vector<std::function<void()>> resets;
-    // The bridge Init subscribed to, and its two handlers.
-    engine::Weak<ZPApplication> bridge;
-    engine::EventToken remoteAnswerToken = 0;
-    engine::EventToken adClickToken = 0;
 };
 
 State& S() {
@@ -73,10 +66,7 @@ void GameManager::ResetForTests() {
     resets.swap(S().resets);
     for (auto& reset : resets)
         reset();
-    if (ZPApplication* bridge = S().bridge.get()) {
-        bridge->onGetRemoteParamsCompleted.Unsubscribe(S().remoteAnswerToken);
-        bridge->onADWasClicked.Unsubscribe(S().adClickToken);
-    }
+    GamePlatform::Installed().Unfollow();
     S() = State{};
     config = nullptr;
     firstLaunchTicks = 0;
@@ -109,8 +99,7 @@ const LocalClock& GameManager::clock() {
 }
 
 GamePlatform& GameManager::platform() {
-    static ApplicationPlatform application;
-    return S().services.platform ? *S().services.platform : application;
+    return S().services.platform ? *S().services.platform : GamePlatform::Installed();
 }
 
 GameReports& GameManager::reports() {
@@ -176,14 +165,8 @@ void GameManager::Init() {
 
     // 7, 8. Remote values that arrive later apply from then on; a click on an ad is credited to the
     // placement that started the last one.
-    if (ZPApplication* bridge = GameBridge()) {
-        S().bridge = bridge;
-        S().remoteAnswerToken =
-            bridge->onGetRemoteParamsCompleted.Subscribe([] { InitAdsControlInformation(); });
-        S().adClickToken = bridge->onADWasClicked.Subscribe([] { OnADWasClicked(); });
-    } else {
+    if (!GamePlatform::Installed().Follow([] { InitAdsControlInformation(); }, [] { OnADWasClicked(); }))
         LOG_DEBUG("state") << "no application object: late remote values and ad clicks are not followed";
-    }
 
     // 9. Nothing of its own. The envelope reads the campaign's progress: the campaign exists from here
     // on, also where no report goes out.

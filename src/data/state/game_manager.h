@@ -9,10 +9,12 @@
 //
 // The services it works with (store, local clock, engine, platform, reports, random source) are
 // injected with SetServices; what is left unset comes from the current engine (its KeyValueStore),
-// the device clock, the application object (GameApplication::Instance and DifferenceManager, through
-// ApplicationPlatform), the game's global generator and the analytics (AnalyticsReports). Nothing of the
-// player's state, nor any manager, may be used before Init: such a use logs an error and answers a neutral
-// value (0, false, none).
+// the device clock, the installed platform (GamePlatform::Installed, the application frame's), the
+// game's global generator and the analytics (AnalyticsReports). The bridge's services (ads, analytics,
+// the rating prompt, the task manager's host) always come from the installed platform, and what the
+// player state shows from the installed presentation (GamePresentation). Nothing of the player's state,
+// nor any manager, may be used before Init: such a use logs an error and answers a neutral value (0,
+// false, none).
 #include <cstdint>
 #include <functional>
 #include <string>

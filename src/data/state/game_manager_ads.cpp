@@ -4,18 +4,14 @@
 #include <algorithm>
 #include <string>
 
-#include "app/zp_application.h"
 #include "core/ab_test_manager.h"
-#include "data/state/game_bridge.h"
 #include "data/state/game_manager.h"
 #include "data/state/game_platform.h"
+#include "data/state/game_presentation.h"
 #include "data/state/report_sources.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/ui_system.h"
-#include "ui/zp_utils.h"
 
 namespace {
 
@@ -24,14 +20,16 @@ constexpr const char* kSceneDescribeKey = "rit_scene_describe";
 using Tag = GameManager::eAdsTag;
 using Behavior = GameManager::eTrackAdBehavior;
 
-ZPApplication* AdBridge(Tag tag) {
-    ZPApplication* bridge = GameBridge();
-    if (!bridge) LOG_DEBUG("ads") << "no application object: no ad for " << AdsTagName(tag);
-    return bridge;
+// The installed platform's ads; none (logged) without an application object.
+GamePlatform* AdBridge(Tag tag) {
+    GamePlatform& bridge = GamePlatform::Installed();
+    if (bridge.hasBridge()) return &bridge;
+    LOG_DEBUG("ads") << "no application object: no ad for " << AdsTagName(tag);
+    return nullptr;
 }
 
 // The ad starts: the quota unit goes, and the native side learns the position type.
-void StartAd(GameManager::AdsControlInformation& record, ZPApplication& bridge, Tag tag) {
+void StartAd(GameManager::AdsControlInformation& record, GamePlatform& bridge, Tag tag) {
     record.SetDayRemainTimes(record.dayRemainTimes() - 1);
     GameManager::sLastPlayAdsTag = tag;
     bridge.SetKeyValue2NativeCode(kSceneDescribeKey,
@@ -41,23 +39,6 @@ void StartAd(GameManager::AdsControlInformation& record, ZPApplication& bridge, 
 
 bool CooledDown(double since, int cdSeconds) {
     return static_cast<float>(GameManager::unscaledTime() - since) > static_cast<float>(cdSeconds);
-}
-
-float RootCanvasScale() {
-    engine::Canvas* canvas = ZPUtils::RootCanvas();
-    if (!canvas) {
-        LOG_WARN("ads") << "no root canvas: the native card sits at scale 1";
-        return 1.f;
-    }
-    return canvas->scaleFactor();
-}
-
-void MoveY(engine::Node* node, float dy) {
-    // A panel made this frame is not laid out yet: its button would move from 0 and lose its place.
-    if (auto* ui = engine::UiSystem::Of(node->engine())) ui->UpdateLayout();
-    engine::Vec3 p = node->transform().localPosition();
-    p.y += dy;
-    node->transform().SetLocalPosition(p);
 }
 
 }  // namespace
@@ -126,7 +107,7 @@ void GameManager::ResetInterstitialAdTime() {
 // --- Rewarded videos ---
 
 bool GameManager::CanPlayRewardsVideoAds(eAdsTag adsTag) {
-    ZPApplication* bridge = AdBridge(adsTag);
+    GamePlatform* bridge = AdBridge(adsTag);
     if (!bridge || !bridge->IsIncentivizedAdAvailable()) return false;
     const AdsControlInformation* record = AdsCI(adsTag);
     return record && record->open && record->dayRemainTimes() > 0;
@@ -140,7 +121,7 @@ void GameManager::PlayRewardsVideoAds(eAdsTag adsTag, std::function<void(bool)> 
         TrackAd(eTrackAdBehavior::gt_ad_show_end, adsTag, "failed");
         return;
     }
-    ZPApplication& bridge = *GameBridge();
+    GamePlatform& bridge = GamePlatform::Installed();
     StartAd(*AdsCI(adsTag), bridge, adsTag);
     // Answered once: a bridge that calls twice must not pay twice.
     auto answered = std::make_shared<bool>(false);
@@ -168,7 +149,7 @@ void GameManager::PlayRewardsVideoAds(eAdsTag adsTag, std::function<void(bool)> 
 // --- Interstitials ---
 
 void GameManager::PlayInterstitialAd(eAdsTag adsTag, std::function<void()> callback) {
-    ZPApplication* bridge = AdBridge(adsTag);
+    GamePlatform* bridge = AdBridge(adsTag);
     AdsControlInformation* record = bridge && bridge->IsInterstitialAdAvailable() ? AdsCI(adsTag) : nullptr;
     const bool allowed = record && record->open && record->dayRemainTimes() >= 1 &&
                          CooledDown(sLastInterstitialAdTime, record->cdSeconds) &&
@@ -200,7 +181,7 @@ void GameManager::PlayInterstitialAd(eAdsTag adsTag, std::function<void()> callb
 // --- Banner and native cards ---
 
 void GameManager::ShowBanner() {
-    ZPApplication* bridge = AdBridge(eAdsTag::banner_game);
+    GamePlatform* bridge = AdBridge(eAdsTag::banner_game);
     if (!bridge) return;
     bridge->HideBanner();
     AdsControlInformation* record = AdsCI(eAdsTag::banner_game);
@@ -210,7 +191,7 @@ void GameManager::ShowBanner() {
 }
 
 void GameManager::ShowNativeAd(engine::Node* window, eAdsTag adTag) {
-    ZPApplication* bridge = AdBridge(adTag);
+    GamePlatform* bridge = AdBridge(adTag);
     if (!bridge || !bridge->IsNativeAdReady()) return;
     AdsControlInformation* record = AdsCI(adTag);
     if (!record || report_sources::PlayTimes() < record->openLevel || !record->open) return;
@@ -219,15 +200,11 @@ void GameManager::ShowNativeAd(engine::Node* window, eAdsTag adTag) {
 
     record->SetDayRemainTimes(record->dayRemainTimes() - 1);
     const bool end = adTag == eAdsTag::native_end;
-    bridge->ShowNativeAd(end ? static_cast<int>(RootCanvasScale() * 270.f) : 0);
+    GamePresentation& shown = GamePresentation::Get();
+    bridge->ShowNativeAd(end ? static_cast<int>(shown.RootCanvasScale() * 270.f) : 0);
     bridge->HideBanner();
-    if (window) {
-        MoveY(window, 200.f);
-        // The panel's buttons go below the card.
-        if (end)
-            for (const char* name : {"confirm", "getfree", "nothanks"})
-                if (engine::Node* button = window->Find(name)) MoveY(button, -600.f);
-    }
+    // The panel goes up; on the result card its buttons go below the card.
+    shown.MakeRoomForNativeCard(window, end);
     sNativeAdShowed = true;
 }
 
@@ -236,7 +213,7 @@ void GameManager::HideNativeAd() {
         sLastNativeAdTime = unscaledTime();
         sNativeAdShowed = false;
     }
-    if (ZPApplication* bridge = AdBridge(eAdsTag::native_end)) bridge->HideNativeAd();
+    if (GamePlatform* bridge = AdBridge(eAdsTag::native_end)) bridge->HideNativeAd();
     ShowBanner();
 }
 

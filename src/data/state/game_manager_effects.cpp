@@ -1,31 +1,28 @@
 // GameManager's effects by resource name: instances of the packaged effect templates, the flying
-// currency that lands on the currency bar, the flash that outlines a model and the pointing finger.
+// currency that lands on the currency bar, the flash that outlines a model and the pointing finger. What
+// draws them is the installed presentation (GamePresentation).
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "data/state/game_manager.h"
+#include "data/state/game_presentation.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
-#include "engine/tween/tween_shortcuts.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic_raycaster.h"
-#include "ui/sample_sound2d.h"
-#include "ui/token_box.h"
-#include "ui/zp_utils.h"
-#include "world/particle_system_target.h"
 
 engine::Node* GameManager::PlayEffect(std::string_view name, engine::Node* parent) {
     std::string n(name);
-    return ZPUtils::Instantiate("Effect/" + n + "/" + n, parent);
+    return GamePresentation::Get().Instantiate("Effect/" + n + "/" + n, parent);
 }
 
 engine::Node* GameManager::PlayITOEffectByPath(std::string_view path, engine::Node* parent,
                                                float delayDestroy) {
-    engine::Node* n = ZPUtils::Instantiate(path, parent);
+    engine::Node* n = GamePresentation::Get().Instantiate(path, parent);
     if (n && delayDestroy > 0.f) n->engine().Destroy(n, delayDestroy);
     return n;
 }
@@ -39,40 +36,19 @@ engine::Node* GameManager::PlayWeaponEffect(std::string_view name, engine::Node*
 }
 
 engine::Node* GameManager::PlayFlyEffect(std::string_view path, engine::Node* begin, engine::Node* end) {
-    SampleSound2D::PlayEffect("1010");
-    engine::Node* n = ZPUtils::Instantiate(path);
-    if (!n) return nullptr;
-    // Under the root canvas (world pose kept) the particles draw with the UI, between its icons; at the
-    // top of the scene the world's cameras would draw them at canvas coordinates.
-    if (engine::Canvas* canvas = ZPUtils::RootCanvas()) n->SetParent(canvas->node(), true);
-    if (begin) n->transform().SetPosition(ParticleSystemTarget::CanvasPointOf(begin, ZPUtils::RootCanvas()));
-    if (auto* target = n->GetComponent<ParticleSystemTarget>())
-        target->Target = engine::Weak<engine::Node>(end);
-    else
-        LOG_ERROR("effects") << "\"" << path << "\" has no ParticleSystemTarget; its particles fly nowhere";
-    // Unscaled: reward panels fly currency while the race is frozen.
-    engine::tween::DelayedCall(n->engine(), 2.f,
-                               [weak = engine::Weak<engine::Node>(n)] {
-                                   if (engine::Node* alive = weak.get()) alive->engine().Destroy(alive);
-                               })
-        .SetUnscaled()
-        .SetLink(n);
-    return n;
+    return GamePresentation::Get().PlayFlyEffect(path, begin, end);
 }
 
 void GameManager::FlyCoinFrom(engine::Node* begin) {
-    if (TokenBox* bar = TokenBox::instance.get())
-        PlayFlyEffect("Effect/gold/gold", begin, bar->cccoinIconTransform());
+    GamePresentation::Get().FlyCurrency(GamePresentation::Currency::coin, begin);
 }
 
 void GameManager::FlyGemFrom(engine::Node* begin) {
-    if (TokenBox* bar = TokenBox::instance.get())
-        PlayFlyEffect("Effect/gold/gem", begin, bar->ccgemIconTransform());
+    GamePresentation::Get().FlyCurrency(GamePresentation::Currency::gem, begin);
 }
 
 void GameManager::FlyFlagFrom(engine::Node* begin) {
-    if (TokenBox* bar = TokenBox::instance.get())
-        PlayFlyEffect("Effect/gold/flag", begin, bar->ccflagIconTransform());
+    GamePresentation::Get().FlyCurrency(GamePresentation::Currency::flag, begin);
 }
 
 namespace {
@@ -108,7 +84,7 @@ std::shared_ptr<const engine::Mesh> SurfaceOf(engine::Node* model) {
 
 engine::Node* GameManager::PlayFlash(engine::Node* parent) {
     std::shared_ptr<const engine::Mesh> surface = SurfaceOf(parent);
-    engine::Node* n = ZPUtils::Instantiate("Effect/flash/flash", parent);
+    engine::Node* n = GamePresentation::Get().Instantiate("Effect/flash/flash", parent);
     if (!n) return nullptr;
     if (!surface)
         LOG_WARN("effects") << "PlayFlash: '" << (parent ? parent->name() : std::string("(none)"))
@@ -142,5 +118,5 @@ engine::Node* GameManager::ShowFingerHint(engine::Node* parent) {
     canvas->overrideSorting = true;
     canvas->sortingOrder = 100;
     if (!parent->GetComponent<engine::GraphicRaycaster>()) parent->AddComponent<engine::GraphicRaycaster>();
-    return ZPUtils::Instantiate("Spine/finger", parent);
+    return GamePresentation::Get().Instantiate("Spine/finger", parent);
 }

@@ -1,10 +1,9 @@
 // The in-game rating question: at most twice, the second only after an unlike and on a later day.
-#include "app/game_application.h"
 #include "data/state/game_manager.h"
 #include "data/state/game_platform.h"
+#include "data/state/game_presentation.h"
 #include "data/state/theme_manager.h"
 #include "engine/core/log.h"
-#include "results/rate_panel.h"
 
 void GameManager::RateInGame(std::function<void()> callback) {
     auto done = [callback] {
@@ -16,8 +15,7 @@ void GameManager::RateInGame(std::function<void()> callback) {
     // The levels finished before the one just won: the campaign advances after the result panel.
     const int played = themes ? themes->playTimes : 0;
     const std::string channel = platform().channel();
-    GameApplication* app = GameApplication::Instance();
-    const bool canAsk = channel == "android_googleplay" || (app && app->CanRateInGame());
+    const bool canAsk = channel == "android_googleplay" || GamePlatform::Installed().CanRateInGame();
     if (!canAsk || !ratingsGuide() || LastRateInGameDay() >= today || times > 1 ||
         played + 1 < 6 * times + 6) {
         done();
@@ -26,15 +24,14 @@ void GameManager::RateInGame(std::function<void()> callback) {
     // Counted before the question, so a kill while it shows does not ask again that day.
     SetRateInGameTimes(times + 1);
     SetLastRateInGameDay(today);
-    RatePanel::Create([done, channel](bool like) {
+    GamePresentation::Get().AskRating([done, channel](bool like) {
         if (like) {
             SetRateInGameTimes(RateInGameTimes() + 1);
-            if (GameApplication* bridge = GameApplication::Instance()) {
-                if (channel == "ios_appstore")
-                    bridge->RateInGame();
-                else
-                    bridge->RateByUrl();
-            }
+            GamePlatform& bridge = GamePlatform::Installed();
+            if (channel == "ios_appstore")
+                bridge.RateInGame();
+            else
+                bridge.RateByUrl();
         }
         done();
     });

@@ -1,10 +1,8 @@
 // GameManager: the analytics envelope, the game-play events and the milestones of the first 24 hours.
 #include <string>
 
-#include "app/zp_application.h"
 #include "core/ab_test_manager.h"
 #include "data/state/analytics_settings.h"
-#include "data/state/game_bridge.h"
 #include "data/state/game_manager.h"
 #include "data/state/game_platform.h"
 #include "data/state/report_sources.h"
@@ -34,13 +32,13 @@ void TrackToken(std::string_view eventName, const analytics_settings::ChannelTok
 
 void GameManager::Track(std::string_view eventName, const TrackParams* parameters,
                         std::string_view eventToken) {
-    ZPApplication* bridge = GameBridge();
-    if (!bridge) {
+    GamePlatform& bridge = GamePlatform::Installed();
+    if (!bridge.hasBridge()) {
         LOG_DEBUG("analytics") << "no application object: the event is dropped";
         return;
     }
     if (!eventToken.empty()) {
-        bridge->AnalyticsCustomWithEventToken(std::string(eventName), std::string(eventToken));
+        bridge.AnalyticsCustomWithEventToken(std::string(eventName), std::string(eventToken));
         return;
     }
     TrackParams sent = parameters && parameters->is_object() ? *parameters : TrackParams::object();
@@ -48,8 +46,8 @@ void GameManager::Track(std::string_view eventName, const TrackParams* parameter
     sent["play_lev"] = level;
     sent["ectype_name"] = level;
     sent["ABT"] = ABTestManager::abtValue();
-    sent["AppTag"] = bridge->appTag();
-    bridge->AnalyticsCustom(std::string(eventName), sent);
+    sent["AppTag"] = bridge.appTag();
+    bridge.AnalyticsCustom(std::string(eventName), sent);
 }
 
 void GameManager::Track(std::string_view eventName, TrackParams parameters) {
@@ -74,34 +72,25 @@ void GameManager::TrackWithEventToken(std::string_view eventName, std::string_vi
                                       std::string_view glimt1002_eventToken,
                                       std::string_view iOS_inland_eventToken,
                                       std::string_view android_middleeast_eventToken) {
-    using Channel = ZPApplication::Channel;
-    ZPApplication* bridge = GameBridge();
-    const Channel channel = bridge ? bridge->channel() : Channel::none;
+    // The bridge's own channel picks the token, whatever answers a test injected.
+    const std::string channel = GamePlatform::Installed().channel();
     std::string_view token = android_gp_eventToken;
-    switch (channel) {
-        case Channel::ios_appstore:
-            token = iOS_appstore_eventToken;
-            break;
-        case Channel::ios_inland:
-            token = iOS_inland_eventToken;
-            break;
-        case Channel::android_middleeast:
-            token = android_middleeast_eventToken;
-            break;
-        case Channel::android_glimt: {
-            const std::string row = platform().mainTemplateKey();
-            if (row == "1001")
-                token = glimt1001_eventToken;
-            else if (row == "1002")
-                token = glimt1002_eventToken;
-            else if (row == "1003")
-                token = glimt1003_eventToken;
-            else if (row == "1004")
-                token = glimt1004_eventToken;
-            break;
-        }
-        default:
-            break;
+    if (channel == "ios_appstore") {
+        token = iOS_appstore_eventToken;
+    } else if (channel == "ios_inland") {
+        token = iOS_inland_eventToken;
+    } else if (channel == "android_middleeast") {
+        token = android_middleeast_eventToken;
+    } else if (channel == "android_glimt") {
+        const std::string row = platform().mainTemplateKey();
+        if (row == "1001")
+            token = glimt1001_eventToken;
+        else if (row == "1002")
+            token = glimt1002_eventToken;
+        else if (row == "1003")
+            token = glimt1003_eventToken;
+        else if (row == "1004")
+            token = glimt1004_eventToken;
     }
     Track(eventName, nullptr, token);
 }

@@ -2,6 +2,19 @@
 
 #include "engine/core/log.h"
 
+namespace {
+GamePlatform gNone;
+GamePlatform* gInstalled = nullptr;
+}  // namespace
+
+GamePlatform& GamePlatform::Installed() {
+    return gInstalled ? *gInstalled : gNone;
+}
+
+void GamePlatform::Install(GamePlatform* platform) {
+    gInstalled = platform;
+}
+
 bool GamePlatform::GetRemoteBool(std::string_view, bool defaultValue) const {
     return defaultValue;
 }
@@ -35,4 +48,55 @@ std::string GamePlatform::channel() const {
 
 void GamePlatform::SetKeyValue2NativeCode(const std::string& key, const std::string& value) {
     LOG_INFO("state") << "native value " << key << " = " << value;
+}
+
+bool GamePlatform::hasBridge() const {
+    return false;
+}
+
+bool GamePlatform::IsIncentivizedAdAvailable() {
+    return false;
+}
+void GamePlatform::ShowIncentivizedAdForTag(const std::string&, std::function<void(bool)> completed) {
+    if (completed) completed(false);
+}
+bool GamePlatform::IsInterstitialAdAvailable() {
+    return false;
+}
+void GamePlatform::ShowInterstitialAd(std::function<void(bool)> completed) {
+    if (completed) completed(false);
+}
+void GamePlatform::ShowBanner(bool) {}
+void GamePlatform::HideBanner() {}
+bool GamePlatform::IsNativeAdReady() {
+    return false;
+}
+void GamePlatform::ShowNativeAd(int) {}
+void GamePlatform::HideNativeAd() {}
+
+void GamePlatform::AnalyticsCustom(const std::string&, const nlohmann::ordered_json&) {}
+void GamePlatform::AnalyticsCustomWithEventToken(const std::string&, const std::string&) {}
+std::string GamePlatform::appTag() const {
+    return {};
+}
+
+bool GamePlatform::Follow(std::function<void()>, std::function<void()>) {
+    return false;
+}
+void GamePlatform::Unfollow() {}
+
+bool GamePlatform::CanRateInGame() {
+    return false;
+}
+void GamePlatform::RateInGame() {
+    LOG_DEBUG("state") << "no bridge: no rating prompt";
+}
+void GamePlatform::RateByUrl() {
+    LOG_DEBUG("state") << "no bridge: no store page";
+}
+
+void GamePlatform::TapticImpact(TapticImpactType) {}
+
+engine::Node* GamePlatform::taskManagerHost() {
+    return nullptr;
 }

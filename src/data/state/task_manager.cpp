@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/game_application.h"
 #include "data/state/game_manager.h"
+#include "data/state/game_platform.h"
 #include "data/state/player_store.h"
 #include "data/tables/task_template.h"
 #include "engine/core/log.h"
@@ -29,9 +29,9 @@ bool ReadInt(const nlohmann::json& object, const char* name, int& out) {
 TaskManager* TaskManager::Instance() {
     if (_instance) return _instance;
     if (!GameManager::CheckInitialized("TaskManager")) return nullptr;
-    GameApplication* app = GameApplication::Instance();
-    if (!app) return nullptr;
-    app->node()->AddComponent<TaskManager>();
+    engine::Node* host = GamePlatform::Installed().taskManagerHost();
+    if (!host) return nullptr;
+    host->AddComponent<TaskManager>();
     // A test's new process forgets the old one; its node goes with the old engine.
     GameManager::AtResetForTests([] { _instance = nullptr; });
     return _instance;

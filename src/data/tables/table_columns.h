@@ -14,8 +14,6 @@ namespace tables {
 
 enum class CellKind { Text, Int, Float, Bool, Enum, Reference, Skipped };
 
-const char* CellKindName(CellKind kind);
-
 struct ColumnInfo {
     std::string_view name;  // empty for a skipped cell
     CellKind kind = CellKind::Skipped;

@@ -1,11 +1,13 @@
 // GameManager on the real application object: remote values through GameApplication::Instance, the
-// main row and the text rewrite through DifferenceManager, the A/B group in the engine's store.
+// main row and the text rewrite through DifferenceManager, the A/B group in the engine's store; and
+// without one, reads that make none.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "app/game_application.h"
 #include "core/ab_test_manager.h"
 #include "core/archive.h"
+#include "data/state/game_platform.h"
 #include "data/state/state_fixture.h"
 #include "data/tables/main_template.h"
 #include "data/tables/string_template.h"
@@ -79,6 +81,40 @@ TEST_F(OnTheApplication, WithoutAnyRemoteAnswerTheDefaultEditionPlaysTheFirstRow
     GameManager::AddCoin(5, "test");
     EXPECT_EQ(store->GetInt("coin"), 505);
     EXPECT_FALSE(store->hasUnsavedChanges());
+}
+
+// Making the application object starts the remote request: the player state's reads (remote values,
+// the edition, the channel, the campaign's start with its native value) must find none there and make
+// none.
+class WithoutTheApplication : public StateTest {
+protected:
+    void SetUp() override {
+        StateTest::SetUp();
+        PutTables();
+        engine.AddSubsystem<engine::KeyValueStore>();
+        engine::ServiceSettings settings;
+        settings.appVersion = "2.0.1";
+        engine.AddSubsystem<engine::Device>(engine, engine.AddSubsystem<engine::ServiceSettings>(settings));
+        Archive::ResetForTests();
+        ABTestManager::ResetForTests();
+        GameApplication::ResetInstanceForTests();
+    }
+    void TearDown() override {
+        GameApplication::ResetInstanceForTests();
+        StateTest::TearDown();
+    }
+};
+
+TEST_F(WithoutTheApplication, ThePlayerStatesReadsMakeNoApplicationObject) {
+    GameManager::SetServices({nullptr, &clock, nullptr, nullptr, nullptr, nullptr});
+    GameManager::Init();
+    ASSERT_TRUE(GameManager::initialized());
+    EXPECT_EQ(GameManager::config->key, "1001");
+    EXPECT_FALSE(GameManager::ratingsGuide());
+    EXPECT_EQ(GameManager::gameRewardGetfreeMultiple(), 4);
+    EXPECT_EQ(GameManager::platform().channel(), "none");
+    EXPECT_FALSE(GamePlatform::Installed().IsInterstitialAdAvailable());
+    EXPECT_EQ(GameApplication::_instance, nullptr);
 }
 
 }  // namespace

@@ -1,7 +1,0 @@
-#include "data/state/game_bridge.h"
-
-#include "app/game_application.h"
-
-ZPApplication* GameBridge() {
-    return GameApplication::_instance;
-}
