@@ -3,7 +3,7 @@
 cmake_minimum_required(VERSION 3.25)
 set(check "${CMAKE_CURRENT_LIST_DIR}/include_order_check.cmake")
 
-# Each case: name, file under src/, what is done to it (append LINE, or drop LINE), the line, and what the
+# Each case: name, file under src/, what is done to it (append), the line, and what the
 # check's report must hold.
 set(cases
     UpwardLine ui/tips.cpp append [[#include "race/game_scene.h"]]
@@ -18,10 +18,8 @@ set(cases
     [[src/app/game_application.cpp:[0-9]+: .*app includes the SDK]]
     SdkBuildingOnTheWorld sdk/zp_net.cpp append [[#include "world/motorcycle.h"]]
     [[src/sdk/zp_net.cpp:[0-9]+: .*builds only on engine, app, not on world]]
-    AwaitedLineElsewhere data/state/theme.cpp append [[#include "app/zp_application.h"]]
+    PlayerStateUpToTheApp data/state/theme.cpp append [[#include "app/zp_application.h"]]
     [[src/data/state/theme.cpp:[0-9]+: .*goes up from data/state to app]]
-    StaleAllowance data/state/game_manager_track.cpp drop [[#include "app/zp_application.h"]]
-    [[stale allowance: no line of src/data/state/game_manager_track.cpp is #include "app/zp_application.h"]]
     LinkUpward CMakeLists.txt append [[target_link_libraries(game_ui PUBLIC game_race)]]
     [[src/CMakeLists.txt: game_ui links game_race: goes up from ui to race]]
     UnplacedFolder tools/extra.cpp append [[#include "engine/core/log.h"]]
@@ -40,17 +38,7 @@ while(cases)
   set(tree "${OUT}/${name}")
   file(REMOVE_RECURSE "${tree}")
   file(COPY "${SRC}/" DESTINATION "${tree}")
-  if(action STREQUAL "append")
-    file(APPEND "${tree}/${file}" "${line}\n")
-  else()
-    file(READ "${tree}/${file}" text)
-    string(FIND "${text}" "${line}\n" at)
-    if(at LESS 0)
-      message(FATAL_ERROR "${name}: src/${file} has no line ${line} to drop")
-    endif()
-    string(REPLACE "${line}\n" "" text "${text}")
-    file(WRITE "${tree}/${file}" "${text}")
-  endif()
+  file(APPEND "${tree}/${file}" "${line}\n")
   execute_process(COMMAND ${CMAKE_COMMAND} -DSRC=${tree} -P ${check} RESULT_VARIABLE code OUTPUT_VARIABLE out
                   ERROR_VARIABLE out)
   if(code EQUAL 0)

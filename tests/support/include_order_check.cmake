@@ -15,33 +15,10 @@ set(sdk_builds_on engine app)
 set(way_back race/game_scene_entry.h)
 set(way_back_users results garage features)
 
-# The player state's lines up to the application object, the UI kit, the world and the result popups, until
-# it reaches them through GamePlatform and one installed presentation hook. Pairs of file and line; an
-# entry that matches no line any more fails as stale, so remove it with its line (and when the list is
-# empty, data_state's link upward in src/CMakeLists.txt).
-set(player_state_lines_awaiting_platform
-    data/state/application_platform.cpp [[#include "app/difference_manager.h"]]
-    data/state/application_platform.cpp [[#include "app/game_application.h"]]
-    data/state/application_platform.cpp [[#include "ui/tips.h"]]
-    data/state/game_bridge.cpp [[#include "app/game_application.h"]]
-    data/state/game_manager.cpp [[#include "app/zp_application.h"]]
-    data/state/game_manager_ads.cpp [[#include "app/zp_application.h"]]
-    data/state/game_manager_ads.cpp [[#include "ui/zp_utils.h"]]
-    data/state/game_manager_effects.cpp [[#include "ui/sample_sound2d.h"]]
-    data/state/game_manager_effects.cpp [[#include "ui/token_box.h"]]
-    data/state/game_manager_effects.cpp [[#include "ui/zp_utils.h"]]
-    data/state/game_manager_effects.cpp [[#include "world/particle_system_target.h"]]
-    data/state/game_manager_rating.cpp [[#include "app/game_application.h"]]
-    data/state/game_manager_rating.cpp [[#include "results/rate_panel.h"]]
-    data/state/game_manager_track.cpp [[#include "app/zp_application.h"]]
-    data/state/task_manager.cpp [[#include "app/game_application.h"]])
-
-# The libraries of src/CMakeLists.txt, each with its folder: they link in the same order. While lines above
-# wait, data_state links up to the libraries they need, and only then.
+# The libraries of src/CMakeLists.txt, each with its folder: they link in the same order.
 set(libraries engine engine data_tables data/tables game_core core data_state data/state game_ui ui
     game_crosspromo crosspromo game_world world game_app app game_app_android app game_results results
     game_garage garage game_features features game_race race game_main main motocombat main game_sdk sdk)
-set(player_state_links_awaiting_platform game_app game_ui game_world game_results)
 
 if(NOT SRC OR NOT IS_DIRECTORY "${SRC}")
   message(FATAL_ERROR "include order: no source folder '${SRC}' (-DSRC=...)")
@@ -60,8 +37,6 @@ function(folder_of path out)
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
-set(pending "${player_state_lines_awaiting_platform}")
-set(used "")
 set(faults "")
 list(LENGTH order lowest_user)
 foreach(user IN LISTS way_back_users)
@@ -122,23 +97,7 @@ foreach(file IN LISTS files)
     if(path STREQUAL way_back AND from IN_LIST way_back_users)
       continue()
     endif()
-    # An awaited line: the pair (file, line) in the list.
-    set(i 0)
-    set(awaited FALSE)
-    list(LENGTH pending n)
-    while(i LESS n)
-      list(GET pending ${i} f)
-      math(EXPR j "${i} + 1")
-      list(GET pending ${j} l)
-      if(f STREQUAL file AND l STREQUAL stripped)
-        set(awaited TRUE)
-        list(APPEND used "${i}")
-      endif()
-      math(EXPR i "${i} + 2")
-    endwhile()
-    if(NOT awaited)
-      list(APPEND faults "${where}: goes up from ${from} to ${to}")
-    endif()
+    list(APPEND faults "${where}: goes up from ${from} to ${to}")
   endforeach()
 endforeach()
 
@@ -181,28 +140,11 @@ if(EXISTS "${SRC}/CMakeLists.txt")
       elseif(to STREQUAL "sdk")
         list(APPEND faults "${where}: ${from} links the SDK (sdk), which stands apart")
       elseif(NOT to_rank LESS from_rank)
-        if(target STREQUAL "data_state" AND linked IN_LIST player_state_links_awaiting_platform
-           AND player_state_lines_awaiting_platform)
-          continue()
-        else()
-          list(APPEND faults "${where}: goes up from ${from} to ${to}")
-        endif()
+        list(APPEND faults "${where}: goes up from ${from} to ${to}")
       endif()
     endforeach()
   endforeach()
 endif()
-
-set(i 0)
-list(LENGTH pending n)
-while(i LESS n)
-  if(NOT i IN_LIST used)
-    list(GET pending ${i} f)
-    math(EXPR j "${i} + 1")
-    list(GET pending ${j} l)
-    list(APPEND faults "stale allowance: no line of src/${f} is ${l}")
-  endif()
-  math(EXPR i "${i} + 2")
-endwhile()
 
 if(faults)
   # Unwrapped, one fault a line, so that an editor can jump to each.
