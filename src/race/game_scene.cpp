@@ -22,6 +22,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/process_reset.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/input/input.h"
@@ -60,9 +61,15 @@ void GameScene::Enter(SceneMode mode) {
         LOG_WARN("race") << "GameScene::Enter(" << int(mode) << ") during a scene switch: ignored";
         return;
     }
+    ArmReset();
     sceneMode = mode;
     GameManager::KillTimeScale();
     LoadingScene::GotoScene(kSceneName, "LoadingScene");
+}
+
+void GameScene::ArmReset() {
+    static engine::ProcessResetOnce once;
+    once.Arm([] { ResetForTests(); });
 }
 
 void GameScene::ResetForTests() {
@@ -81,6 +88,7 @@ GameWorldMap* GameScene::map() const {
 
 void GameScene::Awake() {
     SceneBase::Awake();
+    ArmReset();
     instance = this;
     if (engine::Scene* scene = node()->scene())
         for (size_t i = 0; i < scene->rootCount(); ++i)

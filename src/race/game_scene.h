@@ -51,7 +51,7 @@ class GameScene : public SceneBase {
 public:
     enum class SceneMode { normal = 0, challenge = 1, newyear = 2 };
 
-    // Live for the whole process.
+    // Live for the whole process (see ArmReset).
     static inline SceneMode sceneMode = SceneMode::normal;
     static inline bool sHasDisplayTaskPanel = false;
     static inline int sLastShowTrialLevel = -1;
@@ -71,6 +71,8 @@ public:
     // would drop the call and the next load must keep the mode it was asked for.
     static void Enter(SceneMode mode);
     static void ResetForTests();
+    // The static fields above live for the process: entering or making the scene adds their reset.
+    static void ArmReset();
 
     Page page() const override { return Page::GameScene; }
 
