@@ -15,6 +15,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/process_reset.h"
 #include "engine/core/scene.h"
 #include "engine/engine_components.h"
 #include "engine/render/render_system.h"
@@ -38,9 +39,7 @@ class Garage {
 public:
     Garage() {
         engine::Log::SetMinLevel(engine::LogLevel::Error);
-        ResourcesManager::ResetForTests();
-        ConfigManager::ResetForTests();
-        GameManager::ResetForTests();
+        engine::ResetProcess();
         ConfigManager::SetSystemLanguageProvider([] { return std::string("english"); });
         auto& res = e.AddSubsystem<engine::Resources>(e, engine::Resources::SplitRoots(MC_CONTENT_DIR));
         engine::RegisterEngineComponents(res);
@@ -64,10 +63,7 @@ public:
     }
     ~Garage() {
         e.Shutdown();
-        SampleSound2D::ResetForTests();
-        GameManager::ResetForTests();
-        ConfigManager::ResetForTests();
-        ResourcesManager::ResetForTests();
+        engine::ResetProcess();
     }
 
     engine::Engine e;

@@ -25,6 +25,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/process_reset.h"
 #include "engine/core/random.h"
 #include "engine/core/transform.h"
 #include "engine/engine_components.h"
@@ -47,8 +48,7 @@ class RaceWorld {
 public:
     RaceWorld() {
         engine::Log::SetMinLevel(engine::LogLevel::Error);
-        ResourcesManager::ResetForTests();
-        ConfigManager::ResetForTests();
+        engine::ResetProcess();
         ConfigManager::SetSystemLanguageProvider([] { return std::string("english"); });
         // Rivals draw their rides and rolls from the process-wide generator: each race starts it
         // afresh, so every race of a run, and a race run alone, is the same race.
@@ -84,11 +84,7 @@ public:
         host->drive = true;
         host->idlingDrive = false;
     }
-    ~RaceWorld() {
-        GameManager::config = nullptr;
-        ResourcesManager::ResetForTests();
-        ConfigManager::ResetForTests();
-    }
+    ~RaceWorld() { engine::ResetProcess(); }
 
     void Frame() {
         // The finger sweeps across the road and lifts now and then.

@@ -14,6 +14,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/process_reset.h"
 #include "engine/input/input.h"
 #include "engine/render/render_system.h"
 #include "engine/services/device.h"
@@ -83,6 +84,13 @@ std::string GameApplication::LanguageRule(DifferenceManager::eAppTag tag, const 
 }
 
 void GameApplication::Awake() {
+    // The registration, the first scene and the sound hooks installed below live for the process.
+    static engine::ProcessResetOnce once;
+    once.Arm([] {
+        ResetInstanceForTests();
+        SampleSound2D::OnKey2Audio = nullptr;
+        SampleSound2D::OnKey2AudioNoParam = nullptr;
+    });
     _instance = this;
     startupRoad_ = firstScene == kBootScene;
     ZPApplicationImp::Awake();

@@ -8,6 +8,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/process_reset.h"
 #include "engine/core/weak_call.h"
 
 namespace {
@@ -23,6 +24,8 @@ void LoadingScene::GotoScene(const std::string& nextSceneName, const std::string
         LOG_ERROR("scene") << "GotoScene(" << nextSceneName << "): no engine is running";
         return;
     }
+    static engine::ProcessResetOnce once;
+    once.Arm([] { ResetForTests(); });
     Loading = true;
     NextScene = nextSceneName;
     sEntered = false;

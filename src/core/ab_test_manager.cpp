@@ -3,22 +3,32 @@
 #include "core/archive.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/process_reset.h"
 #include "engine/core/random.h"
 #include "engine/services/device.h"
 
 namespace {
 
+// Groups and sources live for the process; the first use of any of them adds their reset.
+void ArmReset() {
+    static engine::ProcessResetOnce once;
+    once.Arm([] { ABTestManager::ResetForTests(); });
+}
+
 ABTestManager::RandomSource& Random() {
+    ArmReset();
     static ABTestManager::RandomSource source;
     return source;
 }
 
 ABTestManager::VersionSource& Version() {
+    ArmReset();
     static ABTestManager::VersionSource source;
     return source;
 }
 
 bool& WarnedNoDevice() {
+    ArmReset();
     static bool warned = false;
     return warned;
 }
@@ -47,6 +57,7 @@ std::string ABTestManager::autoName() {
 }
 
 void ABTestManager::SetWithWeights(const std::string& name, const std::vector<int>& weights) {
+    ArmReset();
     const std::string key = "abtest_" + name;
     const int count = static_cast<int>(weights.size());
     if (Archive::HasKey(key)) {

@@ -5,13 +5,14 @@
 #include <string_view>
 
 #include "core/i_archive.h"
+#include "engine/core/process_reset.h"
 
 class Archive {
 public:
     Archive() = delete;
 
-    // Not owned; none (the default) means the key-value store.
-    static inline IArchive* archiveInterface = nullptr;
+    // Not owned; none (the default) means the key-value store. Plugging one in adds its reset.
+    static inline engine::ProcessStatic<IArchive*> archiveInterface{nullptr};
 
     // 0 when the key is absent.
     static int GetInt(std::string_view key);

@@ -4,6 +4,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/process_reset.h"
 
 ResourcesManager* ResourcesManager::Instance() {
     engine::Engine* current = engine::Engine::Current();
@@ -13,6 +14,8 @@ ResourcesManager* ResourcesManager::Instance() {
     }
     if (sInstance && &sInstance->engine() == current && !sInstance->isBeingDestroyed())
         return sInstance.get();
+    static engine::ProcessResetOnce once;
+    once.Arm([] { ResetForTests(); });
     engine::Node* node = current->CreateNode(kNodeName);
     current->DontDestroyOnLoad(node);
     sInstance = node->AddComponent<ResourcesManager>();

@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/process_reset.h"
 #include "engine/resources/json_values.h"
 #include "engine/resources/resources.h"
 
@@ -14,7 +15,11 @@ std::unique_ptr<ResourcesRecordManager>& ResourcesRecordManager::Slot() {
 
 ResourcesRecordManager& ResourcesRecordManager::Instance() {
     auto& slot = Slot();
-    if (!slot) slot.reset(new ResourcesRecordManager());
+    if (!slot) {
+        static engine::ProcessResetOnce once;
+        once.Arm([] { ResetForTests(); });
+        slot.reset(new ResourcesRecordManager());
+    }
     return *slot;
 }
 

@@ -14,6 +14,7 @@
 #include "crosspromo/more_game_types.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "engine/core/process_reset.h"
 
 class MoreGameManager;
 
@@ -22,7 +23,7 @@ public:
     static constexpr float kFirstFetchDelay = 2;
 
     // Raised whenever a group becomes Completed or Displaying through SetState.
-    static inline engine::Event<> onUpdateBuffer;
+    static inline engine::ProcessEvent<> onUpdateBuffer;
 
     MoreGameState mState = MoreGameState::None;
     int64_t siteId = 0;

@@ -16,6 +16,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/process_reset.h"
 #include "engine/resources/json_values.h"
 #include "engine/services/device.h"
 #include "engine/services/http_client.h"
@@ -55,6 +56,9 @@ MoreGameManager* MoreGameManager::Instance() {
 }
 
 void MoreGameManager::Awake() {
+    // The registration, the addresses and the views' slots and events live for the process.
+    static engine::ProcessResetOnce once;
+    once.Arm([] { ResetForTests(); });
     sInstance = this;
     engine().DontDestroyOnLoad(node()->root());
     const engine::ServiceSettings* settings = engine::ServiceSettings::Of(engine());

@@ -7,6 +7,7 @@
 #include "crosspromo/picture_header.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/process_reset.h"
 #include "engine/render/render_system.h"
 #include "engine/render/render_texture.h"
 #include "engine/resources/material.h"
@@ -144,6 +145,8 @@ void MoreGameView::PlayContent() {
 
 std::set<std::string>& MoreGameView::RefusedPictures() {
     static std::set<std::string> refused;
+    static engine::ProcessResetOnce once;
+    once.Arm([] { refused.clear(); });
     return refused;
 }
 

@@ -18,6 +18,7 @@
 #include "engine/core/event.h"
 #include "engine/core/node.h"
 #include "engine/core/object.h"
+#include "engine/core/process_reset.h"
 #include "engine/tween/tween.h"
 #include "ui/zp_utils.h"
 
@@ -40,10 +41,10 @@ public:
     static constexpr const char* kMaskNode = "__RectMask__";
     static constexpr const char* kMultiTexShader = "ZP/UI/MultiTex";
 
-    static inline engine::Event<MoreGameGroup*> onClick;
-    static inline engine::Event<MoreGameGroup*, const std::string&> onFeedback;
-    static inline engine::Event<MoreGameGroup*> onDisplay;
-    static inline engine::Event<MoreGameGroup*> onClosed;
+    static inline engine::ProcessEvent<MoreGameGroup*> onClick;
+    static inline engine::ProcessEvent<MoreGameGroup*, const std::string&> onFeedback;
+    static inline engine::ProcessEvent<MoreGameGroup*> onDisplay;
+    static inline engine::ProcessEvent<MoreGameGroup*> onClosed;
 
     // This view's own close callback, set by the show operations.
     std::function<void()> onInstanceClosed;

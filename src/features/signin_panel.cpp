@@ -11,6 +11,7 @@
 #include "data/tables/weapon_template.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/process_reset.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -69,6 +70,8 @@ int SigninPanel::GetfreeMultiple() {
     if (m >= 1) return m;
     static bool logged = false;
     if (!logged) {
+        static engine::ProcessResetOnce once;
+        once.Arm([] { logged = false; });
         logged = true;
         LOG_WARN("ui") << "SigninPanel: remote signinGetfreeMultiple " << m << " is below 1; counted as 1";
     }

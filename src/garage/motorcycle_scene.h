@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/core/object.h"
+#include "engine/core/process_reset.h"
 #include "garage/garage_scene.h"
 
 class PreviewMotorcycle;
@@ -25,8 +26,9 @@ public:
     static constexpr float kLimit = 0.3f;
     static constexpr float kStep = 0.2f;
 
-    // The vehicle to show first, taken (and set back to none) when the garage opens.
-    static inline ShopDataMotorcycle* selected = nullptr;
+    // The vehicle to show first, taken (and set back to none) when the garage opens. It points into
+    // ShopManager's lists, which the process reset drops, so the reset drops it too.
+    static inline engine::ProcessStatic<ShopDataMotorcycle*> selected{nullptr};
     // The day number of the last visit (0: never).
     static int lastEnterDays();
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/core/object.h"
+#include "engine/core/process_reset.h"
 #include "garage/garage_scene.h"
 
 class ShopDataWeapon;
@@ -23,8 +24,9 @@ public:
     // Canvas units a swipe must pass (strictly) to step.
     static constexpr float kSwipeStep = 128.f;
 
-    // The weapon to show first, taken (and set back to none) when the garage opens.
-    static inline ShopDataWeapon* selected = nullptr;
+    // The weapon to show first, taken (and set back to none) when the garage opens. It points into
+    // ShopManager's lists, which the process reset drops, so the reset drops it too.
+    static inline engine::ProcessStatic<ShopDataWeapon*> selected{nullptr};
     // The day number of the last visit (0: never).
     static int lastEnterDays();
 

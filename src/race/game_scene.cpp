@@ -22,6 +22,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/process_reset.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/core/weak_call.h"
@@ -56,6 +57,11 @@ constexpr const char* kShortVideoNodes[] = {"recordNode", "shareNode"};
 
 }  // namespace
 
+void GameScene::ArmReset() {
+    static engine::ProcessResetOnce once;
+    once.Arm([] { ResetForTests(); });
+}
+
 void GameScene::ResetForTests() {
     sceneMode = SceneMode::normal;
     sHasDisplayTaskPanel = false;
@@ -72,6 +78,7 @@ GameWorldMap* GameScene::map() const {
 
 void GameScene::Awake() {
     SceneBase::Awake();
+    ArmReset();
     instance = this;
     if (engine::Scene* scene = node()->scene())
         for (size_t i = 0; i < scene->rootCount(); ++i)

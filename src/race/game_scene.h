@@ -51,7 +51,7 @@ enum class UrgentTaskType;
 // SceneMode, sceneMode, kSceneName and Enter come from GameSceneEntry.
 class GameScene : public SceneBase, public GameSceneEntry {
 public:
-    // Live for the whole process.
+    // Live for the whole process (see ArmReset; the scene's mode adds its own reset when entered).
     static inline bool sHasDisplayTaskPanel = false;
     static inline int sLastShowTrialLevel = -1;
     // The item lent on that level's offer, until its race starts: the offer comes once a level, so the
@@ -66,6 +66,8 @@ public:
     static constexpr float kNewyearCameraPitch = -10.f;
 
     static void ResetForTests();
+    // The static fields above live for the process: entering or making the scene adds their reset.
+    static void ArmReset();
 
     Page page() const override { return Page::GameScene; }
 

@@ -5,6 +5,7 @@
 #include "app/loading_scene.h"
 #include "data/state/game_manager.h"
 #include "engine/core/log.h"
+#include "engine/core/process_reset.h"
 
 class GameSceneEntry {
 public:
@@ -22,6 +23,8 @@ public:
             LOG_WARN("race") << "GameScene::Enter(" << int(mode) << ") during a scene switch: ignored";
             return;
         }
+        static engine::ProcessResetOnce once;
+        once.Arm([] { sceneMode = SceneMode::normal; });
         sceneMode = mode;
         GameManager::KillTimeScale();
         LoadingScene::GotoScene(kSceneName, "LoadingScene");

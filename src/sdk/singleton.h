@@ -3,6 +3,8 @@
 // T derives from Singleton<T> and makes it a friend when its constructor is not public.
 #include <memory>
 
+#include "engine/core/process_reset.h"
+
 namespace Quillarbor {
 
 template <class T>
@@ -14,6 +16,7 @@ public:
 
     static T& Instance() {
         if (!_instance) {
+            ArmReset();
             auto made = std::unique_ptr<T>(new T());
             // Run here rather than in the base constructor, where T's overrides are not yet reachable;
             // through the base, since T may hide them with statics of the same name.
@@ -34,7 +37,20 @@ public:
 protected:
     Singleton() = default;
 
+    // The instance lives for the process: making it adds its reset (T's own ResetForTests when it has one).
+    static void ArmReset() {
+        resetOnce_.Arm([] {
+            if constexpr (requires { T::ResetForTests(); })
+                T::ResetForTests();
+            else
+                ResetInstanceForTests();
+        });
+    }
+
     static inline std::unique_ptr<T> _instance;
+
+private:
+    static inline engine::ProcessResetOnce resetOnce_;
 };
 
 }  // namespace Quillarbor

@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/object.h"
+#include "engine/core/process_reset.h"
 #include "sdk/type_name.h"
 
 namespace Quillarbor {
@@ -38,6 +39,7 @@ public:
             LOG_ERROR("sdk") << "no engine runs: cannot make " << TypeNameOf<T>;
             return;
         }
+        ArmReset();
         IsCreate = true;
         std::vector<T*> live = FindLive(*engine);
         if (live.size() == 1) {
@@ -79,6 +81,7 @@ protected:
     void Awake() override {
         awoken_ = true;
         if (sInstance && !sInstance.Is(static_cast<T*>(this))) return;
+        ArmReset();
         sInstance = static_cast<T*>(this);
         IsCreate = true;
         RunInit();
@@ -87,7 +90,15 @@ protected:
     void OnDestroy() override { Unregister(); }
     void OnApplicationQuit() override { Unregister(); }
 
+    // The registration lives for the process: its first use adds T's ResetForTests (which may add
+    // T's own statics to the base's).
+    static void ArmReset() {
+        resetOnce_.Arm([] { T::ResetForTests(); });
+    }
+
 private:
+    static inline engine::ProcessResetOnce resetOnce_;
+
     void RunInit() {
         if (initialised_) return;
         initialised_ = true;

@@ -14,6 +14,7 @@ std::string Dump(const nlohmann::ordered_json& body) {
 void ZPCloud::Init(std::shared_ptr<ZPBridge> bridge) {
     ZPDebug::Log("ZPCloud Init imp");
     if (!bridge) ZPDebug::LogError("[ZPCloud] Init without a bridge: nothing can be sent");
+    ArmReset();
     sBridge = std::move(bridge);
 }
 

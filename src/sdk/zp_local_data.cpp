@@ -21,6 +21,7 @@ void ZPLocalData::Init(ZPApplication* bridge) {
 
 void ZPLocalData::Init(std::shared_ptr<ZPBridge> bridge) {
     ZPDebug::Log("ZPLocalData Init imp");
+    ArmReset();
     sBridge = std::move(bridge);
     // An instance made before the bridge came has not seen the file yet.
     if (sBridge && HasInstance() && _instance->fileState_ == FileState::NotRead) _instance->Load();

@@ -25,6 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/coroutine.h"
+#include "engine/core/process_reset.h"
 #include "engine/services/http_operation.h"
 #include "engine/services/http_request.h"
 #include "sdk/singleton_component.h"
@@ -86,7 +87,7 @@ public:
 
     // Debug mode, which adds the "[>]" and "[<]" lines. The SDK core points this at its own switch;
     // until then the SDK is not in debug mode.
-    static inline std::function<bool()> isDebugSource;
+    static inline engine::ProcessStatic<std::function<bool()>> isDebugSource;
     static bool IsDebug();
 
     // Tests may shorten every time-out by this factor and look at each request as it goes out.

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/process_reset.h"
+
 namespace Quillarbor {
 
 class ZPUtils {
@@ -17,11 +19,11 @@ public:
     // Seconds since 1970-01-01 UTC from the wall clock, or from the source a test installs.
     static int64_t UnixSeconds();
     // Empty (the default) means the wall clock.
-    static inline std::function<int64_t()> unixSecondsSource;
+    static inline engine::ProcessStatic<std::function<int64_t()>> unixSecondsSource;
 
     // The local time in ticks of 100 ns since year 1, or from the source a test installs.
     static int64_t LocalTicks();
-    static inline std::function<int64_t()> localTicksSource;
+    static inline engine::ProcessStatic<std::function<int64_t()>> localTicksSource;
 
     // `length` characters of "0-9a-zA-Z" without its last one ("Z"), no character twice in a row;
     // the generators are reseeded from the clock, so this is no secret.

@@ -2,6 +2,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
+#include "engine/core/process_reset.h"
 #include "ui/sound2d.h"
 
 namespace {
@@ -10,7 +11,16 @@ constexpr const char* kNoHook = "必须做一个Key转audio信息的代理！";
 
 }  // namespace
 
+namespace {
+// The key hooks and the playing keys live for the process; their first use adds the reset.
+void ArmReset() {
+    static engine::ProcessResetOnce once;
+    once.Arm([] { SampleSound2D::ResetForTests(); });
+}
+}  // namespace
+
 void SampleSound2D::PlayEffect(const std::string& key) {
+    ArmReset();
     if (key.empty()) return;
     sSoundKeys.try_emplace(key, 0);
     if (!OnKey2Audio) {
@@ -29,6 +39,7 @@ void SampleSound2D::PlayEffect(const std::string& key) {
 }
 
 void SampleSound2D::StopEffect(const std::string& key) {
+    ArmReset();
     auto it = sSoundKeys.find(key);
     if (it == sSoundKeys.end()) return;
     Sound2D::StopEffect(it->second);
@@ -36,11 +47,13 @@ void SampleSound2D::StopEffect(const std::string& key) {
 }
 
 engine::AudioSource* SampleSound2D::QueryEffect(const std::string& key) {
+    ArmReset();
     auto it = sSoundKeys.find(key);
     return it == sSoundKeys.end() ? nullptr : Sound2D::QueryEffect(it->second);
 }
 
 void SampleSound2D::PlayBackground(const std::string& key, float fadeInDuration, float lastFadeoutDuration) {
+    ArmReset();
     if (!OnKey2Audio) {
         LOG_ERROR("sound") << kNoHook;
         return;
@@ -51,18 +64,22 @@ void SampleSound2D::PlayBackground(const std::string& key, float fadeInDuration,
 }
 
 bool SampleSound2D::IsSoundEffectMute() {
+    ArmReset();
     return Sound2D::IsSoundEffectMute();
 }
 
 void SampleSound2D::SetIsSoundEffectMute(bool mute) {
+    ArmReset();
     Sound2D::SetIsSoundEffectMute(mute);
 }
 
 bool SampleSound2D::IsBackgroundMute() {
+    ArmReset();
     return Sound2D::IsBackgroundMute();
 }
 
 void SampleSound2D::SetIsBackgroundMute(bool mute) {
+    ArmReset();
     Sound2D::SetIsBackgroundMute(mute);
 }
 

@@ -6,12 +6,22 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/process_reset.h"
 #include "engine/resources/audio_clip.h"
 #include "engine/resources/resources.h"
 #include "engine/tween/audio_tweens.h"
 #include "engine/tween/tweens.h"
 
+namespace {
+// The player, its sources and the saved mutes live for the process; their first use adds the reset.
+void ArmReset() {
+    static engine::ProcessResetOnce once;
+    once.Arm([] { Sound2D::ResetForTests(); });
+}
+}  // namespace
+
 void Sound2D::Awake() {
+    ArmReset();
     if (_instance && _instance.get() != this)
         LOG_WARN("sound") << "a second audio player on '" << name() << "' takes over from the first";
     _instance = this;
@@ -41,6 +51,7 @@ void Sound2D::Update() {
 }
 
 Sound2D* Sound2D::Player(const char* what) {
+    ArmReset();
     Sound2D* player = _instance.get();
     if (!player || player->isBeingDestroyed()) {
         LOG_ERROR("sound") << "no audio player (Sound2D) on the application object; " << what
@@ -136,6 +147,7 @@ engine::Coroutine Sound2D::Retire(engine::Weak<engine::AudioSource> source, floa
 }
 
 std::shared_ptr<engine::AudioClip> Sound2D::LoadAudioClip(const std::string& clipResName) {
+    ArmReset();
     if (loadAudioClip) return loadAudioClip(clipResName);
     engine::Engine* current = engine::Engine::Current();
     engine::Resources* resources = current ? engine::Resources::Of(*current) : nullptr;
@@ -148,6 +160,7 @@ std::shared_ptr<engine::AudioClip> Sound2D::LoadAudioClip(const std::string& cli
 }
 
 bool Sound2D::IsSoundEffectMute() {
+    ArmReset();
     if (!sIsSoundEffectMuteRead) {
         sIsSoundEffectMute = Archive::GetBool(kSoundEffectMuteKey, false);
         sIsSoundEffectMuteRead = true;
@@ -156,6 +169,7 @@ bool Sound2D::IsSoundEffectMute() {
 }
 
 void Sound2D::SetIsSoundEffectMute(bool mute) {
+    ArmReset();
     Archive::SetBool(kSoundEffectMuteKey, mute);
     Archive::Save();
     sIsSoundEffectMute = mute;
@@ -165,6 +179,7 @@ void Sound2D::SetIsSoundEffectMute(bool mute) {
 }
 
 bool Sound2D::IsBackgroundMute() {
+    ArmReset();
     if (!sIsBackgroundMuteRead) {
         sIsBackgroundMute = Archive::GetBool(kBackgroundMuteKey, false);
         sIsBackgroundMuteRead = true;
@@ -173,6 +188,7 @@ bool Sound2D::IsBackgroundMute() {
 }
 
 void Sound2D::SetIsBackgroundMute(bool mute) {
+    ArmReset();
     Archive::SetBool(kBackgroundMuteKey, mute);
     Archive::Save();
     sIsBackgroundMute = mute;

@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/process_reset.h"
 #include "engine/tween/tween_shortcuts.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
@@ -36,6 +37,8 @@ void Tips::Show(const std::string& text, float posY, int fontSize, float duratio
         engine::Node* n = ZPUtils::Instantiate("UI/Prefabs/Tips", canvas->node());
         if (!n) return;
         tips = n->AddComponent<Tips>();
+        static engine::ProcessResetOnce once;
+        once.Arm([] { sLastTips.reset(); });
         sLastTips = engine::Weak<Tips>(tips);
         if (auto* g = tips->ccTips_CanvasGroup.get()) g->SetAlpha(0.f);
     }

@@ -2,6 +2,7 @@
 
 #include "data/state/game_manager.h"
 #include "engine/core/engine.h"
+#include "engine/core/process_reset.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/text.h"
@@ -21,6 +22,8 @@ TokenBox* TokenBox::Create(engine::Node* parent) {
 }
 
 void TokenBox::Awake() {
+    static engine::ProcessResetOnce once;
+    once.Arm([] { instance.reset(); });
     instance = engine::Weak<TokenBox>(this);
     GameManager::onCoinChanged.Subscribe([this](int c) { OnCoinChanged(c); }, this);
     GameManager::onGemChanged.Subscribe([this](int c) { OnGemChanged(c); }, this);

@@ -1,5 +1,7 @@
 #include "ui/ui_kit_bridge.h"
 
+#include "engine/core/process_reset.h"
+
 namespace {
 UiKitBridge gNone;
 UiKitBridge* gBridge = nullptr;
@@ -10,5 +12,7 @@ UiKitBridge& UiKitBridge::Get() {
 }
 
 void UiKitBridge::Install(UiKitBridge* bridge) {
+    static engine::ProcessResetOnce once;
+    if (bridge) once.Arm([] { gBridge = nullptr; });
     gBridge = bridge;
 }

@@ -6,6 +6,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/process_reset.h"
 #include "engine/services/device.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -105,6 +106,8 @@ void VersionUpgradeDialog::Show() {
             rect->SetSizeDelta(engine::Vec2(rect->sizeDelta().x, text->preferredHeight()));
     }
     dialog->url = *address;
+    static engine::ProcessResetOnce once;
+    once.Arm([] { hasShowed = false; });
     hasShowed = true;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/waitting_dialog.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/process_reset.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/ui_tweens.h"
@@ -14,6 +15,8 @@ WaittingDialog* Live() {
 }  // namespace
 
 void WaittingDialog::Awake() {
+    static engine::ProcessResetOnce once;
+    once.Arm([] { instance.reset(); });
     instance = engine::Weak<WaittingDialog>(this);
     if (!node()->parent()) engine().DontDestroyOnLoad(node());
     group_ = GetComponent<engine::CanvasGroup>();

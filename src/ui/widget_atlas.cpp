@@ -3,8 +3,17 @@
 #include <string>
 
 #include "core/resources_manager.h"
+#include "engine/core/process_reset.h"
 #include "engine/resources/sprite_atlas.h"
 #include "engine/resources/texture.h"
+
+namespace {
+// The loaded atlases live for the process; the first look-up adds their reset.
+void ArmReset() {
+    static engine::ProcessResetOnce once;
+    once.Arm([] { WidgetAtlas::ResetForTests(); });
+}
+}  // namespace
 
 const char* WidgetAtlas::AtlasName(AtlasType type) {
     switch (type) {
@@ -15,6 +24,7 @@ const char* WidgetAtlas::AtlasName(AtlasType type) {
 }
 
 std::shared_ptr<engine::Sprite> WidgetAtlas::GetSprite(AtlasType type, std::string_view name) {
+    ArmReset();
     auto it = atlas.find(type);
     if (it == atlas.end()) {
         it = atlas.emplace(type, SpriteAtlasInfo{}).first;

@@ -2,6 +2,7 @@
 // A gem the player's racer picks up; it floats at its own height, spinning and bobbing once woken.
 // Rivals drive through it.
 #include "engine/core/event.h"
+#include "engine/core/process_reset.h"
 #include "engine/physics/physics_types.h"
 #include "world/map_element.h"
 
@@ -12,7 +13,7 @@ public:
     static constexpr const char* kSoundKey = "1010";
 
     // One for all gems: the player's racer took one.
-    static inline engine::Event<> onHostGetted;
+    static inline engine::ProcessEvent<> onHostGetted;
 
     MapElementType type() const override { return MapElementType::Gem; }
     std::string resPathPrefix() const override { return "Entities/MapElement/Treasure/"; }

@@ -6,6 +6,7 @@
 #include "engine/core/event.h"
 #include "engine/core/mathx.h"
 #include "engine/core/object.h"
+#include "engine/core/process_reset.h"
 #include "engine/physics/physics_types.h"
 #include "world/map_element.h"
 
@@ -25,7 +26,7 @@ public:
     static constexpr float kPartDrag = 0.3f;
 
     // A racer body smashed a car: the car (being destroyed) and the contact.
-    static inline engine::Event<MapElementVehicle*, const engine::Collision&> onBeStriked;
+    static inline engine::ProcessEvent<MapElementVehicle*, const engine::Collision&> onBeStriked;
 
     MapElementVehicle();
 

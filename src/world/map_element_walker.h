@@ -6,6 +6,7 @@
 #include "engine/core/event.h"
 #include "engine/core/mathx.h"
 #include "engine/core/object.h"
+#include "engine/core/process_reset.h"
 #include "engine/physics/physics_types.h"
 #include "world/map_element.h"
 
@@ -28,7 +29,7 @@ public:
     static constexpr float kStrikeMinShare = 0.15f;
 
     // A racer ran a walker over: the walker and the collider that entered its trigger.
-    static inline engine::Event<MapElementWalker*, engine::Collider*> onBeStriked;
+    static inline engine::ProcessEvent<MapElementWalker*, engine::Collider*> onBeStriked;
 
     MapElementType type() const override { return MapElementType::Walker; }
     std::string resPathPrefix() const override { return "Entities/MapElement/Walker/"; }

@@ -15,6 +15,7 @@
 #include "engine/core/mathx.h"
 #include "engine/core/node.h"
 #include "engine/core/object.h"
+#include "engine/core/process_reset.h"
 #include "engine/physics/physics_types.h"
 #include "engine/physics/wheel_collider.h"
 
@@ -143,7 +144,7 @@ public:
     engine::Event<bool> onAccelerate;
     engine::Event<> onStartJump;
     // A wheel or hoof mark: from, to, size, brush. Shared by every racer.
-    static inline engine::Event<engine::Vec3, engine::Vec3, int, std::string> onStepGround;
+    static inline engine::ProcessEvent<engine::Vec3, engine::Vec3, int, std::string> onStepGround;
 
     bool isPlaying() const { return mIsPlaying; }
     bool isAccelerating() const { return mIsAccelerating; }

@@ -14,6 +14,7 @@
 #include "app/game_application.h"
 #include "core/archive.h"
 #include "engine/core/engine.h"
+#include "engine/core/process_reset.h"
 #include "engine/services/http_client.h"
 #include "engine/services/key_value_store.h"
 #include "engine/services/services.h"
@@ -69,7 +70,7 @@ protected:
     int completed = 0, failed = 0, errors = 0;
 
     void SetUp() override {
-        GameApplication::ResetInstanceForTests();
+        engine::ResetProcess();
         RecordingApplication::nextTimeoutSeconds = engine::HttpRequest::kDefaultTimeout;
         server.Get(R"(/api/game/v1/config/cloudconfig/.*)",
                    [this](const httplib::Request& req, httplib::Response& res) {
@@ -90,9 +91,8 @@ protected:
         server.Release();
         StopRun();
         server.Stop();
-        GameApplication::ResetInstanceForTests();
+        engine::ResetProcess();
         RecordingApplication::nextTimeoutSeconds = engine::HttpRequest::kDefaultTimeout;
-        Archive::ResetForTests();
     }
 
     void Script(std::vector<Answer> answers) {

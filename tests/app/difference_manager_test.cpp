@@ -11,6 +11,7 @@
 #include "app/difference_manager.h"
 #include "app/game_application.h"
 #include "engine/core/log.h"
+#include "engine/core/process_reset.h"
 #include "engine/services/key_value_store.h"
 #include "engine/services/service_settings.h"
 #include "support/engine_fixture.h"
@@ -29,11 +30,11 @@ protected:
         engine::ServiceSettings settings;
         settings.appVersion = "1.2.3";
         engine.AddSubsystem<engine::ServiceSettings>(settings);
-        GameApplication::ResetInstanceForTests();
+        engine::ResetProcess();
         app = GameApplication::Instance();
         ASSERT_NE(app, nullptr);
     }
-    void TearDown() override { GameApplication::ResetInstanceForTests(); }
+    void TearDown() override { engine::ResetProcess(); }
 
     void Edition(const std::string& tag) { store.SetString("app_tag", tag); }
     void Remote(const char* json) { app->mRemoteJsonData = nlohmann::json::parse(json); }

@@ -14,6 +14,7 @@
 #include "core/resources_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/process_reset.h"
 #include "engine/engine_components.h"
 #include "engine/input/input.h"
 #include "engine/physics/rigidbody.h"
@@ -66,7 +67,7 @@ protected:
     EditorScene* page = nullptr;
 
     void SetUp() override {
-        ResourcesManager::ResetForTests();
+        engine::ResetProcess();
         CopyLayout("Scenes/EditorScene.scene");
         CopyLayout("UI/Prefabs/EditorScene/EditorSceneMapItem.prefab");
         const std::string S = "Entities/Map/Segments/";
@@ -95,7 +96,7 @@ protected:
     }
     void TearDown() override {
         engine.Shutdown();
-        ResourcesManager::ResetForTests();
+        engine::ResetProcess();
     }
 
     void CopyLayout(const std::string& relative) {

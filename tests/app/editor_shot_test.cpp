@@ -14,6 +14,7 @@
 #include "core/resources_manager.h"
 #include "engine/core/engine.h"
 #include "engine/core/node.h"
+#include "engine/core/process_reset.h"
 #include "engine/input/input.h"
 #include "engine/resources/texture.h"
 #include "engine/ui/dropdown.h"
@@ -34,13 +35,13 @@ using testsupport::At;
 class EditorShot : public testsupport::GlUiShotOf<> {
 protected:
     void SetUp() override {
-        ResourcesManager::ResetForTests();
+        engine::ResetProcess();
         GlUiShotOf::SetUp();
         if (res) RegisterAppComponents(res->components());
     }
     void TearDown() override {
         GlUiShotOf::TearDown();
-        ResourcesManager::ResetForTests();
+        engine::ResetProcess();
     }
 
     Vec2 Centre(Node* n) {

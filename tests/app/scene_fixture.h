@@ -31,7 +31,6 @@ protected:
 
     void SetUp() override {
         UiKitTest::SetUp();
-        LoadingScene::ResetForTests();
         GarageController::created = 0;
         RegisterAppComponents(res->components());
         render = &engine.AddSubsystem<engine::RenderSystem>(engine);
@@ -43,10 +42,6 @@ protected:
             scene.CreateNode("Plain");
             return true;
         });
-    }
-    void TearDown() override {
-        LoadingScene::ResetForTests();
-        UiKitTest::TearDown();
     }
 
     std::string ActiveScene() {

@@ -71,7 +71,7 @@ TEST_F(SplashTest, EachEditionShowsItsBadgeLogosAndNoticesForItsTime) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
-        ResetRun();
+        engine::ResetProcess();
         OpenSplash(c.tag);
         int calls = 0;
         double doneAt = -1;
@@ -115,7 +115,7 @@ TEST_F(SplashTest, TheBadgeOpensTheAgeNoticeOfItsOwnAgeAndTheSplashGoesOn) {
     };
     for (const Case& c : {Case{"plindo", 8}, Case{"cn_pue", 16}}) {
         SCOPED_TRACE(c.tag);
-        ResetRun();
+        engine::ResetProcess();
         OpenSplash(c.tag);
         int calls = 0;
         splash->Show([&] { ++calls; });
@@ -148,7 +148,7 @@ TEST_F(SplashTest, WhereThePlatformAsksForTrackingTheConsentEndsTheSplashOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetRun();
+        engine::ResetProcess();
         OpenSplash("plindo");
         app->asksTracking = true;
         app->mRemoteJsonData = nlohmann::json{{"attInduce", c.induce}};
@@ -190,7 +190,7 @@ TEST_F(SplashTest, ThePrivacyAgreementRemembersAnAgreementAndQuitsOnADecline) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetRun();
+        engine::ResetProcess();
         OpenSplash(c.tag);
         if (c.stored >= 0) GameManager::store().SetInt(MessageAgree::kAgreedKey, c.stored);
         int agreed = 0;
@@ -212,7 +212,7 @@ TEST_F(SplashTest, ThePrivacyAgreementRemembersAnAgreementAndQuitsOnADecline) {
     }
 
     // A decline quits and stores nothing.
-    ResetRun();
+    engine::ResetProcess();
     OpenSplash("plindo");
     GameManager::store().SetInt(MessageAgree::kAgreedKey, 0);
     int agreed = 0;
@@ -234,7 +234,7 @@ TEST_F(SplashTest, TheAgreementTextGrowsItsScrollAreaAndReadsTheEditionsWords) {
     for (const Case& c : {Case{"kembrincn", "比赛条款：本比赛的比赛规则", "应用条款：本应用的应用规则"},
                           Case{"plindo", "比赛条款", "比赛条款"}, Case{"plindo", longText, longText}}) {
         SCOPED_TRACE(c.tag);
-        ResetRun();
+        engine::ResetProcess();
         OpenSplash(c.tag);
         MessageAgree* dialog = MessageAgree::Create(c.text, splash->ccCanvas.get(), {});
         ASSERT_NE(dialog, nullptr);

@@ -23,6 +23,7 @@
 #include "engine/audio/null_audio_backend.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/process_reset.h"
 #include "engine/engine_components.h"
 #include "engine/input/input.h"
 #include "engine/render/render_system.h"
@@ -91,14 +92,6 @@ struct Answer {
     std::string body = "{}";
 };
 
-inline void ResetRun() {
-    uikittest::ResetKit();
-    LoadingScene::ResetForTests();
-    GameApplication::ResetInstanceForTests();
-    MoreGameManager::ResetForTests();
-    engine::TextShaper::Reset();
-}
-
 class StartupTest : public ::testing::Test {
 protected:
     static constexpr const char* kBundle = "org.test.moto";
@@ -121,7 +114,7 @@ protected:
     int screenWidth = 720, screenHeight = 1280;
 
     void SetUp() override {
-        ResetRun();
+        engine::ResetProcess();
         PinClock();
         music.Write("Sounds/Music/home.wav", testsupport::SilentWav(22050, 1, 22050));
         server.Get(R"(/api/game/v1/config/cloudconfig/.*)",
@@ -143,7 +136,7 @@ protected:
         if (engine) engine->Shutdown();
         engine.reset();
         server.Stop();
-        ResetRun();
+        engine::ResetProcess();
     }
 
     void Script(std::vector<Answer> answers) {

@@ -109,7 +109,7 @@ TEST_F(StartupTest, AFaultInTheFirstOutcomeIsLoggedAndTheGameSceneIsStillReached
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetRun();
+        engine::ResetProcess();
         StartGame("plindo", false, "Startup");
         if (c.noSplash) {
             // The boot scene is there but holds no splash.

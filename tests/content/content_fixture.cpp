@@ -37,6 +37,7 @@
 #include "data/tables/weapon_motion_template.h"
 #include "data/tables/weapon_template.h"
 #include "engine/core/command_line.h"
+#include "engine/core/process_reset.h"
 #include "engine/resources/json_values.h"
 
 namespace contenttest {
@@ -164,7 +165,7 @@ const TableInfo* FindTableInfo(std::string_view name) {
 }
 
 void PackagedContent::SetUp() {
-    ConfigManager::ResetForTests();
+    engine::ResetProcess();
     // Run by hand, the binary still finds the build's content.
     const auto roots = engine::Resources::FindContentRoots(engine::CommandLine{},
                                                            engine::Resources::SplitRoots(MC_CONTENT_DIR));
@@ -178,7 +179,7 @@ void PackagedContent::SetUp() {
 }
 
 void PackagedContent::TearDown() {
-    ConfigManager::ResetForTests();
+    engine::ResetProcess();
 }
 
 std::vector<engine::LogRecord> PackagedContent::Load(const Language& language) {

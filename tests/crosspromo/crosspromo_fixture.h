@@ -10,6 +10,7 @@
 #include "crosspromo/more_game_group.h"
 #include "crosspromo/more_game_manager.h"
 #include "engine/core/engine.h"
+#include "engine/core/process_reset.h"
 #include "engine/services/http_client.h"
 #include "engine/services/key_value_store.h"
 #include "engine/services/services.h"
@@ -31,6 +32,7 @@ public:
     MoreGameManager* manager = nullptr;
 
     void SetUp() override {
+        engine::ResetProcess();
         // The views' videos keep pace with the stepped clock.
         engine::VideoPlayer::defaultWaitForDecoder = true;
         ASSERT_TRUE(server.Start());
@@ -39,7 +41,7 @@ public:
     void TearDown() override {
         server.Release();
         engine.reset();
-        MoreGameManager::ResetForTests();
+        engine::ResetProcess();
         server.Stop();
     }
 

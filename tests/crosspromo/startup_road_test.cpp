@@ -19,6 +19,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/process_reset.h"
 #include "engine/core/scene.h"
 #include "engine/platform/screenshot.h"
 #include "engine/resources/texture.h"
@@ -59,16 +60,13 @@ public:
     std::unique_ptr<engine::Engine> engine;
 
     void SetUp() override {
-        GameApplication::ResetInstanceForTests();
-        MoreGameManager::ResetForTests();
+        engine::ResetProcess();
         ASSERT_TRUE(server.Start());
     }
     void TearDown() override {
         server.Release();
         engine.reset();
-        MoreGameManager::ResetForTests();
-        GameApplication::ResetInstanceForTests();
-        Archive::ResetForTests();
+        engine::ResetProcess();
         server.Stop();
     }
 

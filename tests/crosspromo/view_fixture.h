@@ -43,13 +43,8 @@ public:
     std::vector<std::string> events;
 
     void SetUp() override {
-        ResetTexts();
         CrossPromo::SetUp();
         AddUi();
-    }
-    void TearDown() override {
-        CrossPromo::TearDown();
-        ResetTexts();
     }
     // The text tables are read once per engine.
     static void ResetTexts() {

@@ -88,7 +88,6 @@ protected:
         UiKitTest::SetUp();
         kv = std::make_unique<engine::KeyValueStore>(dir / "keyvalue.db");
         fileArchive.kv = kv.get();
-        GameApplication::ResetInstanceForTests();
         ads = engine.CreateNode()->AddComponent<AdBridge>();
         Archive::archiveInterface = &fileArchive;
         ABTestManager::SetVersionSource([] { return std::string("1.0.0"); });

@@ -22,17 +22,6 @@ namespace garagetest {
 
 class GarageSceneTest : public racetest::PanelSceneTest {
 protected:
-    void SetUp() override {
-        PanelSceneTest::SetUp();
-        MotorcycleScene::selected = nullptr;
-        WeaponScene::selected = nullptr;
-    }
-    void TearDown() override {
-        MotorcycleScene::selected = nullptr;
-        WeaponScene::selected = nullptr;
-        PanelSceneTest::TearDown();
-    }
-
     // The home page, with the guides done (their finger hints have tests of their own).
     bool ReachHome() {
         if (!Reach("en_gp")) return false;

@@ -101,8 +101,7 @@ protected:
         app = nullptr;
         engine->Shutdown();
         engine.reset();
-        startuptest::ResetRun();
-        GameScene::ResetForTests();
+        engine::ResetProcess();
         sounds.clear();
         gemResults.clear();
         revives.clear();

@@ -187,10 +187,8 @@ protected:
         app = nullptr;
         engine->Shutdown();
         engine.reset();
-        startuptest::ResetRun();
+        engine::ResetProcess();
         GameManager::SetServices({nullptr, &clock, nullptr, &remote, nullptr, nullptr});
-        GameScene::ResetForTests();
-        GameManager::justClickFacebookFansUrl = false;
         return Reach("en_gp");
     }
     bool Active(const char* name) const {

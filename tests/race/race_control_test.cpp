@@ -94,7 +94,7 @@ protected:
         app = nullptr;
         engine->Shutdown();
         engine.reset();
-        startuptest::ResetRun();
+        engine::ResetProcess();
         ResetSceneStatics();
         sounds.clear();
         log.Clear();

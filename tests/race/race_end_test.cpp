@@ -91,8 +91,6 @@ protected:
 
     void SetUp() override {
         RaceSceneTest::SetUp();
-        MotorcycleScene::selected = nullptr;
-        WeaponScene::selected = nullptr;
         GameSceneContinuePanel::factory.Replace(
             [this](engine::Node*, int coins, bool slain, auto revive, auto track) -> GameSceneContinuePanel* {
                 offers.push_back({Mode::normal, coins, slain, revive, track});
@@ -175,7 +173,7 @@ protected:
         app = nullptr;
         engine->Shutdown();
         engine.reset();
-        startuptest::ResetRun();
+        engine::ResetProcess();
         ResetSceneStatics();
         offers.clear();
         results.clear();

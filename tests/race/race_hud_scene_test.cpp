@@ -15,17 +15,7 @@
 namespace startuptest {
 namespace {
 
-class RaceHudSceneTest : public StartupTest {
-protected:
-    void SetUp() override {
-        StartupTest::SetUp();
-        GameScene::ResetForTests();
-    }
-    void TearDown() override {
-        StartupTest::TearDown();
-        GameScene::ResetForTests();
-    }
-};
+class RaceHudSceneTest : public StartupTest {};
 
 TEST_F(RaceHudSceneTest, TheSceneBuildsItsBarsUnderTheTopLayerAndHandsTheHPBarItsRacer) {
     StartGame("plindo", false);

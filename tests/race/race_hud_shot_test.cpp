@@ -93,11 +93,6 @@ protected:
         cam->backgroundColor = Color(0.42f, 0.62f, 0.86f, 1.f);
         camera->transform().SetPosition({0.f, 3.f, -8.f});
     }
-    void TearDown() override {
-        KitShotOf::TearDown();
-        TextShaper::Reset();
-    }
-
     // A fresh canvas with a road below the sky, the currency bar and the scene's top layer. The race
     // hides the currency bar when it starts.
     void Stage(bool racing = false) {

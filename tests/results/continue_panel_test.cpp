@@ -38,8 +38,6 @@ protected:
 
     void SetUp() override {
         ResultsTest::SetUp();
-        GameScene::ResetForTests();
-        LoadingScene::ResetForTests();
         app = engine.CreateNode()->AddComponent<testsupport::RecordingBridge>();
         app->log = &calls;
         // The interstitials and the card may show at once: no cooldown, no levels to finish first.
@@ -54,11 +52,6 @@ protected:
         Frames(1);
         calls.clear();
         app->sent.clear();
-    }
-    void TearDown() override {
-        LoadingScene::ResetForTests();
-        GameScene::ResetForTests();
-        ResultsTest::TearDown();
     }
 
     GameSceneContinuePanel::BehaviorCallback Track() {

@@ -49,7 +49,6 @@ protected:
         engine::ServiceSettings settings;
         settings.appVersion = "1.0.0";
         engine.AddSubsystem<engine::Device>(engine, engine.AddSubsystem<engine::ServiceSettings>(settings));
-        GameApplication::ResetInstanceForTests();
         Archive::archiveInterface = &archive;
         ABTestManager::SetVersionSource([] { return std::string("1.0.0"); });
         GameManager::SetServices({&archive.kv, &clock, &engine, &remote, nullptr, nullptr});

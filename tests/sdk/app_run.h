@@ -8,6 +8,7 @@
 #include "app/game_application.h"
 #include "core/archive.h"
 #include "engine/core/engine.h"
+#include "engine/core/process_reset.h"
 #include "engine/services/service_settings.h"
 #include "engine/services/services.h"
 
@@ -16,7 +17,7 @@ namespace sdktest {
 class AppRun {
 public:
     explicit AppRun(const std::filesystem::path& dataDir) : engine_(std::make_unique<engine::Engine>()) {
-        GameApplication::ResetInstanceForTests();
+        engine::ResetProcess();
         engine::ServiceSettings settings;
         settings.dataDir = dataDir;
         engine::AddServices(*engine_, settings);
@@ -24,8 +25,7 @@ public:
     }
     ~AppRun() {
         engine_.reset();
-        GameApplication::ResetInstanceForTests();
-        Archive::ResetForTests();
+        engine::ResetProcess();
     }
     AppRun(const AppRun&) = delete;
     AppRun& operator=(const AppRun&) = delete;

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/engine.h"
+#include "engine/core/process_reset.h"
 #include "engine/services/http_client.h"
 #include "engine/services/service_settings.h"
 #include "engine/services/services.h"
@@ -36,7 +37,7 @@ protected:
     std::vector<engine::HttpRequest> sent;
 
     void SetUp() override {
-        Reset();
+        engine::ResetProcess();
         Quillarbor::ZPDebug::SetDebug(Quillarbor::LogLevel::VERBOSE);
         ASSERT_TRUE(server.Start());
         engine_ = std::make_unique<engine::Engine>();
@@ -51,9 +52,9 @@ protected:
         Quillarbor::ZPCloud::Init(bridge);
     }
     void TearDown() override {
-        Reset();
         engine_.reset();
         server.Stop();
+        engine::ResetProcess();
     }
 
     // The native side now belongs to this player, whose token the store knows.
@@ -82,12 +83,6 @@ protected:
     std::string Body(size_t i) const { return sent.at(i).body; }
 
 private:
-    static void Reset() {
-        Quillarbor::ZPCloud::ResetForTests();
-        Quillarbor::ZPNet::ResetForTests();
-        Quillarbor::ZPLocalPrefs::ResetForTests();
-    }
-
     std::unique_ptr<engine::Engine> engine_;
 };
 

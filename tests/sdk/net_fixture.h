@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/core/process_reset.h"
 #include "engine/services/http_client.h"
 #include "sdk/zp_debug.h"
 #include "sdk/zp_net.h"
@@ -68,8 +69,7 @@ protected:
     Quillarbor::ZPNet* net = nullptr;
 
     void SetUp() override {
-        Quillarbor::ZPNet::ResetForTests();
-        Quillarbor::ZPNet::isDebugSource = nullptr;
+        engine::ResetProcess();
         Quillarbor::ZPDebug::SetDebug(Quillarbor::LogLevel::VERBOSE);
         ASSERT_TRUE(server.Start());
         net = Quillarbor::ZPNet::Instance();
@@ -77,8 +77,7 @@ protected:
     }
     void TearDown() override {
         server.Stop();
-        Quillarbor::ZPNet::ResetForTests();
-        Quillarbor::ZPNet::isDebugSource = nullptr;
+        engine::ResetProcess();
     }
 
     // Steps frames, waiting on the sockets in between (never sleeping), until the condition holds;

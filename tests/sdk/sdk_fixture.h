@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/engine.h"
+#include "engine/core/process_reset.h"
 #include "engine/services/http_client.h"
 #include "engine/services/secret_store.h"
 #include "engine/services/service_settings.h"
@@ -44,7 +45,7 @@ protected:
     std::vector<engine::HttpRequest> sent;
 
     void SetUp() override {
-        Reset();
+        engine::ResetProcess();
         Quillarbor::ZPDebug::SetDebug(Quillarbor::LogLevel::VERBOSE);
         Quillarbor::ZPUtils::unixSecondsSource = [] { return kNow; };
         server.ExpectApp(kAppId, kAppKey);
@@ -54,8 +55,7 @@ protected:
     void TearDown() override {
         EndRun();
         server.Stop();
-        Quillarbor::ZPUtils::unixSecondsSource = nullptr;
-        Quillarbor::ZPUtils::localTicksSource = nullptr;
+        engine::ResetProcess();
     }
 
     engine::Engine& engine() { return *engine_; }
@@ -112,6 +112,7 @@ protected:
     }
 
 private:
+    // The game quits: its SDK goes, the pinned clock stays.
     static void Reset() {
         Quillarbor::ZPSDK::ResetForTests();
         Quillarbor::ZPNet::ResetForTests();

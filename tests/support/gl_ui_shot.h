@@ -14,6 +14,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/node.h"
+#include "engine/core/process_reset.h"
 #include "engine/engine_components.h"
 #include "engine/input/input.h"
 #include "engine/platform/window.h"
@@ -112,7 +113,7 @@ protected:
     PinnedLocalClock pinnedClock;
 
     void SetUp() override {
-        uikittest::ResetKit();
+        engine::ResetProcess();
         GlUiShotOf<Base>::SetUp();
     }
     // After the language is chosen, which the tables read as they load.
@@ -126,7 +127,7 @@ protected:
     }
     void TearDown() override {
         GlUiShotOf<Base>::TearDown();
-        uikittest::ResetKit();
+        engine::ResetProcess();
     }
 };
 

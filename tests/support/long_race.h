@@ -35,6 +35,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/process_reset.h"
 #include "engine/core/random.h"
 #include "engine/engine_components.h"
 #include "engine/input/input.h"
@@ -82,7 +83,7 @@ public:
 
     // Boots the game and enters the level; `error` says what went wrong, if anything did.
     LongRace() {
-        ResetProcess();
+        engine::ResetProcess();
         engine::Log::SetMinLevel(engine::LogLevel::Error);
         engine::GlobalRandom().Seed(kSeed);
         GameManager::SetServices({nullptr, &clock_, nullptr, nullptr, nullptr, nullptr});
@@ -144,7 +145,7 @@ public:
     }
     ~LongRace() {
         e.Shutdown();
-        ResetProcess();
+        engine::ResetProcess();
     }
     LongRace(const LongRace&) = delete;
     LongRace& operator=(const LongRace&) = delete;
@@ -248,28 +249,6 @@ public:
     std::string error;
 
 private:
-    // The singletons and tables of a process that never booted the game: the level's lengthened rider
-    // list, the campaign's level and the upgraded gear go with them.
-    static void ResetProcess() {
-        ABTestManager::ResetForTests();
-        Archive::ResetForTests();
-        ConfigManager::ResetForTests();
-        Tips::sLastTips.reset();
-        TokenBox::instance.reset();
-        WaittingDialog::instance.reset();
-        VersionUpgradeDialog::hasShowed = false;
-        WidgetAtlas::ResetForTests();
-        ResourcesManager::ResetForTests();
-        SampleSound2D::ResetForTests();
-        GameManager::ResetForTests();
-        UiKitBridge::Install(nullptr);
-        LoadingScene::ResetForTests();
-        GameApplication::ResetInstanceForTests();
-        MoreGameManager::ResetForTests();
-        engine::TextShaper::Reset();
-        GameScene::ResetForTests();
-    }
-
     FixedClock clock_;
     RaceDriver driver_{e};
     double sumX_ = 0, sumZ_ = 0;

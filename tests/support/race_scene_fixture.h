@@ -63,16 +63,10 @@ protected:
         answersOnNextFrame = true;
         ResetSceneStatics();
     }
-    // A new process's scene statics, except that the task list counts as shown already this process,
-    // so a later level's home page does not open it over the road (the home page's tests set it).
-    static void ResetSceneStatics() {
-        GameScene::ResetForTests();
-        GameScene::sHasDisplayTaskPanel = true;
-    }
-    void TearDown() override {
-        StartupTest::TearDown();
-        GameScene::ResetForTests();
-    }
+    // A new process's scene statics (the process reset put them back), except that the task list
+    // counts as shown already this process, so a later level's home page does not open it over the
+    // road (the home page's tests set it).
+    static void ResetSceneStatics() { GameScene::sHasDisplayTaskPanel = true; }
 
     // Remote values (JSON) the game API answers at start-up; empty: the run has no game API.
     std::string remoteValues;
@@ -236,7 +230,7 @@ protected:
         app = nullptr;
         engine->Shutdown();
         engine.reset();
-        startuptest::ResetRun();
+        engine::ResetProcess();
         return std::make_unique<engine::KeyValueStore>(file);
     }
     // The sent events of those names, in order.

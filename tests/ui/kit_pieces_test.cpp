@@ -51,10 +51,6 @@ protected:
         engine::TextShaper::Install([](std::string_view t) { return "<" + std::string(t) + ">"; });
         engine::TextShaper::SetEnabled(true);
     }
-    void TearDown() override {
-        engine::TextShaper::Reset();
-        UiKitTest::TearDown();
-    }
 };
 
 TEST_F(ShapedTest, UpdatePromptLabelsAreShapedLikeEveryOtherLabel) {

@@ -4,6 +4,7 @@
 #include "data/tables/config_manager.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/node.h"
+#include "engine/core/process_reset.h"
 #include "engine/resources/resources.h"
 #include "engine/services/key_value_store.h"
 #include "support/wav_file.h"
@@ -34,10 +35,7 @@ const char* const kRows[][5] = {
 }  // namespace
 
 void ResetStatics() {
-    SampleSound2D::ResetForTests();
-    Sound2D::ResetForTests();
-    ConfigManager::ResetForTests();
-    Archive::ResetForTests();
+    engine::ResetProcess();
 }
 
 SoundGame::SoundGame(const std::filesystem::path& content, const std::filesystem::path& data) {

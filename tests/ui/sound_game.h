@@ -49,7 +49,7 @@ public:
     size_t LiveVoices(std::string_view stem) const;
 };
 
-// Back to the start of a run: the facade's, the player's, the tables' and the archive's statics.
+// Back to the start of a run: everything that lives for the process.
 void ResetStatics();
 
 class SoundTest : public ::testing::Test {

@@ -15,6 +15,7 @@
 #include "data/state/game_platform.h"
 #include "data/tables/config_manager.h"
 #include "engine/core/log.h"
+#include "engine/core/process_reset.h"
 #include "engine/engine_components.h"
 #include "engine/input/input.h"
 #include "engine/resources/resources.h"
@@ -47,21 +48,6 @@ public:
     void Save() override { kv.Save(); }
 };
 
-inline void ResetKit() {
-    ABTestManager::ResetForTests();
-    Archive::ResetForTests();
-    ConfigManager::ResetForTests();
-    Tips::sLastTips.reset();
-    TokenBox::instance.reset();
-    WaittingDialog::instance.reset();
-    VersionUpgradeDialog::hasShowed = false;
-    WidgetAtlas::ResetForTests();
-    ResourcesManager::ResetForTests();
-    SampleSound2D::ResetForTests();
-    GameManager::ResetForTests();
-    UiKitBridge::Install(nullptr);
-}
-
 class UiKitTest : public testsupport::EngineTest {
 protected:
     engine::LogCapture log;
@@ -84,7 +70,7 @@ protected:
     }
 
     void SetUp() override {
-        ResetKit();
+        engine::ResetProcess();
         // CTest passes the roots; run by hand, the binary knows where its build put them.
         const char* roots = std::getenv("MC_CONTENT_DIR");
         if (!roots || !*roots) roots = MC_CONTENT_DIR;
@@ -101,7 +87,7 @@ protected:
     }
     void TearDown() override {
         engine.Shutdown();
-        ResetKit();
+        engine::ResetProcess();
     }
 
     engine::Vec2 Center(engine::Node* n) {

@@ -46,13 +46,6 @@ public:
         content.Write("Effect/Weapon/weapon11.prefab", "{}");
     }
 
-    // A test may give the sounds a player and a key hook.
-    void TearDown() override {
-        SampleSound2D::ResetForTests();
-        Sound2D::ResetForTests();
-        drivingtest::DrivingTest::TearDown();
-    }
-
     // The row of that kind with n stages; every stage is the first stage's copy until changed.
     void Row(BossType type, int maxHP, size_t n, const BossAttributeTemplate& stage) {
         static const char* const kModels[] = {"Entities/Boss/test_beast", "Entities/Boss/test_car",

@@ -16,6 +16,7 @@
 #include "engine/core/command_line.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/process_reset.h"
 #include "engine/core/transform.h"
 #include "engine/engine_components.h"
 #include "engine/physics/rigidbody.h"
@@ -40,8 +41,7 @@ public:
     GameWorldMap* map = nullptr;
 
     void SetUp() override {
-        ResourcesManager::ResetForTests();
-        ConfigManager::ResetForTests();
+        engine::ResetProcess();
         ConfigManager::SetSystemLanguageProvider([] { return std::string("english"); });
         std::vector<std::filesystem::path> roots{content.root()};
         for (const auto& root : engine::Resources::FindContentRoots(
@@ -55,11 +55,7 @@ public:
         const auto mains = MainTemplate::Lis();
         GameManager::config = mains.empty() ? nullptr : mains.front();
     }
-    void TearDown() override {
-        GameManager::config = nullptr;
-        ResourcesManager::ResetForTests();
-        ConfigManager::ResetForTests();
-    }
+    void TearDown() override { engine::ResetProcess(); }
 
     void Steps(int n) { Frames(n, kStep); }
     void StepSeconds(double seconds) { Steps(static_cast<int>(seconds / kStep + 0.5)); }

@@ -23,6 +23,7 @@
 #include "engine/core/command_line.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/process_reset.h"
 #include "engine/core/random.h"
 #include "engine/core/transform.h"
 #include "engine/engine_components.h"
@@ -80,8 +81,7 @@ protected:
     engine::LogCapture log;
 
     void SetUp() override {
-        ResourcesManager::ResetForTests();
-        ConfigManager::ResetForTests();
+        engine::ResetProcess();
         ConfigManager::SetSystemLanguageProvider([] { return std::string("english"); });
         const auto roots = engine::Resources::FindContentRoots(engine::CommandLine{},
                                                                engine::Resources::SplitRoots(MC_CONTENT_DIR));
@@ -89,10 +89,7 @@ protected:
         engine::RegisterEngineComponents(*resources);
         RegisterWorldComponents(*resources);
     }
-    void TearDown() override {
-        ResourcesManager::ResetForTests();
-        ConfigManager::ResetForTests();
-    }
+    void TearDown() override { engine::ResetProcess(); }
 };
 
 TEST_F(PackagedTracks, EveryLevelsTrackLoadsMeetsTheRulesAndMatchesTheGoldenSummary) {

@@ -12,6 +12,7 @@
 #include "core/resources_manager.h"
 #include "engine/core/command_line.h"
 #include "engine/core/node.h"
+#include "engine/core/process_reset.h"
 #include "engine/render/render_system.h"
 #include "engine/resources/resources.h"
 #include "engine/resources/texture.h"
@@ -28,12 +29,12 @@ protected:
     std::vector<std::filesystem::path> roots;
 
     void SetUp() override {
-        ResourcesManager::ResetForTests();
+        engine::ResetProcess();
         roots = Resources::FindContentRoots(CommandLine{}, Resources::SplitRoots(MC_CONTENT_DIR));
         engine.AddSubsystem<Resources>(engine, roots);
         render = &engine.AddSubsystem<RenderSystem>(engine);
     }
-    void TearDown() override { ResourcesManager::ResetForTests(); }
+    void TearDown() override { engine::ResetProcess(); }
 
     // "Textures/CurvedMap/<name>" for every packaged curve map.
     std::set<std::string> CurveMaps() const {

@@ -10,6 +10,7 @@
 #include "core/resources_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/process_reset.h"
 #include "engine/engine_components.h"
 #include "engine/resources/resources.h"
 #include "support/engine_fixture.h"
@@ -36,7 +37,7 @@ public:
     GameWorldMap* map = nullptr;
 
     void SetUp() override {
-        ResourcesManager::ResetForTests();
+        engine::ResetProcess();
         resources = &engine.AddSubsystem<engine::Resources>(
             engine, std::vector<std::filesystem::path>{content.root()});
         engine::RegisterEngineComponents(*resources);
@@ -45,7 +46,7 @@ public:
         mapRoot = engine.CreateNode("MapRoot");
         map = mapRoot->AddComponent<GameWorldMap>();
     }
-    void TearDown() override { ResourcesManager::ResetForTests(); }
+    void TearDown() override { engine::ResetProcess(); }
 
     void WriteTemplates() {
         content.Write("Entities/Map/Segments/test/straight40.prefab", R"({"children": [

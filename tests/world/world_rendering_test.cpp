@@ -10,6 +10,7 @@
 #include "core/resources_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/process_reset.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_system.h"
 #include "engine/resources/resources.h"
@@ -31,11 +32,11 @@ protected:
     LogCapture log;
 
     void SetUp() override {
-        ResourcesManager::ResetForTests();
+        engine::ResetProcess();
         engine.AddSubsystem<Resources>(engine, std::vector<std::filesystem::path>{content.root()});
         render = &engine.AddSubsystem<RenderSystem>(engine);
     }
-    void TearDown() override { ResourcesManager::ResetForTests(); }
+    void TearDown() override { engine::ResetProcess(); }
 
     float CurveX() { return render->globals().GetFloat("_Global_WorldCurved_X", -9.f); }
     float CurveZ() { return render->globals().GetFloat("_Global_WorldCurved_Z", -9.f); }

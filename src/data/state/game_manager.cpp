@@ -16,6 +16,7 @@
 #include "data/tables/string_template.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/process_reset.h"
 #include "engine/core/random.h"
 #include "engine/services/key_value_store.h"
 
@@ -27,8 +28,12 @@ struct State {
     std::vector<std::function<void()>> resets;
 };
 
+// The player state lives for the process; its first use adds the reset, which takes the managers
+// made on it (AtResetForTests) along.
 State& S() {
     static State s;
+    static engine::ProcessResetOnce once;
+    once.Arm([] { GameManager::ResetForTests(); });
     return s;
 }
 

@@ -28,6 +28,7 @@
 #include "data/state/composite_format.h"
 #include "data/state/player_store.h"
 #include "engine/core/event.h"
+#include "engine/core/process_reset.h"
 
 namespace engine {
 class Engine;
@@ -103,7 +104,8 @@ public:
     static bool CheckInitialized(std::string_view who);
     static bool initialized();
 
-    static inline MainTemplate* config = nullptr;
+    // A row of the tables, which the process reset frees: set from outside Init (a test), it still goes.
+    static inline engine::ProcessStatic<MainTemplate*> config{nullptr};
     static inline int64_t firstLaunchTicks = 0;
     static inline bool justClickFacebookFansUrl = false;
     static inline int sSigninTimes = 0;

@@ -4,6 +4,7 @@
 
 #include "data/tables/table_registry.h"
 #include "engine/core/log.h"
+#include "engine/core/process_reset.h"
 #include "engine/resources/resources.h"
 
 namespace {
@@ -24,8 +25,14 @@ std::string ProposedLanguage() {
 
 }  // namespace
 
+void ConfigManager::ArmReset() {
+    static engine::ProcessResetOnce once;
+    once.Arm([] { ResetForTests(); });
+}
+
 void ConfigManager::Initialize() {
     if (sInitialized) return;
+    ArmReset();
     sInitialized = true;  // first, so that a failure below is not retried at every lookup
     std::string proposed = ProposedLanguage();
     const std::string word = onLanguageConvert.Invoke(proposed, proposed);
@@ -57,6 +64,7 @@ std::optional<std::string> ConfigManager::GetConfigText(std::string_view name) {
 }
 
 void ConfigManager::SetSystemLanguageProvider(std::function<std::string()> provider) {
+    ArmReset();
     LanguageProvider() = std::move(provider);
 }
 

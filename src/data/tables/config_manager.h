@@ -23,6 +23,8 @@ public:
     // The platform's English name of the system language ("english", "chinesesimplified").
     static void SetSystemLanguageProvider(std::function<std::string()> provider);
 
+    // The texts and the tables live for the process: their first use adds this reset.
+    static void ArmReset();
     // Back to the start of a run: no texts, every table empty and unparsed, no hook, no provider.
     static void ResetForTests();
 };

@@ -23,6 +23,7 @@ struct Table {
 
     // The next lookup parses this text.
     static void SetSerializeCsv(std::string text) {
+        ConfigManager::ArmReset();
         sCSV = std::move(text);
         sInitialized = false;
     }

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "engine/core/log.h"
+#include "engine/core/process_reset.h"
 
 namespace engine {
 
@@ -15,12 +16,18 @@ State& S() {
     static State s;
     return s;
 }
+void Arm() {
+    static ProcessResetOnce once;
+    once.Arm([] { TextShaper::Reset(); });
+}
 }  // namespace
 
 void TextShaper::Install(Function shaper) {
+    Arm();
     S().shaper = std::move(shaper);
 }
 void TextShaper::SetEnabled(bool enabled) {
+    Arm();
     S().enabled = enabled;
 }
 bool TextShaper::enabled() {

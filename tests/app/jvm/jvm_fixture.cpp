@@ -4,6 +4,7 @@
 #include "app/native_message_queue.h"
 #include "core/ab_test_manager.h"
 #include "core/archive.h"
+#include "engine/core/process_reset.h"
 #include "engine/services/services.h"
 #include "support/engine_fixture.h"
 
@@ -129,8 +130,7 @@ void AndroidBridgeTest::TearDown() {
     app = nullptr;
     engine.reset();
     NativeMessageQueue::TakeAll();
-    Archive::ResetForTests();
-    ABTestManager::ResetForTests();
+    engine::ResetProcess();
 }
 
 void AndroidBridgeTest::Frames(int n) {

@@ -66,7 +66,6 @@ std::string GearRows(const std::vector<Gear>& gear, const std::string& attribute
 
 void ManagerTest::SetUp() {
     StateTest::SetUp();
-    ResourcesManager::ResetForTests();
     PutTables();
     Put("QualityTemplate", Named<QualityTemplate>("q1", {{"level", "1"}}));
     Put("MotorcycleAttributeTemplate", Attributes<MotorcycleAttributeTemplate>("ma"));
@@ -128,7 +127,6 @@ void ManagerTest::SetUp() {
 
 void ManagerTest::TearDown() {
     StateTest::TearDown();
-    ResourcesManager::ResetForTests();
 }
 
 void ManagerTest::Init() {

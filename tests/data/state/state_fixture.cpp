@@ -7,6 +7,7 @@
 #include "core/ab_test_manager.h"
 #include "core/archive.h"
 #include "data/tables/config_manager.h"
+#include "engine/core/process_reset.h"
 #include "engine/resources/resources.h"
 #include "engine/ui/text_shaper.h"
 
@@ -41,12 +42,9 @@ void RecordingReports::TrackClickButton(int id, std::string_view name) {
 }
 
 void StateTest::SetUp() {
-    GameManager::ResetForTests();
-    ABTestManager::ResetForTests();
+    engine::ResetProcess();
     ABTestManager::SetVersionSource([] { return std::string("1.4.2"); });
     Archive::archiveInterface = &archive;
-    ConfigManager::ResetForTests();
-    engine::TextShaper::Reset();
     std::string pattern = (std::filesystem::temp_directory_path() / "mc-state-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir = pattern;
@@ -54,11 +52,7 @@ void StateTest::SetUp() {
 }
 
 void StateTest::TearDown() {
-    GameManager::ResetForTests();
-    ABTestManager::ResetForTests();
-    Archive::ResetForTests();
-    ConfigManager::ResetForTests();
-    engine::TextShaper::Reset();
+    engine::ResetProcess();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }

@@ -1,4 +1,5 @@
 #include "data/tables/tables_fixture.h"
+#include "engine/core/process_reset.h"
 
 #include <fstream>
 
@@ -8,7 +9,7 @@
 namespace tablestest {
 
 void TablesTest::SetUp() {
-    ConfigManager::ResetForTests();
+    engine::ResetProcess();
     std::string pattern = (std::filesystem::temp_directory_path() / "mc-tables-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir = pattern;
@@ -16,7 +17,7 @@ void TablesTest::SetUp() {
 }
 
 void TablesTest::TearDown() {
-    ConfigManager::ResetForTests();
+    engine::ResetProcess();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }
