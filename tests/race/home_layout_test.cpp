@@ -22,6 +22,7 @@
 #include "race/game_scene.h"
 #include "race/game_scene_airdrop_giftbox.h"
 #include "race/game_scene_level_info.h"
+#include "race/rival_death_fixture.h"
 #include "results/game_scene_continue_panel.h"
 #include "support/race_scene_fixture.h"
 #include "ui/custom_button.h"
@@ -58,7 +59,7 @@ struct Box {
 };
 
 // The race scene on a screen of that size, with the fan-page button offered.
-class OnScreen : public PanelSceneTest {
+class OnScreen : public RivalDeathSceneTest {
 protected:
     void SetUpOn(const Screen& screen) {
         screenWidth = screen.width;
@@ -217,23 +218,6 @@ protected:
         for (const auto& s : v)
             out += s + "\n";
         return out;
-    }
-    // The racer taken down by a rival in the running race, and the offer the death flow opens.
-    GameSceneContinuePanel* Die(GameScene* scene) {
-        Motorcycle* rival = nullptr;
-        for (Motorcycle* m : scene->map()->players())
-            if (m != scene->mHost) rival = m;
-        scene->mDefeatPlayerCount = 3;
-        scene->mHost->HP = 0;
-        scene->mHost->onBeAttacked.Raise(scene->mHost, rival, 0);
-        for (int i = 0; i < 10 * 60 && !Opened<GameSceneContinuePanel>(); ++i)
-            Frames(1);
-        return Opened<GameSceneContinuePanel>();
-    }
-    // The race's first touch, on the free part of the screen, and a little riding.
-    void Ride(GameScene* scene, double seconds) {
-        Tap(CenterOf(scene->FindNode("FullScreenEvent")));
-        Unscaled(seconds);
     }
 };
 

@@ -27,6 +27,7 @@
 #include "engine/ui/ui_system.h"
 #include "race/game_scene.h"
 #include "race/game_scene_level_info.h"
+#include "race/rival_death_fixture.h"
 #include "results/game_scene_continue_panel.h"
 #include "support/race_scene_fixture.h"
 #include "world/game_world_map.h"
@@ -54,26 +55,8 @@ void PrintTo(const Offer& c, std::ostream* os) {
 using testsupport::Count;
 using testsupport::ScreenRect;
 
-class ReviveOfferShot : public RaceSceneShotOf<PanelSceneTest>, public ::testing::WithParamInterface<Offer> {
-protected:
-    // The racer taken down by a rival in the running race, and the offer the death flow opens.
-    GameSceneContinuePanel* Die(GameScene* scene) {
-        Motorcycle* rival = nullptr;
-        for (Motorcycle* m : scene->map()->players())
-            if (m != scene->mHost) rival = m;
-        scene->mDefeatPlayerCount = 3;
-        scene->mHost->HP = 0;
-        scene->mHost->onBeAttacked.Raise(scene->mHost, rival, 0);
-        for (int i = 0; i < 10 * 60 && !Opened<GameSceneContinuePanel>(); ++i)
-            Frames(1);
-        return Opened<GameSceneContinuePanel>();
-    }
-    // The race's first touch, on the free part of the screen, and a little riding.
-    void Ride(GameScene* scene, double seconds) {
-        Tap(CenterOf(scene->FindNode("FullScreenEvent")));
-        Unscaled(seconds);
-    }
-};
+class ReviveOfferShot : public RaceSceneShotOf<RivalDeathSceneTest>,
+                        public ::testing::WithParamInterface<Offer> {};
 
 TEST_P(ReviveOfferShot, TheOfferOverTheFrozenRace) {
     const Offer& offer = GetParam();
