@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/physics/physics_internal.h"
+#include "engine/physics/ray_walk.h"
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
@@ -577,7 +578,7 @@ std::optional<PhysicsImpl::RayResult> PhysicsImpl::CastRay(const Vec3& origin, c
     if (!(length > 0.f)) return std::nullopt;
     const btVector3 from = ToBt(origin), to = ToBt(origin + dir * length), bdir = ToBt(dir);
     RayCollect cb(f, this, from, bdir, length);
-    dynamics.rayTest(from, to, cb);
+    BroadphaseRayTest(broadphase, from, to, cb, rayStack);
 
     struct Found {
         ColliderSlot* collider;

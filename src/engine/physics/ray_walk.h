@@ -1,0 +1,15 @@
+#pragma once
+// A ray through the broadphase, for the physics sources and their tests.
+#include <btBulletCollisionCommon.h>
+
+#include <vector>
+
+namespace engine {
+
+// What the world's rayTest does over a dynamic-tree broadphase, for less: the callback sees the same
+// objects in the same order, so it collects the same hits in the same order. `stack` is scratch,
+// kept by the caller so that a ray allocates nothing once it has grown.
+void BroadphaseRayTest(const btDbvtBroadphase& broadphase, const btVector3& from, const btVector3& to,
+                       btCollisionWorld::RayResultCallback& cb, std::vector<const btDbvtNode*>& stack);
+
+}  // namespace engine

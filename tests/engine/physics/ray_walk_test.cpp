@@ -1,0 +1,146 @@
+// The physics world's own walk of the broadphase for a ray against the world's rayTest: the same
+// objects asked about in the same order, and so the same hits.
+#include "engine/physics/ray_walk.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+// Every object asked about and every hit reported, in order.
+struct Record : btCollisionWorld::RayResultCallback {
+    struct Hit {
+        const btCollisionObject* object;
+        float fraction;
+        btVector3 normal;
+        bool operator==(const Hit& o) const {
+            return object == o.object && fraction == o.fraction && normal == o.normal;
+        }
+    };
+    mutable std::vector<const btBroadphaseProxy*> asked;
+    std::vector<Hit> hits;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        asked.push_back(proxy);
+        return true;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool) override {
+        hits.push_back({r.m_collisionObject, r.m_hitFraction, r.m_hitNormalLocal});
+        return m_closestHitFraction;
+    }
+};
+
+// A world of a few hundred boxes and balls: a road of slabs, scattered crates, a stack of nested
+// boxes deep enough to outgrow the walk's first stack, and a few huge ones. Some rest in the
+// broadphase's fixed tree, some were moved since and sit fattened in its moving one.
+class RayWalk : public ::testing::Test {
+protected:
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world{&dispatcher, &broadphase, &config};
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    std::mt19937 random{7};
+
+    float Uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); }
+
+    btCollisionObject* Add(btCollisionShape* shape, const btVector3& at, bool turned = true) {
+        shapes.emplace_back(shape);
+        auto o = std::make_unique<btCollisionObject>();
+        o->setCollisionShape(shape);
+        const btQuaternion turn(Uniform(-1, 1), Uniform(-1, 1), Uniform(-1, 1), 1);
+        o->setWorldTransform(btTransform(turned ? turn.normalized() : btQuaternion::getIdentity(), at));
+        o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        world.addCollisionObject(o.get());
+        // As the world's scenery: asleep, so that only a move by hand re-boxes it.
+        o->forceActivationState(ISLAND_SLEEPING);
+        objects.push_back(std::move(o));
+        return objects.back().get();
+    }
+
+    void SetUp() override {
+        world.setForceUpdateAllAabbs(false);
+        for (int i = 0; i < 60; ++i)
+            Add(new btBoxShape({10, 0.5f, 5}), {0, -0.5f, 10.f * float(i)}, false);
+        for (int i = 0; i < 150; ++i)
+            Add(new btBoxShape({Uniform(0.1f, 2), Uniform(0.1f, 2), Uniform(0.1f, 2)}),
+                {Uniform(-12, 12), Uniform(0, 4), Uniform(0, 600)});
+        for (int i = 0; i < 40; ++i)
+            Add(new btSphereShape(Uniform(0.2f, 1)), {Uniform(-12, 12), Uniform(0, 4), Uniform(0, 600)});
+        for (int i = 1; i <= 120; ++i)
+            Add(new btBoxShape(btVector3(1, 1, 1) * float(i) * 0.25f), {0, 2, 300});
+        for (int i = 0; i < 3; ++i)
+            Add(new btBoxShape({5000, 1, 5000}), {0, -20.f - 10.f * float(i), 0});
+        // Two passes settle everything into the fixed tree; then a third of the objects move.
+        for (int pass = 0; pass < 3; ++pass)
+            world.performDiscreteCollisionDetection();
+        for (size_t i = 0; i < objects.size(); i += 3) {
+            btTransform t = objects[i]->getWorldTransform();
+            t.getOrigin() += btVector3(Uniform(-0.3f, 0.3f), Uniform(-0.3f, 0.3f), Uniform(-0.3f, 0.3f));
+            objects[i]->setWorldTransform(t);
+            world.updateSingleAabb(objects[i].get());
+        }
+    }
+};
+
+TEST_F(RayWalk, AsksAboutTheSameObjectsInTheSameOrderAndHitsTheSame) {
+    ASSERT_GT(broadphase.m_sets[0].m_leaves, 0);
+    ASSERT_GT(broadphase.m_sets[1].m_leaves, 0);
+    struct Ray {
+        btVector3 from, to;
+    };
+    std::vector<Ray> rays;
+    // Down onto the road as a wheel looks, sideways along it as a racer looks for the road's edge
+    // (straight along an axis, so the other two directions are zero), along it, from inside things.
+    for (int i = 0; i < 300; ++i) {
+        const btVector3 at(Uniform(-12, 12), Uniform(0, 4), Uniform(0, 600));
+        rays.push_back(
+            {at + btVector3(0, 1, 0), at - btVector3(Uniform(-0.3f, 0.3f), 2, Uniform(-0.3f, 0.3f))});
+        rays.push_back({at, at + btVector3(10000, 0, 0)});
+        rays.push_back({at, at - btVector3(10000, 0, 0)});
+        rays.push_back({at, at + btVector3(0, -50, 0)});
+        rays.push_back(
+            {at, at + btVector3(Uniform(-1, 1), Uniform(-1, 1), Uniform(-1, 1)) * Uniform(0.1f, 300)});
+    }
+    // Ending on the road's top and starting on it, which the slab test leaves out.
+    for (int i = 0; i < 60; ++i) {
+        const float z = 10.f * float(i) + 1.f;
+        rays.push_back({{1, 3, z}, {1, 0, z}});
+        rays.push_back({{1, 0, z}, {1, 3, z}});
+    }
+    // Along the road's top face and through the nested stack's centre.
+    rays.push_back({{-30, 0, 5}, {30, 0, 5}});
+    rays.push_back({{0, 0, -10}, {0, 0, 700}});
+    rays.push_back({{0, 2, 300}, {0, 2, 301}});
+    rays.push_back({{0, 200, 300}, {0, -200, 300}});
+
+    std::vector<const btDbvtNode*> stack;
+    int hits = 0;
+    for (const Ray& ray : rays) {
+        Record theirs, ours;
+        world.rayTest(ray.from, ray.to, theirs);
+        BroadphaseRayTest(broadphase, ray.from, ray.to, ours, stack);
+        ASSERT_EQ(ours.asked, theirs.asked)
+            << "ray from " << ray.from.x() << " " << ray.from.y() << " " << ray.from.z() << " to "
+            << ray.to.x() << " " << ray.to.y() << " " << ray.to.z();
+        ASSERT_EQ(ours.hits, theirs.hits);
+        hits += !ours.hits.empty();
+
+        btCollisionWorld::ClosestRayResultCallback closestTheirs(ray.from, ray.to),
+            closestOurs(ray.from, ray.to);
+        world.rayTest(ray.from, ray.to, closestTheirs);
+        BroadphaseRayTest(broadphase, ray.from, ray.to, closestOurs, stack);
+        ASSERT_EQ(closestOurs.m_collisionObject, closestTheirs.m_collisionObject);
+        ASSERT_EQ(closestOurs.m_closestHitFraction, closestTheirs.m_closestHitFraction);
+        ASSERT_EQ(closestOurs.m_hitNormalWorld, closestTheirs.m_hitNormalWorld);
+    }
+    EXPECT_GT(hits, 0);
+    EXPECT_GT(stack.size(), 64u) << "the nested boxes make a tree deeper than the walk's first stack";
+}
+
+}  // namespace
