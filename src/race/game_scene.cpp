@@ -78,6 +78,7 @@ GameWorldMap* GameScene::map() const {
 
 void GameScene::Awake() {
     SceneBase::Awake();
+    node()->AddComponent(std::move(mHomeToAttach));
     ArmReset();
     instance = this;
     if (engine::Scene* scene = node()->scene())
@@ -345,6 +346,10 @@ void GameScene::OnSensitivityChanged() {
 
 void GameScene::OnStepGround(engine::Vec3 p1, engine::Vec3 p2, int size, const std::string& brush) {
     if (mStampMapRenderer) mStampMapRenderer->AddStamp(p1, p2, size, brush);
+}
+
+void GameScene::Start() {
+    mHome->OnSceneStarted();
 }
 
 void GameScene::Update() {

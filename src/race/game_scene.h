@@ -14,6 +14,7 @@
 #include "engine/core/mathx.h"
 #include "engine/core/object.h"
 #include "race/game_scene_entry.h"
+#include "race/game_scene_home.h"
 
 namespace engine {
 class Collider;
@@ -72,16 +73,11 @@ public:
     Page page() const override { return Page::GameScene; }
 
     MotorcycleHost* CreateHost(float x, float y, float z);
-    void InitNormalMode();
     void InitChallengeMode();
     void InitNewyearMode();
     void RegistScreenEvent();
     void UnregistScreenEvent();
     void OnRealNameVerifiedStateChanged();
-    void OnClickRealNameVerified() {}
-    // The back arrow of a challenge or New-Year race returns to the campaign; on the home page the gear
-    // opens the settings.
-    void OnClickSetting();
     void OnSensitivityChanged();
     void OnStepGround(engine::Vec3 p1, engine::Vec3 p2, int size, const std::string& brush);
 
@@ -111,50 +107,24 @@ public:
     void OnShowNewyearLotteryResult();
     RaceOver raceOver() const { return mRaceOver; }
 
-    // --- The home page (game_scene_home.cpp, game_scene_home_popups.cpp) ---
-    // Every handler is removed before it is added, so a second registration does not double them.
-    void RegistHomePageButtonEvent();
-    void UnregistHomePageButtonEvent();
-    void ShowSetting();
-    // Before a popup: the gift box, the top bar, the currency bar when asked and the page hide, and the
-    // settings button slides out. ShowBottomUI, every popup's close, brings them all back.
-    void HideBottomUI(bool hideTokenBox);
-    void ShowBottomUI();
-    // The red dot "HomeDotHint" on a button; removing it takes it at once.
-    void ShowDotHint(engine::Node* button);
-    void HideDotHint(engine::Node* button);
-    // The racer rebuilt after gear changed, with the burst and the sound of new gear.
-    void ResetHostPlayer();
-    // The trial offer of the next level, once per level number per process.
-    void TriggerTrialPanel();
-    // The upgrade strip's answers.
-    void OnAttributeLevelUpgrade(ShopDataWeapon* weapon, ShopDataMotorcycle* motor);
-    void OnRecommendWeapon(ShopDataWeapon* item);
-    void OnRecommendMotor(ShopDataMotorcycle* item);
-    // The strip shows what the racer rides: a lent item flagged as trial, else the selected one.
-    void RefreshAttributePanel();
-    // Gear granted on the home page (sign-in, exchange, a challenge's vehicle): the racer is rebuilt
-    // and the strip follows it.
-    void OnGearGranted();
-
-    void OnClickMotor();
-    void OnClickWeapon();
-    void OnClickSignin();
-    void OnClickTask();
-    void OnClickShield();
-    void OnClickArvelEnter();
-    void OnClickExchange();
-    void OnClickChallenge();
-    void ShowChallengePanel();
-    void OnClickNewyear();
-    void OnClickFacebookFansUrl();
-    // The gift box's tap: the tracking gift pack, else the community gift pack, else the gem gift.
-    void OnClickAirdropGiftbox();
-    void ShowATTGiftpack();
-    void ShowQQGiftpack();
-    void ShowAirdropGiftpack();
-    // Back from the fan page: its reward, once.
-    void OnFacebookFansReturn();
+    // --- The home page (GameSceneHome, on the scene's node) ---
+    // The scene's names of the home page that its callers use.
+    void InitNormalMode() { mHome->InitNormalMode(); }
+    void RegistHomePageButtonEvent() { mHome->RegistHomePageButtonEvent(); }
+    void ShowBottomUI() { mHome->ShowBottomUI(); }
+    void ResetHostPlayer() { mHome->ResetHostPlayer(); }
+    void OnAttributeLevelUpgrade(ShopDataWeapon* weapon, ShopDataMotorcycle* motor) {
+        mHome->OnAttributeLevelUpgrade(weapon, motor);
+    }
+    void OnClickMotor() { mHome->OnClickMotor(); }
+    void OnClickWeapon() { mHome->OnClickWeapon(); }
+    void OnClickSignin() { mHome->OnClickSignin(); }
+    void OnClickShield() { mHome->OnClickShield(); }
+    void OnClickArvelEnter() { mHome->OnClickArvelEnter(); }
+    void OnClickSetting() { mHome->OnClickSetting(); }
+    void OnClickAirdropGiftbox() { mHome->OnClickAirdropGiftbox(); }
+    void ShowATTGiftpack() { mHome->ShowATTGiftpack(); }
+    void ShowQQGiftpack() { mHome->ShowQQGiftpack(); }
     // A shield bought while no racer exists, waiting for the next racer built.
     bool shieldPending() const { return mShieldPending; }
 
@@ -230,7 +200,6 @@ public:
     GameSceneLevelInfo* mLevelInfo = nullptr;
     GameSceneBloodGroove* mBloodGroove = nullptr;
     engine::Node* mDeadHost = nullptr;
-    GameAttributePanel* mGameAttributePanel = nullptr;
     std::string mDeathType;
     int mDeathRank = 0;
     bool mGamePause = false;
@@ -245,20 +214,19 @@ public:
     UrgentTaskPanel* mUrgentTaskPanel = nullptr;
     Motorcycle* mLastRevengedMotorcycle = nullptr;
     float mHostStartPosZ = 0.f;
-    engine::Node* mChallengeFingerHint = nullptr;
-    engine::Node* mNewyearBeastFingerHint = nullptr;
     StampMapRenderer* mStampMapRenderer = nullptr;
-    GameSceneAirdropGiftbox* mAirdropGiftbox = nullptr;
     engine::Weak<engine::Node> mLastBossRocket;
 
 protected:
     void Awake() override;
     void Update() override;
     void OnDestroy() override;
-    void OnApplicationFocus(bool focused) override;
     void Start() override;
 
 private:
+    // The home page reaches what it shares with the race here.
+    friend class GameSceneHome;
+
     // Theme and level of the mode; false when the content cannot give one (logged).
     bool ChooseLevel();
     void WireHost(MotorcycleHost* host);
@@ -274,7 +242,7 @@ private:
     void ShowLevelTips();
     void HideLevelTips();
     void HideSetting();
-    void HideHomePage();
+    void HideHomePage() { mHome->HideHomePage(); }
     void SettleRevenge();
     void PlaySpeedLines(bool play);
     // A walker or crossing car hit the racer: a shield is spent, else the racer is wrecked.
@@ -326,12 +294,7 @@ private:
     engine::EventToken mTouchBeginToken = 0;
     engine::EventToken mDragToken = 0;
     engine::EventToken mTouchEndToken = 0;
-    // The old racer goes at once and a new one stands at the origin, keeping an unspent shield.
-    MotorcycleHost* RebuildHost();
     bool mShieldPending = false;
-    bool mTrackingRewardPending = false;
-    // Read once per offer: both are drawn at random.
-    void OfferTrial(ShopData* item);
     engine::EventToken mHangTimeTouchToken = 0;
     int mPaidGemCount = 0;
     engine::Weak<MotorcycleHost> mBossRocketHost;
@@ -339,4 +302,15 @@ private:
     engine::Weak<Boss> mLiveBoss;
     engine::Weak<WidgetEvent> mScreenEvent;
     engine::Weak<TokenBox> mTokenBox;
+
+    // Made with the scene and put on its node when the scene wakes: the two go together.
+    std::unique_ptr<GameSceneHome> mHomeToAttach = std::make_unique<GameSceneHome>(this);
+    GameSceneHome* const mHome = mHomeToAttach.get();
+
+public:
+    // The home page's own fields, under the scene's names that its callers use.
+    GameSceneAirdropGiftbox*& mAirdropGiftbox = mHome->mAirdropGiftbox;
+    GameAttributePanel*& mGameAttributePanel = mHome->mGameAttributePanel;
+    engine::Node*& mChallengeFingerHint = mHome->mChallengeFingerHint;
+    engine::Node*& mNewyearBeastFingerHint = mHome->mNewyearBeastFingerHint;
 };

@@ -1,5 +1,7 @@
-// GameScene in normal mode before the first touch: the home page around the racer on the start line,
-// its buttons and offers, and how the racer is rebuilt when gear changes.
+// The home page around the racer on the start line, its buttons and offers, and how the racer is
+// rebuilt when gear changes.
+#include "race/game_scene_home.h"
+
 #include <algorithm>
 #include <string>
 
@@ -44,23 +46,23 @@ constexpr const char* kDotName = "HomeDotHint";
 constexpr float kEffectSeconds = 2.f;
 const engine::Vec3 kExplodeOffset(0.2f, 1.f, -0.6f);
 
-using Handler = void (GameScene::*)();
+using Handler = void (GameSceneHome::*)();
 struct HomeButton {
     const char* node;
     Handler handler;
 };
 const HomeButton kHomeButtons[] = {
-    {"motorBtn", &GameScene::OnClickMotor},
-    {"weaponBtn", &GameScene::OnClickWeapon},
-    {"signinBtn", &GameScene::OnClickSignin},
-    {"taskBtn", &GameScene::OnClickTask},
-    {"shieldBtn", &GameScene::OnClickShield},
-    {"realNameBtn", &GameScene::OnClickRealNameVerified},
-    {"arvelEnter", &GameScene::OnClickArvelEnter},
-    {"exchangeBtn", &GameScene::OnClickExchange},
-    {"challengeBtn", &GameScene::OnClickChallenge},
-    {"newyearBtn", &GameScene::OnClickNewyear},
-    {"facebookBtn", &GameScene::OnClickFacebookFansUrl},
+    {"motorBtn", &GameSceneHome::OnClickMotor},
+    {"weaponBtn", &GameSceneHome::OnClickWeapon},
+    {"signinBtn", &GameSceneHome::OnClickSignin},
+    {"taskBtn", &GameSceneHome::OnClickTask},
+    {"shieldBtn", &GameSceneHome::OnClickShield},
+    {"realNameBtn", &GameSceneHome::OnClickRealNameVerified},
+    {"arvelEnter", &GameSceneHome::OnClickArvelEnter},
+    {"exchangeBtn", &GameSceneHome::OnClickExchange},
+    {"challengeBtn", &GameSceneHome::OnClickChallenge},
+    {"newyearBtn", &GameSceneHome::OnClickNewyear},
+    {"facebookBtn", &GameSceneHome::OnClickFacebookFansUrl},
 };
 
 void SetActive(engine::Node* n, bool active) {
@@ -76,7 +78,11 @@ Item* LentOr(ShopData* trial, Item* selected) {
 
 }  // namespace
 
-void GameScene::InitNormalMode() {
+engine::Node* GameSceneHome::FindNode(std::string_view name) const {
+    return mScene->FindNode(name);
+}
+
+void GameSceneHome::InitNormalMode() {
     ShowSetting();
     RegistHomePageButtonEvent();
 
@@ -96,9 +102,9 @@ void GameScene::InitNormalMode() {
 
     if (opens(&ConstantTemplate::Home_AttributePanel_OpenLevel)) {
         mGameAttributePanel = GameAttributePanel::Create(
-            FindNode("HomePage"), engine::WeakCall(this, &GameScene::OnAttributeLevelUpgrade),
-            engine::WeakCall(this, &GameScene::OnRecommendWeapon),
-            engine::WeakCall(this, &GameScene::OnRecommendMotor));
+            FindNode("HomePage"), engine::WeakCall(this, &GameSceneHome::OnAttributeLevelUpgrade),
+            engine::WeakCall(this, &GameSceneHome::OnRecommendWeapon),
+            engine::WeakCall(this, &GameSceneHome::OnRecommendMotor));
         if (mGameAttributePanel && shop)
             mGameAttributePanel->SetData(shop->selectedWeapon(), false, shop->selectedMotorcycle(), false);
     }
@@ -114,7 +120,7 @@ void GameScene::InitNormalMode() {
 
     mAirdropGiftbox = GameSceneAirdropGiftbox::Create(FindNode("TopLayer"));
     if (mAirdropGiftbox) {
-        mAirdropGiftbox->onClick.Subscribe(engine::WeakCall(this, &GameScene::OnClickAirdropGiftbox));
+        mAirdropGiftbox->onClick.Subscribe(engine::WeakCall(this, &GameSceneHome::OnClickAirdropGiftbox));
     }
 
     engine::Node* newyear = FindNode("newyearBtn");
@@ -133,31 +139,31 @@ void GameScene::InitNormalMode() {
         HideBottomUI(false);
         // The root canvas the box opens under is found once the scene is up: on its first frame.
         mTrackingRewardPending = true;
-        mHost = CreateHost(0.f, 0.f, 0.f);
+        mScene->mHost = mScene->CreateHost(0.f, 0.f, 0.f);
     } else if (challengeRun && challengeRun->state() == ChallengeManager::State::rewards) {
-        mHost = CreateHost(0.f, 0.f, 0.f);
+        mScene->mHost = mScene->CreateHost(0.f, 0.f, 0.f);
         ShowChallengePanel();
     } else if (p > 0) {
         SetActive(FindNode("drag2Play"), false);
         if (MoreGameManager* cards = MoreGameManager::Instance())
             cards->ShowNativeWithSite("Moregame_home", "UI/Prefabs/MoreGame", FindNode("MoreGameNode"));
-        if (sHasDisplayTaskPanel) {
+        if (GameScene::sHasDisplayTaskPanel) {
             TriggerTrialPanel();
         } else {
-            sHasDisplayTaskPanel = true;
-            mHost = CreateHost(0.f, 0.f, 0.f);
+            GameScene::sHasDisplayTaskPanel = true;
+            mScene->mHost = mScene->CreateHost(0.f, 0.f, 0.f);
             if (p > 1)
                 OnClickTask();
             else
                 ShowDotHint(FindNode("taskBtn"));
         }
     } else {
-        mHost = CreateHost(0.f, 0.f, 0.f);
+        mScene->mHost = mScene->CreateHost(0.f, 0.f, 0.f);
         SetActive(FindNode("drag2Play"), true);
     }
 }
 
-void GameScene::Start() {
+void GameSceneHome::OnSceneStarted() {
     if (!mTrackingRewardPending) return;
     mTrackingRewardPending = false;
     RewardBox* box = RewardBox::Create(RewardBox::RewardType::gem, GameManager::attGiftpackRewardCount(),
@@ -169,30 +175,30 @@ void GameScene::Start() {
     // Marked with the grant, in its save: a quit before the box closes neither loses the mark nor
     // grants the gems again on the next launch.
     box->onGranted.Subscribe([] { GameManager::SetAttGiftpackRewardsGetted(true); });
-    engine::Weak<GameScene> self(this);
+    engine::Weak<GameSceneHome> self(this);
     box->onClose.Subscribe([self] {
-        if (GameScene* s = self.get()) s->ShowBottomUI();
+        if (GameSceneHome* s = self.get()) s->ShowBottomUI();
         GameManager::TrackClickButton(GameManager::eTrackClickButtonType::trackcollect);
     });
 }
 
-void GameScene::RegistHomePageButtonEvent() {
+void GameSceneHome::RegistHomePageButtonEvent() {
     UnregistHomePageButtonEvent();
     for (const HomeButton& b : kHomeButtons) {
         engine::Node* n = FindNode(b.node);
         auto* button = n ? n->GetComponent<CustomButton>() : nullptr;
         if (!button) continue;
-        engine::Weak<GameScene> self(this);
+        engine::Weak<GameSceneHome> self(this);
         const Handler handler = b.handler;
         button->onClick.Subscribe(
             [self, handler] {
-                if (GameScene* s = self.get()) (s->*handler)();
+                if (GameSceneHome* s = self.get()) (s->*handler)();
             },
             this);
     }
 }
 
-void GameScene::UnregistHomePageButtonEvent() {
+void GameSceneHome::UnregistHomePageButtonEvent() {
     for (const HomeButton& b : kHomeButtons) {
         engine::Node* n = FindNode(b.node);
         if (auto* button = n ? n->GetComponent<CustomButton>() : nullptr)
@@ -200,34 +206,35 @@ void GameScene::UnregistHomePageButtonEvent() {
     }
 }
 
-void GameScene::ShowSetting() {
+void GameSceneHome::ShowSetting() {
     engine::Node* setting = FindNode("setting");
     if (!setting) return;
     if (auto* button = setting->GetComponent<CustomButton>()) {
-        button->onClick.UnsubscribeOwner(this);
-        button->onClick.Subscribe(engine::WeakCall(this, &GameScene::OnClickSetting), this);
+        // The scene's subscription: the button is also the back arrow of the other modes.
+        button->onClick.UnsubscribeOwner(mScene);
+        button->onClick.Subscribe(engine::WeakCall(this, &GameSceneHome::OnClickSetting), mScene);
     }
-    ShowBtn(setting, true, 0.15f);
+    mScene->ShowBtn(setting, true, 0.15f);
 }
 
-void GameScene::HideBottomUI(bool hideTokenBox) {
+void GameSceneHome::HideBottomUI(bool hideTokenBox) {
     if (mAirdropGiftbox) mAirdropGiftbox->Hide();
-    if (mLevelInfo) mLevelInfo->Hide();
+    if (mScene->mLevelInfo) mScene->mLevelInfo->Hide();
     if (hideTokenBox)
-        if (TokenBox* box = mTokenBox.get()) box->Hide();
+        if (TokenBox* box = mScene->mTokenBox.get()) box->Hide();
     SetActive(FindNode("HomePage"), false);
-    HideSetting();
+    mScene->HideSetting();
 }
 
-void GameScene::ShowBottomUI() {
+void GameSceneHome::ShowBottomUI() {
     if (mAirdropGiftbox) mAirdropGiftbox->Show();
-    if (mLevelInfo) mLevelInfo->Show();
-    if (TokenBox* box = mTokenBox.get()) box->Show();
+    if (mScene->mLevelInfo) mScene->mLevelInfo->Show();
+    if (TokenBox* box = mScene->mTokenBox.get()) box->Show();
     SetActive(FindNode("HomePage"), true);
     ShowSetting();
 }
 
-void GameScene::HideHomePage() {
+void GameSceneHome::HideHomePage() {
     UnregistHomePageButtonEvent();
     SetActive(FindNode("HomePage"), false);
     SetActive(FindNode("drag2Play"), false);
@@ -236,7 +243,7 @@ void GameScene::HideHomePage() {
     mAirdropGiftbox = nullptr;
 }
 
-void GameScene::ShowDotHint(engine::Node* button) {
+void GameSceneHome::ShowDotHint(engine::Node* button) {
     if (!button || button->Find(kDotName)) return;
     engine::Node* dot = ZPUtils::Instantiate(kDotLayout, button);
     if (!dot) {
@@ -246,7 +253,7 @@ void GameScene::ShowDotHint(engine::Node* button) {
     dot->SetName(kDotName);
 }
 
-void GameScene::HideDotHint(engine::Node* button) {
+void GameSceneHome::HideDotHint(engine::Node* button) {
     if (!button) return;
     // At once: a dot shown again in the same frame must not find the old one on its way out.
     if (engine::Node* dot = button->Find(kDotName)) engine().DestroyImmediate(dot);
@@ -254,20 +261,21 @@ void GameScene::HideDotHint(engine::Node* button) {
 
 // --- The racer ---
 
-MotorcycleHost* GameScene::RebuildHost() {
-    if (MotorcycleHost* old = LiveHost()) {
+MotorcycleHost* GameSceneHome::RebuildHost() {
+    if (MotorcycleHost* old = mScene->LiveHost()) {
         // A shield paid for on this page stays with the page's racer, whichever racer that is.
-        if (old->hasShield()) mShieldPending = true;
+        if (old->hasShield()) mScene->mShieldPending = true;
         engine().DestroyImmediate(old->node());
-    } else if (mHost && !mHost->isBeingDestroyed()) {
-        engine().DestroyImmediate(mHost->node());
+    } else if (mScene->mHost && !mScene->mHost->isBeingDestroyed()) {
+        engine().DestroyImmediate(mScene->mHost->node());
     }
-    mHost = nullptr;
-    mHost = CreateHost(0.f, 0.f, 0.f);
-    return mHost;
+    mScene->mHost = nullptr;
+    MotorcycleHost* host = mScene->CreateHost(0.f, 0.f, 0.f);
+    mScene->mHost = host;
+    return host;
 }
 
-void GameScene::ResetHostPlayer() {
+void GameSceneHome::ResetHostPlayer() {
     MotorcycleHost* host = RebuildHost();
     if (!host) return;
     if (engine::Node* effect = GameManager::PlayEffect("Explode", host->node())) {
@@ -278,51 +286,54 @@ void GameScene::ResetHostPlayer() {
     SampleSound2D::PlayEffect("1013");
 }
 
-void GameScene::RefreshAttributePanel() {
+void GameSceneHome::RefreshAttributePanel() {
     if (!mGameAttributePanel) return;
     ShopManager* shop = ShopManager::Instance();
     if (!shop) return;
-    ShopDataWeapon* weapon = LentOr<ShopDataWeapon>(mLastTrialShopData, shop->selectedWeapon());
-    ShopDataMotorcycle* motor = LentOr<ShopDataMotorcycle>(mLastTrialShopData, shop->selectedMotorcycle());
+    ShopDataWeapon* weapon = LentOr<ShopDataWeapon>(mScene->mLastTrialShopData, shop->selectedWeapon());
+    ShopDataMotorcycle* motor =
+        LentOr<ShopDataMotorcycle>(mScene->mLastTrialShopData, shop->selectedMotorcycle());
     mGameAttributePanel->SetData(weapon, weapon != shop->selectedWeapon(), motor,
                                  motor != shop->selectedMotorcycle());
 }
 
-void GameScene::OnGearGranted() {
+void GameSceneHome::OnGearGranted() {
     // The granted item is already the selection for later races; a lent item stays in the racer's
     // hands for this one, and the strip shows what the racer rides.
     ResetHostPlayer();
     RefreshAttributePanel();
 }
 
-void GameScene::TriggerTrialPanel() {
+void GameSceneHome::TriggerTrialPanel() {
     ThemeManager* themes = ThemeManager::Instance();
     const int n = (themes ? themes->playTimes : 0) + 1;
-    if (sLastShowTrialLevel == n || !mCurrentLevel || mCurrentLevel->recommend == RecommendType::empty) {
+    if (GameScene::sLastShowTrialLevel == n || !mScene->mCurrentLevel ||
+        mScene->mCurrentLevel->recommend == RecommendType::empty) {
         // A loan got for good meanwhile is the player's own, at its own level.
-        if (sLastShowTrialLevel == n && sLastTrialShopData && !sLastTrialShopData->getted)
-            mLastTrialShopData = sLastTrialShopData;
-        mHost = CreateHost(0.f, 0.f, 0.f);
-        if (mLastTrialShopData) RefreshAttributePanel();
+        if (GameScene::sLastShowTrialLevel == n && GameScene::sLastTrialShopData &&
+            !GameScene::sLastTrialShopData->getted)
+            mScene->mLastTrialShopData = GameScene::sLastTrialShopData;
+        mScene->mHost = mScene->CreateHost(0.f, 0.f, 0.f);
+        if (mScene->mLastTrialShopData) RefreshAttributePanel();
         return;
     }
-    sLastShowTrialLevel = n;
-    sLastTrialShopData = nullptr;
+    GameScene::sLastShowTrialLevel = n;
+    GameScene::sLastTrialShopData = nullptr;
     ShopManager* shop = ShopManager::Instance();
     // Each is a draw: read once.
     ShopData* weapon = shop ? shop->trialWeapon() : nullptr;
     ShopData* motor = shop ? shop->trialMotor() : nullptr;
-    const bool preferWeapon = mCurrentLevel->recommend == RecommendType::weapon;
+    const bool preferWeapon = mScene->mCurrentLevel->recommend == RecommendType::weapon;
     ShopData* item = preferWeapon ? (weapon ? weapon : motor) : (motor ? motor : weapon);
-    mLastTrialShopData = item;
+    mScene->mLastTrialShopData = item;
     if (!item) {
-        mHost = CreateHost(0.f, 0.f, 0.f);
+        mScene->mHost = mScene->CreateHost(0.f, 0.f, 0.f);
         return;
     }
     OfferTrial(item);
 }
 
-void GameScene::OfferTrial(ShopData* item) {
+void GameSceneHome::OfferTrial(ShopData* item) {
     engine::Node* layer = FindNode("PopupLayer");
     TrialPanel* panel = nullptr;
     TrialPanel::State state = TrialPanel::State::trialAds;
@@ -342,13 +353,13 @@ void GameScene::OfferTrial(ShopData* item) {
         }
     }
     HideBottomUI(true);
-    engine::Weak<GameScene> self(this);
+    engine::Weak<GameSceneHome> self(this);
     auto answer = [self](bool isClose) {
-        GameScene* s = self.get();
+        GameSceneHome* s = self.get();
         if (!s) return;
         s->ShowBottomUI();
-        if (isClose) s->mLastTrialShopData = nullptr;
-        sLastTrialShopData = s->mLastTrialShopData;
+        if (isClose) s->mScene->mLastTrialShopData = nullptr;
+        GameScene::sLastTrialShopData = s->mScene->mLastTrialShopData;
         s->RebuildHost();
         s->RefreshAttributePanel();
     };
@@ -365,8 +376,8 @@ void GameScene::OfferTrial(ShopData* item) {
 
 // --- The upgrade strip ---
 
-void GameScene::OnAttributeLevelUpgrade(ShopDataWeapon* weapon, ShopDataMotorcycle* motor) {
-    MotorcycleHost* host = LiveHost();
+void GameSceneHome::OnAttributeLevelUpgrade(ShopDataWeapon* weapon, ShopDataMotorcycle* motor) {
+    MotorcycleHost* host = mScene->LiveHost();
     if (host) {
         if (motor && motor->attribute) host->SetAttribute(motor->attribute);
         if (weapon && host->player) host->player->SetWeapon(weapon);
@@ -376,12 +387,12 @@ void GameScene::OnAttributeLevelUpgrade(ShopDataWeapon* weapon, ShopDataMotorcyc
     SampleSound2D::PlayEffect("1013");
 }
 
-void GameScene::OnRecommendMotor(ShopDataMotorcycle* item) {
+void GameSceneHome::OnRecommendMotor(ShopDataMotorcycle* item) {
     if (!item) return;
     HideBottomUI(false);
-    engine::Weak<GameScene> self(this);
+    engine::Weak<GameSceneHome> self(this);
     MotorChangePanel::Create(item, FindNode("PopupLayer"), [self, item] {
-        GameScene* s = self.get();
+        GameSceneHome* s = self.get();
         if (!s) return;
         s->ShowBottomUI();
         if (!item->getted) return;
@@ -391,19 +402,19 @@ void GameScene::OnRecommendMotor(ShopDataMotorcycle* item) {
     });
 }
 
-void GameScene::OnRecommendWeapon(ShopDataWeapon* item) {
+void GameSceneHome::OnRecommendWeapon(ShopDataWeapon* item) {
     if (!item) return;
     HideBottomUI(false);
-    engine::Weak<GameScene> self(this);
+    engine::Weak<GameSceneHome> self(this);
     WeaponChangePanel::Create(item, FindNode("PopupLayer"), [self, item] {
-        GameScene* s = self.get();
+        GameSceneHome* s = self.get();
         if (!s) return;
         s->ShowBottomUI();
         if (!item->getted) return;
         if (ShopManager* shop = ShopManager::Instance()) shop->SetSelectedWeapon(item);
         // A lent weapon stays in the rider's hands for this race.
-        if (!dynamic_cast<ShopDataWeapon*>(s->mLastTrialShopData))
-            if (MotorcycleHost* host = s->LiveHost())
+        if (!dynamic_cast<ShopDataWeapon*>(s->mScene->mLastTrialShopData))
+            if (MotorcycleHost* host = s->mScene->LiveHost())
                 if (host->player) host->player->SetWeapon(item);
         s->RefreshAttributePanel();
     });
@@ -411,7 +422,7 @@ void GameScene::OnRecommendWeapon(ShopDataWeapon* item) {
 
 // --- Buttons ---
 
-void GameScene::OnClickMotor() {
+void GameSceneHome::OnClickMotor() {
     GameManager::TrackClickButton(GameManager::eTrackClickButtonType::motor);
     if (MotorcycleScene::lastEnterDays() != GameManager::nowDay()) MotorcycleScene::selected = nullptr;
     if (!MotorcycleScene::selected)
@@ -420,7 +431,7 @@ void GameScene::OnClickMotor() {
     LoadingScene::GotoScene(MotorcycleScene::kSceneName, "LoadingScene");
 }
 
-void GameScene::OnClickWeapon() {
+void GameSceneHome::OnClickWeapon() {
     GameManager::TrackClickButton(GameManager::eTrackClickButtonType::weapon);
     if (WeaponScene::lastEnterDays() != GameManager::nowDay()) WeaponScene::selected = nullptr;
     if (!WeaponScene::selected)
@@ -428,25 +439,25 @@ void GameScene::OnClickWeapon() {
     LoadingScene::GotoScene(WeaponScene::kSceneName, "LoadingScene");
 }
 
-void GameScene::OnClickShield() {
-    engine::Weak<GameScene> self(this);
+void GameSceneHome::OnClickShield() {
+    engine::Weak<GameSceneHome> self(this);
     GameManager::PlayRewardsVideoAds(GameManager::eAdsTag::reward_shield, [self](bool success) {
-        GameScene* s = self.get();
+        GameSceneHome* s = self.get();
         if (!s || !success) return;
         SampleSound2D::PlayEffect("1033");
         SetActive(s->FindNode("shieldBtn"), false);
-        if (MotorcycleHost* host = s->LiveHost())
+        if (MotorcycleHost* host = s->mScene->LiveHost())
             host->AppendShield();
         else
-            s->mShieldPending = true;  // the trial offer is open: the next racer built takes it
+            s->mScene->mShieldPending = true;  // the trial offer is open: the next racer built takes it
     });
 }
 
-void GameScene::OnClickArvelEnter() {
+void GameSceneHome::OnClickArvelEnter() {
     if (ZPApplication* bridge = GameApplication::_instance) bridge->CallAndroid("JumpLeisureSubject", {});
 }
 
-void GameScene::OnClickFacebookFansUrl() {
+void GameSceneHome::OnClickFacebookFansUrl() {
     GameManager::TrackClickButton(GameManager::eTrackClickButtonType::homefb);
     const std::string url = GameManager::facebookFansUrl();
     engine::Device* device = engine::Device::Of(engine());
@@ -460,11 +471,11 @@ void GameScene::OnClickFacebookFansUrl() {
     SetActive(FindNode("facebookBtn"), false);
 }
 
-void GameScene::OnApplicationFocus(bool focused) {
+void GameSceneHome::OnApplicationFocus(bool focused) {
     if (focused) OnFacebookFansReturn();
 }
 
-void GameScene::OnFacebookFansReturn() {
+void GameSceneHome::OnFacebookFansReturn() {
     if (!GameManager::justClickFacebookFansUrl || GameManager::facebookFansRewardGetted()) return;
     // One box for one visit: a second return while it is open opens none.
     GameManager::justClickFacebookFansUrl = false;

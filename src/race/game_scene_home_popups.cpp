@@ -1,4 +1,4 @@
-// GameScene: the popups the home page's buttons and gift box open. Each hides the page's layer while it
+// The popups the home page's buttons and gift box open. Each hides the page's layer while it
 // is open and its close brings the layer back.
 #include "app/game_application.h"
 #include "app/zp_application.h"
@@ -17,27 +17,28 @@
 #include "features/task_panel.h"
 #include "garage/gem_get_panel.h"
 #include "race/game_scene.h"
+#include "race/game_scene_home.h"
 
 namespace {
 
 // A close callback holding the scene weakly: the popup may outlive a scene switch.
-std::function<void()> ShowBottomUIOf(GameScene* scene) {
-    engine::Weak<GameScene> self(scene);
+std::function<void()> ShowBottomUIOf(GameSceneHome* scene) {
+    engine::Weak<GameSceneHome> self(scene);
     return [self] {
-        if (GameScene* s = self.get()) s->ShowBottomUI();
+        if (GameSceneHome* s = self.get()) s->ShowBottomUI();
     };
 }
 
-std::function<void()> GearGrantedOf(GameScene* scene) {
-    engine::Weak<GameScene> self(scene);
+std::function<void()> GearGrantedOf(GameSceneHome* scene) {
+    engine::Weak<GameSceneHome> self(scene);
     return [self] {
-        if (GameScene* s = self.get()) s->OnGearGranted();
+        if (GameSceneHome* s = self.get()) s->OnGearGranted();
     };
 }
 
 }  // namespace
 
-void GameScene::OnClickSignin() {
+void GameSceneHome::OnClickSignin() {
     GameManager::TrackClickButton(GameManager::eTrackClickButtonType::signin);
     HideBottomUI(false);
     engine::Node* layer = FindNode("PopupLayer");
@@ -46,25 +47,25 @@ void GameScene::OnClickSignin() {
     SigninPanel::Create(layer, ShowBottomUIOf(this), [granted](bool) { granted(); });
 }
 
-void GameScene::OnClickTask() {
+void GameSceneHome::OnClickTask() {
     GameManager::TrackClickButton(GameManager::eTrackClickButtonType::task);
     HideDotHint(FindNode("taskBtn"));
     HideBottomUI(false);
     TaskPanel::Create(FindNode("PopupLayer"), ShowBottomUIOf(this));
 }
 
-void GameScene::OnClickExchange() {
+void GameSceneHome::OnClickExchange() {
     HideBottomUI(false);
     GameManager::TrackClickButton(GameManager::eTrackClickButtonType::ceremony);
     ActivityExchangePanel::Create(FindNode("PopupLayer"), ShowBottomUIOf(this), GearGrantedOf(this));
 }
 
-void GameScene::OnClickChallenge() {
+void GameSceneHome::OnClickChallenge() {
     GameManager::TrackClickButton(GameManager::eTrackClickButtonType::challenge);
     ShowChallengePanel();
 }
 
-void GameScene::ShowChallengePanel() {
+void GameSceneHome::ShowChallengePanel() {
     if (mChallengeFingerHint) {
         engine().Destroy(mChallengeFingerHint);
         mChallengeFingerHint = nullptr;
@@ -74,7 +75,7 @@ void GameScene::ShowChallengePanel() {
     ChallengePanel::Create(FindNode("PopupLayer"), ShowBottomUIOf(this), GearGrantedOf(this));
 }
 
-void GameScene::OnClickNewyear() {
+void GameSceneHome::OnClickNewyear() {
     if (mNewyearBeastFingerHint) {
         GameManager::SetGuideFirstClickNewyearBeast(false);
         engine().Destroy(mNewyearBeastFingerHint);
@@ -85,16 +86,16 @@ void GameScene::OnClickNewyear() {
     NewyearPanel::Create(FindNode("PopupLayer"), ShowBottomUIOf(this));
 }
 
-void GameScene::OnClickSetting() {
-    if (sceneMode != SceneMode::normal) {
-        Enter(SceneMode::normal);
+void GameSceneHome::OnClickSetting() {
+    if (GameScene::sceneMode != GameScene::SceneMode::normal) {
+        GameScene::Enter(GameScene::SceneMode::normal);
         return;
     }
     HideBottomUI(true);
     SettingPanel::Create(FindNode("PopupLayer"), ShowBottomUIOf(this));
 }
 
-void GameScene::OnClickAirdropGiftbox() {
+void GameSceneHome::OnClickAirdropGiftbox() {
     GameManager::TrackClickButton(GameManager::eTrackClickButtonType::airdrop);
     ZPApplication* bridge = GameApplication::_instance;
     const bool consent = bridge && bridge->appTrackingTransparencyEnable();
@@ -112,7 +113,7 @@ void GameScene::OnClickAirdropGiftbox() {
     }
 }
 
-void GameScene::ShowATTGiftpack() {
+void GameSceneHome::ShowATTGiftpack() {
     GameManager::SetAttGiftpackDisplayTimes(GameManager::attGiftpackDisplayTimes() + 1);
     GameManager::SetDailyAirdropATTGiftpackShowed(true);
     HideBottomUI(true);
@@ -127,7 +128,7 @@ void GameScene::ShowATTGiftpack() {
         ShowBottomUIOf(this));
 }
 
-void GameScene::ShowQQGiftpack() {
+void GameSceneHome::ShowQQGiftpack() {
     GameManager::SetQqGiftpackDisplayTimes(GameManager::qqGiftpackDisplayTimes() + 1);
     GameManager::SetDailyAirdropQQGiftpackShowed(true);
     HideBottomUI(true);
@@ -143,7 +144,7 @@ void GameScene::ShowQQGiftpack() {
         ShowBottomUIOf(this));
 }
 
-void GameScene::ShowAirdropGiftpack() {
+void GameSceneHome::ShowAirdropGiftpack() {
     HideBottomUI(false);
     GemGetPanel::Create(FindNode("PopupLayer"), ShowBottomUIOf(this), "@30009", eAdsTag::reward_gem_airdrop);
 }
