@@ -274,10 +274,9 @@ MotorcycleHost* GameScene::CreateHost(float x, float y, float z) {
         if (auto* camera = follow->GetComponent<FollowCamera>())
             camera->Target = engine::Weak<engine::Node>(host->node());
     if (mBloodGroove) mBloodGroove->player = host;
-    if (mBoss) {
-        mBoss->target = engine::Weak<engine::Node>(host->node());
-        if (host->player) host->player->weaponVisiable(false);
-    }
+    if (Boss* boss = mBoss) boss->target = engine::Weak<engine::Node>(host->node());
+    // A boss level races without the weapon, the boss fallen or not (a revive after the last rocket).
+    if (!mBoss.Is(nullptr) && host->player) host->player->weaponVisiable(false);
     if (GameWorldMap* worldMap = map()) worldMap->SortPlayerRank();
     PlaceCamera(host);
     if (mShieldPending) {

@@ -188,8 +188,10 @@ public:
     LevelTemplate* mCurrentLevel = nullptr;
     Theme* mCurrentTheme = nullptr;
     GameSceneGunsight* mGunsight = nullptr;
-    MotorcycleHost* mHost = nullptr;
-    Boss* mBoss = nullptr;
+    // The player's racer while its component exists (it goes at the end of the frame of its wreck).
+    engine::Weak<MotorcycleHost> mHost;
+    // The boss while its component exists (it goes when the boss falls).
+    engine::Weak<Boss> mBoss;
     engine::Weak<Rocket> mLastRocket;
     engine::Weak<Treasure> mLastTreasure;
     bool mIsBulletTiming = false;
@@ -199,7 +201,8 @@ public:
     bool mIsGamePlaying = false;
     GameSceneLevelInfo* mLevelInfo = nullptr;
     GameSceneBloodGroove* mBloodGroove = nullptr;
-    engine::Node* mDeadHost = nullptr;
+    // The failed racer's node: it stays until the revive puts a new racer where it stands.
+    engine::Weak<engine::Node> mDeadHost;
     std::string mDeathType;
     int mDeathRank = 0;
     bool mGamePause = false;
@@ -212,7 +215,7 @@ public:
     engine::Node* mAccEffect = nullptr;
     AttackCooldownTips* mAttackCooldownTips = nullptr;
     UrgentTaskPanel* mUrgentTaskPanel = nullptr;
-    Motorcycle* mLastRevengedMotorcycle = nullptr;
+    engine::Weak<Motorcycle> mLastRevengedMotorcycle;
     float mHostStartPosZ = 0.f;
     StampMapRenderer* mStampMapRenderer = nullptr;
     engine::Weak<engine::Node> mLastBossRocket;
@@ -233,7 +236,7 @@ private:
     void PlaceCamera(MotorcycleHost* host);
 
     // The player's racer while it exists; none before it is built and after its wreck is gone.
-    MotorcycleHost* LiveHost() const;
+    MotorcycleHost* LiveHost() const { return mHost.get(); }
     // Whether the racer is still one of the map's (a wrecked rival leaves it at the end of its frame).
     bool RacerExists(const Motorcycle* racer) const;
     float ScaledNow() const;
@@ -259,9 +262,6 @@ private:
     std::vector<engine::Weak<Motorcycle>> mKilledRivals;
     // The end of the race.
     RaceOver mRaceOver = RaceOver::none;
-    // The racer that has been failed: its node stays until the revive, so every later report of
-    // the same wreck (a second collider, a walker in the same frame) is known for one.
-    engine::Weak<engine::Node> mFailedHost;
     // The boss fell (a warhead in flight) while a death was being handled: won at the revive.
     bool mWonDuringDeath = false;
     // The racer as it crossed the line: the result flow runs after it may have been wrecked.
@@ -298,8 +298,6 @@ private:
     engine::EventToken mHangTimeTouchToken = 0;
     int mPaidGemCount = 0;
     engine::Weak<MotorcycleHost> mBossRocketHost;
-    // The boss while its component exists (it goes when the boss falls).
-    engine::Weak<Boss> mLiveBoss;
     engine::Weak<WidgetEvent> mScreenEvent;
     engine::Weak<TokenBox> mTokenBox;
 

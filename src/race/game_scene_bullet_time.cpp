@@ -72,8 +72,9 @@ void CrossFade(Player* rider, const char* state, float seconds) {
 
 void GameScene::OnHangTimeEnter(MapElementJumpingPlatform* platform) {
     MotorcycleHost* host = LiveHost();
-    if (!host || mFailedHost.get() == host->node() || mIsBulletTiming) return;
-    // After the finish the racer only rolls out: the result flow waits on scaled time.
+    if (!host || mIsBulletTiming) return;
+    // A failed racer waits for the revive; after the finish it only rolls out: the result flow waits on
+    // scaled time.
     if (mRaceOver != RaceOver::none) return;
     Rocket* rocket = platform ? platform->rocket.get() : nullptr;
     Player* rider = host->player;
@@ -168,12 +169,12 @@ void GameScene::ExitBulletTime() {
 
 void GameScene::OnHangTimeExit() {
     MotorcycleHost* host = LiveHost();
-    if (!host || mFailedHost.get() == host->node()) return;
+    if (!host || mRaceOver == RaceOver::death) return;
     // Air time that never took a rocket (a ramp after the finish) has nothing to put back.
     if (!mIsBulletTiming && !mLastRocket) return;
     if (Player* rider = host->player) {
-        // A boss level races without the weapon.
-        rider->weaponVisiable(!mBoss);
+        // A boss level races without the weapon, the boss fallen or not.
+        rider->weaponVisiable(mBoss.Is(nullptr));
         CrossFade(rider, "drive", kFade);
     }
     if (Rocket* rocket = mLastRocket.get()) engine().Destroy(rocket->node());
@@ -261,13 +262,13 @@ void GameScene::SetVignettingEnabled(bool on, float duration) {
 
 MotorcycleHost* GameScene::BossRocketHost() const {
     MotorcycleHost* host = mBossRocketHost.get();
-    if (!host || host != LiveHost() || mFailedHost.get() == host->node()) return nullptr;
+    if (!host || host != LiveHost() || mRaceOver == RaceOver::death) return nullptr;
     return host;
 }
 
 void GameScene::OnGetRocket(engine::Collider* collider) {
     MotorcycleHost* host = LiveHost();
-    if (!collider || !host || mFailedHost.get() == host->node()) return;
+    if (!collider || !host || mRaceOver == RaceOver::death) return;
     engine::Node* pickup = collider->node();
     Player* rider = host->player;
     engine::Node* rocket = pickup->Find("weaponRocket");
@@ -294,7 +295,7 @@ void GameScene::OnGetRocket(engine::Collider* collider) {
         engine().Destroy(burst, kExplodeStay);
     CrossFade(rider, "rocket_attack_start", kFade);
     rider->weaponVisiable(false);
-    Boss* boss = mLiveBoss.get();
+    Boss* boss = mBoss;
     rider->ikTarget = engine::Weak<engine::Node>(boss ? boss->attackTarget : nullptr);
     mBossRocketHost = host;
     RegisterMethod("OnShootBoss", &GameScene::OnShootBoss);
@@ -307,7 +308,7 @@ void GameScene::OnShootBoss() {
     ShakeCamera(Taptic::Heavy);
     engine::Node* rocket = mLastBossRocket.get();
     engine::Node* warhead = rocket ? rocket->FindDeep("warhead") : nullptr;
-    if (Boss* boss = mLiveBoss.get(); boss && warhead)
+    if (Boss* boss = mBoss; boss && warhead)
         boss->BeAttacked(warhead, host);
     else
         LOG_WARN("race") << "GameScene: a boss rocket with no warhead or no boss to throw it at";

@@ -77,8 +77,8 @@ void GameScene::Revive(const std::string& behavior) {
         return;
     }
     const engine::Vec3 place = DeathPlace();
-    if (mDeadHost) engine().Destroy(mDeadHost);
-    mDeadHost = nullptr;
+    if (engine::Node* dead = mDeadHost) engine().Destroy(dead);
+    mDeadHost.reset();
     mRaceOver = RaceOver::none;
     if (GameWorldMap* worldMap = map()) worldMap->ClearRoadAt(place);
     mHost = CreateHost(place.x, 0.f, place.z);

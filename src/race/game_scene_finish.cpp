@@ -54,8 +54,9 @@ float GameScene::RaceDuration() const {
 }
 
 float GameScene::BossHPLeft() const {
-    const int maxHP = mBoss && mBoss->template_ ? mBoss->template_->maxHP : 0;
-    return maxHP > 0 ? float(std::max(mBoss->HP, 0)) / float(maxHP) : 0.f;
+    const Boss* boss = mBoss;
+    const int maxHP = boss && boss->template_ ? boss->template_->maxHP : 0;
+    return maxHP > 0 ? float(std::max(boss->HP, 0)) / float(maxHP) : 0.f;
 }
 
 engine::Vec3 GameScene::DeathPlace() const {
@@ -69,14 +70,13 @@ engine::Vec3 GameScene::DeathPlace() const {
 void GameScene::TriggerFailed(const std::string& deathType) {
     MotorcycleHost* host = LiveHost();
     if (!host) return;
-    // The racer is failed once, however many hits and strikes report it; the node stays until the
-    // revive, so the mark outlives the racer component that the wreck removes at the end of the frame.
-    if (mFailedHost.get() == host->node()) return;
+    // The racer is failed once, however many hits and strikes report it (a second collider, a walker
+    // in the same frame): the death stands until the revive.
+    if (mRaceOver == RaceOver::death) return;
     if (mRaceOver == RaceOver::finish) {
         LOG_INFO("race") << "GameScene: a wreck (" << deathType << ") after the finish; the result stands";
         return;
     }
-    mFailedHost = host->node();
     mRaceOver = RaceOver::death;
     LOG_INFO("race") << "GameScene: the race ends in a death (" << deathType << ")";
 

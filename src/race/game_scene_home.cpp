@@ -266,8 +266,6 @@ MotorcycleHost* GameSceneHome::RebuildHost() {
         // A shield paid for on this page stays with the page's racer, whichever racer that is.
         if (old->hasShield()) mScene->mShieldPending = true;
         engine().DestroyImmediate(old->node());
-    } else if (mScene->mHost && !mScene->mHost->isBeingDestroyed()) {
-        engine().DestroyImmediate(mScene->mHost->node());
     }
     mScene->mHost = nullptr;
     MotorcycleHost* host = mScene->CreateHost(0.f, 0.f, 0.f);

@@ -110,13 +110,6 @@ std::string_view LevelTypeName(LevelType type) {
 
 // --- Helpers ---
 
-MotorcycleHost* GameScene::LiveHost() const {
-    // The racer component goes at the end of the frame of its death; the map forgets it then.
-    GameWorldMap* worldMap = map();
-    if (!mHost || !worldMap || worldMap->host() != mHost) return nullptr;
-    return mHost;
-}
-
 bool GameScene::RacerExists(const Motorcycle* racer) const {
     if (!racer) return false;
     GameWorldMap* worldMap = map();
@@ -147,10 +140,7 @@ void GameScene::PlayGame() {
 
     GameWorldMap* worldMap = map();
     if (worldMap) worldMap->Play();
-    if (mBoss) {
-        mLiveBoss = mBoss;
-        mBoss->Play();
-    }
+    if (Boss* boss = mBoss) boss->Play();
     host->StartCapacity();
     if (sceneMode == SceneMode::challenge) host->StartAccelerate(kChallengeBoost);
     SetCameraFarView();
@@ -442,7 +432,7 @@ void GameScene::OnAIBeAttacked(Motorcycle* victim, Motorcycle* aggressor, int co
         // The ramp reads its start when it first runs, so the 0.15 written now is where it begins.
         GameManager::SetTimeScale(1.f, 1.f, 0.f);
         SetWorldTimeScale(kSlowMotionScale);
-        if (mLastRevengedMotorcycle && victim == mLastRevengedMotorcycle) SettleRevenge();
+        if (victim == mLastRevengedMotorcycle) SettleRevenge();
     } else {
         victim->ShowEmoji(false);
     }
@@ -451,7 +441,7 @@ void GameScene::OnAIBeAttacked(Motorcycle* victim, Motorcycle* aggressor, int co
 }
 
 void GameScene::SettleRevenge() {
-    mLastRevengedMotorcycle = nullptr;
+    mLastRevengedMotorcycle.reset();
     GameManager::SetNeedRevenge(false);
     engine::Node* parent = nullptr;
     if (engine::Canvas* canvas = ZPUtils::RootCanvas()) parent = canvas->node();
@@ -517,7 +507,7 @@ void GameScene::OnHostBeAttacked(Motorcycle* victim, Motorcycle* aggressor, int 
         if (sceneMode == SceneMode::normal) {
             GameManager::SetNeedRevenge(true);
             if (aggressor != mLastRevengedMotorcycle) {
-                if (RacerExists(mLastRevengedMotorcycle)) mLastRevengedMotorcycle->UnmarkRevenged();
+                if (Motorcycle* last = mLastRevengedMotorcycle) last->UnmarkRevenged();
                 if (RacerExists(aggressor)) aggressor->MarkRevenged();
                 mLastRevengedMotorcycle = RacerExists(aggressor) ? aggressor : nullptr;
             }
@@ -553,7 +543,7 @@ void GameScene::StrikeRacer(Motorcycle* racer, const char* deathType, const char
         else
             racer->Death(0.f);
     }
-    if (racer != mHost || !LiveHost()) return;
+    if (racer != LiveHost()) return;
     if (racer->HP <= 0) TriggerFailed(deathType);
     ShakeCamera(Taptic::Heavy);
     SampleSound2D::PlayEffect(sound);

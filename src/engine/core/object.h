@@ -48,6 +48,8 @@ public:
     T* get() const { return (ptr_ && life_->alive) ? ptr_ : nullptr; }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
+    // Reads as a plain pointer, null once the object is gone, so a field can turn weak under its callers.
+    operator T*() const { return get(); }
     explicit operator bool() const { return get() != nullptr; }
     void reset() {
         ptr_ = nullptr;
@@ -55,7 +57,15 @@ public:
     }
     // Same object (or both empty), alive or not.
     bool Is(const T* other) const { return ptr_ == other; }
-    bool operator==(const Weak& other) const { return get() == other.get(); }
+    // Any two handles whose objects compare, a base's and a derived's too.
+    template <class U>
+    bool operator==(const Weak<U>& other) const {
+        return get() == other.get();
+    }
+    // Exact overloads: without them the conversion above and the converting constructors make
+    // `weak == nullptr` and `weak == pointer` ambiguous.
+    friend bool operator==(const Weak& weak, std::nullptr_t) { return weak.get() == nullptr; }
+    friend bool operator==(const Weak& weak, T* object) { return weak.get() == object; }
 
 private:
     T* ptr_ = nullptr;

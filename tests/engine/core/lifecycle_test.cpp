@@ -131,6 +131,33 @@ TEST_F(Lifecycle, DestroyIsDeferredAndWeakHandlesSeeItAfterTheFrame) {
     EXPECT_EQ(trace.back(), "c.destroy");
 }
 
+TEST_F(Lifecycle, WeakHandleReadsAsAPlainPointerUntilItsObjectIsGone) {
+    Node* n = engine.CreateNode("n");
+    auto* p = n->AddComponent<Probe>("p");
+    auto* other = engine.CreateNode("o")->AddComponent<Probe>("o");
+    Weak<Probe> w(p);
+    Weak<Component> base(p);
+
+    Probe* raw = w;
+    EXPECT_EQ(raw, p);
+    EXPECT_TRUE(w == p && p == w && w != other && other != w);
+    EXPECT_TRUE(w != nullptr && nullptr != w);
+    EXPECT_TRUE(base == p) << "a derived pointer compares with a base handle";
+    EXPECT_EQ(base, w) << "and a derived handle";
+    EXPECT_EQ(w, p);
+    ASSERT_NE(w, nullptr);
+
+    engine.Destroy(n);
+    Frames(1);
+    raw = w;
+    EXPECT_EQ(raw, nullptr);
+    EXPECT_TRUE(w == nullptr && nullptr == w);
+    EXPECT_TRUE(w != p) << "a dead handle equals no pointer, not even its own object's";
+    EXPECT_EQ(w, nullptr);
+    EXPECT_EQ(base, nullptr);
+    EXPECT_EQ(base, w) << "both empty";
+}
+
 TEST_F(Lifecycle, DestroyAfterDelayUsesScaledTime) {
     Node* n = engine.CreateNode("n");
     Weak<Node> w(n);
