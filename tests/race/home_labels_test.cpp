@@ -22,21 +22,12 @@
 #include "garage/trial_panel.h"
 #include "race/game_scene.h"
 #include "race/game_scene_level_info.h"
+#include "race/race_languages.h"
 #include "support/race_scene_fixture.h"
 #include "ui/zp_utils.h"
 
 namespace racetest {
 namespace {
-
-struct Language {
-    const char* name;
-    const char* appTag;
-};
-
-// gtest shows the case by its name, never by its bytes.
-void PrintTo(const Language& l, std::ostream* os) {
-    *os << l.name;
-}
 
 class HomeLabels : public PanelSceneTest, public ::testing::WithParamInterface<Language> {
 protected:
@@ -175,12 +166,7 @@ TEST_P(HomeLabels, TheNewYearStartLinesTopBarHasItsBanner) {
     EXPECT_EQ(Join(EmptyKeyTexts(bar)), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, HomeLabels,
-                         ::testing::Values(Language{"en", "en_gp"}, Language{"zh", "cn_ios"},
-                                           Language{"fa", "en_arab"}),
-                         [](const ::testing::TestParamInfo<Language>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, HomeLabels, ::testing::ValuesIn(kLanguages), LanguageName);
 
 }  // namespace
 }  // namespace racetest

@@ -22,6 +22,7 @@
 #include "race/game_scene.h"
 #include "race/game_scene_airdrop_giftbox.h"
 #include "race/game_scene_level_info.h"
+#include "race/race_languages.h"
 #include "race/rival_death_fixture.h"
 #include "results/game_scene_continue_panel.h"
 #include "support/race_scene_fixture.h"
@@ -39,19 +40,10 @@ struct Screen {
     int width, height;
 };
 
-struct Language {
-    const char* name;
-    const char* appTag;
-};
-
 // gtest shows the cases by their names, never by their bytes.
 void PrintTo(const Screen& s, std::ostream* os) {
     *os << s.name;
 }
-void PrintTo(const Language& l, std::ostream* os) {
-    *os << l.name;
-}
-
 struct Box {
     float x0, y0, x1, y1;
     bool Overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
@@ -264,15 +256,15 @@ TEST_P(TextsApart, NoTextOfTheNewYearReviveOfferOverTheFrozenRaceRunsIntoAnother
     EXPECT_EQ(Join(Meeting()), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ScreensAndLanguages, TextsApart,
-    ::testing::Combine(::testing::Values(Screen{"window", 540, 960}, Screen{"taller", 540, 1170},
-                                         Screen{"wider", 768, 1024}),
-                       ::testing::Values(Language{"en", "en_gp"}, Language{"zh", "cn_ios"},
-                                         Language{"fa", "en_arab"})),
-    [](const ::testing::TestParamInfo<std::tuple<Screen, Language>>& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(ScreensAndLanguages, TextsApart,
+                         ::testing::Combine(::testing::Values(Screen{"window", 540, 960},
+                                                              Screen{"taller", 540, 1170},
+                                                              Screen{"wider", 768, 1024}),
+                                            ::testing::ValuesIn(kLanguages)),
+                         [](const ::testing::TestParamInfo<std::tuple<Screen, Language>>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
 
 }  // namespace
 }  // namespace racetest

@@ -19,6 +19,7 @@
 #include "features/task_panel.h"
 #include "garage/trial_panel.h"
 #include "race/game_scene.h"
+#include "race/race_languages.h"
 #include "support/race_scene_fixture.h"
 #include "ui/zp_utils.h"
 
@@ -26,11 +27,6 @@ using namespace engine;
 
 namespace racetest {
 namespace {
-
-struct Language {
-    const char* name;
-    const char* appTag;
-};
 
 using testsupport::Count;
 using testsupport::ScreenRect;
@@ -120,12 +116,7 @@ TEST_P(HomeStartPopupShot, TheTaskListAndTheTrialOfferAsTheHomePageOpensThem) {
     EXPECT_GT(Light(trial, label), 30) << "the free trial's button is labelled";
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, HomeStartPopupShot,
-                         ::testing::Values(Language{"en", "en_gp"}, Language{"zh", "cn_ios"},
-                                           Language{"fa", "en_arab"}),
-                         [](const ::testing::TestParamInfo<Language>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, HomeStartPopupShot, ::testing::ValuesIn(kLanguages), LanguageName);
 
 }  // namespace
 }  // namespace racetest

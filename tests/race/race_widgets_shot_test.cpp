@@ -23,6 +23,7 @@
 #include "race/currency_tips.h"
 #include "race/drag_to_control_panel.h"
 #include "race/game_scene.h"
+#include "race/race_languages.h"
 #include "race/urgent_task_panel.h"
 #include "support/race_scene_fixture.h"
 #include "world/game_world_map.h"
@@ -33,16 +34,6 @@ using namespace engine;
 
 namespace racetest {
 namespace {
-
-struct Language {
-    const char* name;
-    const char* appTag;
-};
-
-// gtest shows the case by its name, never by its bytes.
-void PrintTo(const Language& c, std::ostream* os) {
-    *os << c.name;
-}
 
 using testsupport::Count;
 using testsupport::ScreenRect;
@@ -149,12 +140,7 @@ TEST_P(WidgetsShot, TheMissionTheTipTheRingAndTheDragHintOverTheRace) {
         << "the green stamp";
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, WidgetsShot,
-                         ::testing::Values(Language{"en", "en_gp"}, Language{"zh", "cn_ios"},
-                                           Language{"fa", "en_arab"}),
-                         [](const ::testing::TestParamInfo<Language>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, WidgetsShot, ::testing::ValuesIn(kLanguages), LanguageName);
 
 }  // namespace
 }  // namespace racetest

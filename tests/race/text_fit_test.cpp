@@ -22,22 +22,13 @@
 #include "engine/ui/ui_system.h"
 #include "features/task_panel.h"
 #include "race/game_scene.h"
+#include "race/race_languages.h"
 #include "support/race_scene_fixture.h"
 #include "ui/text_labels.h"
 #include "ui/zp_utils.h"
 
 namespace racetest {
 namespace {
-
-struct Language {
-    const char* name;
-    const char* appTag;
-};
-
-// gtest shows the case by its name, never by its bytes.
-void PrintTo(const Language& l, std::ostream* os) {
-    *os << l.name;
-}
 
 class TextFit : public PanelSceneTest, public ::testing::WithParamInterface<Language> {
 protected:
@@ -178,12 +169,7 @@ TEST_P(TextFit, TheTaskRowsFinishButtonHoldsItsLabelRightOfTheVideoIcon) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, TextFit,
-                         ::testing::Values(Language{"en", "en_gp"}, Language{"zh", "cn_ios"},
-                                           Language{"fa", "en_arab"}),
-                         [](const ::testing::TestParamInfo<Language>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, TextFit, ::testing::ValuesIn(kLanguages), LanguageName);
 
 }  // namespace
 }  // namespace racetest
