@@ -2,7 +2,9 @@
 
 // GCC 12 takes the inlined text arguments ({left, most}) for uninitialized once more of the node
 // lookups inline here; it is a known false alarm of its variant destructor.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include <cstdio>
 #include <string>
