@@ -178,7 +178,7 @@ MoreGameViewNative* MoreGameManager::ShowNativeWithSite(const std::string& site,
                                                         const std::string& templatePath,
                                                         engine::Node* parent) {
     MoreGameGroup* group = GetValidMoreGame(site, MoreGameFormat::Native);
-    if (MoreGameViewNative::Active() || !group) return nullptr;
+    if (MoreGameViewNative::Active() || !group || !MoreGameView::HasMediaToShow(*group)) return nullptr;
     engine::Node* root = ZPUtils::Instantiate(templatePath, parent);
     if (!root) {
         LOG_ERROR("moregame") << "no card layout at '" << templatePath << "': the ad is not shown";
@@ -213,7 +213,7 @@ MoreGameViewNative* MoreGameManager::ShowNativeInNode(const std::string& site, e
     if (!root) return nullptr;
     MoreGameGroup* group = GetValidMoreGame(site, MoreGameFormat::Native);
     MoreGameViewNative* view = nullptr;
-    if (!MoreGameViewNative::Active() && group) {
+    if (!MoreGameViewNative::Active() && group && MoreGameView::HasMediaToShow(*group)) {
         // Active first, so the card starts (and takes the slot) as it is added.
         root->SetActive(true);
         view = root->AddComponent<MoreGameViewNative>();
@@ -240,8 +240,9 @@ void MoreGameManager::HideNative() {
 void MoreGameManager::ShowSplashWithSite(const std::string& site,
                                          const std::function<void()>& closeCallback) {
     MoreGameGroup* group = GetValidMoreGame(site, MoreGameFormat::Splash);
-    MoreGameViewSplash* view =
-        group && !MoreGameViewSplash::Active() ? MoreGameViewSplash::Create(group) : nullptr;
+    MoreGameViewSplash* view = group && !MoreGameViewSplash::Active() && MoreGameView::HasMediaToShow(*group)
+                                   ? MoreGameViewSplash::Create(group)
+                                   : nullptr;
     if (!view) {
         if (closeCallback) closeCallback();
         return;
@@ -257,7 +258,9 @@ void MoreGameManager::ShowSplash(const std::function<void()>& closeCallback) {
 void MoreGameManager::ShowRewardVideoWithSite(const std::string& site,
                                               const std::function<void(bool)>& closeCallback) {
     MoreGameGroup* group = GetValidMoreGame(site, MoreGameFormat::RewardVideo);
-    MoreGameViewVideo* view = group && !MoreGameViewVideo::Active() ? MoreGameViewVideo::Create() : nullptr;
+    MoreGameViewVideo* view = group && !MoreGameViewVideo::Active() && MoreGameView::HasMediaToShow(*group)
+                                  ? MoreGameViewVideo::Create()
+                                  : nullptr;
     if (!view) {
         if (closeCallback) closeCallback(false);
         return;
@@ -273,7 +276,9 @@ void MoreGameManager::ShowRewardVideo(const std::function<void(bool)>& closeCall
 void MoreGameManager::ShowInterstitialWithSite(const std::string& site,
                                                const std::function<void()>& closeCallback) {
     MoreGameGroup* group = GetValidMoreGame(site, MoreGameFormat::Interstitial);
-    MoreGameViewVideo* view = group && !MoreGameViewVideo::Active() ? MoreGameViewVideo::Create() : nullptr;
+    MoreGameViewVideo* view = group && !MoreGameViewVideo::Active() && MoreGameView::HasMediaToShow(*group)
+                                  ? MoreGameViewVideo::Create()
+                                  : nullptr;
     if (!view) {
         if (closeCallback) closeCallback();
         return;

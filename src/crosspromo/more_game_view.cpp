@@ -150,6 +150,33 @@ std::set<std::string>& MoreGameView::RefusedPictures() {
     return refused;
 }
 
+bool MoreGameView::ReadableFormat(std::string_view bytes, const std::string& where) {
+    if (engine::SniffPicture(bytes) != engine::PictureKind::Other) return true;
+    // A format the game does not read (WebP, GIF, ...): fetching it again would bring the same bytes, so
+    // the file stays, and is only told about once.
+    if (RefusedPictures().insert(where).second)
+        LOG_WARN("moregame") << "the picture " << where << " is neither a PNG nor a JPEG: left out";
+    return false;
+}
+
+bool MoreGameView::HasMediaToShow(const MoreGameGroup& group) {
+    const MoreGameMaterial& material = group.material;
+    if (material.video || material.images.empty()) return true;
+    bool readable = false;
+    for (const FileRes& picture : material.images) {
+        std::optional<std::string> bytes = engine::Files::ReadAll(picture.diskPath);
+        // A file that cannot be read now is the picture code's to tell about; only the format decides here.
+        if (!bytes || bytes->empty() || ReadableFormat(*bytes, picture.diskPath.string())) readable = true;
+    }
+    if (readable) return true;
+    const std::string ad = group.mSiteName + "#" + std::to_string(material.adId) + "#" +
+                           material.images.front().diskPath.string();
+    if (RefusedPictures().insert(ad).second)
+        LOG_WARN("moregame") << "no picture of the ad " << material.adId << " of site '" << group.mSiteName
+                             << "' is a PNG or a JPEG: the ad is not shown";
+    return false;
+}
+
 void MoreGameView::ShowPictures(engine::RawImage& frame, Vec2 size) {
     MoreGameGroup* group = moreGameGroup();
     for (const FileRes& picture : group->material.images) {
@@ -165,13 +192,7 @@ void MoreGameView::ShowPictures(engine::RawImage& frame, Vec2 size) {
                                  << kMaxPictureSide << " pixels a side: left out";
             continue;
         }
-        if (!bytes->empty() && engine::SniffPicture(*bytes) == engine::PictureKind::Other) {
-            // A format the game does not read (WebP, GIF, ...): fetching it again would bring the same bytes,
-            // so the file stays, and is only told about once.
-            if (RefusedPictures().insert(where).second)
-                LOG_WARN("moregame") << "the picture " << where << " is neither a PNG nor a JPEG: left out";
-            continue;
-        }
+        if (!bytes->empty() && !ReadableFormat(*bytes, where)) continue;
         std::shared_ptr<engine::Texture> texture = engine::DecodePicture(*bytes, where);
         if (!texture || texture->width() <= 0 || texture->height() <= 0) {
             // A broken download: the file goes, so the group fetches it again next time round.

@@ -89,6 +89,13 @@ public:
     // Every node this kind's layout must hold is there, or one error line names the first one
     // missing and the view must not be shown.
     bool CheckLayout() const;
+    // Whether the ad has something to show: a video, no pictures, or a picture of a format the game reads
+    // (its first bytes tell). An ad whose pictures are all unreadable would show an empty frame and be
+    // reported as seen: the show operations refuse it, and one line says so once.
+    static bool HasMediaToShow(const MoreGameGroup& group);
+    // The bytes are of a format the game reads (PNG, JPEG); else the picture at `where` is left out, and
+    // told about once: a file refused at every show said so at every show.
+    static bool ReadableFormat(std::string_view bytes, const std::string& where);
     // Lets the view go without showing it (a refused show): slot cleared, nothing reported.
     void Discard();
     bool isClosed() const { return tornDown_; }
@@ -125,7 +132,7 @@ protected:
 
 private:
     void ShowPictures(engine::RawImage& frame, engine::Vec2 frameSize);
-    // Pictures on disk of a format the game does not read, by path: kept, left out, told once.
+    // Pictures on disk of a format the game does not read, by path, and ads refused for them: told once.
     static std::set<std::string>& RefusedPictures();
     void ReleaseMedia();
 

@@ -44,7 +44,7 @@ constexpr int kAudioTracks = 2;
 std::shared_ptr<engine::Texture> DecodeFile(const std::optional<FileRes>& file) {
     if (!file) return nullptr;
     std::optional<std::string> bytes = engine::Files::ReadAll(file->diskPath);
-    if (!bytes) return nullptr;
+    if (!bytes || !MoreGameView::ReadableFormat(*bytes, file->diskPath.string())) return nullptr;
     int w = 0, h = 0;
     if (PictureHeader::ReadSize(*bytes, w, h) &&
         (w > MoreGameView::kMaxPictureSide || h > MoreGameView::kMaxPictureSide)) {
@@ -52,7 +52,13 @@ std::shared_ptr<engine::Texture> DecodeFile(const std::optional<FileRes>& file) 
         return nullptr;
     }
     std::shared_ptr<engine::Texture> texture = engine::DecodePicture(*bytes, file->diskPath.string());
-    if (!texture || texture->width() <= 0 || texture->height() <= 0) return nullptr;
+    if (!texture || texture->width() <= 0 || texture->height() <= 0) {
+        // A broken download, as on the card: the file goes, so the group fetches it again next time round.
+        LOG_WARN("moregame") << "the picture " << file->diskPath.string()
+                             << " does not decode: left out and deleted";
+        engine::Files::DeleteFile(file->diskPath);
+        return nullptr;
+    }
     texture->wrapMode = engine::TextureWrapMode::Clamp;
     return texture;
 }

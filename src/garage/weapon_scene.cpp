@@ -20,6 +20,7 @@
 #include "garage/shop_weapon_item_attribute_panel.h"
 #include "ui/sample_sound2d.h"
 #include "ui/zp_utils.h"
+#include "world/melee_weapon_trail.h"
 
 namespace {
 constexpr float kBobHeight = 0.15f;
@@ -152,6 +153,8 @@ void WeaponScene::ResetWeapon() {
     if (model) {
         FrameOnItsRoot(model, melee ? kMeleeFramedSize : kGunFramedSize);
         if (melee) {
+            // The ribbon is the swing's: on the turntable it would sweep a disc round the spinning blade.
+            if (auto* trail = ZPUtils::FindComponent<MeleeWeaponTrail>(model, "trail")) trail->Emit(false);
             model->transform().SetLocalScale(engine::Vec3(0.f));
             engine::tween::Scale(model, 1.f, kGrowDuration).SetEase(engine::Ease::OutBack);
             engine::tween::LocalRotate(model, engine::Vec3(0.f, 0.f, 360.f), kSpinDuration,

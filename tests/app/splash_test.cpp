@@ -126,6 +126,13 @@ TEST_F(SplashTest, TheBadgeOpensTheAgeNoticeOfItsOwnAgeAndTheSplashGoesOn) {
         const std::string text = box->GetComponent<MessageBox>()->ccText_Text->text();
         EXPECT_NE(text.find("年满" + std::to_string(c.age) + "周岁"), std::string::npos) << text;
         EXPECT_EQ(text.find("适龄提示"), 58u);
+        // The blanks before the heading give way to it: it keeps whole on its line.
+        const engine::TextLayout& laid = box->GetComponent<MessageBox>()->ccText_Text->Layout();
+        ASSERT_GE(laid.lines.size(), 2u);
+        std::string heading;
+        for (const engine::TextRun& run : laid.lines[0].runs)
+            heading += run.span.text;
+        EXPECT_EQ(heading.substr(heading.find_first_not_of(' ')), "适龄提示") << laid.lines[0].width;
         ASSERT_TRUE(Seconds(5));
         EXPECT_EQ(calls, 1) << "the splash went on underneath";
         app = nullptr;

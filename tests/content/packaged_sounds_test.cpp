@@ -1,17 +1,21 @@
 // The packaged sounds against the script that makes them (tools/sounds/sounds.json): each decodes, lasts
 // as long as the script says (to the sample, and as the engine reads it from the header), never touches
-// full scale, and a looping one runs from its last sample into its first without a jump.
+// full scale, not even between its samples once resampled, and a looping one runs from its last sample into
+// its first without a jump.
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -88,7 +92,54 @@ nlohmann::json Script() {
     return nlohmann::json::parse(ReadAll(std::filesystem::path(MC_SOURCE_DIR) / "tools/sounds/sounds.json"));
 }
 
+// The true peak in dBTP as the ffmpeg tool's loudness meter measures it, the wave resampled to 192 kHz;
+// none when the tool fails or prints no summary.
+std::optional<double> MeasuredTruePeak(const std::filesystem::path& file) {
+    const std::string command = std::string("'") + MC_FFMPEG + "' -nostdin -nostats -hide_banner -i '" +
+                                file.string() + "' -filter_complex ebur128=peak=true -f null - 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return std::nullopt;
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, n);
+    if (pclose(pipe) != 0) return std::nullopt;
+    // The summary at the end reads "True peak:" then "Peak: -1.0 dBFS"; an empty one comes first.
+    const size_t heading = out.rfind("True peak:");
+    const size_t at = heading == std::string::npos ? heading : out.find("Peak:", heading + 10);
+    if (at == std::string::npos) return std::nullopt;
+    const char* from = out.c_str() + at + 5;
+    char* end = nullptr;
+    const double value = std::strtod(from, &end);
+    if (end == from) return std::nullopt;
+    return value;
+}
+
 using PackagedSounds = PackagedContent;
+
+// The mixer resamples every clip to the device's rate, and a wave between its samples can rise well above
+// them: the effects are normalised to a true-peak ceiling, measured here by another meter than the one
+// that normalised them, within its one decimal. Vorbis moves the music's peaks, which must still not clip.
+TEST_F(PackagedSounds, TruePeaksStayUnderTheCeilingOnceResampled) {
+    if (std::string_view(MC_FFMPEG).empty()) GTEST_SKIP() << "no ffmpeg tool to measure with";
+    constexpr double kCeiling = -1.0;  // dBTP, synth.py's PEAK
+    const nlohmann::json sounds = Script()["sounds"];
+    ASSERT_FALSE(sounds.empty());
+    for (const auto& [path, sound] : sounds.items()) {
+        SCOPED_TRACE(path);
+        const bool ogg = sound.value("format", "wav") == "ogg";
+        auto file = resources->Resolve(path, {ogg ? ".ogg" : ".wav"});
+        ASSERT_TRUE(file) << "not packaged";
+        const std::optional<double> peak = MeasuredTruePeak(*file);
+        ASSERT_TRUE(peak) << "the meter gave no true peak";
+        if (ogg) {
+            EXPECT_LT(*peak, 0.0) << "the music reaches full scale";
+            continue;
+        }
+        EXPECT_LE(*peak, kCeiling + 0.2) << "over the ceiling";
+        EXPECT_GE(*peak, kCeiling - 0.3) << "normalised below the ceiling";
+    }
+}
 
 TEST_F(PackagedSounds, DecodeLastTheirScriptedLengthDoNotClipAndLoopSeamlessly) {
     const nlohmann::json sounds = Script()["sounds"];

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "crosspromo/more_game_group.h"
 #include "crosspromo/more_game_manager.h"
+#include "crosspromo/more_game_view_video.h"
 #include "crosspromo/view_fixture.h"
 #include "engine/core/scene.h"
 #include "engine/render/render_frame.h"
@@ -357,26 +359,98 @@ TEST_F(NativeCard, PicturesAreReadByWhatTheyAreNotByTheirName) {
         Ready(kHome, Record().Image(c.file, c.extension));
         engine::LogCapture log;
         MoreGameViewNative* view = Show();
-        ASSERT_NE(view, nullptr);
-        EXPECT_EQ(view->mTextureSheet.size(), c.shown);
         if (c.shown) {
+            ASSERT_NE(view, nullptr);
+            ASSERT_EQ(view->mTextureSheet.size(), c.shown);
             EXPECT_EQ(view->mTextureSheet[0]->width(), 8);
+        } else {
+            // Nothing the card could show: no empty card.
+            EXPECT_EQ(view, nullptr);
+            EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "neither a PNG nor a JPEG"));
+            EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "the ad is not shown"));
         }
         EXPECT_EQ(fs::exists(MediaPath(file)), c.kept)
             << "a file that is what it is stays, so it is not fetched again";
-        if (!c.shown) {
-            EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "neither a PNG nor a JPEG"));
-        }
         manager->HideNative();
         // Shown again, a refused picture is not told about again.
         Restart();
         AddUi();
         engine::LogCapture again;
         Ready(kHome, Record().Image(c.file, c.extension));
-        ASSERT_NE(Show(), nullptr);
+        EXPECT_EQ(Show() != nullptr, c.shown > 0);
         EXPECT_FALSE(again.Contains("neither a PNG nor a JPEG"));
+        EXPECT_FALSE(again.Contains("the ad is not shown"));
         manager->HideNative();
     }
+}
+
+// An ad whose pictures are all of a format the game does not read has nothing to show: every show
+// operation refuses it as it refuses an ad that is not ready (the callback at once, nothing reported as
+// seen, the group still waiting), while one readable picture among them is enough.
+TEST_F(NativeCard, AnAdWhosePicturesAreAllUnreadableIsNotShownByAnyView) {
+    const std::string webp = "RIFF\x40\0\0\0WEBPVP8 " + std::string(60, '\x11');
+    const std::string gif = "GIF89a" + std::string(40, '\x01');
+    int displays = 0;
+    // The manager's restart clears the views' events.
+    auto restart = [&] {
+        Restart();
+        AddUi();
+        MoreGameView::onDisplay.Subscribe([&](MoreGameGroup*) { ++displays; }, this);
+    };
+    struct Case {
+        const char* name;
+        const char* format;
+        std::function<bool()> show;  // shown
+    };
+    int calledBack = 0;
+    const Case cases[] = {
+        {"the card", "Native", [&] { return Show() != nullptr; }},
+        {"the card in its node", "Native",
+         [&] {
+             engine::Node* slot = canvas->CreateChild("slot");
+             slot->AddComponent<engine::RectTransform>()->SetSizeDelta(Vec2(200, 100));
+             slot->AddComponent<engine::Button>();
+             slot->CreateChild("VideoPlayer")->AddComponent<engine::RectTransform>();
+             slot->Find("VideoPlayer")->AddComponent<engine::RawImage>();
+             return manager->ShowNativeInNode(kHome, slot) != nullptr;
+         }},
+        {"the splash", "Splash",
+         [&] {
+             manager->ShowSplashWithSite(kHome, [&] { ++calledBack; });
+             return MoreGameViewSplash::Active() != nullptr;
+         }},
+        {"the rewarded video", "RewardVideo",
+         [&] {
+             manager->ShowRewardVideoWithSite(kHome, [&](bool) { ++calledBack; });
+             return MoreGameViewVideo::Active() != nullptr;
+         }},
+        {"the interstitial", "Interstitial",
+         [&] {
+             manager->ShowInterstitialWithSite(kHome, [&] { ++calledBack; });
+             return MoreGameViewVideo::Active() != nullptr;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        ASSERT_TRUE(engine::Files::WriteAll(MediaPath("a.webp"), webp));
+        ASSERT_TRUE(engine::Files::WriteAll(MediaPath("b.gif"), gif));
+        displays = calledBack = 0;
+        MoreGameGroup* group = Ready(kHome, Record().Format(c.format).Image("a", ".webp").Image("b", ".gif"));
+        ASSERT_NE(group, nullptr);
+        EXPECT_FALSE(c.show());
+        EXPECT_EQ(displays, 0) << "reported as seen";
+        EXPECT_EQ(group->state(), MoreGameState::Completed);
+        EXPECT_EQ(calledBack, std::string(c.format) == "Native" ? 0 : 1) << "the caller waits for nothing";
+
+        restart();
+        Picture("c", 8, 4);
+        group = Ready(kHome, Record().Format(c.format).Image("a", ".webp").Image("c").Image("b", ".gif"));
+        ASSERT_NE(group, nullptr);
+        EXPECT_TRUE(c.show()) << "one picture it reads is enough";
+        EXPECT_EQ(displays, 1);
+    }
+    MoreGameView::onDisplay.UnsubscribeOwner(this);
 }
 
 TEST_F(NativeCard, PicturesThatAreTooLargeOrDoNotDecodeAreLeftOut) {

@@ -461,6 +461,45 @@ TEST_F(VideoView, ARefusedShowCallsBackAtOnce) {
     EXPECT_EQ(MoreGameViewVideo::Active(), v);
 }
 
+// An icon or ending picture of a format the game does not read is left out, its file kept (fetching it
+// again brings the same bytes), and told about once, not at every show; one that does not decode goes, so
+// it is fetched again.
+TEST_F(VideoView, AnIconOrEndingPictureItCannotReadIsLeftOutAndToldOnce) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* line;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a WebP", "RIFF\x40\0\0\0WEBPVP8 " + std::string(60, '\x11'), "neither a PNG nor a JPEG", true},
+        {"a broken PNG", "\x89PNG\r\n\x1a\n" + std::string(40, '\x02'), "does not decode", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A broken file is gone after the first show; the group would fetch it again.
+        for (int show = 0; show < (c.kept ? 2 : 1); ++show) {
+            Restart();
+            AddUi();
+            Ad("RewardVideo", 30, 15, 5, 3);
+            ASSERT_TRUE(engine::Files::WriteAll(MediaPath("icon.png"), c.bytes));
+            ASSERT_TRUE(engine::Files::WriteAll(MediaPath("end.png"), c.bytes));
+            engine::LogCapture log;
+            MoreGameViewVideo* v = ShowRewarded();
+            ASSERT_NE(v, nullptr) << "the video is there to show";
+            EXPECT_EQ(v->mAppIcon, nullptr);
+            EXPECT_EQ(v->mEndingBackground, nullptr);
+            EXPECT_EQ(fs::exists(MediaPath("icon.png")), c.kept);
+            if (c.kept) {
+                EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
+            }
+            EXPECT_EQ(log.Contains(engine::LogLevel::Warning, c.line), show == 0)
+                << (show ? "told again at the second show" : "not told");
+            v->Close();
+        }
+    }
+}
+
 TEST_F(VideoView, APackageDownloadsOnTheFirstTapAndInstallsOncePerTapFromItsCompletionOn) {
     const std::string apk(200000, 'k');
     server.AddMedia("game.apk", apk, CrossPromoServer::Media::Held);

@@ -23,6 +23,8 @@
 #include "garage/garage_scene_fixture.h"
 #include "garage/gem_get_panel.h"
 #include "garage/shop_item_attribute_panel.h"
+#include "ui/zp_utils.h"
+#include "world/melee_weapon_trail.h"
 
 namespace garagetest {
 namespace {
@@ -85,6 +87,10 @@ TEST_F(WeaponSceneTest, MeleeSpinsOnWeaponRootGunsFlashOnGunRootAndOneModelStays
     Seconds(0.75);  // a quarter of the 3 s turn
     const float turned = std::fmod(model->transform().localEulerAngles().z - z0 + 720.f, 360.f);
     EXPECT_NEAR(turned, 90.f, 3.f);
+    // The blade's ribbon is for the swing in a race: on the turntable it lays nothing.
+    auto* trail = ZPUtils::FindComponent<MeleeWeaponTrail>(model, "trail");
+    ASSERT_NE(trail, nullptr) << "the melee model has its trail";
+    EXPECT_TRUE(trail->_points.empty()) << "the trail swept round with the spin";
 
     // Both roots bob from where the layout puts them to 0.15 above and back, every 6 s.
     for (engine::Node* root : {weaponRoot, gunRoot}) {

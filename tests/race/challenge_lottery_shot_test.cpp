@@ -20,6 +20,7 @@
 #include "results/game_scene_challenge_continue_panel.h"
 #include "results/game_scene_challenge_result_panel.h"
 #include "results/game_scene_lottery_result_panel.h"
+#include "support/race_driver.h"
 #include "support/race_scene_fixture.h"
 
 using namespace engine;
@@ -46,7 +47,8 @@ using testsupport::ScreenRect;
 class ChallengeLotteryShot : public RaceSceneShotOf<PanelSceneTest>,
                              public ::testing::WithParamInterface<Picture> {
 protected:
-    // The race runs a little first, so that the world behind the panel is a race.
+    // The race is started as a player starts it, by a tap on the free area (which takes the start line's
+    // back arrow away), and runs a little, so that the world behind the panel is a race.
     GameScene* RaceIn(GameScene::SceneMode mode, const char* appTag) {
         if (!Reach(appTag)) return nullptr;
         if (mode == GameScene::SceneMode::challenge) {
@@ -58,10 +60,19 @@ protected:
         }
         GameScene* scene = EnterMode(mode);
         if (!scene) return nullptr;
-        if (Node* hint = scene->FindNode("drag2Play")) hint->SetActive(false);
-        if (scene->mLevelInfo) scene->mLevelInfo->Play();
+        testsupport::RaceDriver finger(*engine);
+        finger.Press();
+        engine->Step(testsupport::kFrame);
+        finger.Release();
+        engine->Step(testsupport::kFrame);
+        if (!scene->mIsGamePlaying) return nullptr;
         Unscaled(1.);
         return scene;
+    }
+    // The start line's back arrow has left the screen.
+    bool BackArrowGone(GameScene* scene) {
+        Node* back = scene->FindNode("setting");
+        return !back || !back->activeInHierarchy() || ScreenRect(back).xMax() <= 0.f;
     }
     template <class T>
     T* Await() {
@@ -116,6 +127,7 @@ TEST_P(ChallengeLotteryShot, ThePanelOverTheRace) {
             auto* panel = Await<GameSceneChallengeContinuePanel>();
             ASSERT_NE(panel, nullptr);
             Unscaled(2.);
+            EXPECT_TRUE(BackArrowGone(scene)) << "a started race shows no back arrow";
             shot = Shoot(nullptr, file);
             ASSERT_TRUE(shot);
             const Rect b = ScreenRect(panel->cccontinue_CustomButton.node());

@@ -36,7 +36,7 @@ std::filesystem::path PackagedContent() {
     return std::filesystem::path(MC_TESTS_DIR).parent_path() / "content";
 }
 
-// The layout, as a panel's prefab would have it (Farsi in display order, letters already joined).
+// The layout, as a panel's prefab would have it (Farsi letters already joined, in reading order).
 const char* kLayout = R"({
   "name": "Shot", "components": [{"type": "Canvas"}],
   "children": [
@@ -53,7 +53,7 @@ const char* kLayout = R"({
         "components": [{"type": "Text", "text": "胜利！金币 +500", "fontSize": 28, "alignment": "MiddleCenter"},
                        {"type": "Shadow", "effectColor": [0, 0, 0, 0.9], "effectDistance": [3, -3]}]},
        {"name": "farsi", "rect": {"anchoredPosition": [0, 50], "sizeDelta": [280, 44]},
-        "components": [{"type": "Text", "text": "\ufbfc\ufeaf\ufeed\ufeae\ufbff\ufb58", "fontSize": 32, "alignment": "MiddleCenter",
+        "components": [{"type": "Text", "text": "\ufb58\ufbff\ufeae\ufeed\ufeaf\ufbfc", "fontSize": 32, "alignment": "MiddleCenter",
                         "color": "#7FE3FF"},
                        {"type": "Outline", "effectColor": [0.05, 0.1, 0.3, 1], "effectDistance": [2, 2]}]},
        {"name": "bar", "rect": {"anchoredPosition": [0, 0], "sizeDelta": [240, 28]},

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "app/splash_node.h"
 #include "data/state/farsi_shaper.h"
 #include "data/state/game_manager.h"
 #include "engine/core/node.h"
@@ -114,6 +115,30 @@ TEST_F(KitShot, AMessageBoxWithALongTextOverTheCurrencyBar) {
     Rect confirm = ScreenRect(box->ccconfirm_CustomButton->node());
     int green = Count(shot, confirm, [](Color c) { return c.g > 0.6f && c.r < 0.6f && c.b < 0.5f; });
     EXPECT_GT(green, int(confirm.width * confirm.height * 0.4f));
+}
+
+// The age notice as the splash's badge opens it (the box at 0.6): its heading whole on the first line where
+// the 58 blanks before it leave it, each numbered paragraph broken between characters but never before a
+// comma or a full stop. The picture goes to $MC_SCREENSHOT_AGE_OUT (default ui_kit_age_notice.png).
+TEST_F(KitShot, TheAgeNoticeKeepsItsHeadingWholeOnItsLine) {
+    Node* canvas = res->Instantiate("UI/Prefabs/Common/ScreenCanvas");
+    ASSERT_TRUE(canvas);
+    testsupport::Backdrop(canvas, Color(0.95f, 0.95f, 0.92f, 1.f));
+    MessageBox* box = MessageBox::Create(SplashNode::AgeNotice(8), 0.6f);
+    ASSERT_TRUE(box);
+    for (int frame = 0; frame < 40; ++frame)
+        engine->Step(1.0 / 60.0);
+    auto shot = Shoot(testsupport::ShotOut("MC_SCREENSHOT_AGE_OUT", "ui_kit_age_notice.png"), 0);
+    ASSERT_TRUE(shot);
+    const TextLayout& laid = box->ccText_Text->Layout();
+    ASSERT_GE(laid.lines.size(), 2u);
+    ASSERT_FALSE(laid.lines[0].runs.empty());
+    EXPECT_EQ(laid.lines[0].runs.back().span.text, "适龄提示");
+    // Its ink is at the right end of the first line, none of it past the text's edge.
+    Rect text = ScreenRect(box->ccText_Text->node());
+    const float line = laid.lines[0].height * 0.6f * float(kW) / 720.f;
+    Rect heading(text.x + text.width * 0.7f, text.yMax() - line, text.width * 0.3f, line);
+    EXPECT_GT(Count(shot, heading, [](Color c) { return c.r < 0.45f && c.g < 0.45f && c.b < 0.6f; }), 150);
 }
 
 struct DocBridge : UiKitBridge {

@@ -9,6 +9,7 @@ A looping sound is made a little longer than its length and its tail is faded in
 last sample leads into the first without a click."""
 import json
 import math
+import operator
 import os
 import struct
 import subprocess
@@ -16,7 +17,9 @@ import sys
 import tempfile
 
 RATE = 22050
-PEAK = 0.89  # -1 dB: nothing clips
+PEAK = 0.89  # -1 dBTP: nothing clips, not even between the samples once the mixer resamples
+OVERSAMPLE = 8  # points a sample where the true peak is looked for
+HALF_TAPS = 16  # samples each side of a point the interpolator reads
 
 
 def samples_of(seconds):
@@ -149,8 +152,71 @@ def render(sound):
         f = min(len(out), int(0.004 * RATE))
         for i in range(f):
             out[len(out) - 1 - i] *= i / f
-    peak = max(1e-9, max(abs(s) for s in out))
+    peak = max(1e-9, true_peak(out))
     return [s * PEAK / peak for s in out]
+
+
+# The true peak decides every sample's gain, so it must come out the same to the last bit on every
+# machine: only +, -, *, / and sqrt (all correctly rounded in IEEE doubles) make the taps, no sin or exp
+# from a C library whose last digit varies between machines, and each point is summed by fsum (exactly
+# rounded) rather than sum, whose float summation changed between Python releases; no numpy, whose sums
+# follow the CPU's vector width.
+def bessel_i0(x):
+    term, total = 1.0, 1.0
+    for m in range(1, 40):
+        term *= x / 2 / m
+        total += term * term
+    return total
+
+
+def interpolation_taps():
+    """For each point p/OVERSAMPLE past a sample, the Kaiser-windowed sinc weights of the samples from
+    HALF_TAPS - 1 before it to HALF_TAPS after it. sin(pi (p/8 - k)) is +-sin(pi p/8), which sqrt gives."""
+    r2 = math.sqrt(2.0)
+    sines = [0.0, math.sqrt(2.0 - r2) / 2, r2 / 2, math.sqrt(2.0 + r2) / 2, 1.0]
+    sines += sines[3:0:-1]
+    beta = 8.0
+    norm = bessel_i0(beta)
+    phases = []
+    for p in range(1, OVERSAMPLE):
+        f = p / OVERSAMPLE
+        taps = []
+        for k in range(1 - HALF_TAPS, HALF_TAPS + 1):
+            t = f - k
+            u = t / HALF_TAPS
+            sign = 1.0 if k % 2 == 0 else -1.0
+            taps.append(sign * sines[p] / (math.pi * t) * bessel_i0(beta * math.sqrt(1.0 - u * u)) / norm)
+        phases.append(taps)
+    return phases
+
+
+TAPS = interpolation_taps()
+TAPS_REACH = max(math.fsum(abs(h) for h in taps) for taps in TAPS)  # what a point can reach at most
+
+
+def true_peak(samples):
+    """The highest magnitude of the band-limited wave through the samples (silence around them), looked
+    for at OVERSAMPLE points a sample. A stretch whose samples cannot reach the highest point found so far
+    is skipped, so the answer is that of looking everywhere."""
+    pad = [0.0] * (HALF_TAPS + 1)
+    padded = pad + samples + pad
+    best = max((abs(s) for s in samples), default=0.0)
+    block = 64
+    count = (len(padded) + block - 1) // block
+    highs = [max(abs(s) for s in padded[b * block:(b + 1) * block]) for b in range(count)]
+    reach = [max(highs[max(0, b - 1):b + 2]) for b in range(count)]
+    mul = operator.mul
+    for b in sorted(range(count), key=lambda b: (-reach[b], b)):
+        if reach[b] * TAPS_REACH * (1.0 + 1e-9) < best:
+            break
+        # The points after padded[i], reading padded[i - HALF_TAPS + 1] to padded[i + HALF_TAPS].
+        for i in range(max(b * block, HALF_TAPS - 1), min((b + 1) * block, len(padded) - HALF_TAPS)):
+            window = padded[i - HALF_TAPS + 1:i + HALF_TAPS + 1]
+            for taps in TAPS:
+                v = abs(math.fsum(map(mul, taps, window)))
+                if v > best:
+                    best = v
+    return best
 
 
 def wav_bytes(samples):

@@ -1,10 +1,8 @@
 #include "data/state/farsi_shaper.h"
 
-#include <unicode/ubidi.h>
 #include <unicode/ushape.h>
 #include <unicode/ustring.h>
 
-#include <memory>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -26,10 +24,6 @@ bool IsAscii(std::string_view text) {
         if (c >= 0x80) return false;
     return true;
 }
-
-struct BidiCloser {
-    void operator()(UBiDi* b) const { ubidi_close(b); }
-};
 
 std::string Unchanged(std::string_view text, const char* step, UErrorCode status) {
     LOG_ERROR("text") << "right-to-left shaping failed at " << step << " (" << u_errorName(status)
@@ -62,23 +56,12 @@ std::string ShapeParagraph(std::string_view text) {
                       static_cast<int32_t>(shaped.size()), options, &status);
     if (U_FAILURE(status)) return Unchanged(text, "joining", status);
 
-    std::unique_ptr<UBiDi, BidiCloser> bidi(ubidi_open());
-    if (!bidi) return Unchanged(text, "bidi", U_MEMORY_ALLOCATION_ERROR);
-    // The paragraph takes the direction of its first strong letter, right to left when it has none.
-    ubidi_setPara(bidi.get(), shaped.data(), shapedLength, UBIDI_DEFAULT_RTL, nullptr, &status);
-    if (U_FAILURE(status)) return Unchanged(text, "bidi", status);
-    std::vector<UChar> visual(static_cast<size_t>(shapedLength) * 2 + 1);
-    const int32_t visualLength =
-        ubidi_writeReordered(bidi.get(), visual.data(), static_cast<int32_t>(visual.size()),
-                             UBIDI_DO_MIRRORING | UBIDI_REMOVE_BIDI_CONTROLS, &status);
-    if (U_FAILURE(status)) return Unchanged(text, "reordering", status);
-
     int32_t outLength = 0;
-    u_strToUTF8(nullptr, 0, &outLength, visual.data(), visualLength, &status);
+    u_strToUTF8(nullptr, 0, &outLength, shaped.data(), shapedLength, &status);
     if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return Unchanged(text, "encoding", status);
     status = U_ZERO_ERROR;
     std::string out(static_cast<size_t>(outLength), '\0');
-    u_strToUTF8(out.data(), outLength + 1, &outLength, visual.data(), visualLength, &status);
+    u_strToUTF8(out.data(), outLength + 1, &outLength, shaped.data(), shapedLength, &status);
     if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
         return Unchanged(text, "encoding", status);
     return out;
@@ -88,7 +71,7 @@ std::string ShapeParagraph(std::string_view text) {
 
 std::string FarsiShaper::Shape(std::string_view text) {
     if (IsAscii(text)) return std::string(text);
-    // Display order is per paragraph: reordered as one, a text's paragraphs came out last first.
+    // Each paragraph is joined on its own; a line break joins nothing.
     std::string out;
     out.reserve(text.size() * 2);
     size_t start = 0;

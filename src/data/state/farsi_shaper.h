@@ -1,7 +1,7 @@
 #pragma once
-// Farsi (and any Arabic-script) text for display: diacritics dropped, letters joined into their
-// presentation forms, then laid out in display order; Western digits stay as they are. Installed as
-// the engine's TextShaper, which the application switches on for the Farsi edition.
+// Farsi (and any Arabic-script) text for display: diacritics dropped, letters joined into presentation
+// forms in logical order (the layout reorders each line it breaks); Western digits as they are. Installed
+// as the engine's TextShaper, which the application switches on for the Farsi edition.
 #include <string>
 #include <string_view>
 

@@ -1,9 +1,15 @@
 #include "engine/ui/text_layout.h"
 
+#include <unicode/ubidi.h>
+#include <unicode/ubrk.h>
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
+#include "engine/core/log.h"
 #include "engine/ui/font.h"
 #include "engine/ui/utf8.h"
 
@@ -30,30 +36,54 @@ struct Style {
     bool colored;
 };
 
-// Characters a line may break before or after, as in Chinese text without spaces.
+// Characters a line may break before or after, as in Chinese text without spaces: the rule lines fall
+// back on when the line breaker cannot be had.
 bool IsIdeographic(char32_t c) {
     return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) ||
            (c >= 0x20000 && c <= 0x2FFFF);
 }
 
-// Arabic letters, plain or in their presentation forms.
-bool IsRightToLeft(char32_t c) {
-    return (c >= 0x0600 && c <= 0x06FF) || (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
+bool IsBidiControl(char32_t c) {
+    return u_hasBinaryProperty(UChar32(c), UCHAR_BIDI_CONTROL);
 }
 
-bool IsStrongLeftToRight(char32_t c) {
-    return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= 0x00C0 && c < 0x0600) ||
-           IsIdeographic(c);
+bool StartsRightToLeft(char32_t c) {
+    const UCharDirection d = u_charDirection(UChar32(c));
+    return d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC || d == U_RIGHT_TO_LEFT_EMBEDDING ||
+           d == U_RIGHT_TO_LEFT_OVERRIDE || d == U_RIGHT_TO_LEFT_ISOLATE;
 }
 
-// A shaped right-to-left paragraph comes in display order, so its first letter is its rightmost strong one.
-template <typename Glyphs>
-bool RightToLeftParagraph(const Glyphs& glyphs, size_t begin, size_t end) {
-    for (size_t i = end; i-- > begin;) {
-        if (IsRightToLeft(glyphs[i].cp)) return true;
-        if (IsStrongLeftToRight(glyphs[i].cp)) return false;
+// The line breaker (UAX #14) and the two reorderers, opened once a thread: opening reads their data anew.
+struct Icu {
+    UBreakIterator* lines = nullptr;
+    UBiDi* paragraph = nullptr;
+    UBiDi* line = nullptr;
+    Icu() {
+        UErrorCode status = U_ZERO_ERROR;
+        lines = ubrk_open(UBRK_LINE, "", nullptr, 0, &status);
+        if (U_FAILURE(status)) {
+            LOG_ERROR("text") << "no line breaker (" << u_errorName(status)
+                              << "): lines break at spaces and between ideographs";
+            if (lines) ubrk_close(lines);
+            lines = nullptr;
+        }
+        paragraph = ubidi_open();
+        line = ubidi_open();
+        if (!paragraph || !line)
+            LOG_ERROR("text") << "no bidi reorderer: right-to-left lines keep their order";
     }
-    return false;
+    ~Icu() {
+        if (lines) ubrk_close(lines);
+        if (line) ubidi_close(line);
+        if (paragraph) ubidi_close(paragraph);
+    }
+    Icu(const Icu&) = delete;
+    Icu& operator=(const Icu&) = delete;
+};
+
+Icu& IcuOfThread() {
+    thread_local Icu icu;
+    return icu;
 }
 
 }  // namespace
@@ -131,6 +161,8 @@ TextLayout LayoutText(std::string_view text, Font& font, const TextLayoutSetting
         size_t span;
         float advance;
         int face;
+        int context;            // the face context it was measured in
+        bool squeezed = false;  // blanks narrowed for the word after them
     };
     TextLayout layout;
     std::vector<TextSpan> spans = ParseRichText(text, s.fontSize, s.color, s.bold, s.richText);
@@ -140,106 +172,201 @@ TextLayout LayoutText(std::string_view text, Font& font, const TextLayoutSetting
     for (size_t si = 0; si < spans.size(); ++si)
         for (char32_t cp : utf8::Decode(spans[si].text)) {
             if (cp == U'\r') continue;
-            float adv = cp == U'\n' ? 0.f : font.Advance(cp, prev, spans[si].size, spans[si].bold, context);
+            // Direction marks only steer the reordering.
+            const bool mark = cp == U'\n' || IsBidiControl(cp);
+            float adv = mark ? 0.f : font.Advance(cp, prev, spans[si].size, spans[si].bold, context);
             const int face = font.FaceFor(cp, context);
-            glyphs.push_back(Glyph{cp, si, adv, face});
+            glyphs.push_back(Glyph{cp, si, adv, face, context, false});
             context = Font::ContextAfter(cp, face, context);
             prev = cp == U'\n' ? 0 : cp;
         }
     if (glyphs.empty()) return layout;
 
+    Icu& icu = IcuOfThread();
     const bool wrap = s.wrap && s.wrapWidth > 0.f;
-    std::vector<std::pair<size_t, size_t>> ranges;  // [begin, end) of each line
+    struct Range {
+        size_t begin, end;          // logical, [begin, end)
+        std::vector<size_t> order;  // the glyphs left to right; empty when that is logical order
+        std::vector<bool> mirrored;
+    };
+    std::vector<Range> ranges;
     auto advances = [&](size_t from, size_t to) {
         float w = 0.f;
         for (size_t k = from; k < to; ++k)
             w += glyphs[k].advance;
         return w;
     };
-    // Left to right: lines fill from the paragraph's start.
-    auto breakForward = [&](size_t begin, size_t end) {
+    std::vector<UChar> units;
+    std::vector<size_t> unitAt;   // each glyph's first UTF-16 unit, from the paragraph's start
+    std::vector<size_t> glyphOf;  // each unit's glyph
+    std::vector<bool> mayStart;   // a line may start at this glyph
+    for (size_t begin = 0; begin <= glyphs.size();) {
+        size_t end = begin;
+        while (end < glyphs.size() && glyphs[end].cp != U'\n')
+            ++end;
+        const size_t count = end - begin;
+        units.clear();
+        unitAt.assign(count + 1, 0);
+        glyphOf.clear();
+        bool rightToLeft = false;
+        for (size_t k = begin; k < end; ++k) {
+            unitAt[k - begin] = units.size();
+            const UChar32 c = glyphs[k].cp <= 0x10FFFF ? UChar32(glyphs[k].cp) : 0xFFFD;
+            if (U_IS_BMP(c)) {
+                units.push_back(UChar(c));
+            } else {
+                units.push_back(U16_LEAD(c));
+                units.push_back(U16_TRAIL(c));
+            }
+            glyphOf.resize(units.size(), k);
+            rightToLeft = rightToLeft || StartsRightToLeft(glyphs[k].cp);
+        }
+        unitAt[count] = units.size();
+        const int32_t length = int32_t(units.size());
+
+        // Where lines may break, by the Unicode rules: never before a closing mark like "，" or "）", never
+        // after an opening one like "（", between ideographs and after spaces otherwise.
+        mayStart.assign(count + 1, false);
+        UErrorCode status = U_ZERO_ERROR;
+        if (wrap && icu.lines && length > 0) ubrk_setText(icu.lines, units.data(), length, &status);
+        if (wrap && icu.lines && length > 0 && U_SUCCESS(status)) {
+            for (int32_t b = ubrk_next(icu.lines); b != UBRK_DONE && b < length; b = ubrk_next(icu.lines))
+                mayStart[glyphOf[size_t(b)] - begin] = true;
+        } else if (wrap) {
+            for (size_t k = begin; k + 1 < end; ++k)
+                mayStart[k + 1 - begin] =
+                    glyphs[k].cp == U' ' || IsIdeographic(glyphs[k].cp) || IsIdeographic(glyphs[k + 1].cp);
+        }
+
+        // Blanks that open a paragraph give way to the word after them: a heading set off by blanks (the
+        // age notice's) stays whole on its line in a box narrower than the blanks were counted for.
+        size_t word = begin;
+        while (wrap && word < end && glyphs[word].cp == U' ')
+            ++word;
+        if (word > begin && word < end) {
+            size_t wordEnd = word + 1;
+            while (wordEnd < end && !(mayStart[wordEnd - begin] && glyphs[wordEnd - 1].cp == U' '))
+                ++wordEnd;
+            while (glyphs[wordEnd - 1].cp == U' ')
+                --wordEnd;
+            const float blanks = advances(begin, word), room = s.wrapWidth - advances(word, wordEnd);
+            if (room >= 0.f && blanks > room) {
+                const float scale = std::max(0.f, room - 0.01f) / blanks;
+                for (size_t k = begin; k < word; ++k) {
+                    glyphs[k].advance *= scale;
+                    glyphs[k].squeezed = true;
+                }
+            }
+        }
+
+        // Lines fill in reading order; a space never pushes a line over, and a word longer than the line
+        // breaks where it overflows.
+        const size_t first = ranges.size();
         size_t lineStart = begin;
         float width = 0.f;
         size_t lastBreak = SIZE_MAX;  // where the next line may start
         for (size_t i = begin; i < end; ++i) {
             const Glyph& g = glyphs[i];
             if (wrap && i > lineStart && g.cp != U' ' && width + g.advance > s.wrapWidth) {
-                // Back to the last space or ideograph; a word longer than the line breaks where it overflows.
-                size_t at =
-                    (IsIdeographic(g.cp) || lastBreak == SIZE_MAX || lastBreak <= lineStart) ? i : lastBreak;
-                ranges.emplace_back(lineStart, at);
+                const size_t at = lastBreak == SIZE_MAX ? i : lastBreak;
+                ranges.push_back(Range{lineStart, at, {}, {}});
                 lineStart = at;
                 while (lineStart < i && glyphs[lineStart].cp == U' ')
                     ++lineStart;
                 width = advances(lineStart, i);
                 lastBreak = SIZE_MAX;
+                for (size_t k = lineStart + 1; k <= i; ++k)
+                    if (mayStart[k - begin]) lastBreak = k;
             }
             width += g.advance;
-            if (g.cp == U' ' || IsIdeographic(g.cp)) lastBreak = i + 1;
+            if (mayStart[i + 1 - begin]) lastBreak = i + 1;
         }
-        ranges.emplace_back(lineStart, end);
-    };
-    // Right to left, the text already in display order: the paragraph reads from its right end, so its
-    // first line is the rightmost stretch that fits and later lines take what lies to the left of it.
-    auto breakBackward = [&](size_t begin, size_t end) {
-        size_t lineEnd = end;
-        float width = 0.f;
-        size_t lastBreak = SIZE_MAX;  // where the current line may begin
-        for (size_t i = end; i-- > begin;) {
-            const Glyph& g = glyphs[i];
-            if (wrap && i + 1 < lineEnd && g.cp != U' ' && width + g.advance > s.wrapWidth) {
-                size_t at = (IsIdeographic(g.cp) || lastBreak == SIZE_MAX || lastBreak >= lineEnd)
-                                ? i + 1
-                                : lastBreak;
-                ranges.emplace_back(at, lineEnd);
-                lineEnd = at;
-                while (lineEnd > i + 1 && glyphs[lineEnd - 1].cp == U' ')
-                    --lineEnd;
-                width = advances(i + 1, lineEnd);
-                lastBreak = SIZE_MAX;
+        ranges.push_back(Range{lineStart, end, {}, {}});
+
+        // Broken in logical order, each line is then laid out left to right on its own: a run of the other
+        // direction cut by the break keeps its words in order on both lines.
+        status = U_ZERO_ERROR;
+        if (rightToLeft && icu.paragraph && icu.line)
+            ubidi_setPara(icu.paragraph, units.data(), length, UBIDI_DEFAULT_LTR, nullptr, &status);
+        if (rightToLeft && icu.paragraph && icu.line && U_SUCCESS(status) &&
+            ubidi_getDirection(icu.paragraph) != UBIDI_LTR) {
+            std::vector<int32_t> map;
+            for (size_t r = first; r < ranges.size(); ++r) {
+                Range& range = ranges[r];
+                const int32_t from = int32_t(unitAt[range.begin - begin]);
+                const int32_t to = int32_t(unitAt[range.end - begin]);
+                if (to <= from) continue;
+                status = U_ZERO_ERROR;
+                ubidi_setLine(icu.paragraph, from, to, icu.line, &status);
+                map.resize(size_t(to - from));
+                if (U_SUCCESS(status)) ubidi_getVisualMap(icu.line, map.data(), &status);
+                if (U_FAILURE(status)) {
+                    LOG_ERROR("text") << "a right-to-left line cannot be reordered (" << u_errorName(status)
+                                      << "): left in logical order";
+                    continue;
+                }
+                for (int32_t unit : map) {
+                    const size_t k = glyphOf[size_t(from + unit)];
+                    if (!range.order.empty() && range.order.back() == k) continue;  // a surrogate pair
+                    if (IsBidiControl(glyphs[k].cp)) continue;
+                    range.order.push_back(k);
+                    range.mirrored.push_back((ubidi_getLevelAt(icu.line, unit) & 1) != 0);
+                }
             }
-            width += g.advance;
-            if (g.cp == U' ')
-                lastBreak = i + 1;
-            else if (IsIdeographic(g.cp))
-                lastBreak = i;
         }
-        ranges.emplace_back(begin, lineEnd);
-    };
-    for (size_t begin = 0; begin <= glyphs.size();) {
-        size_t end = begin;
-        while (end < glyphs.size() && glyphs[end].cp != U'\n')
-            ++end;
-        if (RightToLeftParagraph(glyphs, begin, end))
-            breakBackward(begin, end);
-        else
-            breakForward(begin, end);
         begin = end + 1;
     }
 
     const float spacing = std::isfinite(s.lineSpacing) && s.lineSpacing > 0.f ? s.lineSpacing : 1.f;
-    for (auto [begin, end] : ranges) {
+    std::vector<size_t> identity;
+    for (const Range& range : ranges) {
+        const size_t begin = range.begin, end = range.end;
         TextLine line;
         size_t visibleEnd = end;
         // Spaces at the end of a wrapped line take no room.
         if (wrap)
             while (visibleEnd > begin && glyphs[visibleEnd - 1].cp == U' ')
                 --visibleEnd;
+        const bool reordered = !range.order.empty();
+        if (!reordered) {
+            identity.resize(end - begin);
+            for (size_t k = begin; k < end; ++k)
+                identity[k - begin] = k;
+        }
+        const std::vector<size_t>& order = reordered ? range.order : identity;
         std::vector<int> faces;
         int biggest = begin < glyphs.size() ? spans[glyphs[begin].span].size : s.fontSize;
         float x = 0.f;
-        for (size_t i = begin; i < end; ++i) {
+        char32_t left = 0;
+        bool squeezed = false;
+        for (size_t v = 0; v < order.size(); ++v) {
+            const size_t i = order[v];
             const Glyph& g = glyphs[i];
+            if (IsBidiControl(g.cp)) continue;
             const TextSpan& sp = spans[g.span];
-            if (line.runs.empty() || line.runs.back().span.size != sp.size ||
+            // Narrowed blanks are a run of their own: what is drawn after them starts where they end.
+            if (line.runs.empty() || g.squeezed != squeezed || line.runs.back().span.size != sp.size ||
                 !(line.runs.back().span.color == sp.color) || line.runs.back().span.bold != sp.bold ||
-                line.runs.back().span.colored != sp.colored)
+                line.runs.back().span.colored != sp.colored) {
                 line.runs.push_back(TextRun{TextSpan{"", sp.size, sp.color, sp.bold, sp.colored}, x, 0.f});
-            utf8::Append(line.runs.back().span.text, g.cp);
-            float adv = i < visibleEnd ? g.advance : 0.f;
+                left = 0;
+            }
+            squeezed = g.squeezed;
+            char32_t cp = g.cp;
+            float adv = g.advance;
+            int face = g.face;
+            if (reordered && !g.squeezed) {
+                // Measured again as drawn: mirrored brackets, kerned with the glyph to the left.
+                if (range.mirrored[v]) cp = char32_t(u_charMirror(UChar32(cp)));
+                adv = font.Advance(cp, left, sp.size, sp.bold, g.context);
+                face = font.FaceFor(cp, g.context);
+            }
+            left = cp;
+            utf8::Append(line.runs.back().span.text, cp);
+            if (i >= visibleEnd) adv = 0.f;
             line.runs.back().width += adv;
             x += adv;
-            if (std::find(faces.begin(), faces.end(), g.face) == faces.end()) faces.push_back(g.face);
+            if (std::find(faces.begin(), faces.end(), face) == faces.end()) faces.push_back(face);
             biggest = std::max(biggest, sp.size);
         }
         line.width = x;

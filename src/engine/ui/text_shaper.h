@@ -1,7 +1,7 @@
 #pragma once
-// The right-to-left shaper of the text layer. The game installs its Farsi shaping (letters joined into
-// their presentation forms, display order) and switches it on for that edition; texts it shapes are then
-// set already in display order. Shape returns the text unchanged while it is off or nothing is installed.
+// The right-to-left shaper of the text layer. The game installs its Farsi shaping (letters joined into their
+// presentation forms, logical order kept) and switches it on for that edition; the layout reorders each line
+// it breaks. Shape returns the text unchanged while it is off or nothing is installed.
 #include <functional>
 #include <string>
 #include <string_view>

@@ -1,5 +1,5 @@
-// The Farsi shaper: joined letters in presentation forms, display order, no diacritics, Western
-// digits as they are.
+// The Farsi shaper: joined letters in presentation forms, still in logical order (the layout reorders
+// each line), no diacritics, Western digits as they are.
 #include <gtest/gtest.h>
 
 #include "data/state/farsi_shaper.h"
@@ -8,37 +8,35 @@
 
 namespace {
 
-TEST(FarsiShaper, LettersAreJoinedAndLaidOutRightToLeft) {
+TEST(FarsiShaper, LettersAreJoinedInTheirReadingOrder) {
     struct Case {
         const char* name;
-        const char* logical;
-        const char* display;
+        const char* text;
+        const char* joined;
     };
     const Case cases[] = {
         // seen-lam-alef-meem: initial seen, the lam-alef ligature, isolated meem (alef does not join
-        // to its left), shown from the right.
-        {"salam", "سلام", "\uFEE1\uFEFC\uFEB3"},
+        // to its left).
+        {"salam", "سلام", "\uFEB3\uFEFC\uFEE1"},
         // Farsi letters of their own: peh, gaf, keheh, Farsi yeh.
-        {"panj gol", "پنج گل", "\uFEDE\uFB94 \uFE9E\uFEE8\uFB58"},
-        {"ki", "کی", "\uFBFD\uFB90"},
+        {"panj gol", "پنج گل", "\uFB58\uFEE8\uFE9E \uFB94\uFEDE"},
+        {"ki", "کی", "\uFB90\uFBFD"},
         // Diacritics are dropped before joining.
-        {"salam with fatha", "سَلامٌ", "\uFEE1\uFEFC\uFEB3"},
-        // Western digits stay Western and keep their own order.
-        {"with digits", "سلام 123", "123 \uFEE1\uFEFC\uFEB3"},
+        {"salam with fatha", "سَلامٌ", "\uFEB3\uFEFC\uFEE1"},
+        // Western digits stay Western.
+        {"with digits", "سلام 123", "\uFEB3\uFEFC\uFEE1 123"},
         {"latin only", "Level 3", "Level 3"},
         {"chinese", "比赛", "比赛"},
-        // Several paragraphs keep their order, the heading first; each is laid out on its own.
-        {"two paragraphs", "سلام\nپنج گل", "\uFEE1\uFEFC\uFEB3\n\uFEDE\uFB94 \uFE9E\uFEE8\uFB58"},
-        {"heading, blank line, body", "سلام\n\nکی 123", "\uFEE1\uFEFC\uFEB3\n\n123 \uFBFD\uFB90"},
-        {"windows line ends", "سلام\r\nکی", "\uFEE1\uFEFC\uFEB3\r\n\uFBFD\uFB90"},
-        // A Latin paragraph among Farsi ones reads left to right, a Farsi one among Latin right to left.
-        {"latin paragraph between", "کی\nLevel 3\nسلام", "\uFBFD\uFB90\nLevel 3\n\uFEE1\uFEFC\uFEB3"},
-        {"farsi paragraph after latin", "Level 3\nسلام", "Level 3\n\uFEE1\uFEFC\uFEB3"},
-        {"trailing line break", "سلام\n", "\uFEE1\uFEFC\uFEB3\n"},
+        // Several paragraphs keep their order and their line ends; a line break joins nothing.
+        {"two paragraphs", "سلام\nپنج گل", "\uFEB3\uFEFC\uFEE1\n\uFB58\uFEE8\uFE9E \uFB94\uFEDE"},
+        {"heading, blank line, body", "سلام\n\nکی 123", "\uFEB3\uFEFC\uFEE1\n\n\uFB90\uFBFD 123"},
+        {"windows line ends", "سلام\r\nکی", "\uFEB3\uFEFC\uFEE1\r\n\uFB90\uFBFD"},
+        {"latin paragraph between", "کی\nLevel 3\nسلام", "\uFB90\uFBFD\nLevel 3\n\uFEB3\uFEFC\uFEE1"},
+        {"trailing line break", "سلام\n", "\uFEB3\uFEFC\uFEE1\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(FarsiShaper::Shape(c.logical), c.display);
+        EXPECT_EQ(FarsiShaper::Shape(c.text), c.joined);
     }
 }
 
@@ -54,7 +52,7 @@ TEST(FarsiShaper, InstalledItShapesOnlyWhileSwitchedOn) {
     FarsiShaper::Install();
     EXPECT_EQ(engine::TextShaper::Shape("سلام"), "سلام");
     engine::TextShaper::SetEnabled(true);
-    EXPECT_EQ(engine::TextShaper::Shape("سلام"), "\uFEE1\uFEFC\uFEB3");
+    EXPECT_EQ(engine::TextShaper::Shape("سلام"), "\uFEB3\uFEFC\uFEE1");
     engine::TextShaper::Reset();
 }
 

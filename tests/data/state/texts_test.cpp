@@ -110,8 +110,8 @@ TEST_F(Texts, TextsByKeyAreFormattedThenShaped) {
 TEST_F(Texts, TheFarsiEditionFormatsFirstThenShapes) {
     FarsiShaper::Install();
     engine::TextShaper::SetEnabled(true);
-    // The number is in the text before it is laid out, so it lands on the reading side of the word.
-    EXPECT_EQ(GameManager::GetText("@3006", {12}), "12 \uFEE1\uFEFC\uFEB3");
+    // The number is in the text before it is joined and laid out, so it lands after the word as read.
+    EXPECT_EQ(GameManager::GetText("@3006", {12}), "\uFEB3\uFEFC\uFEE1 12");
     EXPECT_EQ(GameManager::GetText("@23004", {4}), "4th");
 }
 

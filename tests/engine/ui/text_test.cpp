@@ -13,6 +13,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/text_layout.h"
 #include "engine/ui/text_shaper.h"
+#include "engine/ui/utf8.h"
 #include "support/ui_fixture.h"
 
 using namespace engine;
@@ -156,29 +157,95 @@ TEST_F(Texts, WrappedTextStacksLinesAtTheRectWidth) {
         EXPECT_LE(l.width, 120.f);
 }
 
-// Shaped right-to-left text comes in display order: its first words are at the right, so they must
-// open the first line; wrapping from the left put the end of the sentence on top.
-TEST_F(Texts, ARightToLeftParagraphWrapsFromItsRightEnd) {
+// Each line's text as laid out, left to right, without the spaces that hang at its ends.
+std::vector<std::string> LineTexts(const Text* t) {
+    std::vector<std::string> out;
+    for (const auto& l : t->Layout().lines) {
+        std::string text;
+        for (const auto& run : l.runs)
+            text += run.span.text;
+        const size_t from = text.find_first_not_of(' ');
+        out.push_back(from == std::string::npos ? ""
+                                                : text.substr(from, text.find_last_not_of(' ') + 1 - from));
+    }
+    return out;
+}
+
+// Right-to-left text comes in reading order and is broken in it; each line is then laid out left to right
+// on its own, so the first words open the first line at its right, and a run of Latin words that the break
+// cuts keeps its words in order on both lines (reordered whole and then broken, the run's last word came
+// first).
+TEST_F(Texts, RightToLeftParagraphsBreakInReadingOrderAndEachLineIsReordered) {
+    // Three Farsi words, read a, b, c; salam joined (seen, lam-alef, meem), as read and as shown.
     const std::string a = "\uFE8D\uFE8D\uFE8D", b = "\uFE8F\uFE8F\uFE8F", c = "\uFE95\uFE95\uFE95";
-    auto lineTexts = [](const Text* t) {
-        std::vector<std::string> out;
-        for (const auto& l : t->Layout().lines) {
-            std::string text;
-            for (const auto& run : l.runs)
-                text += run.span.text;
-            while (!text.empty() && text.back() == ' ')
-                text.pop_back();
-            out.push_back(text);
-        }
-        return out;
+    const std::string salam = "\uFEB3\uFEFC\uFEE1", salamShown = "\uFEE1\uFEFC\uFEB3";
+    const float two = Width(b + " " + a) + 2.f;  // two of the Farsi words a line
+    const float latin = std::max(Width("one two") + 2.f, two);
+    const float runCut = std::max(Width("one " + b), Width(b + " two")) + 2.f;
+    ASSERT_LT(runCut, Width(b + " one two"));
+    struct Case {
+        const char* name;
+        std::string text;
+        float width;
+        std::vector<std::string> lines;
     };
-    // Read right to left: a, b, c. Two words fit on a line.
-    const float two = Width(b + " " + a) + 2.f;
-    EXPECT_EQ(lineTexts(Make(c + " " + b + " " + a, 32, two)), (std::vector<std::string>{b + " " + a, c}));
-    // Each paragraph decides for itself; Latin text still fills lines from the left.
-    const float latin = Width("one two") + 2.f;
-    EXPECT_EQ(lineTexts(Make("one two three\n" + c + " " + b + " " + a, 32, std::max(latin, two))),
-              (std::vector<std::string>{"one two", "three", b + " " + a, c}));
+    const Case cases[] = {
+        {"two words a line", a + " " + b + " " + c, two, {b + " " + a, c}},
+        {"one line", a + " " + b, 1000.f, {b + " " + a}},
+        {"digits keep their order", salam + " 123", 1000.f, {"123 " + salamShown}},
+        {"brackets mirror", "(" + a + ")", 1000.f, {"(" + a + ")"}},
+        {"each paragraph decides for itself",
+         "one two three\n" + a + " " + b + " " + c,
+         latin,
+         {"one two", "three", b + " " + a, c}},
+        {"a Latin paragraph among Farsi ones", a + "\nLevel 3\n" + b, 1000.f, {a, "Level 3", b}},
+        {"a two-word Latin run at the break", b + " one two " + b, runCut, {"one " + b, b + " two"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LineTexts(Make(c.text, 32, c.width)), c.lines);
+    }
+}
+
+// Chinese breaks between any two characters except where its punctuation forbids: a line never starts
+// with a closing mark (，。、；：！？）》) nor ends with an opening one (（《“), which moves to the next line
+// with the character it belongs to. Each character here is as wide as the others, three a line.
+TEST_F(Texts, ChineseLinesNeverStartWithAClosingMarkNorEndWithAnOpeningOne) {
+    const float three = Width("第一关") + 2.f;
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"plain", "第一关第二关第", {"第一关", "第二关", "第"}},
+        {"a comma takes its character along", "第一关，第二关", {"第一", "关，第", "二关"}},
+        {"a full stop too", "比赛开。好的", {"比赛", "开。好", "的"}},
+        {"a closing bracket", "金币（五）个", {"金币", "（五）", "个"}},
+        {"an opening bracket goes down with its word", "金币数《比赛》", {"金币数", "《比", "赛》"}},
+        {"an opening quote", "他说“好的”", {"他", "说“好", "的”"}},
+    };
+    const std::u32string closing = U"，。、；：！？）》", opening = U"（《“";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> lines = LineTexts(Make(c.text, 32, three));
+        EXPECT_EQ(lines, c.lines);
+        for (const std::string& line : lines) {
+            const std::u32string cps = utf8::Decode(line);
+            ASSERT_FALSE(cps.empty());
+            EXPECT_EQ(closing.find(cps.front()), std::u32string::npos) << line;
+            EXPECT_EQ(opening.find(cps.back()), std::u32string::npos) << line;
+        }
+    }
+    // Blanks that set a heading off give way to it where the box is narrower than they were counted for:
+    // the heading keeps whole on its line, and is drawn from where the narrowed blanks end.
+    const float heading = Width("适龄提示");
+    Text* notice = Make(std::string(20, ' ') + "适龄提示\n本游戏", 32, heading + 40.f);
+    EXPECT_EQ(LineTexts(notice), (std::vector<std::string>{"适龄提示", "本游戏"}));
+    const TextLine& first = notice->Layout().lines.at(0);
+    ASSERT_EQ(first.runs.size(), 2u);
+    EXPECT_NEAR(first.runs[1].x, 40.f, 0.5f);
+    EXPECT_LE(first.width, heading + 40.f);
 }
 
 TEST_F(Texts, HeightOfATextMadeThisFrameWrapsAtItsRect) {
