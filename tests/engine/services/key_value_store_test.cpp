@@ -3,6 +3,7 @@
 
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "engine/core/log.h"
 #include "engine/services/files.h"
 #include "support/temp_dir.h"
+#include "support/unwritable.h"
 
 using engine::KeyValueStore;
 using engine::LogLevel;
@@ -357,6 +359,108 @@ TEST(KeyValueStore, AnUnusablePlaceLeavesAWorkingStoreInMemory) {
     EXPECT_TRUE(s.hasUnsavedChanges());
     EXPECT_EQ(s.GetInt("coin"), 3);
     EXPECT_EQ(engine::Files::ReadAll(dir / "plain"), "a file, not a folder");
+}
+
+// The saved game in a place that cannot be written: read as it is (the player keeps seeing every level
+// and coin), said to be unsaved, and the file left exactly as it was.
+struct UnwritableCase {
+    const char* name;
+    // Makes the place unwritable for the life of what it returns.
+    std::function<std::shared_ptr<void>(const fs::path& dir, const fs::path& file)> make;
+};
+
+void PrintTo(const UnwritableCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Takes a mode away for the while, and gives it back (the folder must be removable afterwards).
+std::shared_ptr<void> WithMode(const fs::path& path, mode_t mode) {
+    struct stat before {};
+    stat(path.c_str(), &before);
+    chmod(path.c_str(), mode);
+    auto obey = std::make_shared<testsupport::ObeyFileModes>();
+    return std::shared_ptr<void>(nullptr, [path, before, obey](void*) mutable {
+        obey.reset();
+        chmod(path.c_str(), before.st_mode & 07777);
+    });
+}
+
+class KeyValueStoreUnwritable : public ::testing::TestWithParam<UnwritableCase> {};
+
+TEST_P(KeyValueStoreUnwritable, ShowsTheSavedGameAndSavesNothing) {
+    testsupport::TempDir dir;
+    const fs::path folder = dir / "data";
+    const fs::path file = folder / KeyValueStore::kFileName;
+    {
+        KeyValueStore s(file);
+        WriteValues(s);
+        ASSERT_TRUE(s.Save());
+    }
+    const std::string before = *engine::Files::ReadAll(file);
+    {
+        auto unwritable = GetParam().make(folder, file);
+        engine::LogCapture log;
+        KeyValueStore s(file);
+        ExpectValues(s);
+        EXPECT_TRUE(s.savesFail());
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "progress is not being saved"));
+        s.SetInt("coin", 99);
+        s.SetInt("level", 6);
+        EXPECT_FALSE(s.Save()) << "a save that cannot happen is not reported as done";
+        EXPECT_EQ(s.GetInt("coin"), 99) << "the run goes on with its own values";
+    }
+    EXPECT_EQ(engine::Files::ReadAll(file), before) << "nothing was written to the saved game";
+    engine::LogCapture log;
+    KeyValueStore again(file);
+    EXPECT_FALSE(again.savesFail());
+    ExpectValues(again);
+    EXPECT_FALSE(again.HasKey("level"));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, KeyValueStoreUnwritable,
+    ::testing::Values(UnwritableCase{"ReadOnlyFile",
+                                     [](const fs::path&, const fs::path& f) { return WithMode(f, 0444); }},
+                      UnwritableCase{"ReadOnlyFolder",
+                                     [](const fs::path& d, const fs::path&) { return WithMode(d, 0555); }},
+                      UnwritableCase{"FullDisk",
+                                     [](const fs::path&, const fs::path&) {
+                                         return std::static_pointer_cast<void>(
+                                             std::make_shared<testsupport::FullDisk>());
+                                     }}),
+    [](const auto& info) { return info.param.name; });
+
+// The disk fills during the run: the save fails and stays pending, the store says once that saves
+// stopped, and the first save after room is found again writes it all.
+TEST(KeyValueStore, ADiskThatFillsMidRunLosesNothingOnceItHasRoom) {
+    testsupport::TempDir dir;
+    const fs::path file = dir / KeyValueStore::kFileName;
+    {
+        KeyValueStore s(file);
+        s.SetInt("coin", 1);
+        ASSERT_TRUE(s.Save());
+        int stopped = 0;
+        s.savesStopped.Subscribe([&] { ++stopped; });
+        {
+            testsupport::FullDisk full;
+            ASSERT_TRUE(full.ok());
+            engine::LogCapture log;
+            s.SetInt("coin", 2);
+            EXPECT_FALSE(s.Save());
+            s.SetInt("gem", 3);
+            EXPECT_FALSE(s.Save());
+            EXPECT_TRUE(s.savesFail());
+            EXPECT_TRUE(s.hasUnsavedChanges());
+            EXPECT_TRUE(log.Contains(LogLevel::Error, "progress is not being saved"));
+        }
+        EXPECT_EQ(stopped, 1) << "told once, not at every save";
+        EXPECT_TRUE(s.Save());
+        EXPECT_FALSE(s.savesFail());
+    }
+    KeyValueStore again(file);
+    EXPECT_EQ(again.GetInt("coin"), 2);
+    EXPECT_EQ(again.GetInt("gem"), 3);
 }
 
 }  // namespace
