@@ -373,15 +373,22 @@ void PrintTo(const UnwritableCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-// Takes a mode away for the while, and gives it back (the folder must be removable afterwards).
-std::shared_ptr<void> WithMode(const fs::path& path, mode_t mode) {
+// Sets a mode for the while, and gives the old one back (the folder must be removable afterwards).
+std::shared_ptr<void> Chmod(const fs::path& path, mode_t mode) {
     struct stat before {};
     stat(path.c_str(), &before);
     chmod(path.c_str(), mode);
+    return std::shared_ptr<void>(nullptr,
+                                 [path, before](void*) { chmod(path.c_str(), before.st_mode & 07777); });
+}
+
+// The same, with the mode obeyed for the while even by root.
+std::shared_ptr<void> WithMode(const fs::path& path, mode_t mode) {
+    auto restore = Chmod(path, mode);
     auto obey = std::make_shared<testsupport::ObeyFileModes>();
-    return std::shared_ptr<void>(nullptr, [path, before, obey](void*) mutable {
+    return std::shared_ptr<void>(nullptr, [restore, obey](void*) mutable {
         obey.reset();
-        chmod(path.c_str(), before.st_mode & 07777);
+        restore.reset();
     });
 }
 
@@ -430,6 +437,40 @@ INSTANTIATE_TEST_SUITE_P(
                                              std::make_shared<testsupport::FullDisk>());
                                      }}),
     [](const auto& info) { return info.param.name; });
+
+// A run killed right after a save leaves that save in the write-ahead log only; when the folder and its
+// files have since become read-only, it must still show.
+TEST(KeyValueStore, AReadOnlyStoreStillShowsTheSavesKeptInTheLogOfAKilledRun) {
+    testsupport::TempDir dir;
+    const fs::path folder = dir / "data";
+    const fs::path file = folder / KeyValueStore::kFileName;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        KeyValueStore s(file);
+        WriteValues(s);
+        KeyValueStore::EndProcessAfterCommitsForTests(1);
+        s.Save();
+        _exit(1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    fs::path wal = file;
+    wal += "-wal";
+    ASSERT_GT(fs::file_size(wal), 0u) << "the save is in the log, not yet in the file";
+    fs::path shm = file;
+    shm += "-shm";
+    std::vector<std::shared_ptr<void>> readOnly;
+    for (const fs::path& f : {file, wal, shm, folder})
+        readOnly.push_back(Chmod(f, f == folder ? 0555 : 0444));
+    testsupport::ObeyFileModes obey;
+    engine::LogCapture log;
+    KeyValueStore s(file);
+    EXPECT_TRUE(s.savesFail());
+    ExpectValues(s);
+    EXPECT_FALSE(log.Contains(LogLevel::Warning, "write-ahead log"));
+}
 
 // The disk fills during the run: the save fails and stays pending, the store says once that saves
 // stopped, and the first save after room is found again writes it all.
