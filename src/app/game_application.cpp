@@ -6,6 +6,7 @@
 
 #include "app/loading_scene.h"
 #include "app/splash_node.h"
+#include "app/unsaved_progress_notice.h"
 #include "crosspromo/more_game_manager.h"
 #include "data/state/game_manager.h"
 #include "data/state/task_manager.h"
@@ -114,6 +115,7 @@ void GameApplication::Awake() {
         render->globals().DisableKeyword(kCurvedShadowKeyword);
 
     if (firstScene.empty()) return;
+    node()->AddComponent<UnsavedProgressNotice>();
     // Another first scene is a developer's run: the player state starts now, and the splash, the
     // consent step and the first switch are left out.
     if (!startupRoad_) StartPlayerState();

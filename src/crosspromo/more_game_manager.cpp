@@ -130,6 +130,14 @@ void MoreGameManager::Setup(const std::string& apiKey, const std::string& device
                              << ": no ads this run";
         return;
     }
+    // The ad hosts are HTTPS; over plain http the key could be read on the way (a test server on
+    // this machine aside).
+    if (engine::IsPlainHttpOffMachine(api__AppLaunch)) {
+        LOG_WARN("moregame") << "the cross-promotion server " << engine::RedactUrl(api__AppLaunch)
+                             << " is a plain http address off this machine: the key is not sent there; no "
+                                "ads this run";
+        return;
+    }
     const engine::Device* device = engine::Device::Of(engine());
     const engine::ServiceSettings* settings = engine::ServiceSettings::Of(engine());
     const std::string bundleId = device     ? device->bundleIdentifier()

@@ -1,7 +1,9 @@
 // motocombat: the game's executable. With a display it opens the window; with --headless (or no
 // display) it runs the main loop on the stepped clock for --ticks frames and exits. --screenshot FILE
 // writes frame --ticks as a PNG, on the offscreen driver when there is no display. SIGINT and SIGTERM
-// quit the run as the close button does. A command line it cannot run with exits with 2 and nothing run.
+// quit the run as the close button does. A command line it cannot run with (a scene file that does not
+// parse, a data folder it cannot make) exits with 2 and nothing run; a data folder another copy of the
+// game plays on, with 3.
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -26,9 +28,11 @@
 #include "engine/platform/main_loop.h"
 #include "engine/platform/quit_signals.h"
 #include "engine/platform/window.h"
+#include "engine/prefab/prefab.h"
 #include "engine/render/gl/gl_backend.h"
 #include "engine/render/render_system.h"
 #include "engine/resources/resources.h"
+#include "engine/services/data_folder_lock.h"
 #include "engine/services/device.h"
 #include "engine/services/files.h"
 #include "engine/services/key_value_store.h"
@@ -93,8 +97,10 @@ std::vector<std::string> UnknownOptions(const engine::CommandLine& cli) {
     }
     return unknown;
 }
-// A command line (or content folder) the game cannot run with.
+// A command line (or content folder, scene file or data folder) the game cannot run with.
 constexpr int kBadCommandLine = 2;
+// Another copy of the game plays on the data folder.
+constexpr int kDataFolderInUse = 3;
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,7 +159,8 @@ int main(int argc, char** argv) {
     }
 
     // Made before the engine and gone after it, so the renderer frees its GPU objects while the
-    // context still exists.
+    // context still exists; the lock is let go only after the store's last save.
+    std::optional<engine::DataFolderLock> folderLock;
     std::unique_ptr<engine::Window> window;
     engine::Engine engine;
     engine::GlobalRandom().Seed(static_cast<uint64_t>(seed));
@@ -177,7 +184,29 @@ int main(int argc, char** argv) {
         LOG_ERROR("app") << "nothing was run (see the README's command-line section)";
         return kBadCommandLine;
     }
-    engine::AddServices(engine, engine::ServiceSettings::FromCommandLine(cli));
+    // A scene file that does not parse would build nothing, and the run would end as if all went well.
+    if (!resources.Load<engine::SceneAsset>("Scenes/" + scene)) {
+        LOG_ERROR("app") << "the scene file of '" << scene << "' cannot be read (the line above says why)";
+        LOG_ERROR("app") << "nothing was run (see the README's command-line section)";
+        return kBadCommandLine;
+    }
+    const engine::ServiceSettings settings = engine::ServiceSettings::FromCommandLine(cli);
+    if (!engine::Files::CreateFolder(settings.dataDir)) {
+        LOG_ERROR("app") << "cannot use the data folder " << settings.dataDir.string() << " (--data-dir)";
+        LOG_ERROR("app") << "nothing was run (see the README's command-line section)";
+        return kBadCommandLine;
+    }
+    folderLock.emplace(settings.dataDir);
+    if (!folderLock->owned()) {
+        LOG_ERROR("app") << "the data folder " << settings.dataDir.string()
+                         << " is in use: " << folderLock->why()
+                         << (folderLock->holder() ? " (process " + std::to_string(folderLock->holder()) + ")"
+                                                  : std::string())
+                         << "; two copies on one folder would overwrite each other's progress, so this one "
+                            "stops";
+        return kDataFolderInUse;
+    }
+    engine::AddServices(engine, settings);
     // --channel and --app-tag reach the bridge through its stored preferences.
     BridgeOptions::Apply(cli, *engine::KeyValueStore::Of(engine));
     engine.AddSubsystem<engine::AudioSystem>(engine, engine::AudioSystem::MakeBackend(!headless));

@@ -439,6 +439,10 @@ TEST_F(ManagerTest, AKeyOfAnotherFormOrNoServerLeavesTheClientIdleAndTheKeyUnlog
     for (const std::string& key : wrong)
         cases.push_back({"key '" + key + "'", key, server.BaseUrl()});
     cases.push_back({"no server", kApiKey, ""});
+    // Not loopback by name, yet it reaches the test's own server: a key sent there would show.
+    std::string offMachine = server.BaseUrl();
+    offMachine.replace(offMachine.find("127.0.0.1"), 9, "0.0.0.0");
+    cases.push_back({"plain http off this machine", kApiKey, offMachine});
     for (const Case& c : cases) {
         Restart(c.api);
         server.SetSites({"Moregame_home"});

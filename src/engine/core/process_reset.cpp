@@ -5,9 +5,11 @@
 namespace engine {
 
 namespace {
+// Never destroyed: a static made before the list's first use (an engine kept by a fuzz target) is
+// destroyed after it at exit, and its shutdown can still add resets (a manager read on the way out).
 std::vector<std::function<void()>>& Resets() {
-    static std::vector<std::function<void()>> resets;
-    return resets;
+    static auto* resets = new std::vector<std::function<void()>>;
+    return *resets;
 }
 }  // namespace
 

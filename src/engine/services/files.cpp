@@ -276,9 +276,11 @@ bool Files::IsFile(const fs::path& path) {
 }
 
 bool Files::CreateFolder(const fs::path& folder) {
-    std::error_code ec;
+    std::error_code ec, statError;
     fs::create_directories(folder, ec);
-    if (fs::is_directory(folder)) return true;
+    // A name too long to look up, or a folder on the way that may not be entered, is an answer too.
+    if (fs::is_directory(folder, statError)) return true;
+    if (!ec) ec = statError;
     LOG_ERROR("files") << "cannot create the folder " << folder.string() << ": "
                        << (ec ? ec.message() : "a file is in the way");
     return false;

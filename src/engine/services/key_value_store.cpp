@@ -5,7 +5,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "engine/core/log.h"
@@ -94,10 +97,23 @@ KeyValueStore::KeyValueStore(fs::path file) : file_(std::move(file)) {
             result = OpenWhenFree(why);
         }
     }
+    // A file that opens but cannot be written (read-only, or a disk with no room for its log) still
+    // holds the player's game: shown as it is, rather than a new player whose run is lost anyway.
+    if (result == OpenResult::Failed && Files::IsFile(file_)) {
+        std::string readWhy;
+        if (OpenReadOnly(readWhy) == OpenResult::Ok) {
+            LOG_ERROR("kvstore") << "cannot write the store " << file_.string() << " (" << why
+                                 << "): the saved game is read from it as it is, and progress is not "
+                                    "being saved this run";
+            return;
+        }
+        why += "; reading it: " + readWhy;
+    }
     if (result != OpenResult::Ok) {
         LOG_ERROR("kvstore") << "cannot use the store " << file_.string() << " (" << why
                              << (result == OpenResult::Busy ? ", another process keeps it locked" : "")
-                             << "): saved values are kept in memory for this run only";
+                             << "): saved values are kept in memory for this run only, and progress is "
+                                "not being saved";
         values_.clear();
     }
 }
@@ -135,37 +151,19 @@ KeyValueStore::OpenResult KeyValueStore::Open(std::string& why) {
     };
     int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
+    // SQLite opens a write-protected file for reading without a word; every save would then fail.
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        why = "the file is read-only";
+        Close();
+        return OpenResult::Failed;
+    }
     sqlite3_extended_result_codes(db_, 1);
     // Another copy of the game on the same folder holds the lock only for the length of a save.
     sqlite3_busy_timeout(db_, 1000);
 
     // Checks come first: a file we cannot read must be moved aside exactly as it was found.
-    {
-        Statement check(db_, "PRAGMA quick_check");
-        if (!check.ok()) return fail(check.rc());
-        rc = sqlite3_step(check.get());
-        if (rc != SQLITE_ROW) return fail(rc);
-        const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
-        if (!verdict || std::string_view(verdict) != "ok") {
-            why = std::string("integrity check: ") + (verdict ? verdict : "no answer");
-            Close();
-            return OpenResult::Corrupt;
-        }
-    }
-    {
-        Statement table(db_, "SELECT 1 FROM sqlite_master WHERE name = 'kv'");
-        if (!table.ok()) return fail(table.rc());
-        rc = sqlite3_step(table.get());
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) return fail(rc);
-        if (rc == SQLITE_ROW) {
-            Statement layout(db_, "SELECT key, kind, value FROM kv LIMIT 0");
-            if (!layout.ok()) {
-                why = "unexpected layout: " + Describe(db_, layout.rc());
-                Close();
-                return OpenResult::Corrupt;
-            }
-        }
-    }
+    bool hasTable = false;
+    if (OpenResult checked = Check(why, hasTable); checked != OpenResult::Ok) return checked;
 
     // WAL with full sync: a save is one flushed append, and a kill mid-save leaves the previous save.
     {
@@ -187,6 +185,87 @@ KeyValueStore::OpenResult KeyValueStore::Open(std::string& why) {
         nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
     return Load(why);
+}
+
+// The file as it was found: its integrity, and whether it holds our table in our layout.
+KeyValueStore::OpenResult KeyValueStore::Check(std::string& why, bool& hasTable) {
+    auto fail = [&](int rc) {
+        why = Describe(db_, rc);
+        Close();
+        return ResultOf(rc);
+    };
+    {
+        Statement check(db_, "PRAGMA quick_check");
+        if (!check.ok()) return fail(check.rc());
+        const int rc = sqlite3_step(check.get());
+        if (rc != SQLITE_ROW) return fail(rc);
+        const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+        if (!verdict || std::string_view(verdict) != "ok") {
+            why = std::string("integrity check: ") + (verdict ? verdict : "no answer");
+            Close();
+            return OpenResult::Corrupt;
+        }
+    }
+    Statement table(db_, "SELECT 1 FROM sqlite_master WHERE name = 'kv'");
+    if (!table.ok()) return fail(table.rc());
+    const int rc = sqlite3_step(table.get());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return fail(rc);
+    hasTable = rc == SQLITE_ROW;
+    if (hasTable) {
+        Statement layout(db_, "SELECT key, kind, value FROM kv LIMIT 0");
+        if (!layout.ok()) {
+            why = "unexpected layout: " + Describe(db_, layout.rc());
+            Close();
+            return OpenResult::Corrupt;
+        }
+    }
+    return OpenResult::Ok;
+}
+
+// Read-only first, which still reads the write-ahead log when its shared index can be had; else
+// immutable, which reads the main file alone and needs no lock and no file beside it.
+KeyValueStore::OpenResult KeyValueStore::OpenReadOnly(std::string& why) {
+    OpenResult result = ReadOnlyWith("mode=ro", why);
+    if (result == OpenResult::Ok) return result;
+    std::string readOnlyWhy = why;
+    result = ReadOnlyWith("immutable=1", why);
+    if (result != OpenResult::Ok) return result;
+    fs::path wal = file_;
+    wal += "-wal";
+    std::error_code ec;
+    if (fs::file_size(wal, ec) > 0 && !ec)
+        LOG_WARN("kvstore") << "the write-ahead log of " << file_.string() << " cannot be read ("
+                            << readOnlyWhy << "): the saves kept only there do not show this run";
+    return result;
+}
+
+KeyValueStore::OpenResult KeyValueStore::ReadOnlyWith(const char* uriParameters, std::string& why) {
+    values_.clear();
+    // A URI names the file: every byte that means something there is escaped.
+    std::string uri = "file:";
+    for (unsigned char c : file_.string()) {
+        if (std::isalnum(c) || (c != 0 && std::strchr("/-._~", c))) {
+            uri += static_cast<char>(c);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            uri += escaped;
+        }
+    }
+    uri += std::string("?") + uriParameters;
+    int rc = sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (rc != SQLITE_OK) {
+        why = Describe(db_, rc);
+        Close();
+        return ResultOf(rc);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    bool hasTable = false;
+    OpenResult result = Check(why, hasTable);
+    if (result == OpenResult::Ok && hasTable) result = Load(why);
+    // Nothing is written this run: the values live in memory and the file is let go at once.
+    Close();
+    return result;
 }
 
 KeyValueStore::OpenResult KeyValueStore::Load(std::string& why) {
@@ -309,9 +388,15 @@ bool KeyValueStore::Save() {
     if (!WritePending(why)) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         LOG_ERROR("kvstore") << "cannot save the store " << file_.string() << " (" << why
-                             << "); the changes stay pending";
+                             << "); the changes stay pending, and progress is not being saved";
+        if (!lastSaveFailed_) {
+            lastSaveFailed_ = true;
+            savesStopped.Raise();
+        }
         return false;
     }
+    if (lastSaveFailed_) LOG_INFO("kvstore") << "the store " << file_.string() << " saves again";
+    lastSaveFailed_ = false;
     dirty_.clear();
     cleared_ = false;
     if (sCommitsBeforeEnd > 0 && --sCommitsBeforeEnd == 0) {

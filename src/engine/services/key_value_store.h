@@ -2,7 +2,9 @@
 // The game's store of small saved values (currencies, flags, progress): each key holds one int, float
 // or text value. Changes stay in memory until Save, which writes them to SQLite in one transaction;
 // once Save has returned true, a crash or a kill loses none of them. A store file that cannot be
-// read is moved aside and a fresh one started, so the game always starts.
+// read is moved aside and a fresh one started, so the game always starts. One that can be read but not
+// written (a read-only file or folder, a full disk) is read as it is, so the saved game still shows,
+// and nothing is saved that run.
 #include <filesystem>
 #include <map>
 #include <set>
@@ -24,8 +26,9 @@ public:
     KeyValueStore();
     // Opens or creates the store file and its folder. A file another process holds busy (two copies
     // of the game starting together) is tried again for a moment. A corrupt file is moved aside, with
-    // an error line, for a fresh one; when no file can be used the values live in memory for the run,
-    // with an error line.
+    // an error line, for a fresh one. A file that cannot be written is read without writing to it and
+    // its values kept in memory for the run, with an error line; when no file can be used at all the
+    // values start empty in memory, with an error line.
     explicit KeyValueStore(std::filesystem::path file);
     // Saves what is pending.
     ~KeyValueStore() override;
@@ -57,6 +60,12 @@ public:
 
     // False for an in-memory store, also one standing in for a file that could not be used.
     bool persistent() const { return db_ != nullptr; }
+    // A store for a file whose saves do not reach it: one standing in for a file it could not write
+    // (from the open), or one whose last save the disk refused (until a save succeeds again).
+    bool savesFail() const { return !file_.empty() && (!db_ || lastSaveFailed_); }
+    // Raised once each time savesFail turns true after a save; not for a store that could not
+    // write its file from the open (callers check savesFail at the start).
+    Event<> savesStopped;
     bool hasUnsavedChanges() const { return cleared_ || !dirty_.empty(); }
     const std::filesystem::path& file() const { return file_; }
 
@@ -69,6 +78,9 @@ private:
     static OpenResult ResultOf(int rc);
     OpenResult OpenWhenFree(std::string& why);
     OpenResult Open(std::string& why);
+    OpenResult OpenReadOnly(std::string& why);
+    OpenResult ReadOnlyWith(const char* uriParameters, std::string& why);
+    OpenResult Check(std::string& why, bool& hasTable);
     OpenResult Load(std::string& why);
     bool WritePending(std::string& why);
     void Close();
@@ -79,6 +91,7 @@ private:
     std::map<std::string, Value, std::less<>> values_;
     std::set<std::string, std::less<>> dirty_;
     bool cleared_ = false;
+    bool lastSaveFailed_ = false;
 };
 
 }  // namespace engine

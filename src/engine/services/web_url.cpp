@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <cctype>
+#include <cstdio>
 #include <string>
 
 namespace engine {
@@ -55,6 +56,38 @@ std::string RedactUrl(std::string_view url) {
     for (char c : kept)
         out += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
     return out;
+}
+
+namespace {
+// The scheme and host as libcurl reads them, in lower case; false when it cannot read the address.
+bool SchemeAndHost(std::string_view url, std::string& scheme, std::string& host) {
+    if (!IsWebUrl(url)) return false;
+    CURLU* u = curl_url();
+    if (!u) return false;
+    char *s = nullptr, *h = nullptr;
+    const bool read = curl_url_set(u, CURLUPART_URL, std::string(url).c_str(), 0) == CURLUE_OK &&
+                      curl_url_get(u, CURLUPART_SCHEME, &s, 0) == CURLUE_OK &&
+                      curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK;
+    if (read) scheme = Lower(s), host = Lower(h);
+    curl_free(s);
+    curl_free(h);
+    curl_url_cleanup(u);
+    return read;
+}
+
+bool IsLoopbackHost(const std::string& host) {
+    if (host == "localhost" || host == "[::1]") return true;
+    // 127.0.0.0/8 in the dotted form libcurl gives back for every spelling of an IPv4 address.
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    char rest = 0;
+    return std::sscanf(host.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &rest) == 4 && a == 127 && b < 256 &&
+           c < 256 && d < 256;
+}
+}  // namespace
+
+bool IsPlainHttpOffMachine(std::string_view url) {
+    std::string scheme, host;
+    return SchemeAndHost(url, scheme, host) && scheme == "http" && !IsLoopbackHost(host);
 }
 
 std::string WebOrigin(std::string_view url) {

@@ -18,4 +18,8 @@ std::string RedactUrl(std::string_view url);
 // addresses reach the same server; empty when the address is not a readable web address.
 std::string WebOrigin(std::string_view url);
 
+// A plain http address whose host is not this machine (localhost, 127.0.0.0/8, [::1]): whatever is
+// sent to it can be read on the way. False for https and for what is not a readable web address.
+bool IsPlainHttpOffMachine(std::string_view url);
+
 }  // namespace engine

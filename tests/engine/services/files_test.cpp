@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "support/processes.h"
 #include "support/temp_dir.h"
+#include "support/unwritable.h"
 
 using engine::Files;
 namespace fs = std::filesystem;
@@ -151,6 +152,21 @@ TEST(Files, FailuresReturnFalseOrNoneWithALogLine) {
     EXPECT_FALSE(Files::CreateFolder(dir / "plain" / "sub"));
     EXPECT_FALSE(Files::DeleteFolder(dir / "plain")) << "refuses to delete a file as a folder";
     EXPECT_TRUE(Files::IsFile(dir / "plain"));
+    // A name the system cannot even look up: an answer, not an exception.
+    log.Clear();
+    EXPECT_FALSE(Files::CreateFolder(dir / std::string(256, 'a')));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "File name too long"));
+    // Nor is a folder under one that may not be entered.
+    ASSERT_TRUE(Files::CreateFolder(dir / "locked"));
+    chmod((dir / "locked").c_str(), 0);
+    {
+        testsupport::ObeyFileModes obey;
+        ASSERT_TRUE(obey.ok());
+        log.Clear();
+        EXPECT_FALSE(Files::CreateFolder(dir / "locked" / "data"));
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Permission denied"));
+    }
+    chmod((dir / "locked").c_str(), 0700);
 }
 
 TEST(Files, FoldersAreCreatedWithParentsAndDeletedWithTheirContent) {

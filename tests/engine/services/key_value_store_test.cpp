@@ -3,6 +3,7 @@
 
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "engine/core/log.h"
 #include "engine/services/files.h"
 #include "support/temp_dir.h"
+#include "support/unwritable.h"
 
 using engine::KeyValueStore;
 using engine::LogLevel;
@@ -357,6 +359,149 @@ TEST(KeyValueStore, AnUnusablePlaceLeavesAWorkingStoreInMemory) {
     EXPECT_TRUE(s.hasUnsavedChanges());
     EXPECT_EQ(s.GetInt("coin"), 3);
     EXPECT_EQ(engine::Files::ReadAll(dir / "plain"), "a file, not a folder");
+}
+
+// The saved game in a place that cannot be written: read as it is (the player keeps seeing every level
+// and coin), said to be unsaved, and the file left exactly as it was.
+struct UnwritableCase {
+    const char* name;
+    // Makes the place unwritable for the life of what it returns.
+    std::function<std::shared_ptr<void>(const fs::path& dir, const fs::path& file)> make;
+};
+
+void PrintTo(const UnwritableCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Sets a mode for the while, and gives the old one back (the folder must be removable afterwards).
+std::shared_ptr<void> Chmod(const fs::path& path, mode_t mode) {
+    struct stat before {};
+    stat(path.c_str(), &before);
+    chmod(path.c_str(), mode);
+    return std::shared_ptr<void>(nullptr,
+                                 [path, before](void*) { chmod(path.c_str(), before.st_mode & 07777); });
+}
+
+// The same, with the mode obeyed for the while even by root.
+std::shared_ptr<void> WithMode(const fs::path& path, mode_t mode) {
+    auto restore = Chmod(path, mode);
+    auto obey = std::make_shared<testsupport::ObeyFileModes>();
+    return std::shared_ptr<void>(nullptr, [restore, obey](void*) mutable {
+        obey.reset();
+        restore.reset();
+    });
+}
+
+class KeyValueStoreUnwritable : public ::testing::TestWithParam<UnwritableCase> {};
+
+TEST_P(KeyValueStoreUnwritable, ShowsTheSavedGameAndSavesNothing) {
+    testsupport::TempDir dir;
+    const fs::path folder = dir / "data";
+    const fs::path file = folder / KeyValueStore::kFileName;
+    {
+        KeyValueStore s(file);
+        WriteValues(s);
+        ASSERT_TRUE(s.Save());
+    }
+    const std::string before = *engine::Files::ReadAll(file);
+    {
+        auto unwritable = GetParam().make(folder, file);
+        engine::LogCapture log;
+        KeyValueStore s(file);
+        ExpectValues(s);
+        EXPECT_TRUE(s.savesFail());
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "progress is not being saved"));
+        s.SetInt("coin", 99);
+        s.SetInt("level", 6);
+        EXPECT_FALSE(s.Save()) << "a save that cannot happen is not reported as done";
+        EXPECT_EQ(s.GetInt("coin"), 99) << "the run goes on with its own values";
+    }
+    EXPECT_EQ(engine::Files::ReadAll(file), before) << "nothing was written to the saved game";
+    engine::LogCapture log;
+    KeyValueStore again(file);
+    EXPECT_FALSE(again.savesFail());
+    ExpectValues(again);
+    EXPECT_FALSE(again.HasKey("level"));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, KeyValueStoreUnwritable,
+    ::testing::Values(UnwritableCase{"ReadOnlyFile",
+                                     [](const fs::path&, const fs::path& f) { return WithMode(f, 0444); }},
+                      UnwritableCase{"ReadOnlyFolder",
+                                     [](const fs::path& d, const fs::path&) { return WithMode(d, 0555); }},
+                      UnwritableCase{"FullDisk",
+                                     [](const fs::path&, const fs::path&) {
+                                         return std::static_pointer_cast<void>(
+                                             std::make_shared<testsupport::FullDisk>());
+                                     }}),
+    [](const auto& info) { return info.param.name; });
+
+// A run killed right after a save leaves that save in the write-ahead log only; when the folder and its
+// files have since become read-only, it must still show.
+TEST(KeyValueStore, AReadOnlyStoreStillShowsTheSavesKeptInTheLogOfAKilledRun) {
+    testsupport::TempDir dir;
+    const fs::path folder = dir / "data";
+    const fs::path file = folder / KeyValueStore::kFileName;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        KeyValueStore s(file);
+        WriteValues(s);
+        KeyValueStore::EndProcessAfterCommitsForTests(1);
+        s.Save();
+        _exit(1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    fs::path wal = file;
+    wal += "-wal";
+    ASSERT_GT(fs::file_size(wal), 0u) << "the save is in the log, not yet in the file";
+    fs::path shm = file;
+    shm += "-shm";
+    std::vector<std::shared_ptr<void>> readOnly;
+    for (const fs::path& f : {file, wal, shm, folder})
+        readOnly.push_back(Chmod(f, f == folder ? 0555 : 0444));
+    testsupport::ObeyFileModes obey;
+    engine::LogCapture log;
+    KeyValueStore s(file);
+    EXPECT_TRUE(s.savesFail());
+    ExpectValues(s);
+    EXPECT_FALSE(log.Contains(LogLevel::Warning, "write-ahead log"));
+}
+
+// The disk fills during the run: the save fails and stays pending, the store says once that saves
+// stopped, and the first save after room is found again writes it all.
+TEST(KeyValueStore, ADiskThatFillsMidRunLosesNothingOnceItHasRoom) {
+    testsupport::TempDir dir;
+    const fs::path file = dir / KeyValueStore::kFileName;
+    {
+        KeyValueStore s(file);
+        s.SetInt("coin", 1);
+        ASSERT_TRUE(s.Save());
+        int stopped = 0;
+        s.savesStopped.Subscribe([&] { ++stopped; });
+        {
+            testsupport::FullDisk full;
+            ASSERT_TRUE(full.ok());
+            engine::LogCapture log;
+            s.SetInt("coin", 2);
+            EXPECT_FALSE(s.Save());
+            s.SetInt("gem", 3);
+            EXPECT_FALSE(s.Save());
+            EXPECT_TRUE(s.savesFail());
+            EXPECT_TRUE(s.hasUnsavedChanges());
+            EXPECT_TRUE(log.Contains(LogLevel::Error, "progress is not being saved"));
+        }
+        EXPECT_EQ(stopped, 1) << "told once, not at every save";
+        EXPECT_TRUE(s.Save());
+        EXPECT_FALSE(s.savesFail());
+    }
+    KeyValueStore again(file);
+    EXPECT_EQ(again.GetInt("coin"), 2);
+    EXPECT_EQ(again.GetInt("gem"), 3);
 }
 
 }  // namespace

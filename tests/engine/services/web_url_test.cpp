@@ -66,6 +66,32 @@ TEST(WebUrl, OriginIsSchemeHostAndPortAsTheConnectionSeesThem) {
         EXPECT_EQ(engine::WebOrigin(c.url), c.origin) << c.url;
 }
 
+// What a key may be sent to: plain http only on this machine.
+TEST(WebUrl, PlainHttpIsOffMachineUnlessItsHostIsLoopback) {
+    struct Case {
+        const char* url;
+        bool offMachine;
+    } cases[] = {
+        {"http://ads.example/api", true},
+        {"HTTP://Ads.Example:8080", true},
+        {"http://localhost.example/", true},
+        {"http://127.0.0.1.example/", true},
+        {"http://128.0.0.1/", true},
+        {"http://127.0.0.1@ads.example/", true},
+        {"http://[::2]/", true},
+        {"http://127.0.0.1:4000/api", false},
+        {"http://127.9.8.7/", false},
+        {"http://localhost:81/", false},
+        {"http://LOCALHOST/", false},
+        {"http://[::1]:9/x", false},
+        {"https://ads.example/api", false},
+        {"ftp://ads.example/", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(engine::IsPlainHttpOffMachine(c.url), c.offMachine) << c.url;
+}
+
 TEST(Digest, Sha1GivesTheStandardVectorsInLowerCaseHex) {
     EXPECT_EQ(engine::Digest::Sha1Hex(""), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
     EXPECT_EQ(engine::Digest::Sha1Hex("abc"), "a9993e364706816aba3e25717850c26c9cd0d89d");
