@@ -1,8 +1,8 @@
 #pragma once
-// The bridge on the desktop, where no native side exists: ads are there by coin toss and always pay
-// at once, analytics and notifications are dropped, channel and edition come from the stored
-// preferences "channel" and "app_tag" (--channel, --app-tag), and most of the rest writes a line
-// (each return reminder among them).
+// The bridge on the desktop, where no native side exists: video and interstitial ads are there by coin
+// toss and always pay at once, a native card never is, analytics and notifications are dropped, channel
+// and edition come from the stored preferences "channel" and "app_tag" (--channel, --app-tag), and most
+// of the rest writes a line (each return reminder among them).
 #include <map>
 #include <string>
 
@@ -53,7 +53,9 @@ public:
     void ShowIncentivizedAdForTag(const std::string& tag, RewardCompleted completed) override;
     bool IsIncentivizedAdAvailable() override { return CoinToss(); }
     bool IsIncentivizedAdAvailableForTag(const std::string&) override { return CoinToss(); }
-    bool IsNativeAdReady() override { return CoinToss(); }
+    // No card is ever drawn here, so none is ready: a yes would make the result panels leave room for
+    // a card that never comes.
+    bool IsNativeAdReady() override { return false; }
     void ShowNativeAd(int) override {}
     void ShowNativeAd(const std::string&, int) override {}
     void HideNativeAd() override {}

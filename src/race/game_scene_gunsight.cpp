@@ -4,6 +4,8 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/render/camera.h"
+#include "engine/render/render_system.h"
+#include "engine/render/world_bend.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
@@ -56,7 +58,11 @@ void GameSceneGunsight::Update() {
     engine::Node* marker = ccgunsight.get();
     if (!treasure || treasure->isBeingDestroyed() || !treasure->gunSight || !marker) return;
     if (!mMainCamera) mMainCamera = engine::Weak<engine::Camera>(engine::Camera::Main(engine()));
-    const engine::Vec3 world = treasure->gunSight->transform().position() + engine::Vec3(0.f, kDrop, 0.f);
+    engine::Vec3 world = treasure->gunSight->transform().position() + engine::Vec3(0.f, kDrop, 0.f);
+    // On the treasure as drawn: the road's bend moves it only in the world shader.
+    const engine::Camera* camera = mMainCamera.get();
+    if (engine::RenderSystem* render = engine::RenderSystem::Of(engine()); render && camera)
+        world = engine::BentWorldPoint(render->globals(), camera->transform().position(), world);
     marker->transform().SetPosition(
         RaceHud::WorldToCanvas(mMainCamera.get(), mCanvasCamera.get(), world, kDepth));
 }

@@ -46,6 +46,15 @@ void SetText(engine::Text* text, std::string value) {
     if (text) text->SetText(std::move(value));
 }
 
+// The place rides at one end of the bar, facing the level number at the other: below the bar it lay
+// on the revive offer's title.
+void PlaceAtTheBarsEnd(engine::Node* place, float x) {
+    if (auto* rect = place ? place->GetComponent<engine::RectTransform>() : nullptr) {
+        rect->SetAnchoredPosition(engine::Vec2(x, -84.f));
+        rect->SetSizeDelta(engine::Vec2(110.f, 48.f));
+    }
+}
+
 void SetAtlasSprite(engine::Image* image, const std::string& name, bool nativeSize) {
     if (!image) return;
     image->SetSprite(WidgetAtlas::GetSprite(name));
@@ -111,6 +120,7 @@ void GameSceneLevelInfo::SetType(LevelType type, GameScene::SceneMode sceneMode)
                 if (auto* rect = number->GetComponent<engine::RectTransform>())
                     rect->SetAnchoredPosition(
                         engine::Vec2(-rect->anchoredPosition().x, rect->anchoredPosition().y));
+            PlaceAtTheBarsEnd(ccdescription_Text.node(), -kPlaceX);
             ChallengeLevelsInfo::Create(ccchallengeLevelsNode.get());
             return;
         }
@@ -122,13 +132,7 @@ void GameSceneLevelInfo::SetType(LevelType type, GameScene::SceneMode sceneMode)
             } else if (type == LevelType::normal) {
                 ThemeManager* themes = ThemeManager::Instance();
                 SetText(cclevelIndex_Text.get(), std::to_string((themes ? themes->playTimes : 0) + 1));
-                // The place rides at the bar's other end, facing the level number: below the bar it
-                // lay on the revive offer's title.
-                if (engine::Node* place = ccdescription_Text.node())
-                    if (auto* rect = place->GetComponent<engine::RectTransform>()) {
-                        rect->SetAnchoredPosition(engine::Vec2(262.f, -84.f));
-                        rect->SetSizeDelta(engine::Vec2(110.f, 48.f));
-                    }
+                PlaceAtTheBarsEnd(ccdescription_Text.node(), kPlaceX);
             }
             InitThemeLevelInfo();
             return;

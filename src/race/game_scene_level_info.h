@@ -40,6 +40,9 @@ public:
     static constexpr float kDotSpacing = 20.f;
     static constexpr float kRowMargin = 240.f;
     static constexpr float kTaggedDotGrowth = 12.f;
+    // The place's x at the bar's right end (the left end in challenge mode, whose stage number takes
+    // the right one).
+    static constexpr float kPlaceX = 262.f;
     // The damage number sits this far in front of the UI camera.
     static constexpr float kFlyNumberDepth = 5.f;
     static constexpr float kBoxSlide = 200.f;

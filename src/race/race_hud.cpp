@@ -7,6 +7,8 @@
 #include "engine/tween/tween_shortcuts.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
 #include "ui/zp_utils.h"
 
 namespace RaceHud {
@@ -19,6 +21,11 @@ float Fraction(int value, int max) {
 void PunchAgain(engine::Node* node, engine::Vec3 punch) {
     if (!node) return;
     engine::Tweens::Of(node->engine()).Complete(node);
+    // A bar shown this frame is not laid out yet: the punch would swing it about where it stood before
+    // and leave it there, since the layout runs again only after a change (the boss bar ended on its
+    // title).
+    if (auto* rect = node->GetComponent<engine::RectTransform>(); rect && rect->layoutStale())
+        if (engine::UiSystem* ui = engine::UiSystem::Of(node->engine())) ui->UpdateLayout();
     engine::tween::PunchPosition(node, punch, 1.f, 10, 1.f).SetUnscaled();
 }
 

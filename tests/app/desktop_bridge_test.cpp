@@ -93,7 +93,6 @@ TEST_F(BridgeTest, AdAvailabilityIsACoinTossFromTheGivenSource) {
         for (int i = 0; i < 40; ++i) {
             out.push_back(app->IsIncentivizedAdAvailable());
             out.push_back(app->IsInterstitialAdAvailableForTag("t"));
-            out.push_back(app->IsNativeAdReady());
         }
         app->SetRandom(engine::GlobalRandom());
         return out;
@@ -116,6 +115,19 @@ TEST_F(BridgeTest, AdAvailabilityIsACoinTossFromTheGivenSource) {
     for (const auto& r : log.records())
         if (r.message == "ShowInterstitialAd") ++lines;
     EXPECT_EQ(lines, static_cast<size_t>(shown));
+    app->SetRandom(engine::GlobalRandom());
+}
+
+// The desktop draws no native card, so none is ever ready, whatever the tosses.
+TEST_F(BridgeTest, NoNativeCardIsEverReady) {
+    StartRun();
+    StartApp();
+    for (uint64_t seed : {1u, 11u, 12u}) {
+        engine::Random random(seed);
+        app->SetRandom(random);
+        for (int i = 0; i < 40; ++i)
+            EXPECT_FALSE(app->IsNativeAdReady()) << "seed " << seed << ", ask " << i;
+    }
     app->SetRandom(engine::GlobalRandom());
 }
 

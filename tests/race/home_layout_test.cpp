@@ -1,8 +1,9 @@
-// The home page as a finger and an eye meet it, at the first, second and a later level and on the
-// window's size, a taller and a wider screen: a tap at the middle of every shown button reaches that
-// button and no other, and no two shown buttons share any of the screen; in each language, no shown text
-// runs into another there, nor over the revive offer that lies on a frozen race. Read from the node tree
-// through the UI's own hit test.
+// The home page and the race as a finger and an eye meet them, at the first, second and a later level
+// and on the window's size, a taller and a wider screen: a tap at the middle of every shown button
+// reaches that button and no other, and no two shown buttons share any of the screen; in each language,
+// no shown text runs into another there, nor over the revive offer that lies on a frozen race; and in the
+// running race of every mode and in bullet time, each with a toast up, no shown text runs into another
+// nor into a shown button or icon. Read from the node tree through the UI's own hit test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,11 +14,15 @@
 
 #include "data/state/game_manager.h"
 #include "data/state/theme_manager.h"
+#include "data/tables/level_template.h"
 #include "engine/core/node.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/raw_image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/text_anchor.h"
+#include "engine/ui/text_layout.h"
 #include "engine/ui/ui_system.h"
 #include "race/game_scene.h"
 #include "race/game_scene_airdrop_giftbox.h"
@@ -27,9 +32,11 @@
 #include "results/game_scene_continue_panel.h"
 #include "support/race_scene_fixture.h"
 #include "ui/custom_button.h"
+#include "ui/tips.h"
 #include "ui/widget_event.h"
 #include "ui/zp_utils.h"
 #include "world/game_world_map.h"
+#include "world/motorcycle_ai.h"
 #include "world/motorcycle_host.h"
 
 namespace racetest {
@@ -164,8 +171,17 @@ INSTANTIATE_TEST_SUITE_P(Screens, HomeLayout,
                              return std::string(info.param.name);
                          });
 
+// The race as a player meets it, each moment with a toast up (the line the panels show when no video
+// is there): the start line, then a second and four seconds into the running race.
+struct RaceMoment {
+    const char* name;
+    const char* level;  // the campaign's level, for the normal mode
+    GameScene::SceneMode mode;
+};
+
 // No shown text runs into another: the boxes of the drawn texts that hold a text, and what overflows
 // them, do not meet, in each language, since a box is where its text may reach whatever its length there.
+// In the race, no text's lines meet a button or icon either (OnPictures).
 class TextsApart : public OnScreen, public ::testing::WithParamInterface<std::tuple<Screen, Language>> {
 protected:
     void SetUp() override { SetUpOn(std::get<0>(GetParam())); }
@@ -192,18 +208,141 @@ protected:
     // "a and b" for each two drawn texts under the root canvas whose boxes meet.
     std::vector<std::string> Meeting() const {
         engine::UiSystem::Of(*engine)->UpdateLayout();
+        const std::vector<engine::Text*> shown = ShownTexts();
+        std::vector<std::string> out;
+        for (size_t i = 0; i < shown.size(); ++i)
+            for (size_t j = i + 1; j < shown.size(); ++j)
+                if (!IsToast(shown[i]->node()) && !IsToast(shown[j]->node()) &&
+                    ExtentOf(shown[i]).Overlaps(ExtentOf(shown[j])))
+                    out.push_back(Named(shown[i]) + " and " + Named(shown[j]));
+        return out;
+    }
+    // Where a text's lines are drawn on the screen: each line's width, and its font size about the
+    // line's middle (the line box also holds the room above accents, and another script's face may
+    // make it taller still: no ink).
+    static Box InkOf(const engine::Text* t) {
+        const Box b = BoxOf(t->node());
+        const engine::Rect& r = t->node()->GetComponent<engine::RectTransform>()->rect();
+        const engine::TextLayout& layout = t->Layout();
+        if (r.width <= 0.f || r.height <= 0.f || layout.lines.empty()) return b;
+        const float sx = (b.x1 - b.x0) / r.width, sy = (b.y1 - b.y0) / r.height;
+        Box ink{1e30f, 1e30f, -1e30f, -1e30f};
+        for (size_t i = 0; i < layout.lines.size(); ++i) {
+            const engine::Vec2 o = t->LineOrigin(i);
+            const engine::TextLine& line = layout.lines[i];
+            const float band = std::min(line.height, float(t->fontSize()));
+            const float y = o.y + (line.height - band) * 0.5f;
+            ink = {std::min(ink.x0, b.x0 + (o.x - r.x) * sx), std::min(ink.y0, b.y0 + (y - r.y) * sy),
+                   std::max(ink.x1, b.x0 + (o.x + line.width - r.x) * sx),
+                   std::max(ink.y1, b.y0 + (y + band - r.y) * sy)};
+        }
+        return ink;
+    }
+    // Screen rows from the top, as a picture is looked at.
+    std::string Span(const Box& b) const {
+        return "rows " + std::to_string(int(float(screenHeight) - b.y1)) + ".." +
+               std::to_string(int(float(screenHeight) - b.y0)) + ", x " + std::to_string(int(b.x0)) + ".." +
+               std::to_string(int(b.x1));
+    }
+    static bool Inside(const Box& in, const Box& out) {
+        return in.x0 >= out.x0 && in.x1 <= out.x1 && in.y0 >= out.y0 && in.y1 <= out.y1;
+    }
+    static bool Under(const engine::Node* n, const engine::Node* above) {
+        for (; n; n = n->parent())
+            if (n == above) return true;
+        return false;
+    }
+    static bool OnAButton(const engine::Node* n) {
+        for (; n; n = n->parent())
+            if (n->GetComponent<CustomButton>()) return true;
+        return false;
+    }
+    // Part of the picture a text is drawn on: a child of an image the text lies under (a bar's fill,
+    // a banner's scrolling stripes).
+    static bool OnItsPlate(const engine::Text* t, const engine::Graphic* g) {
+        const engine::Node* parent = g->node()->parent();
+        return parent && parent->GetComponent<engine::Image>() && Under(t->node(), parent);
+    }
+    // The toast is left out: its place is a fixed height above the screen's middle, which the top bars
+    // of the race cross on one of the three screens or another whatever their place.
+    static bool IsToast(const engine::Node* n) {
+        for (; n; n = n->parent())
+            if (n->GetComponent<Tips>()) return true;
+        return false;
+    }
+    // The shown texts under the root canvas.
+    std::vector<engine::Text*> ShownTexts() const {
         std::vector<engine::Text*> all, shown;
         ZPUtils::RootCanvas()->node()->GetComponentsInChildren<engine::Text>(all, false);
         for (engine::Text* t : all)
             if (t->enabled() && !t->text().empty() && t->drawIndex() >= 0 && t->effectiveAlpha() > 0.01f &&
                 !BoxOf(t->node()).Empty())
                 shown.push_back(t);
+        return shown;
+    }
+    // "a on b" for each shown text whose lines meet a shown button or icon (an image or raw image
+    // smaller than half the screen): drawn under it, or drawn over it and out past its edge. A text on
+    // its own button or plate, or inside a plate drawn before it that is no button, is where it belongs.
+    std::vector<std::string> OnPictures() const {
+        engine::UiSystem::Of(*engine)->UpdateLayout();
+        std::vector<engine::Graphic*> all, pictures;
+        engine::Node* root = ZPUtils::RootCanvas()->node();
+        std::vector<engine::Image*> images;
+        std::vector<engine::RawImage*> raws;
+        root->GetComponentsInChildren<engine::Image>(images, false);
+        root->GetComponentsInChildren<engine::RawImage>(raws, false);
+        all.insert(all.end(), images.begin(), images.end());
+        all.insert(all.end(), raws.begin(), raws.end());
+        const float screen = float(screenWidth * screenHeight);
+        for (engine::Graphic* g : all) {
+            const Box box = BoxOf(g->node());
+            if (g->enabled() && g->drawIndex() >= 0 && g->effectiveAlpha() > 0.01f && !box.Empty() &&
+                (box.x1 - box.x0) * (box.y1 - box.y0) < 0.5f * screen)
+                pictures.push_back(g);
+        }
         std::vector<std::string> out;
-        for (size_t i = 0; i < shown.size(); ++i)
-            for (size_t j = i + 1; j < shown.size(); ++j)
-                if (ExtentOf(shown[i]).Overlaps(ExtentOf(shown[j])))
-                    out.push_back(Named(shown[i]) + " and " + Named(shown[j]));
+        for (engine::Text* t : ShownTexts()) {
+            const Box ink = InkOf(t);
+            for (engine::Graphic* g : pictures) {
+                if (Under(t->node(), g->node()) || Under(g->node(), t->node()) || OnItsPlate(t, g) ||
+                    IsToast(t->node()) || IsToast(g->node()))
+                    continue;
+                const Box box = BoxOf(g->node());
+                if (!ink.Overlaps(box)) continue;
+                const std::string where = " (" + Span(ink) + " over " + Span(box) + ")";
+                if (g->drawIndex() > t->drawIndex())
+                    out.push_back(Named(t) + " under " + g->node()->name() + where);
+                else if (!Inside(ink, box) || OnAButton(g->node()))
+                    out.push_back(Named(t) + " on " + g->node()->name() + where);
+            }
+        }
         return out;
+    }
+    // Both: every shown text against every other and against every shown button and icon.
+    std::vector<std::string> Clashes() const {
+        std::vector<std::string> out = Meeting();
+        for (std::string& s : OnPictures())
+            out.push_back(std::move(s));
+        return out;
+    }
+    void CheckRace(const RaceMoment& m) {
+        SCOPED_TRACE(m.name);
+        ASSERT_NE(Reach(AppTag()), nullptr);
+        GameScene* scene = EnterLevel(m.level, m.mode);
+        ASSERT_NE(scene, nullptr);
+        Toast();
+        {
+            SCOPED_TRACE("the start line");
+            EXPECT_EQ(Join(Clashes()), "");
+        }
+        StartRace();
+        ASSERT_NE(scene->mHost.get(), nullptr);
+        for (double at : {1.0, 4.0}) {
+            SCOPED_TRACE(std::to_string(at) + " s into the race");
+            Unscaled(at < 2.0 ? at - 0.5 : 2.5);  // the toast took half a second
+            Toast();
+            EXPECT_EQ(Join(Clashes()), "");
+        }
     }
     static std::string Join(const std::vector<std::string>& v) {
         std::string out;
@@ -254,6 +393,46 @@ TEST_P(TextsApart, NoTextOfTheNewYearReviveOfferOverTheFrozenRaceRunsIntoAnother
     ASSERT_NE(Die(scene), nullptr);
     Unscaled(2.5);
     EXPECT_EQ(Join(Meeting()), "");
+}
+
+TEST_P(TextsApart, NoTextOfANormalRaceRunsIntoAnotherOrOverAButtonOrIcon) {
+    CheckRace({"normal", "1006", GameScene::SceneMode::normal});
+}
+TEST_P(TextsApart, NoTextOfABonusRaceRunsIntoAnotherOrOverAButtonOrIcon) {
+    CheckRace({"bonus", "1004", GameScene::SceneMode::normal});
+}
+TEST_P(TextsApart, NoTextOfABossRaceRunsIntoAnotherOrOverAButtonOrIcon) {
+    CheckRace({"boss", "1010", GameScene::SceneMode::normal});
+}
+TEST_P(TextsApart, NoTextOfAChallengeRaceRunsIntoAnotherOrOverAButtonOrIcon) {
+    CheckRace({"challenge", nullptr, GameScene::SceneMode::challenge});
+}
+TEST_P(TextsApart, NoTextOfANewYearRaceRunsIntoAnotherOrOverAButtonOrIcon) {
+    CheckRace({"New-Year", nullptr, GameScene::SceneMode::newyear});
+}
+
+// Bullet time over the first ramp, with the damage numbers of a hit just before it still rising.
+TEST_P(TextsApart, NoTextOfBulletTimeRunsIntoAnotherOrOverAButtonOrIcon) {
+    ASSERT_NE(Reach(AppTag()), nullptr);
+    GameScene* scene = EnterLevel("1005", GameScene::SceneMode::normal);
+    ASSERT_NE(scene, nullptr);
+    StartRace();
+    ASSERT_TRUE(UntilBulletTime(scene)) << "never in bullet time";
+    ASSERT_NE(scene->mLevelInfo, nullptr);
+    GameWorldMap* map = scene->mLevelInfo->gameWorldMap.get();
+    ASSERT_NE(map, nullptr);
+    // The rival nearest ahead, hit just now.
+    MotorcycleAI* rival = nullptr;
+    const float z = scene->mHost->transform().position().z;
+    for (Motorcycle* racer : map->players())
+        if (auto* ai = dynamic_cast<MotorcycleAI*>(racer);
+            ai && ai->HP > 1 && ai->transform().position().z > z)
+            if (!rival || ai->transform().position().z < rival->transform().position().z) rival = ai;
+    ASSERT_NE(rival, nullptr);
+    rival->HP -= 1;
+    scene->mLevelInfo->ShowAttackAI(rival);
+    Toast();
+    EXPECT_EQ(Join(Clashes()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreensAndLanguages, TextsApart,

@@ -17,6 +17,9 @@
 
 #include "app/loading_scene.h"
 #include "app/startup_fixture.h"
+#include "data/state/game_manager.h"
+#include "data/state/theme_manager.h"
+#include "data/tables/level_template.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -36,6 +39,7 @@
 #include "support/recording_bridge.h"
 #include "support/ui_tap.h"
 #include "ui/panel_stand_in.h"
+#include "ui/tips.h"
 
 namespace racetest {
 
@@ -143,6 +147,30 @@ protected:
         if (!n || !n->GetComponent<engine::RectTransform>()) return false;
         Tap(CenterOf(n));
         return true;
+    }
+
+    // The campaign's level of that key after playTimes levels, entered in mode (the mode's own level
+    // when the key is none); none when no new scene comes up.
+    GameScene* EnterLevel(const char* level, GameScene::SceneMode mode, int playTimes = 4) {
+        if (level)
+            if (ThemeManager* themes = ThemeManager::Instance()) {
+                themes->playTimes = playTimes;
+                themes->currentLevel = LevelTemplate::Tem(std::string(level));
+            }
+        return EnterMode(mode);
+    }
+    // The press in the free area above the rider that starts the race.
+    void StartRace() { Tap(engine::Vec2(float(screenWidth) * 0.5f, float(screenHeight) * 0.55f)); }
+    // The line the panels toast when no video is there, slid in.
+    void Toast() {
+        Tips::Show(GameManager::GetText("@15001"), 500.f, 32, 2.f);
+        Frames(30);
+    }
+    // Rides on until bullet time over a ramp; false when it never comes.
+    bool UntilBulletTime(GameScene* scene, int frames = 3600) {
+        for (int i = 0; i < frames && !scene->hangTimeTouchRegistered(); ++i)
+            Frames(1);
+        return scene->hangTimeTouchRegistered();
     }
 
     size_t ErrorCount() const { return log.Count(engine::LogLevel::Error); }

@@ -40,6 +40,7 @@ void main() {
     v_world = world.xyz;
     // The world bends away with the square of the distance ahead: Y is metres of drop at 100 m,
     // X (sideways) and Z (up and down) are the curve texture's -0.5..0.5 at 14 m per 0.5.
+    // BentWorldPoint (world_bend.h) does the same on the CPU for what marks a world object.
     float ahead = max(world.z - mc_CameraPos.z, 0.0) * 0.01;
     float bend = ahead * ahead;
     world.x += _Global_WorldCurved_X * 28.0 * bend;

@@ -140,10 +140,16 @@ RasterizedText TextRasterizer::Draw(const Text& text, float s, bool coloured) {
         const TextLine& line = layout.lines[i];
         Vec2 o = text.LineOrigin(i);
         float ascent = 0.f;
-        for (const TextRun& run : line.runs)
+        int biggest = 0;
+        for (const TextRun& run : line.runs) {
             ascent = std::max(ascent, font.Ascent(run.span.size));
+            biggest = std::max(biggest, run.span.size);
+        }
+        // A line in a face whose line box is taller than the first face's (the Arabic one) is as tall as
+        // that box: the first face's box goes in its middle, or the letters sit high in the line.
+        const float centring = std::max(0.f, (line.height - font.LineHeight(biggest)) * 0.5f);
         // Raster rows run down from the top of the box.
-        const float baseline = (y1 - (o.y + line.height)) * s + ascent * s + float(kPad);
+        const float baseline = (y1 - (o.y + line.height)) * s + (ascent + centring) * s + float(kPad);
         for (const TextRun& run : line.runs) {
             const int pixelSize = std::max(1, int(std::lround(float(run.span.size) * s)));
             Color col = run.span.colored ? run.span.color : text.color();
