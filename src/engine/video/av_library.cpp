@@ -58,6 +58,7 @@ Opened OpenAll() {
 #undef MC_AV_RESOLVE
     // Our one error line says what went wrong; the libraries' own chatter about a broken file would not.
     out.library.av_log_set_level(AV_LOG_QUIET);
+    out.library.av_max_alloc(AvLibrary::kMaxAllocation);
     out.ok = true;
     return out;
 }
