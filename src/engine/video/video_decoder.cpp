@@ -323,6 +323,13 @@ bool VideoDecoder::Worker::Open(std::string& why) {
         return false;
     }
     AVStream* stream = ff->format->streams[ff->videoStream];
+    // More than a pass may read: its index alone would have been gigabytes, had the allocation cap
+    // not refused it.
+    if (stream->nb_frames > kMaxPacketsPerPass) {
+        why = "it declares " + std::to_string(stream->nb_frames) + " pictures (at most " +
+              std::to_string(kMaxPacketsPerPass) + ")";
+        return false;
+    }
     const AVCodecParameters* par = stream->codecpar;
     if (par->width <= 0 || par->height <= 0 || par->width > kMaxSide || par->height > kMaxSide) {
         why = "pictures of " + std::to_string(par->width) + "x" + std::to_string(par->height) + " (at most " +

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -71,6 +73,20 @@ std::string WithSoundTracks(int tracks) {
     return testsupport::Mp4Bytes(file);
 }
 
+// The process's peak of resident memory starts again from what it holds now; false where it cannot.
+bool ResetPeakMemory() {
+    std::ofstream out("/proc/self/clear_refs");
+    out << "5";
+    out.flush();
+    return bool(out);
+}
+long PeakMemoryKiB() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
 double Seconds(const VideoDecoder::Sound& s) {
     return s.samples ? double(s.samples->size()) / s.channels / s.frequency : 0;
 }
@@ -91,14 +107,21 @@ protected:
     void TearDown() override { EXPECT_TRUE(VideoDecoder::WaitForWorkers(kWorkerSeconds)); }
 };
 
-TEST_F(VideoBounds, AHeaderDeclaringMillionsOfSamplesIsRefusedAtItsOpening) {
+TEST_F(VideoBounds, AHeaderDeclaringMillionsOfSamplesIsRefusedAtItsOpeningInAFewMegabytes) {
     const auto file = dir.Write("samples.mp4", DeclaringSamples(80'000'000));
     ASSERT_LT(std::filesystem::file_size(file), 20'000u);
-    VideoDecoder decoder(file.string());
-    // The libraries refuse the index's allocation; without it the file cannot be played.
-    ASSERT_EQ(decoder.WaitOpened(kWorkerSeconds), VideoDecoder::Status::Failed)
-        << "its index would take gigabytes";
-    EXPECT_TRUE(decoder.fileAtFault()) << decoder.error();
+    const bool measured = ResetPeakMemory();
+    const long before = PeakMemoryKiB();
+    {
+        VideoDecoder decoder(file.string());
+        ASSERT_EQ(decoder.WaitOpened(kWorkerSeconds), VideoDecoder::Status::Failed);
+        EXPECT_EQ(decoder.error(), "it declares 80000000 pictures (at most 100000)");
+        EXPECT_TRUE(decoder.fileAtFault());
+    }
+    ASSERT_TRUE(VideoDecoder::WaitForWorkers(kWorkerSeconds));
+    if (!measured) GTEST_SKIP() << "the peak of resident memory cannot be reset here";
+    // Their index would be some 700 MiB; the libraries may allocate at most 48 MiB at once.
+    EXPECT_LT(PeakMemoryKiB() - before, 200 * 1024) << "KiB more at the peak";
 }
 
 TEST_F(VideoBounds, AnEditListRepeatingTheClipPlaysItsLengthAndNoMore) {
