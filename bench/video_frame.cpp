@@ -25,7 +25,7 @@ void BM_VideoDecodePass(benchmark::State& state) {
         }
         engine::VideoDecoder::Frame frame;
         decoder.TakeDue(0, 1e9, true, 10, frame);
-        benchmark::DoNotOptimize(frame.picture);
+        benchmark::DoNotOptimize(frame.rgba.data());
     }
     state.SetItemsProcessed(state.iterations() * 30);  // frames
 }

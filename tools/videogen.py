@@ -10,7 +10,8 @@ What each video shows is what the player's tests look for, so keep the two in st
   - the block at (8, 8)-(40, 40) is red in the first second and green in the second;
   - a white 16x16 square at x = 8 + 4 n, y = 56 (frame n) moves right;
   - the block at (120, 8)-(152, 40) is yellow in "pattern.mp4", magenta in "two_tracks.mp4";
-  - "pattern.mp4" has one sound track, a 440 Hz tone; "two_tracks.mp4" has two, 440 Hz and 1000 Hz.
+  - "pattern.mp4" has one sound track, a 440 Hz tone; "two_tracks.mp4" has two, 440 Hz and 1000 Hz;
+    "tone_96k.mp4" is "pattern.mp4" with its tone sampled at 96 kHz.
 
 The encoders are told to leave out everything that changes between runs or versions (creation times,
 encoder names, x264's settings message), so the same ffmpeg gives the same bytes.
@@ -46,16 +47,16 @@ def frames(corner):
     return bytes(out)
 
 
-def tone(path, hz):
-    samples = [int(round(0.5 * 32767 * math.sin(2 * math.pi * hz * i / RATE))) for i in range(RATE * SECONDS)]
+def tone(path, hz, rate):
+    samples = [int(round(0.5 * 32767 * math.sin(2 * math.pi * hz * i / rate))) for i in range(rate * SECONDS)]
     with wave.open(path, "wb") as w:
         w.setnchannels(1)
         w.setsampwidth(2)
-        w.setframerate(RATE)
+        w.setframerate(rate)
         w.writeframes(struct.pack("<%dh" % len(samples), *samples))
 
 
-def encode(out, corner, tones, tmp):
+def encode(out, corner, tones, tmp, rate=RATE):
     raw = os.path.join(tmp, "frames.rgb")
     with open(raw, "wb") as f:
         f.write(frames(corner))
@@ -63,7 +64,7 @@ def encode(out, corner, tones, tmp):
            "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", "%dx%d" % (WIDTH, HEIGHT), "-r", str(FPS), "-i", raw]
     for i, hz in enumerate(tones):
         wav = os.path.join(tmp, "tone%d.wav" % i)
-        tone(wav, hz)
+        tone(wav, hz, rate)
         cmd += ["-i", wav]
     cmd += ["-map", "0:v"]
     for i in range(len(tones)):
@@ -83,6 +84,7 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         encode(os.path.join(out, "pattern.mp4"), (230, 210, 40), [440], tmp)
         encode(os.path.join(out, "two_tracks.mp4"), (220, 40, 220), [440, 1000], tmp)
+        encode(os.path.join(out, "tone_96k.mp4"), (230, 210, 40), [440], tmp, rate=96000)
 
 
 if __name__ == "__main__":

@@ -137,6 +137,14 @@ void MoreGameView::PlayContent() {
         player->url = material.video->diskPath.string();
         player->aspectRatio = info.aspectRatio;
         videoPlayer_ = player;
+        // A broken download: the file goes, so the group fetches it again, as a broken picture is.
+        player->errorReceived.Subscribe(
+            [file = material.video->diskPath](engine::VideoPlayer* p, const std::string&) {
+                if (!p->fileIsBroken() || !engine::Files::Exists(file)) return;
+                engine::Files::DeleteFile(file);
+                LOG_WARN("moregame") << "the video " << file.string() << " does not play: deleted";
+            },
+            this);
         player->Play();
     } else if (!material.images.empty()) {
         ShowPictures(*frame, size);
@@ -280,6 +288,7 @@ void MoreGameView::TearDown() {
 
 void MoreGameView::ReleaseMedia() {
     if (engine::VideoPlayer* player = videoPlayer_.get()) {
+        player->errorReceived.UnsubscribeOwner(this);
         player->Stop();
         player->targetTexture.reset();
     }

@@ -2,7 +2,7 @@
 // first frame to the callback, the variants of its timings, the pause count (ending, feedback page,
 // focus), the feedback report, the tap on a web ad, the refusals of the show operations, and the
 // package of a Downloadable_App ad fetched from the loopback server: one install per tap, retries,
-// and no file left behind by a view that goes mid-download.
+// no file left behind by a view that goes mid-download, and a video that does not play fetched again.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -441,6 +441,49 @@ TEST_F(VideoView, AVideoTheServerSendsIsFetchedWholeAndShowsItsPictures) {
     const engine::Color square = player->frame()->GetPixel(8 + 4 * 7 + 8, 64);
     EXPECT_TRUE(square.r > 0.85f && square.g > 0.85f && square.b > 0.85f);
     ASSERT_NE(player->audioVoice(0), 0) << "its tone sounds";
+}
+
+TEST_F(VideoView, AVideoThatDoesNotPlayIsDeletedAndFetchedAgainAtTheNextStart) {
+    const std::string video = testsupport::TestVideo("pattern.mp4");
+    // Cut off: its movie box, after the media, never came.
+    server.AddMedia("served.mp4", video.substr(0, video.size() / 2));
+    auto record = Record(31, 310).Format("RewardVideo").Video("served");
+    record.Set({"adFormatInfo", "duration"}, 30).Set({"adFormatInfo", "rewardDelay"}, 15);
+    server.ScriptAdList(kSite, {CrossPromoServer::Ad(record)});
+    Site(kSite);
+    ASSERT_TRUE(Pump([&] { return manager->IsRewardVideoReady(kSite); }));
+    engine::LogCapture log;
+    MoreGameViewVideo* v = ShowRewarded();
+    ASSERT_NE(v, nullptr);
+    Tick(3);
+    ASSERT_NE(v->videoPlayer(), nullptr);
+    EXPECT_FALSE(v->videoPlayer()->isPlaying());
+    EXPECT_FALSE(fs::exists(MediaPath("served.mp4"))) << "a broken download is not kept";
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "does not play: deleted"));
+
+    server.AddMedia("served.mp4", video);
+    Restart();
+    AddUi();
+    Site(kSite);
+    ASSERT_TRUE(Pump([&] { return manager->IsRewardVideoReady(kSite); }));
+    EXPECT_EQ(server.RequestsTo("/media/served.mp4").size(), 2u);
+    EXPECT_EQ(engine::Files::ReadAll(MediaPath("served.mp4")), video);
+    v = ShowRewarded();
+    ASSERT_NE(v, nullptr);
+    Tick(3);
+    ASSERT_TRUE(v->videoPlayer() && v->videoPlayer()->isPlaying()) << "fetched again, it plays";
+}
+
+TEST_F(VideoView, WhatIsNotTheFilesOwnFaultDeletesNothing) {
+    // A folder where the video should be: no file of the ad's to blame.
+    Ad("RewardVideo", 30, 15, 5, 3);
+    ASSERT_TRUE(engine::Files::DeleteFile(MediaPath("clip.mp4")));
+    ASSERT_TRUE(engine::Files::CreateFolder(MediaPath("clip.mp4")));
+    MoreGameViewVideo* v = ShowRewarded();
+    ASSERT_NE(v, nullptr);
+    Tick(3);
+    EXPECT_FALSE(v->videoPlayer()->fileIsBroken());
+    EXPECT_TRUE(fs::is_directory(MediaPath("clip.mp4")));
 }
 
 TEST_F(VideoView, ARefusedShowCallsBackAtOnce) {

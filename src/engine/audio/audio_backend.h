@@ -15,6 +15,9 @@ public:
     // Gain in 0..1. Unknown voices are ignored.
     virtual void SetGain(int voice, float gain) = 0;
     virtual void Stop(int voice) = 0;
+    // The rate and channels in which 16-bit samples in memory play as they are, with no conversion;
+    // false when the backend takes any.
+    virtual bool NativeFormat(int& /*frequency*/, int& /*channels*/) const { return false; }
     // The clip is gone for good (a video's decoded track): its voices stop and what was made for it is freed.
     virtual void Forget(const AudioClip&) {}
     // Once a frame, after the sources have moved on.

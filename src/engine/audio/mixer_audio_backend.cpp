@@ -23,6 +23,7 @@ std::string PcmAsWav(const std::vector<int16_t>& pcm, int frequency, int channel
     };
     const auto data = uint32_t(pcm.size() * 2);
     const auto ch = uint32_t(std::max(1, channels));
+    out.reserve(44 + data);
     out += "RIFF";
     put(36 + data, 4);
     out += "WAVEfmt ";
@@ -35,8 +36,9 @@ std::string PcmAsWav(const std::vector<int16_t>& pcm, int frequency, int channel
     put(16, 2);
     out += "data";
     put(data, 4);
-    for (int16_t s : pcm)
-        put(uint16_t(s), 2);
+    // WAV samples are little-endian, as ours are on the machines the game runs on.
+    static_assert(SDL_BYTEORDER == SDL_LIL_ENDIAN);
+    out.append(reinterpret_cast<const char*>(pcm.data()), pcm.size() * 2);
     return out;
 }
 
@@ -61,6 +63,8 @@ MixerAudioBackend::MixerAudioBackend(const char* driver) {
     Uint16 format = 0;
     int channels = 0;
     Mix_QuerySpec(&frequency_, &format, &channels);
+    channels_ = channels;
+    nativeSamples_ = format == AUDIO_S16SYS;
     frameBytes_ = std::max(1, int(SDL_AUDIO_BITSIZE(format) / 8) * std::max(1, channels));
     channelVoice_.assign(static_cast<size_t>(Mix_AllocateChannels(kFirstChannels)), 0);
     open_ = true;
@@ -85,7 +89,14 @@ Mix_Chunk* MixerAudioBackend::ChunkOf(const AudioClip& clip) {
     auto it = chunks_.find(clip.file());
     if (it != chunks_.end()) return it->second;
     Mix_Chunk* chunk = nullptr;
-    if (const std::vector<int16_t>* pcm = clip.pcm()) {
+    const std::vector<int16_t>* pcm = clip.pcm();
+    int rate = 0, ch = 0;
+    if (pcm && !pcm->empty() && NativeFormat(rate, ch) && clip.frequency() == rate && clip.channels() == ch) {
+        // Already the device's format (a video's track, converted by its worker): played where it is.
+        chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(const_cast<int16_t*>(pcm->data())),
+                                  Uint32(pcm->size() * sizeof(int16_t)));
+        if (chunk) inPlace_.emplace(clip.file(), clip.sharedPcm());
+    } else if (pcm) {
         // Samples in memory go in as a WAV, so the mixer converts them to the device's format.
         const std::string wav = PcmAsWav(*pcm, clip.frequency(), clip.channels());
         chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), int(wav.size())), 1);
@@ -141,6 +152,19 @@ int MixerAudioBackend::Start(const AudioClip& clip, double position, bool loop, 
     return id;
 }
 
+bool MixerAudioBackend::NativeFormat(int& frequency, int& channels) const {
+    if (!open_ || !nativeSamples_ || frequency_ <= 0 || channels_ < 1 || channels_ > 2) return false;
+    frequency = frequency_;
+    channels = channels_;
+    return true;
+}
+
+bool MixerAudioBackend::PlaysInPlace(const AudioClip& clip) const {
+    auto it = chunks_.find(clip.file());
+    return it != chunks_.end() && it->second && clip.pcm() && !clip.pcm()->empty() &&
+           it->second->abuf == reinterpret_cast<const Uint8*>(clip.pcm()->data());
+}
+
 bool MixerAudioBackend::IsSounding(int voice) const {
     auto it = voices_.find(voice);
     if (it == voices_.end()) return false;
@@ -175,6 +199,7 @@ void MixerAudioBackend::Forget(const AudioClip& clip) {
     }
     if (it->second) Mix_FreeChunk(it->second);
     chunks_.erase(it);
+    inPlace_.erase(clip.file());
 }
 
 void MixerAudioBackend::Release(int id, Voice& v) {

@@ -1,6 +1,8 @@
 #pragma once
 // Sound through SDL2_mixer: one mixer channel per voice, clips decoded once per file and kept until the
 // backend goes. Opened in windowed runs only; tests may open it on SDL's "dummy" audio driver.
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -25,12 +27,15 @@ public:
     int Start(const AudioClip& clip, double position, bool loop, float gain) override;
     void SetGain(int voice, float gain) override;
     void Stop(int voice) override;
+    bool NativeFormat(int& frequency, int& channels) const override;
     void Forget(const AudioClip& clip) override;
     void Update() override;
 
     // Voices the mixer still plays.
     size_t voiceCount() const { return voices_.size(); }
     bool IsSounding(int voice) const;
+    // The clip plays from its own samples, not from a converted copy.
+    bool PlaysInPlace(const AudioClip& clip) const;
 
 private:
     struct Voice {
@@ -47,8 +52,11 @@ private:
     void Release(int id, Voice& v);
 
     bool open_ = false;
-    int frameBytes_ = 4, frequency_ = 0;
+    int frameBytes_ = 4, frequency_ = 0, channels_ = 0;
+    bool nativeSamples_ = false;  // the device takes 16-bit samples of this machine's byte order
     std::unordered_map<std::string, Mix_Chunk*> chunks_;  // none for files that did not decode
+    // The samples that chunks of clips in the device's format point into, kept while they play.
+    std::unordered_map<std::string, std::shared_ptr<const std::vector<int16_t>>> inPlace_;
     std::unordered_map<int, Voice> voices_;
     std::vector<int> channelVoice_;  // which voice each channel plays now
     int lastVoice_ = 0;

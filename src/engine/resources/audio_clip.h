@@ -26,6 +26,7 @@ public:
     long long samples() const { return samples_; }
     // None for clips of a file.
     const std::vector<int16_t>* pcm() const { return pcm_.get(); }
+    const std::shared_ptr<const std::vector<int16_t>>& sharedPcm() const { return pcm_; }
     float length() const { return frequency_ > 0 ? static_cast<float>(double(samples_) / frequency_) : 0.f; }
 
     // None, with a log line, for bytes that are neither a readable WAV nor Ogg Vorbis.

@@ -45,6 +45,20 @@ public:
     TextureWrapMode wrapMode = TextureWrapMode::Repeat;
     // Off: nearest texel when drawn (pixel art, lookup tables).
     bool bilinear = true;
+    // Off: the renderer makes no mipmaps (a video's picture, replaced every frame and drawn at its size).
+    bool mipmaps = true;
+
+    // Moves on whenever the pixels are replaced; the renderer uploads them again.
+    uint64_t version() const { return version_; }
+    // Puts new pixels of the same size in place (a video's next picture) and hands back the old ones for
+    // reuse; a buffer of another size is left alone.
+    void SwapPixels(std::vector<uint8_t>& rgba) {
+        if (!readable_ || rgba.size() != size_t(width_) * size_t(height_) * 4) return;
+        if (!decoded_) DecodeNow();
+        encoded_.reset();
+        pixels_.swap(rgba);
+        ++version_;
+    }
 
     // PNG or JPEG bytes from the file `where`, whose extension (.png, .jpg, .jpeg) must name what the
     // bytes are; none, with a log line naming `where`, when they do not decode, are of another format or
@@ -78,6 +92,7 @@ private:
     std::shared_ptr<const Encoded> encoded_;
     mutable bool decoded_ = true;
     bool readable_ = true;
+    uint64_t version_ = 1;
 };
 
 struct IntRect {

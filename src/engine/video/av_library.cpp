@@ -58,6 +58,7 @@ Opened OpenAll() {
 #undef MC_AV_RESOLVE
     // Our one error line says what went wrong; the libraries' own chatter about a broken file would not.
     out.library.av_log_set_level(AV_LOG_QUIET);
+    out.library.av_max_alloc(AvLibrary::kMaxAllocation);
     out.ok = true;
     return out;
 }
@@ -66,13 +67,14 @@ Opened OpenAll() {
 
 const AvLibrary* AvLibrary::Open(std::string& error) {
     static std::once_flag once;
-    static Opened opened;
+    // Never freed: a stopped decoder's worker may still be closing its file as the process exits.
+    static Opened* opened = nullptr;
     std::call_once(once, [] {
-        opened = OpenAll();
-        if (!opened.ok) LOG_ERROR("video") << "no video plays: " << opened.error;
+        opened = new Opened(OpenAll());
+        if (!opened->ok) LOG_ERROR("video") << "no video plays: " << opened->error;
     });
-    if (!opened.ok) error = opened.error;
-    return opened.ok ? &opened.library : nullptr;
+    if (!opened->ok) error = opened->error;
+    return opened->ok ? &opened->library : nullptr;
 }
 
 }  // namespace engine

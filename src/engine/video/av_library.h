@@ -11,6 +11,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
 #include <libavutil/log.h>
+#include <libavutil/mem.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -29,6 +30,7 @@ namespace engine {
     X(avutil, av_frame_free)                  \
     X(avutil, av_frame_unref)                 \
     X(avutil, av_log_set_level)               \
+    X(avutil, av_max_alloc)                   \
     X(avutil, av_strerror)                    \
     X(swresample, swr_alloc_set_opts2)        \
     X(swresample, swr_convert)                \
@@ -59,6 +61,11 @@ namespace engine {
     X(avformat, avformat_open_input)
 
 struct AvLibrary {
+    // No one allocation of the libraries may be larger. A header can declare millions of samples in a
+    // few bytes, and the demuxer would allocate their index before it sees that none are there; the
+    // largest a playable ad needs is a frame of kMaxSide squared and its index, a few MiB.
+    static constexpr size_t kMaxAllocation = size_t(48) << 20;
+
 #define MC_AV_POINTER(lib, fn) decltype(&::fn) fn = nullptr;
     MC_AV_FUNCTIONS(MC_AV_POINTER)
 #undef MC_AV_POINTER

@@ -1,24 +1,25 @@
 #pragma once
-// A video file decoded on a worker thread. Opening reads the container and decodes every sound track
-// whole (they are short ads); the pictures then come as RGBA frames through a small queue, pass after
-// pass: at the end of the file the worker starts over, so a loop never waits for the decoder.
+// A video file decoded on a worker thread. Opening reads the container and decodes the sound tracks
+// asked for whole (they are short ads), in the format the device plays; the pictures then come as RGBA
+// frames through a small queue, pass after pass: at the end of the file the worker starts over, so a
+// loop never waits for the decoder.
 //
-// A broken file costs bounded work: the probe reads at most a megabyte, every read has a deadline,
-// pictures larger than kMaxSide, runs of undecodable packets and passes without a picture are errors.
-// Only local files, and only the containers and codecs listed in the .cpp, are opened.
+// A broken file costs bounded work: the probe reads at most a megabyte, no allocation of the libraries
+// may pass AvLibrary::kMaxAllocation, every read has a deadline, a pass reads nothing past the length
+// and at most kMaxPacketsPerPass packets, pictures larger than kMaxSide, runs of undecodable packets
+// and passes without a picture are errors. Only local files, and only the containers and codecs listed
+// in the .cpp, are opened.
+//
+// The decoder goes at once: a worker still inside the libraries (a header's index can take them a
+// while) is told to stop and ends by itself.
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace engine {
-
-class Texture;
 
 class VideoDecoder {
 public:
@@ -26,8 +27,21 @@ public:
     static constexpr double kMaxSeconds = 600;
     // Longer sound is cut here: the whole track is kept in memory.
     static constexpr double kMaxSoundSeconds = 120;
+    // Sound is kept at this rate at most when the device's is not known.
+    static constexpr int kMaxSoundFrequency = 48000;
+    // Samples kept over all tracks: two tracks of the longest sound, in stereo at 48 kHz.
+    static constexpr size_t kMaxSoundSamples = size_t(2 * kMaxSoundSeconds) * kMaxSoundFrequency * 2;
+    // 600 s at 120 frames a second, and room for sound.
+    static constexpr int kMaxPacketsPerPass = 100000;
     static constexpr size_t kQueuedFrames = 4;
 
+    struct Options {
+        // The first this many sound tracks of the file are decoded; the others stay silent and unread.
+        int soundTracks = 1;
+        // The device's rate and channels (1 or 2), so that the sound plays as it is; 0: the track's own,
+        // the rate at most kMaxSoundFrequency.
+        int frequency = 0, channels = 0;
+    };
     struct Info {
         double length = 0;  // seconds
         double frameRate = 0;
@@ -35,17 +49,19 @@ public:
     };
     struct Sound {
         int frequency = 0, channels = 0;
-        std::shared_ptr<const std::vector<int16_t>> samples;  // interleaved
+        std::shared_ptr<const std::vector<int16_t>> samples;  // interleaved; none for a track not decoded
     };
     struct Frame {
         int pass = 0;
         double time = 0;  // from the start of the pass
-        std::shared_ptr<Texture> picture;
+        int width = 0, height = 0;
+        std::vector<uint8_t> rgba;  // rows from the top
     };
     enum class Status { Opening, Ready, Failed };
 
     // Starts the worker on the file at `path`.
-    explicit VideoDecoder(std::string path);
+    VideoDecoder(std::string path, Options options);
+    explicit VideoDecoder(std::string path) : VideoDecoder(std::move(path), Options()) {}
     ~VideoDecoder();
     VideoDecoder(const VideoDecoder&) = delete;
     VideoDecoder& operator=(const VideoDecoder&) = delete;
@@ -55,44 +71,32 @@ public:
     Status WaitOpened(double seconds);
     // One line; set once the status is Failed.
     std::string error() const;
+    // False when the failure is none of the file's (the libraries did not load, the file is not there).
+    bool fileAtFault() const;
     // Set once Ready.
-    const Info& info() const { return info_; }
+    const Info& info() const;
     // The file's sound tracks in order, once Ready.
-    const std::vector<Sound>& sounds() const { return sounds_; }
+    const std::vector<Sound>& sounds() const;
 
     // The last frame due at `time` of `pass` (frames of earlier passes, or earlier in this one, are due).
     // Frames passed over count as dropped. With `wait`, it waits up to `waitSeconds` of real time for the
     // worker to decode past `time`. False when no new frame is due.
     bool TakeDue(int pass, double time, bool wait, double waitSeconds, Frame& out);
+    // A frame's pixels, given back for the worker to decode into again.
+    void Recycle(std::vector<uint8_t> rgba);
     long long droppedFrames() const;
 
+    // Workers still running, those of decoders already gone among them; and a wait of up to `seconds` of
+    // real time until none is.
+    static int runningWorkers();
+    static bool WaitForWorkers(double seconds);
+    // Called on the worker before it opens the file (tests hold a worker inside the libraries with it).
+    static inline std::function<void()> beforeOpen;
+
+    struct Worker;
+
 private:
-    void Run();
-    bool Open(std::string& error);
-    bool DecodeSounds(std::string& error);
-    bool DecodePictures(std::string& error);
-    bool Rewind(std::string& error);
-    bool Push(Frame frame);
-    void Fail(const std::string& error);
-    static int Interrupted(void* self);
-
-    struct Ff;
-    std::unique_ptr<Ff> ff_;
-    std::string path_;
-    Info info_;
-    std::vector<Sound> sounds_;
-
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    Status status_ = Status::Opening;
-    std::string error_;
-    std::deque<Frame> queue_;
-    long long dropped_ = 0;
-    bool stop_ = false;
-    // Steady-clock nanoseconds after which the read in progress gives up.
-    std::atomic<int64_t> deadline_{0};
-    std::atomic<bool> stopping_{false};
-    std::thread worker_;
+    std::shared_ptr<Worker> worker_;
 };
 
 }  // namespace engine

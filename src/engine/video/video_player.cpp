@@ -69,10 +69,7 @@ std::string ClipName(const std::string& url, size_t track) {
 
 VideoPlayer::VideoPlayer() = default;
 
-VideoPlayer::~VideoPlayer() {
-    // Disabling released the sound already; the worker must not outlive us.
-    decoder_.reset();
-}
+VideoPlayer::~VideoPlayer() = default;
 
 void VideoPlayer::SetControlledAudioTrackCount(int count) {
     StopSound();
@@ -152,8 +149,14 @@ void VideoPlayer::Prepare() {
     time_ = 0;
     pass_ = 0;
     state_ = State::Preparing;
+    fileIsBroken_ = false;
     prepareFrame_ = engine().time().frameCount();
-    if (!url.empty() && !IsRemote(url)) decoder_ = std::make_unique<VideoDecoder>(LocalPath(url).string());
+    if (url.empty() || IsRemote(url)) return;
+    VideoDecoder::Options options;
+    options.soundTracks = audioOutputMode == VideoAudioOutputMode::None ? 0 : controlledAudioTrackCount();
+    if (auto* audio = engine().GetSubsystem<AudioSystem>())
+        audio->backend().NativeFormat(options.frequency, options.channels);
+    decoder_ = std::make_unique<VideoDecoder>(LocalPath(url).string(), options);
 }
 
 void VideoPlayer::Play() {
@@ -221,8 +224,9 @@ void VideoPlayer::StopSound() {
     }
 }
 
-void VideoPlayer::Fail(const std::string& error) {
+void VideoPlayer::Fail(const std::string& error, bool fileIsBroken) {
     LOG_ERROR("video") << "cannot play '" << url << "' on '" << name() << "': " << error;
+    fileIsBroken_ = fileIsBroken;
     Release();
     state_ = State::Stopped;
     prepared_ = false;
@@ -234,7 +238,8 @@ void VideoPlayer::FinishPreparing() {
     if (url.empty()) return Fail("no url");
     if (IsRemote(url)) return Fail("only local files play");
     if (!decoder_) return Fail("not prepared");
-    if (decoder_->status() == VideoDecoder::Status::Failed) return Fail(decoder_->error());
+    if (decoder_->status() == VideoDecoder::Status::Failed)
+        return Fail(decoder_->error(), decoder_->fileAtFault());
     const VideoDecoder::Info info = decoder_->info();
     prepared_ = true;
     preparedUrl_ = url;
@@ -265,8 +270,17 @@ void VideoPlayer::ShowDueFrame() {
     if (!decoder_) return;
     VideoDecoder::Frame due;
     if (!decoder_->TakeDue(pass_, time_, waitForDecoder, kWaitFrameSeconds, due)) return;
-    frame_ = due.picture;
-    if (!frame_ || !targetTexture) return;
+    // One texture for every picture: a new one each frame, with mipmaps, kept by the renderer until it
+    // next sweeps, took gigabytes for a large video.
+    if (frame_ && frame_->width() == due.width && frame_->height() == due.height) {
+        frame_->SwapPixels(due.rgba);
+        decoder_->Recycle(std::move(due.rgba));
+    } else {
+        frame_ = std::make_shared<Texture>(due.width, due.height, std::move(due.rgba));
+        frame_->wrapMode = TextureWrapMode::Clamp;  // no bleed of the far edge into the near one
+        frame_->mipmaps = false;
+    }
+    if (!targetTexture) return;
     auto* target = dynamic_cast<RenderTexture*>(targetTexture.get());
     RenderSystem* rs = RenderSystem::Of(engine());
     if (!target || !rs) {
@@ -303,7 +317,8 @@ void VideoPlayer::Update() {
         return;
     }
     if (state_ != State::Playing) return;
-    if (decoder_ && decoder_->status() == VideoDecoder::Status::Failed) return Fail(decoder_->error());
+    if (decoder_ && decoder_->status() == VideoDecoder::Status::Failed)
+        return Fail(decoder_->error(), decoder_->fileAtFault());
     time_ += engine().time().unscaledDeltaTime();
     if (time_ < length_) {
         ShowDueFrame();

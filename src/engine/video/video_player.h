@@ -5,7 +5,9 @@
 // engine's audio backend, straight to the device or at the listener's volume.
 //
 // Preparing finishes on a frame after it was asked for, never inside the call: once the worker has
-// opened the file (at once on the stepped clock, where waitForDecoder holds).
+// opened the file (at once on the stepped clock, where waitForDecoder holds). Only the tracks under
+// control are decoded, so their count is set before preparing. The pictures go into one texture of the
+// player's, without mipmaps. Stopping never waits for the worker.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -61,7 +63,8 @@ public:
     // Seconds into the video, and its whole length (0 until prepared).
     double time() const { return time_; }
     double length() const { return length_; }
-    // The picture shown now (none before the first), its size, and frames passed over as late.
+    // The picture shown now (none before the first): one texture, whose pixels and version move on
+    // with every picture; its size, and frames passed over as late.
     const std::shared_ptr<Texture>& frame() const { return frame_; }
     int width() const { return width_; }
     int height() const { return height_; }
@@ -77,6 +80,9 @@ public:
     Event<VideoPlayer*> loopPointReached;
     // The file could not be played; the player stays stopped.
     Event<VideoPlayer*, const std::string&> errorReceived;
+    // Whether the last error was the file's own: it is there and does not play (a broken download), not
+    // missing, remote, or without the video libraries.
+    bool fileIsBroken() const { return fileIsBroken_; }
 
 protected:
     void OnEnable() override;
@@ -92,7 +98,7 @@ private:
     };
 
     void FinishPreparing();
-    void Fail(const std::string& error);
+    void Fail(const std::string& error, bool fileIsBroken = false);
     void BeginPlaying();
     void ShowDueFrame();
     void StartSound();
@@ -116,6 +122,7 @@ private:
     std::vector<std::shared_ptr<AudioClip>> clips_;
     std::shared_ptr<Texture> frame_;
     bool warnedTarget_ = false;
+    bool fileIsBroken_ = false;
 };
 
 }  // namespace engine

@@ -79,6 +79,39 @@ TEST_F(MixerTest, SoundInMemoryPlaysFromWhereItIsAskedAndIsFreedWhenForgotten) {
     mixer.Forget(track);
 }
 
+TEST_F(MixerTest, SoundInTheDevicesFormatPlaysFromItsOwnSamplesWithNoConversion) {
+    MixerAudioBackend mixer("dummy");
+    if (!mixer.isOpen()) GTEST_SKIP() << "SDL's dummy audio driver did not open here";
+    int rate = 0, channels = 0;
+    ASSERT_TRUE(mixer.NativeFormat(rate, channels));
+    EXPECT_GT(rate, 0);
+    EXPECT_TRUE(channels == 1 || channels == 2);
+    auto samples = [](int frequency, int ch) {
+        auto pcm = std::make_shared<std::vector<int16_t>>(size_t(frequency) * 20 * size_t(ch));
+        for (size_t i = 0; i < pcm->size(); ++i)
+            (*pcm)[i] = int16_t((i / 64) % 2 ? 500 : -500);
+        return pcm;
+    };
+    AudioClip native("native.mp4#0@1", rate, channels, samples(rate, channels));
+    AudioClip other("other.mp4#0@2", rate / 2, channels, samples(rate / 2, channels));
+    struct Case {
+        const AudioClip& clip;
+        bool inPlace;
+    };
+    for (const Case& c : {Case{native, true}, Case{other, false}}) {
+        SCOPED_TRACE(c.clip.file());
+        const int whole = mixer.Start(c.clip, 0, false, 1.f);
+        const int rest = mixer.Start(c.clip, 7.5, false, 1.f);
+        ASSERT_GT(whole, 0);
+        ASSERT_GT(rest, 0);
+        EXPECT_TRUE(mixer.IsSounding(rest));
+        EXPECT_EQ(mixer.PlaysInPlace(c.clip), c.inPlace);
+        mixer.Forget(c.clip);
+        EXPECT_FALSE(mixer.IsSounding(whole));
+        EXPECT_FALSE(mixer.PlaysInPlace(c.clip));
+    }
+}
+
 TEST_F(MixerTest, AFileThatDoesNotDecodeIsReportedOnce) {
     MixerAudioBackend mixer("dummy");
     if (!mixer.isOpen()) GTEST_SKIP() << "SDL's dummy audio driver did not open here";

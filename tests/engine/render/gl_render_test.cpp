@@ -227,6 +227,30 @@ TEST_F(GlRender, APackagedPictureDropsItsPixelsOnceUploadedAndStillDrawsAndReads
     EXPECT_EQ(tex->GetPixel(1, 0), Color(0, 1, 0, 1)) << "read back from the file's bytes";
 }
 
+// A video's picture: one texture without mipmaps whose pixels are replaced every frame; each draw shows
+// the pixels it has then.
+TEST_F(GlRender, ATextureWhosePixelsAreReplacedDrawsTheNewOnes) {
+    auto fill = [](const Color& c) {
+        std::vector<uint8_t> px;
+        for (int i = 0; i < 16; ++i)
+            px.insert(px.end(), {uint8_t(c.r * 255), uint8_t(c.g * 255), uint8_t(c.b * 255), 255});
+        return px;
+    };
+    auto picture = std::make_shared<Texture>(4, 4, fill(Color(1, 0, 0)));
+    picture->mipmaps = false;
+    auto target = rs->GetTemporary(8, 8);
+    for (const Color& c : {Color(1, 0, 0), Color(0, 1, 0), Color(0, 0, 1), Color(1, 1, 1)}) {
+        SCOPED_TRACE(testing::Message() << c.r << " " << c.g << " " << c.b);
+        std::vector<uint8_t> px = fill(c);
+        picture->SwapPixels(px);
+        rs->DrawTexture(target.get(), Rect(0, 0, 8, 8), picture);
+        auto read = rs->ReadPixels(target.get());
+        ASSERT_NE(read, nullptr);
+        EXPECT_TRUE(Near(read->GetPixel(4, 4), c));
+    }
+    rs->ReleaseTemporary(target);
+}
+
 TEST_F(GlRender, RenderTexturesCamerasIntoThemAndImmediateDrawing) {
     auto rt = std::make_shared<RenderTexture>(64, 64, 24);
     Camera* cam = MakeCamera(Vec3(0, 0, -5), Color(0, 1, 0));

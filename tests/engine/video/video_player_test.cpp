@@ -1,6 +1,7 @@
 // The video player on the generated test videos: the length read from MP4 headers, preparing on a later
 // frame, the pictures and tones the generator drew at their times, playing on unscaled time with its
-// events, pause and resume, loops, per-track mute straight to the device, and files it cannot play.
+// events, pause and resume, loops, per-track mute straight to the device, one texture for every
+// picture, and files it cannot play.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -310,6 +311,8 @@ TEST_F(VideoTest, PauseHoldsThePictureAndTheSound) {
     player->Play();
     Quarters(3);
     const auto shown = player->frame();
+    ASSERT_TRUE(shown);
+    const uint64_t version = shown->version();
     const int voice = player->audioVoice(0);
     ASSERT_NE(voice, 0);
     ASSERT_TRUE(sound().voice(voice));
@@ -317,13 +320,31 @@ TEST_F(VideoTest, PauseHoldsThePictureAndTheSound) {
     EXPECT_EQ(player->audioVoice(0), 0);
     EXPECT_FALSE(sound().voice(voice)) << "a paused video is silent";
     Quarters(4);
-    EXPECT_EQ(player->frame(), shown);
+    EXPECT_EQ(player->frame()->version(), version);
     player->Play();
     ASSERT_NE(player->audioVoice(0), 0);
     EXPECT_DOUBLE_EQ(sound().voice(player->audioVoice(0))->position, 0.5)
         << "the sound goes on where it stopped";
     Quarters(1);
-    EXPECT_NE(player->frame(), shown);
+    EXPECT_NE(player->frame()->version(), version);
+}
+
+TEST_F(VideoTest, EveryPictureGoesIntoTheOneTextureOfThePlayerWithoutMipmaps) {
+    player->Play();
+    Frames(1, 0.05);
+    const auto texture = player->frame();
+    ASSERT_TRUE(texture);
+    EXPECT_FALSE(texture->mipmaps);
+    EXPECT_EQ(texture->wrapMode, TextureWrapMode::Clamp);
+    uint64_t version = texture->version();
+    for (int n = 1; n <= 20; ++n) {
+        SCOPED_TRACE(n);
+        Frames(1, 1 / kFps);
+        ASSERT_EQ(player->frame(), texture);
+        EXPECT_GT(texture->version(), version);
+        version = texture->version();
+        EXPECT_TRUE(Near(*texture, 8 + 4 * n + 2, 64, kWhite)) << "frame " << n << "'s square";
+    }
 }
 
 TEST_F(VideoTest, SoundTracksAreTheTonesAndMuteOneByOne) {

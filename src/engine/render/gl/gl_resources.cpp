@@ -167,28 +167,41 @@ GLuint GlResources::TextureFor(const std::shared_ptr<Texture>& texture, bool* mi
     }
     GlTexture& e = textures_[texture.get()];
     e.lastUsed = frame_;
-    if (e.id && e.texture.lock() == texture) {
+    const bool same = e.id && e.texture.lock() == texture;
+    if (same && e.version == texture->version()) {
         if (mipmaps) *mipmaps = e.mipmaps;
         return e.id;
     }
-    if (e.id) glDeleteTextures(1, &e.id);
+    const int w = texture->width(), h = texture->height();
+    // New pixels of a texture already there (a video's next picture) go into the texture it has.
+    const bool replace = same && !e.mipmaps && e.width == w && e.height == h && texture->isReadable();
+    if (e.id && !replace) {
+        glDeleteTextures(1, &e.id);
+        e.id = 0;
+    }
     e.texture = texture;
-    e.id = 0;
-    if (!texture->isReadable() || texture->width() <= 0 || texture->height() <= 0) return 0;
-    glGenTextures(1, &e.id);
+    e.version = texture->version();
+    if (!texture->isReadable() || w <= 0 || h <= 0) return 0;
+    if (!replace) glGenTextures(1, &e.id);
     glBindTexture(GL_TEXTURE_2D, e.id);
     // Our pixels start at the top row; GL's start at the bottom.
-    const int w = texture->width(), h = texture->height();
     const size_t row = size_t(w) * 4;
     const std::vector<uint8_t>& pixels = texture->pixels();
-    std::vector<uint8_t> flipped(pixels.size());
+    flipped_.resize(pixels.size());
     for (int y = 0; y < h; ++y)
-        std::copy_n(pixels.data() + size_t(h - 1 - y) * row, row, flipped.data() + size_t(y) * row);
+        std::copy_n(pixels.data() + size_t(h - 1 - y) * row, row, flipped_.data() + size_t(y) * row);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    if (replace)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, flipped_.data());
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped_.data());
+    // A large picture's copy is not kept for the next one.
+    if (!replace) std::vector<uint8_t>().swap(flipped_);
     // On the GPU now; a packaged picture that someone reads later decodes again from its file's bytes.
     texture->DropPixels();
-    e.mipmaps = w > 1 || h > 1;
+    e.width = w;
+    e.height = h;
+    e.mipmaps = texture->mipmaps && (w > 1 || h > 1);
     if (e.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
     if (mipmaps) *mipmaps = e.mipmaps;
     return e.id;

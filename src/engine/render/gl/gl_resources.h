@@ -1,11 +1,13 @@
 #pragma once
 // What the GPU holds for our meshes, textures and render textures, made on first use and uploaded again
-// when a mesh's version moves on. Entries of meshes and textures nobody drew for a while are freed.
+// when a mesh's or a texture's version moves on. Entries of meshes and textures nobody drew for a while are
+// freed.
 #include <epoxy/gl.h>
 
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace engine {
 
@@ -25,6 +27,8 @@ struct GlTexture {
     std::weak_ptr<const Texture> texture;
     GLuint id = 0;
     bool mipmaps = false;
+    uint64_t version = 0;
+    int width = 0, height = 0;
     long long lastUsed = 0;
 };
 
@@ -56,6 +60,8 @@ private:
     std::unordered_map<uint64_t, GlTarget> targets_;
     GlTarget scratch_;
     GLuint emptyVao_ = 0;
+    // Rows turned the GL way up, kept between uploads: a video uploads a picture every frame.
+    std::vector<uint8_t> flipped_;
     long long frame_ = 0;
 };
 
