@@ -288,7 +288,7 @@ struct PhysicsImpl {
     bool ResolveTriggers(QueryTriggers t) const;
     std::optional<RayResult> CastRay(const Vec3& origin, const Vec3& dir, float distance,
                                      const QueryFilter& f);
-    std::vector<const btDbvtNode*> rayStack;  // CastRay's walk of the broadphase; rays do not nest
+    std::vector<const btDbvtNode*> rayStack;  // a query's walk of the broadphase; walks do not nest
     std::optional<RayResult> CastShape(const btConvexShape& shape, const Vec3& origin, const Quat& rot,
                                        const Vec3& dir, float distance, const QueryFilter& f);
     std::vector<ColliderSlot*> Overlapping(const btCollisionShape& shape, const btTransform& pose,

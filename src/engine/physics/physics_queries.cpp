@@ -380,7 +380,7 @@ std::optional<PhysicsImpl::RayResult> PhysicsImpl::CastShape(const btConvexShape
     sweptLo.setMin(lo);
     sweptHi.setMax(hi);
     NearCollect near(f, lo, hi);
-    broadphase.aabbTest(sweptLo, sweptHi, near);
+    BroadphaseAabbTest(broadphase, sweptLo, sweptHi, near, rayStack);
     // Per object met at the start, its colliders overlapped there: a run of `overlapped`.
     struct AtStart {
         const btCollisionObject* object;

@@ -3,7 +3,9 @@
 #include <LinearMath/btTransformUtil.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace engine {
 
@@ -31,16 +33,28 @@ bool SolveQuadratic(float a, float b, float c, float& t0) {
     return t0 >= 0.f;
 }
 
+bool Unturned(const btMatrix3x3& m) {
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (std::bit_cast<uint32_t>(m[i][j]) != std::bit_cast<uint32_t>(i == j ? 1.f : 0.f)) return false;
+    return true;
+}
+
 }  // namespace
 
 // A box holding every broadphase box Bullet's sweep of shape from one pose to another can visit: it
 // runs a ray from origin to origin, fattened by the shape's box turned as at the start.
 void SweptBounds(const btConvexShape& shape, const btTransform& from, const btTransform& to, btVector3& lo,
                  btVector3& hi) {
-    btVector3 linear, angular;
-    btTransformUtil::calculateVelocity(from, to, 1.f, linear, angular);
+    btVector3 angular(0, 0, 0);
     btTransform turn = btTransform::getIdentity();
-    turn.setRotation(from.getRotation());
+    // Unturned at both ends, as every cast but a walker's: Bullet's turn between them comes out nought
+    // and its start turn the identity, bit for bit, so neither is worked out.
+    if (!Unturned(from.getBasis()) || !Unturned(to.getBasis())) {
+        btVector3 linear;
+        btTransformUtil::calculateVelocity(from, to, 1.f, linear, angular);
+        turn.setRotation(from.getRotation());
+    }
     btVector3 min, max;
     shape.calculateTemporalAabb(turn, btVector3(0, 0, 0), angular, 1.f, min, max);
     lo = from.getOrigin();

@@ -85,7 +85,40 @@ void WalkRay(const btDbvtNode* root, const Slabs& ray, std::vector<const btDbvtN
     } while (depth);
 }
 
+// Each set as the broadphase's own box test walks it, from the last child pushed, but pushing only the
+// children that meet the box: those it would have pushed and dropped on meeting them come to nothing.
+void WalkBox(const btDbvtNode* root, const btDbvtVolume& box, std::vector<const btDbvtNode*>& stack,
+             btBroadphaseAabbCallback& cb) {
+    if (!root || !Intersect(root->volume, box)) return;
+    if (stack.size() < 64) stack.resize(64);
+    const btDbvtNode** top = stack.data();
+    size_t room = stack.size(), depth = 0;
+    top[depth++] = root;
+    do {
+        const btDbvtNode* n = top[--depth];
+        if (n->isleaf()) {
+            cb.process(static_cast<btBroadphaseProxy*>(n->data));
+            continue;
+        }
+        if (depth + 2 > room) {
+            stack.resize(room * 2);
+            top = stack.data();
+            room = stack.size();
+        }
+        if (Intersect(n->childs[0]->volume, box)) top[depth++] = n->childs[0];
+        if (Intersect(n->childs[1]->volume, box)) top[depth++] = n->childs[1];
+    } while (depth);
+}
+
 }  // namespace
+
+void BroadphaseAabbTest(const btDbvtBroadphase& broadphase, const btVector3& lo, const btVector3& hi,
+                        btBroadphaseAabbCallback& cb, std::vector<const btDbvtNode*>& stack) {
+    const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+    // The moving objects' tree, then the resting ones', as the broadphase's test goes.
+    for (const btDbvt& set : broadphase.m_sets)
+        WalkBox(set.m_root, box, stack, cb);
+}
 
 void BroadphaseRayTest(const btDbvtBroadphase& broadphase, const btVector3& from, const btVector3& to,
                        btCollisionWorld::RayResultCallback& cb, std::vector<const btDbvtNode*>& stack) {
