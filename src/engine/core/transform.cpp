@@ -117,8 +117,13 @@ void Transform::SetRotation(const Quat& q) {
 }
 
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
-    SetPosition(p);
-    SetRotation(q);
+    // What SetPosition and then SetRotation give, with the children walked and marked moved once: the
+    // physics writes every body back this way each step.
+    if (const Transform* par = parent())
+        SetLocalPositionAndRotation(Vec3(par->worldToLocalMatrix() * Vec4(p, 1.f)),
+                                    glm::inverse(par->rotation()) * q);
+    else
+        SetLocalPositionAndRotation(p, q);
 }
 
 void Transform::Translate(const Vec3& delta, Space space) {
