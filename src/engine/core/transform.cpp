@@ -37,8 +37,8 @@ void Transform::MarkDirty() {
     NoteChange();
     if (dirty_) return;  // children of a dirty transform are dirty already
     dirty_ = true;
-    for (size_t i = 0; i < node_->childCount(); ++i)
-        node_->child(i)->transform().MarkDirty();
+    for (const auto& child : node_->children_)
+        child->transform_.MarkDirty();
 }
 
 void Transform::Recompute() const {
