@@ -230,10 +230,15 @@ bool RayCollect::AnswerDirectly(const btCollisionObject* object) const {
     const std::span<ColliderSlot* const> colliders(first, count);
     for (const ColliderSlot* cs : colliders)
         if (!Analytic(cs)) return false;
-    for (ColliderSlot* cs : colliders) {
+    for (size_t i = 0; i < colliders.size(); ++i) {
+        ColliderSlot* cs = colliders[i];
         if (!filter.Accepts(*cs)) continue;
+        // ShapePose, with the child's place in the compound known here.
+        const btTransform pose = tag->collider ? cs->object->getWorldTransform()
+                                               : tag->body->rb->getWorldTransform() *
+                                                     tag->body->compound->getChildTransform(int(i));
         Exact exact;
-        ExactRay(*cs->shape->shape, impl->ShapePose(*cs), from, dir, length, exact);
+        ExactRay(*cs->shape->shape, pose, from, dir, length, exact);
         // A ray that starts inside a solid does not see it.
         if (exact.hit && !exact.inside) direct.push_back({cs, exact.t, exact.normal});
     }
