@@ -56,17 +56,19 @@ struct Direct {
 };
 
 struct RayCollect : btCollisionWorld::RayResultCallback {
-    RayCollect(const PhysicsImpl::QueryFilter& f, const PhysicsImpl* i = nullptr, btVector3 o = {},
-               btVector3 d = {}, float len = 0.f)
-        : filter(f), impl(i), from(o), dir(d), length(len) {}
+    // Into the lists given, cleared first.
+    RayCollect(const PhysicsImpl::QueryFilter& f, std::vector<Candidate>& h, std::vector<Direct>& d,
+               const PhysicsImpl* i = nullptr, btVector3 o = {}, btVector3 dn = {}, float len = 0.f)
+        : filter(f), impl(i), from(o), dir(dn), length(len), hits(h), direct(d) {
+        hits.clear();
+        direct.clear();
+    }
     const PhysicsImpl::QueryFilter& filter;
     const PhysicsImpl* impl;  // when set, boxes, spheres and capsules are answered here
     btVector3 from, dir;
     float length;
-    Lent<Candidate> hitsLent;
-    Lent<Direct> directLent;
-    std::vector<Candidate>& hits = *hitsLent;
-    std::vector<Direct>& direct = *directLent;  // filled from the const needsCollision
+    std::vector<Candidate>& hits;
+    std::vector<Direct>& direct;  // filled from the const needsCollision
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         if (!ObjectPasses(proxy, filter)) return false;
@@ -305,7 +307,11 @@ std::optional<PhysicsImpl::RayResult> PhysicsImpl::CastRay(const Vec3& origin, c
     const float length = std::min(distance, kMaxQueryDistance);
     if (!(length > 0.f)) return std::nullopt;
     const btVector3 from = ToBt(origin), to = ToBt(origin + dir * length), bdir = ToBt(dir);
-    RayCollect cb(f, this, from, bdir, length);
+    // A ray's lists are the thread's own: nothing a ray calls casts another (its refinement below has
+    // lists of its own), and a racer's dozen rays a frame each took three from the pool.
+    static thread_local std::vector<Candidate> hits;
+    static thread_local std::vector<Direct> direct;
+    RayCollect cb(f, hits, direct, this, from, bdir, length);
     BroadphaseRayTest(broadphase, from, to, cb, rayStack);
 
     struct Found {
@@ -315,8 +321,8 @@ std::optional<PhysicsImpl::RayResult> PhysicsImpl::CastRay(const Vec3& origin, c
         bool exact;
         const Candidate* candidate;
     };
-    Lent<Found> foundLent;
-    std::vector<Found>& found = *foundLent;
+    static thread_local std::vector<Found> found;
+    found.clear();
     for (const Direct& d : cb.direct)
         found.push_back({d.collider, d.distance, d.normal, true, nullptr});
     for (const Candidate& c : cb.hits) {
@@ -336,7 +342,9 @@ std::optional<PhysicsImpl::RayResult> PhysicsImpl::CastRay(const Vec3& origin, c
         // A hit fraction of a long ray is coarse in floats; look again over two metres around it.
         const float start = r.distance - 1.f;
         const btCollisionObject* object = best.candidate->object;
-        RayCollect near(f);
+        Lent<Candidate> nearHits;
+        Lent<Direct> nearDirect;
+        RayCollect near(f, *nearHits, *nearDirect);
         const btTransform nearFrom(btQuaternion::getIdentity(), ToBt(origin + dir * start));
         const btTransform nearTo(btQuaternion::getIdentity(), ToBt(origin + dir * (start + 2.f)));
         btCollisionWorld::rayTestSingle(nearFrom, nearTo, const_cast<btCollisionObject*>(object),
