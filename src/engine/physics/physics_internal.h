@@ -294,7 +294,6 @@ struct PhysicsImpl {
     std::vector<ColliderSlot*> Overlapping(const btCollisionShape& shape, const btTransform& pose,
                                            const QueryFilter& f);
     bool ContainsPoint(ColliderSlot& cs, const Vec3& p);
-    btTransform ShapePose(const ColliderSlot& cs) const;
     // The object's colliders, of those the filter lets through, that a box at pose overlaps; false
     // when that needs the contact test (not all of them boxes, or one about touching the box).
     bool BoxesAtStart(const ObjectTag& tag, const btBoxShape& box, const btTransform& pose,

@@ -235,7 +235,7 @@ bool RayCollect::AnswerDirectly(const btCollisionObject* object) const {
     for (size_t i = 0; i < colliders.size(); ++i) {
         ColliderSlot* cs = colliders[i];
         if (!filter.Accepts(*cs)) continue;
-        // ShapePose, with the child's place in the compound known here.
+        // A compound child's pose from its place in the compound, scenery's from its own object.
         const btTransform pose = tag->collider ? cs->object->getWorldTransform()
                                                : tag->body->rb->getWorldTransform() *
                                                      tag->body->compound->getChildTransform(int(i));
@@ -291,15 +291,6 @@ bool PhysicsImpl::ContainsPoint(ColliderSlot& cs, const Vec3& p) {
     ProbeCollect cb(&cs);
     dynamics.contactPairTest(&tmp, const_cast<btCollisionObject*>(holder), cb);
     return cb.inside;
-}
-
-btTransform PhysicsImpl::ShapePose(const ColliderSlot& cs) const {
-    if (cs.inCompound) {
-        const auto& kids = cs.owner->children;
-        const int index = int(std::find(kids.begin(), kids.end(), &cs) - kids.begin());
-        return cs.owner->rb->getWorldTransform() * cs.owner->compound->getChildTransform(index);
-    }
-    return cs.object->getWorldTransform();
 }
 
 std::optional<PhysicsImpl::RayResult> PhysicsImpl::CastRay(const Vec3& origin, const Vec3& dir,
