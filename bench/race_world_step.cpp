@@ -2,6 +2,7 @@
 // one fixed step with physics, every racer's step and the map's per-frame work, no rendering. The
 // player's racer weaves under a scripted input, nine packaged rivals pace it. A race runs 90 s, 4,500
 // such frames; the target is 100 us a frame or less on one core (200 times faster than real time).
+// The frame is also timed with 5, 20 and 40 racers: its cost per racer should stay about flat.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -44,9 +45,13 @@ constexpr const char* kTrack = "Tracks/canyon_08";
 constexpr const char* kVehicle = "1001";
 constexpr uint64_t kSeed = 7;
 
+// The outcome of BM_WholeRace's race with ten racers. A change that means to change the race writes
+// the new value here on purpose; one that only makes the race cheaper leaves it.
+constexpr uint64_t kWholeRaceOutcome = 0x198389ab3d9b1550;
+
 class RaceWorld {
 public:
-    RaceWorld() {
+    explicit RaceWorld(size_t racers = 10) {
         engine::Log::SetMinLevel(engine::LogLevel::Error);
         engine::ResetProcess();
         ConfigManager::SetSystemLanguageProvider([] { return std::string("english"); });
@@ -68,15 +73,20 @@ public:
         map->random = &random;
         ok = map->Serialize(std::string(kTrack), false);
         host = MotorcycleHost::Create(MotorcycleTemplate::Tem(kVehicle), 1, map, "", false);
-        if (!ok || !host) return;
+        if (!ok || !host) {
+            ok = false;
+            return;
+        }
         host->transform().SetPosition({0.f, 0.f, 0.f});
         // Armed as the race scene arms it, so the player's racer looks for rivals too.
         if (host->player) host->player->SetWeapon(WeaponTemplate::Tem("1001"), 1);
+        // More rivals than the packaged rows ride the rows again, in their order.
+        const auto rows = AITemplate::Lis();
         std::vector<AITemplate*> rivals;
-        for (AITemplate* row : AITemplate::Lis())
-            if (rivals.size() < 9) rivals.push_back(row);
+        for (size_t i = 0; !rows.empty() && rivals.size() + 1 < racers; ++i)
+            rivals.push_back(rows[i % rows.size()]);
         map->InitPlayers(rivals);
-        ok = map->players().size() == 10;
+        ok = map->players().size() == racers;
         // Settled on their wheels, then the race starts.
         for (int i = 0; i < 25; ++i)
             e.Step(kFrame);
@@ -87,10 +97,12 @@ public:
     ~RaceWorld() { engine::ResetProcess(); }
 
     void Frame() {
-        // The finger sweeps across the road and lifts now and then.
+        // The finger sweeps across the road and lifts now and then, while the racer lives.
         const double t = e.time().time();
-        host->targetX = 3.f * static_cast<float>(std::sin(t * 0.8));
-        host->idlingDrive = std::fmod(t, 7.0) > 6.0;
+        if (host) {
+            host->targetX = 3.f * static_cast<float>(std::sin(t * 0.8));
+            host->idlingDrive = std::fmod(t, 7.0) > 6.0;
+        }
         e.Step(kFrame);
     }
 
@@ -98,7 +110,8 @@ public:
     engine::Resources* resources = nullptr;
     engine::Random random{7};
     GameWorldMap* map = nullptr;
-    MotorcycleHost* host = nullptr;
+    // Weak: a wrecked racer is destroyed mid-race.
+    engine::Weak<MotorcycleHost> host;
     bool ok = false;
 };
 
@@ -107,6 +120,10 @@ void Report(benchmark::State& state, RaceWorld& world, double frames) {
     state.counters["realtime_factor"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate);
     state.counters["host_z"] = world.host ? world.host->transform().position().z : 0.f;
     state.counters["racers"] = static_cast<double>(world.map->players().size());
+    // Per racer and frame, from the racers the race started with.
+    state.counters["s_per_racer_frame"] =
+        benchmark::Counter(frames * static_cast<double>(state.range(0)),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // The race's outcome, bit for bit: every racer's HP and position. A speed-up must leave it as it is.
@@ -126,7 +143,7 @@ uint64_t Outcome(RaceWorld& world) {
 }
 
 void BM_RaceWorldFrame(benchmark::State& state) {
-    RaceWorld world;
+    RaceWorld world(static_cast<size_t>(state.range(0)));
     if (!world.ok) {
         state.SkipWithError("the race world could not be built from the packaged content");
         return;
@@ -135,7 +152,15 @@ void BM_RaceWorldFrame(benchmark::State& state) {
         world.Frame();
     Report(state, world, static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_RaceWorldFrame)->Unit(benchmark::kMicrosecond)->Iterations(1500)->UseRealTime();
+BENCHMARK(BM_RaceWorldFrame)
+    ->ArgName("racers")
+    ->Arg(5)
+    ->Arg(10)
+    ->Arg(20)
+    ->Arg(40)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(1500)
+    ->UseRealTime();
 
 // The casts a rival steers by, ahead and to both sides, 200 frames into the race.
 void BM_RivalBoxCast(benchmark::State& state) {
@@ -175,9 +200,18 @@ void BM_WholeRace(benchmark::State& state) {
             last->Frame();
         frames += 4500;
         state.PauseTiming();
-        std::fprintf(stderr, "race outcome %016llx, the player's racer at z %.6f\n",
-                     static_cast<unsigned long long>(Outcome(*last)), last->host->transform().position().z);
+        const uint64_t outcome = Outcome(*last);
+        if (last->host)
+            std::fprintf(stderr, "race outcome %016llx, the player's racer at z %.6f\n",
+                         static_cast<unsigned long long>(outcome), last->host->transform().position().z);
+        else
+            std::fprintf(stderr, "race outcome %016llx, the player's racer wrecked\n",
+                         static_cast<unsigned long long>(outcome));
         last.reset();
+        if (outcome != kWholeRaceOutcome) {
+            state.SkipWithError("the race's outcome changed: a speed-up must leave the race as it is");
+            return;
+        }
         state.ResumeTiming();
     }
     state.counters["s_per_frame"] =

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "support/long_race.h"
 
@@ -50,10 +51,14 @@ void BM_WholeRace(benchmark::State& state) {
         }
         raceSeconds += race->frames * LongRace::kFrame;
         wallSeconds += std::chrono::duration<double>(stop - start).count();
+        const std::string fingerprint = race->Fingerprint();
         std::fprintf(stderr, "race of %.2f s in %d frames with %zu racers: %s\n",
-                     race->frames * LongRace::kFrame, race->frames, race->racers,
-                     race->Fingerprint().c_str());
+                     race->frames * LongRace::kFrame, race->frames, race->racers, fingerprint.c_str());
         race.reset();
+        if (fingerprint != LongRace::kFinish) {
+            state.SkipWithError("the race's fingerprint changed: a speed-up must leave the race as it is");
+            break;
+        }
         state.ResumeTiming();
     }
     state.counters["times_real_time"] = wallSeconds > 0 ? raceSeconds / wallSeconds : 0.0;

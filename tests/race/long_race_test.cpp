@@ -1,6 +1,6 @@
 // The long race of the whole-race benchmark, played to its finish: its fingerprint holds every racer
-// on every frame, so any change to how a race plays shows here. A change that means to change the
-// race writes the new fingerprint here on purpose; one that only makes the race cheaper leaves it.
+// on every frame, so any change to how a race plays shows here (LongRace::kFinish holds the finish the
+// benchmark checks too).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,9 +10,7 @@
 namespace racetest {
 namespace {
 
-constexpr const char* kFinish =
-    "frame 3460 host -0.977021039 -0.0242540967 1551.00781 rank 0 hp 150 kills 0; "
-    "all x -6453.33657067288 z 21595856.670698836 hp 4138235";
+constexpr const char* kFinish = testsupport::LongRace::kFinish;
 
 std::string Play() {
     testsupport::LongRace race;

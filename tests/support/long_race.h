@@ -71,6 +71,11 @@ public:
     static constexpr size_t kRivals = 9;
     // The campaign's level 1028: 1,550 m of the third theme with crossing cars, walkers and obstacles.
     static constexpr int kPlayTimes = 27;
+    // How the race ends, every racer on every frame summed in (Fingerprint). A change that means to
+    // change the race writes the new fingerprint here on purpose; one that only makes it cheaper leaves it.
+    static constexpr const char* kFinish =
+        "frame 3460 host -0.977021039 -0.0242540967 1551.00781 rank 0 hp 150 kills 0; "
+        "all x -6453.33657067288 z 21595856.670698836 hp 4138235";
     // Start-up and the race together may take this much game time at most.
     static constexpr int kStartupFrames = 60 * 50;
     static constexpr int kRaceFrames = 300 * 50;

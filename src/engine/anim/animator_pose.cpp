@@ -3,6 +3,7 @@
 // beneath by its weight. Nodes no clip names are left alone.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/anim/animator.h"
 #include "engine/core/log.h"
@@ -20,6 +21,11 @@ ClipPose Mix(const ClipPose& a, const ClipPose& b, float f) {
     out.rotation = glm::slerp(a.rotation, b.rotation, f);
     out.scale = a.scale + (b.scale - a.scale) * f;
     return out;
+}
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 }  // namespace
@@ -157,9 +163,13 @@ void Animator::SamplePose() {
         Node* n = targets_[i].node.get();
         if (!total.set[i] || !n) continue;
         Transform& t = n->transform();
-        // Two setters, not three: each one walks the bone's children to mark them moved.
-        t.SetLocalScale(total.poses[i].scale);
-        t.SetLocalPositionAndRotation(total.poses[i].position, total.poses[i].rotation);
+        const ClipPose& pose = total.poses[i];
+        // Each setter walks the bone's children to mark them moved: a bone that keeps its scale, or its
+        // whole pose, bit for bit (a held clip, a blend at rest) is left as it is.
+        if (!SameBits(pose.scale, t.localScale())) t.SetLocalScale(pose.scale);
+        if (!SameBits(pose.position, t.localPosition()) ||
+            !SameBits(glm::normalize(pose.rotation), t.localRotation()))
+            t.SetLocalPositionAndRotation(pose.position, pose.rotation);
     }
 }
 

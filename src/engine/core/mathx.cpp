@@ -139,7 +139,9 @@ Quat AngleAxis(float degrees, const Vec3& axis) {
 }
 
 Quat Euler(float x, float y, float z) {
-    return AngleAxis(y, Up()) * AngleAxis(x, Right()) * AngleAxis(z, Forward());
+    // AngleAxis about axes of unit length already, which its normalizing leaves as they are.
+    return glm::angleAxis(y * kDeg2Rad, Up()) * glm::angleAxis(x * kDeg2Rad, Right()) *
+           glm::angleAxis(z * kDeg2Rad, Forward());
 }
 
 Vec3 EulerAngles(const Quat& qIn) {

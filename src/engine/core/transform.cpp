@@ -37,8 +37,8 @@ void Transform::MarkDirty() {
     NoteChange();
     if (dirty_) return;  // children of a dirty transform are dirty already
     dirty_ = true;
-    for (size_t i = 0; i < node_->childCount(); ++i)
-        node_->child(i)->transform().MarkDirty();
+    for (const auto& child : node_->children_)
+        child->transform_.MarkDirty();
 }
 
 void Transform::Recompute() const {
@@ -117,8 +117,13 @@ void Transform::SetRotation(const Quat& q) {
 }
 
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
-    SetPosition(p);
-    SetRotation(q);
+    // What SetPosition and then SetRotation give, with the children walked and marked moved once: the
+    // physics writes every body back this way each step.
+    if (const Transform* par = parent())
+        SetLocalPositionAndRotation(Vec3(par->worldToLocalMatrix() * Vec4(p, 1.f)),
+                                    glm::inverse(par->rotation()) * q);
+    else
+        SetLocalPositionAndRotation(p, q);
 }
 
 void Transform::Translate(const Vec3& delta, Space space) {

@@ -288,13 +288,12 @@ struct PhysicsImpl {
     bool ResolveTriggers(QueryTriggers t) const;
     std::optional<RayResult> CastRay(const Vec3& origin, const Vec3& dir, float distance,
                                      const QueryFilter& f);
-    std::vector<const btDbvtNode*> rayStack;  // CastRay's walk of the broadphase; rays do not nest
+    std::vector<const btDbvtNode*> rayStack;  // a query's walk of the broadphase; walks do not nest
     std::optional<RayResult> CastShape(const btConvexShape& shape, const Vec3& origin, const Quat& rot,
                                        const Vec3& dir, float distance, const QueryFilter& f);
     std::vector<ColliderSlot*> Overlapping(const btCollisionShape& shape, const btTransform& pose,
                                            const QueryFilter& f);
     bool ContainsPoint(ColliderSlot& cs, const Vec3& p);
-    btTransform ShapePose(const ColliderSlot& cs) const;
     // The object's colliders, of those the filter lets through, that a box at pose overlaps; false
     // when that needs the contact test (not all of them boxes, or one about touching the box).
     bool BoxesAtStart(const ObjectTag& tag, const btBoxShape& box, const btTransform& pose,

@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/physics/physics_internal.h"
+#include "engine/physics/query_geometry.h"
 #include "engine/physics/ray_walk.h"
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
@@ -47,10 +48,6 @@ struct Candidate {
     btVector3 point{0, 0, 0};
 };
 
-struct Exact;
-bool ExactRay(const btCollisionShape& shape, const btTransform& pose, const btVector3& from,
-              const btVector3& dir, float length, Exact& out);
-
 // A hit worked out here rather than by Bullet.
 struct Direct {
     ColliderSlot* collider;
@@ -59,17 +56,19 @@ struct Direct {
 };
 
 struct RayCollect : btCollisionWorld::RayResultCallback {
-    RayCollect(const PhysicsImpl::QueryFilter& f, const PhysicsImpl* i = nullptr, btVector3 o = {},
-               btVector3 d = {}, float len = 0.f)
-        : filter(f), impl(i), from(o), dir(d), length(len) {}
+    // Into the lists given, cleared first.
+    RayCollect(const PhysicsImpl::QueryFilter& f, std::vector<Candidate>& h, std::vector<Direct>& d,
+               const PhysicsImpl* i = nullptr, btVector3 o = {}, btVector3 dn = {}, float len = 0.f)
+        : filter(f), impl(i), from(o), dir(dn), length(len), hits(h), direct(d) {
+        hits.clear();
+        direct.clear();
+    }
     const PhysicsImpl::QueryFilter& filter;
     const PhysicsImpl* impl;  // when set, boxes, spheres and capsules are answered here
     btVector3 from, dir;
     float length;
-    Lent<Candidate> hitsLent;
-    Lent<Direct> directLent;
-    std::vector<Candidate>& hits = *hitsLent;
-    std::vector<Direct>& direct = *directLent;  // filled from the const needsCollision
+    std::vector<Candidate>& hits;
+    std::vector<Direct>& direct;  // filled from the const needsCollision
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         if (!ObjectPasses(proxy, filter)) return false;
@@ -159,167 +158,6 @@ struct NearCollect : btBroadphaseAabbCallback {
     }
 };
 
-// A box holding every broadphase box Bullet's sweep of shape from one pose to another can visit: it
-// runs a ray from origin to origin, fattened by the shape's box turned as at the start.
-void SweptBounds(const btConvexShape& shape, const btTransform& from, const btTransform& to, btVector3& lo,
-                 btVector3& hi) {
-    btVector3 linear, angular;
-    btTransformUtil::calculateVelocity(from, to, 1.f, linear, angular);
-    btTransform turn = btTransform::getIdentity();
-    turn.setRotation(from.getRotation());
-    btVector3 min, max;
-    shape.calculateTemporalAabb(turn, btVector3(0, 0, 0), angular, 1.f, min, max);
-    lo = from.getOrigin();
-    lo.setMin(to.getOrigin());
-    hi = from.getOrigin();
-    hi.setMax(to.getOrigin());
-    // Room for the rounding of Bullet's ray-box test.
-    const btVector3 slack(0.05f, 0.05f, 0.05f);
-    lo += min - slack;
-    hi += max + slack;
-}
-
-// Whether two boxes overlap, told by their separating axes where the answer is clear by a margin
-// either way: the contact test says the same, and its cost is all in the contacts a query throws
-// away. Boxes about touching are left to the contact test.
-enum class Overlap { Clear, Unsure, Deep };
-
-Overlap BoxOverlap(const btBoxShape& a, const btTransform& poseA, const btBoxShape& b,
-                   const btTransform& poseB) {
-    constexpr float kClear = 1e-3f;
-    const btVector3 ha = a.getHalfExtentsWithMargin(), hb = b.getHalfExtentsWithMargin();
-    const btTransform rel = poseA.inverseTimes(poseB);
-    const btMatrix3x3& r = rel.getBasis();  // column j: b's axis j in a's frame
-    const btVector3& t = rel.getOrigin();
-    float abs[3][3];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            abs[i][j] = std::fabs(r[i][j]);
-    float least = INFINITY;
-    // How far the boxes reach into each other along an axis of the given length; a gap is negative.
-    auto axis = [&](float reachA, float reachB, float centres, float length) {
-        const float depth = (reachA + reachB - std::fabs(centres)) / length;
-        least = std::min(least, depth);
-        return depth < -kClear;
-    };
-    for (int i = 0; i < 3; ++i)
-        if (axis(ha[i], hb[0] * abs[i][0] + hb[1] * abs[i][1] + hb[2] * abs[i][2], t[i], 1.f))
-            return Overlap::Clear;
-    for (int j = 0; j < 3; ++j)
-        if (axis(ha[0] * abs[0][j] + ha[1] * abs[1][j] + ha[2] * abs[2][j], hb[j],
-                 t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j], 1.f))
-            return Overlap::Clear;
-    // Cross products of an edge of each; near-parallel edges are covered by the face axes.
-    for (int i = 0; i < 3; ++i) {
-        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
-        for (int j = 0; j < 3; ++j) {
-            const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
-            const float length = std::sqrt(std::max(0.f, 1.f - r[i][j] * r[i][j]));
-            if (length < 1e-5f) continue;
-            const float reachA = ha[i1] * abs[i2][j] + ha[i2] * abs[i1][j];
-            const float reachB = hb[j1] * abs[i][j2] + hb[j2] * abs[i][j1];
-            if (axis(reachA, reachB, t[i2] * r[i1][j] - t[i1] * r[i2][j], length)) return Overlap::Clear;
-        }
-    }
-    return least > kClear ? Overlap::Deep : Overlap::Unsure;
-}
-
-// Where a box moving along dir (unit) first meets a box standing still, worked out on their
-// separating axes: the time of first touch is the latest time all of them start to overlap. Bullet's
-// sweep gets there by steps to within its tolerance, and at a cost that adds up over a rival's
-// casts each frame. False when they never meet within the length (or only ever overlapped).
-struct BoxSweep {
-    float distance = 0.f;
-    btVector3 normal{0, 0, 0};  // on the box met, toward the moving one
-    btVector3 point{0, 0, 0};
-    bool startsInside = false;  // no answer: the boxes overlap at the start
-};
-
-// The point of a box furthest along dir; where dir lies across an axis, the one nearest toward.
-btVector3 SupportToward(const btMatrix3x3& axes, const btVector3& centre, const btVector3& half,
-                        const btVector3& dir, const btVector3& toward) {
-    btVector3 p = centre;
-    for (int k = 0; k < 3; ++k) {
-        const btVector3 axis = axes.getColumn(k);
-        const float along = dir.dot(axis);
-        const float c = std::fabs(along) > 1e-4f ? (along > 0.f ? half[k] : -half[k])
-                                                 : std::clamp((toward - centre).dot(axis), -half[k], half[k]);
-        p += axis * c;
-    }
-    return p;
-}
-
-bool SweepBoxes(const btBoxShape& moving, const btTransform& from, const btVector3& dir, float length,
-                const btBoxShape& still, const btTransform& pose, BoxSweep& out) {
-    const btVector3 ha = moving.getHalfExtentsWithMargin(), hb = still.getHalfExtentsWithMargin();
-    const btMatrix3x3& ra = from.getBasis();
-    const btMatrix3x3& rb = pose.getBasis();
-    const btVector3 gap = pose.getOrigin() - from.getOrigin();
-    float enter = -INFINITY, leave = INFINITY;
-    btVector3 hitAxis(0, 0, 0);
-    int kind = 0, ia = 0, ib = 0;  // 0 the moving box's face, 1 the other's, 2 an edge of each
-    auto test = [&](btVector3 n, int k, int i, int j) {
-        const float len = n.length();
-        if (len < 1e-5f) return true;
-        n /= len;
-        const float reach =
-            ha[0] * std::fabs(n.dot(ra.getColumn(0))) + ha[1] * std::fabs(n.dot(ra.getColumn(1))) +
-            ha[2] * std::fabs(n.dot(ra.getColumn(2))) + hb[0] * std::fabs(n.dot(rb.getColumn(0))) +
-            hb[1] * std::fabs(n.dot(rb.getColumn(1))) + hb[2] * std::fabs(n.dot(rb.getColumn(2)));
-        const float s = n.dot(gap), v = n.dot(dir);
-        if (std::fabs(v) < 1e-9f) return std::fabs(s) <= reach;
-        float t0 = (s - reach) / v, t1 = (s + reach) / v;
-        if (t0 > t1) std::swap(t0, t1);
-        if (t0 > enter) {
-            enter = t0;
-            hitAxis = v > 0.f ? -n : n;
-            kind = k;
-            ia = i;
-            ib = j;
-        }
-        leave = std::min(leave, t1);
-        return enter <= leave;
-    };
-    for (int i = 0; i < 3; ++i)
-        if (!test(ra.getColumn(i), 0, i, 0)) return false;
-    for (int j = 0; j < 3; ++j)
-        if (!test(rb.getColumn(j), 1, 0, j)) return false;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            if (!test(ra.getColumn(i).cross(rb.getColumn(j)), 2, i, j)) return false;
-    if (leave < 0.f || enter > length || enter > leave) return false;
-    // Already overlapping where the cast starts: the start test, which rounds a lone box's corners
-    // by its skin, found them apart, so only a sweep of the same rounded boxes can tell whether the
-    // cast moves into it or away.
-    if (enter <= 0.f) {
-        out.startsInside = true;
-        return false;
-    }
-    const float t = enter;
-    const btVector3 at = from.getOrigin() + dir * t;
-    out.distance = t;
-    out.normal = hitAxis;
-    if (kind == 0) {
-        out.point = SupportToward(rb, pose.getOrigin(), hb, hitAxis, at);
-    } else if (kind == 1) {
-        out.point = SupportToward(ra, at, ha, -hitAxis, pose.getOrigin());
-    } else {
-        // The two edges that meet: the closest points of their lines, on the still box's edge.
-        btVector3 ea = at, eb = pose.getOrigin();
-        for (int k = 0; k < 3; ++k) {
-            if (k != ia) ea += ra.getColumn(k) * (-hitAxis.dot(ra.getColumn(k)) > 0.f ? ha[k] : -ha[k]);
-            if (k != ib) eb += rb.getColumn(k) * (hitAxis.dot(rb.getColumn(k)) > 0.f ? hb[k] : -hb[k]);
-        }
-        const btVector3 da = ra.getColumn(ia), db = rb.getColumn(ib);
-        const btVector3 w = ea - eb;
-        const float b = da.dot(db), d = da.dot(w), e = db.dot(w);
-        const float denom = 1.f - b * b;
-        const float u = denom > 1e-8f ? (e - b * d) / denom : 0.f;
-        out.point = eb + db * std::clamp(u, -hb[ib], hb[ib]);
-    }
-    return true;
-}
-
 // Sweeps a box over an object's colliders, of those the filter lets through, adding each one met
 // (the distance in place of the fraction); false, adding nothing, when they are not all boxes or
 // one already overlaps the box where it starts.
@@ -376,119 +214,6 @@ struct ProbeCollect : btCollisionWorld::ContactResultCallback {
     }
 };
 
-// Where a ray meets a box, sphere or capsule, worked out exactly in the shape's frame. Bullet's ray
-// tests against convex shapes are iterative: its default one lands millimetres off round shapes,
-// and its other one tilts box-face normals by up to a few degrees, which is enough to push a
-// free-rolling wheel along. False for other shapes (Bullet's answer stands).
-struct Exact {
-    bool inside = false;
-    bool hit = false;
-    float t = 0.f;
-    btVector3 normal{0, 0, 0};
-};
-
-bool SolveQuadratic(float a, float b, float c, float& t0) {
-    // Smallest root of a t^2 + 2 b t + c with t >= 0, for a ray starting outside.
-    float disc = b * b - a * c;
-    if (a <= 0.f || disc < 0.f) return false;
-    t0 = (-b - std::sqrt(disc)) / a;
-    return t0 >= 0.f;
-}
-
-bool ExactRay(const btCollisionShape& shape, const btTransform& pose, const btVector3& from,
-              const btVector3& dir, float length, Exact& out) {
-    const btTransform inv = pose.inverse();
-    const btVector3 o = inv * from;
-    const btVector3 d = inv.getBasis() * dir;
-    auto finish = [&](float t, const btVector3& localNormal) {
-        if (t > length) return;
-        out.hit = true;
-        out.t = t;
-        out.normal = (pose.getBasis() * localNormal).normalized();
-    };
-    switch (shape.getShapeType()) {
-        case BOX_SHAPE_PROXYTYPE: {
-            const btVector3 h = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin();
-            if (std::fabs(o.x()) <= h.x() && std::fabs(o.y()) <= h.y() && std::fabs(o.z()) <= h.z()) {
-                out.inside = true;
-                return true;
-            }
-            float enter = 0.f, leave = length;
-            int axis = -1;
-            for (int i = 0; i < 3; ++i) {
-                if (std::fabs(d[i]) < 1e-12f) {
-                    if (std::fabs(o[i]) > h[i]) return true;
-                    continue;
-                }
-                float a = (-h[i] - o[i]) / d[i], b = (h[i] - o[i]) / d[i];
-                if (a > b) std::swap(a, b);
-                if (a > enter || axis < 0) {
-                    if (a > enter) enter = a;
-                    if (a >= enter) axis = i;
-                }
-                leave = std::min(leave, b);
-                if (enter > leave) return true;
-            }
-            if (axis < 0) return true;
-            btVector3 n(0, 0, 0);
-            n[axis] = d[axis] > 0.f ? -1.f : 1.f;
-            finish(enter, n);
-            return true;
-        }
-        case SPHERE_SHAPE_PROXYTYPE: {
-            const float r = static_cast<const btSphereShape&>(shape).getRadius();
-            if (o.length2() <= r * r) {
-                out.inside = true;
-                return true;
-            }
-            float t = 0.f;
-            if (SolveQuadratic(d.length2(), o.dot(d), o.length2() - r * r, t)) finish(t, o + d * t);
-            return true;
-        }
-        case CAPSULE_SHAPE_PROXYTYPE: {
-            const auto& cap = static_cast<const btCapsuleShape&>(shape);
-            const int up = cap.getUpAxis();
-            const float r = cap.getRadius(), half = cap.getHalfHeight();
-            auto along = [&](const btVector3& p) { return std::clamp(p[up], -half, half); };
-            btVector3 nearest(0, 0, 0);
-            nearest[up] = along(o);
-            if ((o - nearest).length2() <= r * r) {
-                out.inside = true;
-                return true;
-            }
-            float best = INFINITY;
-            btVector3 bestNormal;
-            // The straight part: a cylinder about the axis.
-            btVector3 o2 = o, d2 = d;
-            o2[up] = 0.f;
-            d2[up] = 0.f;
-            float t = 0.f;
-            if (SolveQuadratic(d2.length2(), o2.dot(d2), o2.length2() - r * r, t)) {
-                btVector3 p = o + d * t;
-                if (std::fabs(p[up]) <= half) {
-                    best = t;
-                    bestNormal = p;
-                    bestNormal[up] = 0.f;
-                }
-            }
-            // The two round ends.
-            for (float end : {-half, half}) {
-                btVector3 c(0, 0, 0);
-                c[up] = end;
-                const btVector3 oc = o - c;
-                if (SolveQuadratic(d.length2(), oc.dot(d), oc.length2() - r * r, t) && t < best) {
-                    best = t;
-                    bestNormal = oc + d * t;
-                }
-            }
-            if (best < INFINITY) finish(best, bestNormal);
-            return true;
-        }
-        default:
-            return false;
-    }
-}
-
 bool Analytic(const ColliderSlot* cs) {
     if (!cs || !cs->shape || !cs->shape->shape) return false;
     const int type = cs->shape->shape->getShapeType();
@@ -507,10 +232,15 @@ bool RayCollect::AnswerDirectly(const btCollisionObject* object) const {
     const std::span<ColliderSlot* const> colliders(first, count);
     for (const ColliderSlot* cs : colliders)
         if (!Analytic(cs)) return false;
-    for (ColliderSlot* cs : colliders) {
+    for (size_t i = 0; i < colliders.size(); ++i) {
+        ColliderSlot* cs = colliders[i];
         if (!filter.Accepts(*cs)) continue;
+        // A compound child's pose from its place in the compound, scenery's from its own object.
+        const btTransform pose = tag->collider ? cs->object->getWorldTransform()
+                                               : tag->body->rb->getWorldTransform() *
+                                                     tag->body->compound->getChildTransform(int(i));
         Exact exact;
-        ExactRay(*cs->shape->shape, impl->ShapePose(*cs), from, dir, length, exact);
+        ExactRay(*cs->shape->shape, pose, from, dir, length, exact);
         // A ray that starts inside a solid does not see it.
         if (exact.hit && !exact.inside) direct.push_back({cs, exact.t, exact.normal});
     }
@@ -563,21 +293,16 @@ bool PhysicsImpl::ContainsPoint(ColliderSlot& cs, const Vec3& p) {
     return cb.inside;
 }
 
-btTransform PhysicsImpl::ShapePose(const ColliderSlot& cs) const {
-    if (cs.inCompound) {
-        const auto& kids = cs.owner->children;
-        const int index = int(std::find(kids.begin(), kids.end(), &cs) - kids.begin());
-        return cs.owner->rb->getWorldTransform() * cs.owner->compound->getChildTransform(index);
-    }
-    return cs.object->getWorldTransform();
-}
-
 std::optional<PhysicsImpl::RayResult> PhysicsImpl::CastRay(const Vec3& origin, const Vec3& dir,
                                                            float distance, const QueryFilter& f) {
     const float length = std::min(distance, kMaxQueryDistance);
     if (!(length > 0.f)) return std::nullopt;
     const btVector3 from = ToBt(origin), to = ToBt(origin + dir * length), bdir = ToBt(dir);
-    RayCollect cb(f, this, from, bdir, length);
+    // A ray's lists are the thread's own: nothing a ray calls casts another (its refinement below has
+    // lists of its own), and a racer's dozen rays a frame each took three from the pool.
+    static thread_local std::vector<Candidate> hits;
+    static thread_local std::vector<Direct> direct;
+    RayCollect cb(f, hits, direct, this, from, bdir, length);
     BroadphaseRayTest(broadphase, from, to, cb, rayStack);
 
     struct Found {
@@ -587,8 +312,8 @@ std::optional<PhysicsImpl::RayResult> PhysicsImpl::CastRay(const Vec3& origin, c
         bool exact;
         const Candidate* candidate;
     };
-    Lent<Found> foundLent;
-    std::vector<Found>& found = *foundLent;
+    static thread_local std::vector<Found> found;
+    found.clear();
     for (const Direct& d : cb.direct)
         found.push_back({d.collider, d.distance, d.normal, true, nullptr});
     for (const Candidate& c : cb.hits) {
@@ -608,7 +333,9 @@ std::optional<PhysicsImpl::RayResult> PhysicsImpl::CastRay(const Vec3& origin, c
         // A hit fraction of a long ray is coarse in floats; look again over two metres around it.
         const float start = r.distance - 1.f;
         const btCollisionObject* object = best.candidate->object;
-        RayCollect near(f);
+        Lent<Candidate> nearHits;
+        Lent<Direct> nearDirect;
+        RayCollect near(f, *nearHits, *nearDirect);
         const btTransform nearFrom(btQuaternion::getIdentity(), ToBt(origin + dir * start));
         const btTransform nearTo(btQuaternion::getIdentity(), ToBt(origin + dir * (start + 2.f)));
         btCollisionWorld::rayTestSingle(nearFrom, nearTo, const_cast<btCollisionObject*>(object),
@@ -657,7 +384,7 @@ std::optional<PhysicsImpl::RayResult> PhysicsImpl::CastShape(const btConvexShape
     sweptLo.setMin(lo);
     sweptHi.setMax(hi);
     NearCollect near(f, lo, hi);
-    broadphase.aabbTest(sweptLo, sweptHi, near);
+    BroadphaseAabbTest(broadphase, sweptLo, sweptHi, near, rayStack);
     // Per object met at the start, its colliders overlapped there: a run of `overlapped`.
     struct AtStart {
         const btCollisionObject* object;

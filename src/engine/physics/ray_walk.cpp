@@ -1,38 +1,70 @@
 #include "engine/physics/ray_walk.h"
 
+#include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 
 namespace {
 
+// The broadphase's slab test, for one ray against many boxes. Per axis, the ray's distances to the
+// box's two sides are worked out as the broadphase works them out, the nearer side first; the smaller
+// of the two is exactly that nearer one, so no side is picked by the ray's signs. The ray meets the box
+// when its furthest entry is no later than its nearest exit, before its end and ahead of its start:
+// the broadphase's comparisons one by one come to the same answer for every box.
+struct Slabs {
+#if defined(__SSE2__)
+    __m128 from, inv;
+#else
+    btVector3 from, inv;
+#endif
+    float lambdaMax;
+
+    Slabs(const btVector3& origin, const btVector3& reciprocal, float length) : lambdaMax(length) {
+#if defined(__SSE2__)
+        from = _mm_setr_ps(origin.x(), origin.y(), origin.z(), 0.f);
+        inv = _mm_setr_ps(reciprocal.x(), reciprocal.y(), reciprocal.z(), 0.f);
+#else
+        from = origin;
+        inv = reciprocal;
+#endif
+    }
+
+    bool Meets(const btDbvtNode* n) const {
+        float enter, exit;
+#if defined(__SSE2__)
+        const __m128 a = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(&n->volume.Mins().x()), from), inv);
+        const __m128 b = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(&n->volume.Maxs().x()), from), inv);
+        const __m128 near = _mm_min_ps(a, b), far = _mm_max_ps(a, b);
+        // x, y and z only: the fourth lane holds whatever the box keeps there.
+        const __m128 in =
+            _mm_max_ss(_mm_max_ss(near, _mm_shuffle_ps(near, near, 1)), _mm_movehl_ps(near, near));
+        const __m128 out = _mm_min_ss(_mm_min_ss(far, _mm_shuffle_ps(far, far, 1)), _mm_movehl_ps(far, far));
+        enter = _mm_cvtss_f32(in);
+        exit = _mm_cvtss_f32(out);
+#else
+        enter = -BT_LARGE_FLOAT;
+        exit = BT_LARGE_FLOAT;
+        for (int i = 0; i < 3; ++i) {
+            const float a = (n->volume.Mins()[i] - from[i]) * inv[i];
+            const float b = (n->volume.Maxs()[i] - from[i]) * inv[i];
+            enter = std::max(enter, std::min(a, b));
+            exit = std::min(exit, std::max(a, b));
+        }
+#endif
+        return enter <= exit && enter < lambdaMax && exit > 0.f;
+    }
+};
+
 // The broadphase's own walk spends most of a racer's rays on its boxes: it copies each box to the
 // stack and picks its sides by index at every node, and pushes children before testing them. This one
-// tests the same boxes (the children of every box the ray meets) with the sides picked once per ray,
-// and pushes only the children the ray meets, the first child first, so that the second and all below
-// it still come out first.
-template <bool NegX, bool NegY, bool NegZ, class Leaf>
-void WalkRay(const btDbvtNode* root, const btVector3& from, const btVector3& inv, float lambdaMax,
-             std::vector<const btDbvtNode*>& stack, Leaf&& leaf) {
-    const float fx = from.x(), fy = from.y(), fz = from.z();
-    const float ix = inv.x(), iy = inv.y(), iz = inv.z();
-    // The broadphase's slab test, comparison for comparison (its ray has no box of its own).
-    auto meets = [&](const btDbvtNode* n) {
-        const btVector3& lo = n->volume.Mins();
-        const btVector3& hi = n->volume.Maxs();
-        float tmin = ((NegX ? hi : lo).x() - fx) * ix;
-        float tmax = ((NegX ? lo : hi).x() - fx) * ix;
-        const float tymin = ((NegY ? hi : lo).y() - fy) * iy;
-        const float tymax = ((NegY ? lo : hi).y() - fy) * iy;
-        if (tmin > tymax || tymin > tmax) return false;
-        if (tymin > tmin) tmin = tymin;
-        if (tymax < tmax) tmax = tymax;
-        const float tzmin = ((NegZ ? hi : lo).z() - fz) * iz;
-        const float tzmax = ((NegZ ? lo : hi).z() - fz) * iz;
-        if (tmin > tzmax || tzmin > tmax) return false;
-        if (tzmin > tmin) tmin = tzmin;
-        if (tzmax < tmax) tmax = tzmax;
-        return tmin < lambdaMax && tmax > 0.f;
-    };
-    if (!root || !meets(root)) return;
+// tests the same boxes (the children of every box the ray meets) and pushes only the children the ray
+// meets, the first child first, so that the second and all below it still come out first.
+template <class Leaf>
+void WalkRay(const btDbvtNode* root, const Slabs& ray, std::vector<const btDbvtNode*>& stack, Leaf&& leaf) {
+    if (!root || !ray.Meets(root)) return;
     if (stack.size() < 64) stack.resize(64);
     const btDbvtNode** top = stack.data();
     size_t room = stack.size(), depth = 0;
@@ -48,12 +80,45 @@ void WalkRay(const btDbvtNode* root, const btVector3& from, const btVector3& inv
             top = stack.data();
             room = stack.size();
         }
-        if (meets(n->childs[0])) top[depth++] = n->childs[0];
-        if (meets(n->childs[1])) top[depth++] = n->childs[1];
+        if (ray.Meets(n->childs[0])) top[depth++] = n->childs[0];
+        if (ray.Meets(n->childs[1])) top[depth++] = n->childs[1];
+    } while (depth);
+}
+
+// Each set as the broadphase's own box test walks it, from the last child pushed, but pushing only the
+// children that meet the box: those it would have pushed and dropped on meeting them come to nothing.
+void WalkBox(const btDbvtNode* root, const btDbvtVolume& box, std::vector<const btDbvtNode*>& stack,
+             btBroadphaseAabbCallback& cb) {
+    if (!root || !Intersect(root->volume, box)) return;
+    if (stack.size() < 64) stack.resize(64);
+    const btDbvtNode** top = stack.data();
+    size_t room = stack.size(), depth = 0;
+    top[depth++] = root;
+    do {
+        const btDbvtNode* n = top[--depth];
+        if (n->isleaf()) {
+            cb.process(static_cast<btBroadphaseProxy*>(n->data));
+            continue;
+        }
+        if (depth + 2 > room) {
+            stack.resize(room * 2);
+            top = stack.data();
+            room = stack.size();
+        }
+        if (Intersect(n->childs[0]->volume, box)) top[depth++] = n->childs[0];
+        if (Intersect(n->childs[1]->volume, box)) top[depth++] = n->childs[1];
     } while (depth);
 }
 
 }  // namespace
+
+void BroadphaseAabbTest(const btDbvtBroadphase& broadphase, const btVector3& lo, const btVector3& hi,
+                        btBroadphaseAabbCallback& cb, std::vector<const btDbvtNode*>& stack) {
+    const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+    // The moving objects' tree, then the resting ones', as the broadphase's test goes.
+    for (const btDbvt& set : broadphase.m_sets)
+        WalkBox(set.m_root, box, stack, cb);
+}
 
 void BroadphaseRayTest(const btDbvtBroadphase& broadphase, const btVector3& from, const btVector3& to,
                        btCollisionWorld::RayResultCallback& cb, std::vector<const btDbvtNode*>& stack) {
@@ -77,36 +142,10 @@ void BroadphaseRayTest(const btDbvtBroadphase& broadphase, const btVector3& from
         btCollisionWorld::rayTestSingle(fromPose, toPose, object, object->getCollisionShape(),
                                         object->getWorldTransform(), cb);
     };
-    const int signs = int(inv.x() < 0.f) | int(inv.y() < 0.f) << 1 | int(inv.z() < 0.f) << 2;
+    const Slabs ray(from, inv, lambdaMax);
     // The moving objects' tree, then the resting ones'.
-    for (const btDbvt& set : broadphase.m_sets) {
-        switch (signs) {
-            case 0:
-                WalkRay<false, false, false>(set.m_root, from, inv, lambdaMax, stack, leaf);
-                break;
-            case 1:
-                WalkRay<true, false, false>(set.m_root, from, inv, lambdaMax, stack, leaf);
-                break;
-            case 2:
-                WalkRay<false, true, false>(set.m_root, from, inv, lambdaMax, stack, leaf);
-                break;
-            case 3:
-                WalkRay<true, true, false>(set.m_root, from, inv, lambdaMax, stack, leaf);
-                break;
-            case 4:
-                WalkRay<false, false, true>(set.m_root, from, inv, lambdaMax, stack, leaf);
-                break;
-            case 5:
-                WalkRay<true, false, true>(set.m_root, from, inv, lambdaMax, stack, leaf);
-                break;
-            case 6:
-                WalkRay<false, true, true>(set.m_root, from, inv, lambdaMax, stack, leaf);
-                break;
-            default:
-                WalkRay<true, true, true>(set.m_root, from, inv, lambdaMax, stack, leaf);
-                break;
-        }
-    }
+    for (const btDbvt& set : broadphase.m_sets)
+        WalkRay(set.m_root, ray, stack, leaf);
 }
 
 }  // namespace engine

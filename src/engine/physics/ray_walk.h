@@ -1,5 +1,5 @@
 #pragma once
-// A ray through the broadphase, for the physics sources and their tests.
+// A ray or a box through the broadphase, for the physics sources and their tests.
 #include <btBulletCollisionCommon.h>
 
 #include <vector>
@@ -11,5 +11,10 @@ namespace engine {
 // kept by the caller so that a ray allocates nothing once it has grown.
 void BroadphaseRayTest(const btDbvtBroadphase& broadphase, const btVector3& from, const btVector3& to,
                        btCollisionWorld::RayResultCallback& cb, std::vector<const btDbvtNode*>& stack);
+
+// What the broadphase's aabbTest does, for less: the callback is given the same objects in the same
+// order, those whose boxes meet the box from lo to hi.
+void BroadphaseAabbTest(const btDbvtBroadphase& broadphase, const btVector3& lo, const btVector3& hi,
+                        btBroadphaseAabbCallback& cb, std::vector<const btDbvtNode*>& stack);
 
 }  // namespace engine

@@ -135,6 +135,21 @@ TEST_F(AnimatorClips, AnUpperLayerLaysItsClipOverByItsWeight) {
     EXPECT_NEAR(Signed(SpineLean()), 0.f, 0.01f) << "the layer leaves the spine to the base layer";
 }
 
+TEST_F(AnimatorClips, ABoneItsClipsHoldStillIsNotMarkedMovedEachFrame) {
+    Frames(1);
+    const Transform& spine = rider->FindDeep("spine")->transform();
+    const Transform& arm = rider->FindDeep("arm")->transform();
+    const uint64_t spineVersion = spine.version(), armVersion = arm.version();
+    Frames(3);
+    EXPECT_EQ(spine.version(), spineVersion) << "the same pose bit for bit is not set again";
+    EXPECT_EQ(arm.version(), armVersion) << "nor are the bone's children marked moved";
+    anim->SetFloat("TurnValue", 0.5f);
+    Frames(1);
+    EXPECT_NE(spine.version(), spineVersion);
+    EXPECT_NE(arm.version(), armVersion);
+    EXPECT_NEAR(Signed(SpineLean()), 15.f, 0.05f);
+}
+
 TEST_F(AnimatorClips, AClipThatIsNotThereLeavesThePoseAndSaysSo) {
     content.Write(
         "Animators/lost.controller",

@@ -143,4 +143,46 @@ TEST_F(RayWalk, AsksAboutTheSameObjectsInTheSameOrderAndHitsTheSame) {
     EXPECT_GT(stack.size(), 64u) << "the nested boxes make a tree deeper than the walk's first stack";
 }
 
+// Every object the box test is given, in order.
+struct Given : btBroadphaseAabbCallback {
+    std::vector<const btBroadphaseProxy*> proxies;
+    bool process(const btBroadphaseProxy* proxy) override {
+        proxies.push_back(proxy);
+        return true;
+    }
+};
+
+TEST_F(RayWalk, ABoxIsGivenTheSameObjectsInTheSameOrderAsByTheBroadphasesBoxTest) {
+    struct Box {
+        btVector3 lo, hi;
+    };
+    std::vector<Box> boxes;
+    // The boxes a rival's casts sweep through, ahead and to both sides, small and long ones, one
+    // around everything, one touching the road's top face and one beside the world.
+    for (int i = 0; i < 300; ++i) {
+        const btVector3 at(Uniform(-12, 12), Uniform(0, 4), Uniform(0, 600));
+        const btVector3 half(Uniform(0.2f, 1.5f), Uniform(0.2f, 1.5f), Uniform(0.2f, 1.5f));
+        boxes.push_back({at - half, at + half});
+        boxes.push_back({at - half, at + half + btVector3(0, 0, Uniform(1, 60))});
+        boxes.push_back({at - half - btVector3(Uniform(1, 15), 0, 0), at + half});
+    }
+    boxes.push_back({{-1e5f, -1e5f, -1e5f}, {1e5f, 1e5f, 1e5f}});
+    boxes.push_back({{-1, 0, 4}, {1, 1, 6}});
+    boxes.push_back({{20000, 0, 0}, {20001, 1, 1}});
+
+    std::vector<const btDbvtNode*> stack;
+    size_t given = 0;
+    for (const Box& box : boxes) {
+        Given theirs, ours;
+        broadphase.aabbTest(box.lo, box.hi, theirs);
+        BroadphaseAabbTest(broadphase, box.lo, box.hi, ours, stack);
+        ASSERT_EQ(ours.proxies, theirs.proxies)
+            << "box from " << box.lo.x() << " " << box.lo.y() << " " << box.lo.z() << " to " << box.hi.x()
+            << " " << box.hi.y() << " " << box.hi.z();
+        given += ours.proxies.size();
+    }
+    EXPECT_GT(given, boxes.size()) << "the boxes met objects";
+    EXPECT_GT(stack.size(), 64u) << "the box around everything walks deeper than the first stack";
+}
+
 }  // namespace

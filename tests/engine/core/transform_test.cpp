@@ -1,0 +1,55 @@
+// Transforms: a world pose set in one call lands where the two setters land, bit for bit.
+#include <bit>
+#include <cstdint>
+
+#include "engine/core/node.h"
+#include "engine/core/transform.h"
+#include "support/engine_fixture.h"
+
+using namespace engine;
+
+namespace {
+
+template <int N>
+bool SameBits(const float* a, const float* b) {
+    for (int i = 0; i < N; ++i)
+        if (std::bit_cast<uint32_t>(a[i]) != std::bit_cast<uint32_t>(b[i])) return false;
+    return true;
+}
+
+class Transforms : public testsupport::EngineTest {};
+
+TEST_F(Transforms, APoseSetInOneCallLandsWhereSetPositionThenSetRotationLand) {
+    struct Case {
+        const char* name;
+        bool parented;
+    };
+    for (const Case& c : {Case{"under a turned and scaled parent", true}, Case{"at the root", false}}) {
+        SCOPED_TRACE(c.name);
+        Node* parent = c.parented ? engine.CreateNode("parent") : nullptr;
+        if (parent) {
+            parent->transform().SetLocalPositionAndRotation({3.f, -1.f, 7.5f},
+                                                            math::Euler({10.f, 35.f, -20.f}));
+            parent->transform().SetLocalScale({1.f, 2.f, 0.5f});
+        }
+        Node* once = engine.CreateNode("once", parent);
+        Node* twice = engine.CreateNode("twice", parent);
+        Node* onceChild = once->CreateChild("child");
+        Node* twiceChild = twice->CreateChild("child");
+        onceChild->transform().SetLocalPosition({0.f, 1.f, 0.f});
+        twiceChild->transform().SetLocalPosition({0.f, 1.f, 0.f});
+        const Vec3 p(12.25f, 0.5f, -4.f);
+        const Quat q = math::Euler({-5.f, 80.f, 3.f});
+        once->transform().SetPositionAndRotation(p, q);
+        twice->transform().SetPosition(p);
+        twice->transform().SetRotation(q);
+        const Transform &a = once->transform(), &b = twice->transform();
+        EXPECT_TRUE(SameBits<3>(&a.localPosition().x, &b.localPosition().x));
+        EXPECT_TRUE(SameBits<4>(&a.localRotation().x, &b.localRotation().x));
+        EXPECT_TRUE(SameBits<16>(&a.localToWorldMatrix()[0][0], &b.localToWorldMatrix()[0][0]));
+        EXPECT_TRUE(SameBits<16>(&onceChild->transform().localToWorldMatrix()[0][0],
+                                 &twiceChild->transform().localToWorldMatrix()[0][0]));
+    }
+}
+
+}  // namespace
