@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/game_application.h"
+#include "app/game_scene_entry.h"
 #include "app/loading_scene.h"
 #include "data/state/game_manager.h"
 #include "data/state/player_store.h"
@@ -21,7 +22,6 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_tweens.h"
 #include "garage/shop_tag_box.h"
-#include "race/game_scene_entry.h"
 #include "ui/text_labels.h"
 #include "ui/tips.h"
 #include "ui/widget_atlas.h"

@@ -20,6 +20,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "race/game_scene.h"
 #include "race/game_scene_blood_groove.h"
 #include "race/game_scene_level_info.h"
 #include "ui/ui_kit_fixture.h"

@@ -10,11 +10,6 @@ set(order engine core data/tables data/state ui crosspromo world app results gar
 # The service SDK stands apart: it builds on these, and nothing else in the game includes it.
 set(sdk_builds_on engine app)
 
-# The panels and garages below the race go back to it (GameScene::Enter, the scene's name) through this
-# header alone, which itself includes only what lies below all of them.
-set(way_back race/game_scene_entry.h)
-set(way_back_users results garage features)
-
 # The libraries of src/CMakeLists.txt, each with its folder: they link in the same order.
 set(libraries engine engine data_tables data/tables game_core core data_state data/state game_ui ui
     game_crosspromo crosspromo game_world world game_app app game_app_android app game_results results
@@ -38,13 +33,6 @@ function(folder_of path out)
 endfunction()
 
 set(faults "")
-list(LENGTH order lowest_user)
-foreach(user IN LISTS way_back_users)
-  list(FIND order ${user} r)
-  if(r LESS lowest_user)
-    set(lowest_user ${r})
-  endif()
-endforeach()
 
 file(GLOB_RECURSE files RELATIVE "${SRC}" "${SRC}/*.h" "${SRC}/*.cpp")
 list(SORT files)
@@ -73,10 +61,6 @@ foreach(file IN LISTS files)
     string(STRIP "${line}" stripped)
     set(where "src/${file}:${number}: ${stripped}")
     list(FIND order ${to} to_rank)
-    if(file STREQUAL way_back AND NOT to_rank LESS lowest_user)
-      list(APPEND faults "${where}: the race's way back (race) must include only what lies below its users, not ${to}")
-      continue()
-    endif()
     if(to STREQUAL from)
       continue()
     endif()
@@ -92,9 +76,6 @@ foreach(file IN LISTS files)
       continue()
     endif()
     if(to_rank LESS from_rank)
-      continue()
-    endif()
-    if(path STREQUAL way_back AND from IN_LIST way_back_users)
       continue()
     endif()
     list(APPEND faults "${where}: goes up from ${from} to ${to}")
