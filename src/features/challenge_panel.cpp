@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "app/game_application.h"
 #include "app/game_scene_entry.h"
 #include "app/loading_scene.h"
 #include "data/state/game_manager.h"
+#include "data/state/game_platform.h"
 #include "data/state/player_store.h"
 #include "data/state/shop_data_motorcycle.h"
 #include "data/state/shop_manager.h"
@@ -239,8 +239,7 @@ void ChallengePanel::OnClickGetRewards() {
     ChallengeManager* challenge = ChallengeManager::instance();
     if (!challenge || challenge->completedLevelCount() <= 0) return;
     collecting_ = true;
-    if (GameApplication* app = GameApplication::Instance())
-        app->TapticImpact(ZPApplication::TapticImpactType::Heavy);
+    GamePlatform::Installed().TapticImpact(GamePlatform::TapticImpactType::Heavy);
     Invoke("OnResetState", kResetDelay);
     SetCollectButtons(false);
 
