@@ -1,7 +1,6 @@
-// The player state's platform on the registered application object. It is installed for the whole
-// process as soon as the application frame is linked in, so the player state reaches the bridge without
-// knowing of it; tests still inject their own answers through GameManager::SetServices.
-#include "data/state/application_platform.h"
+// The game's platform on the registered application object; tests still inject their own answers
+// through GameManager::SetServices.
+#include "app/application_platform.h"
 
 #include "app/difference_manager.h"
 #include "app/game_application.h"
@@ -10,19 +9,12 @@
 
 namespace {
 
-// Reads and the ad and analytics services find the registered object and never make one: making it
-// starts the remote request, and a read must not do that.
+// Every call finds the registered object and never makes one: making it starts the remote request,
+// which only the start of the game may do.
 GameApplication* Registered() {
     return GameApplication::_instance;
 }
 
-}  // namespace
-
-// The linker keeps this file through this name (src/CMakeLists.txt), though nothing calls into it.
-extern "C" void mc_application_platform_anchor() {}
-
-namespace {
-[[maybe_unused]] const bool kInstalled = (GamePlatform::Install(new ApplicationPlatform), true);
 }  // namespace
 
 bool ApplicationPlatform::GetRemoteBool(std::string_view key, bool defaultValue) const {
@@ -147,23 +139,28 @@ void ApplicationPlatform::Unfollow() {
 }
 
 bool ApplicationPlatform::CanRateInGame() {
-    GameApplication* app = GameApplication::Instance();
+    GameApplication* app = Registered();
     return app && app->CanRateInGame();
 }
 
 void ApplicationPlatform::RateInGame() {
-    if (GameApplication* app = GameApplication::Instance()) app->RateInGame();
+    if (GameApplication* app = Registered()) app->RateInGame();
 }
 
 void ApplicationPlatform::RateByUrl() {
-    if (GameApplication* app = GameApplication::Instance()) app->RateByUrl();
+    if (GameApplication* app = Registered()) app->RateByUrl();
 }
 
 void ApplicationPlatform::TapticImpact(TapticImpactType type) {
-    if (GameApplication* app = GameApplication::Instance()) app->TapticImpact(type);
+    if (GameApplication* app = Registered()) app->TapticImpact(type);
+}
+
+const nlohmann::json* ApplicationPlatform::remoteJsonData() const {
+    const GameApplication* app = Registered();
+    return app ? app->GetRemoteOriginalJsonData() : nullptr;
 }
 
 engine::Node* ApplicationPlatform::taskManagerHost() {
-    GameApplication* app = GameApplication::Instance();
+    GameApplication* app = Registered();
     return app ? app->node() : nullptr;
 }

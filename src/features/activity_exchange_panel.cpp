@@ -67,7 +67,7 @@ ActivityExchangePanel* ActivityExchangePanel::Build(engine::Node* parent, Callba
 }
 
 void ActivityExchangePanel::Awake() {
-    EndOfRacePanel::Awake();
+    RewardedPopupPanel::Awake();
     FillLabels();
     engine::Node* root = node();
     mExchangeTemplate = GameManager::config ? GameManager::config->activityExchange : nullptr;

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "app/game_application.h"
+#include "app/game_scene_entry.h"
 #include "app/loading_scene.h"
 #include "data/state/game_manager.h"
+#include "data/state/game_platform.h"
 #include "data/state/player_store.h"
 #include "data/state/shop_data_motorcycle.h"
 #include "data/state/shop_manager.h"
@@ -21,7 +22,6 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_tweens.h"
 #include "garage/shop_tag_box.h"
-#include "race/game_scene_entry.h"
 #include "ui/text_labels.h"
 #include "ui/tips.h"
 #include "ui/widget_atlas.h"
@@ -239,8 +239,7 @@ void ChallengePanel::OnClickGetRewards() {
     ChallengeManager* challenge = ChallengeManager::instance();
     if (!challenge || challenge->completedLevelCount() <= 0) return;
     collecting_ = true;
-    if (GameApplication* app = GameApplication::Instance())
-        app->TapticImpact(ZPApplication::TapticImpactType::Heavy);
+    GamePlatform::Installed().TapticImpact(GamePlatform::TapticImpactType::Heavy);
     Invoke("OnResetState", kResetDelay);
     SetCollectButtons(false);
 

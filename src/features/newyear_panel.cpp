@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/game_scene_entry.h"
 #include "app/loading_scene.h"
 #include "data/state/game_manager.h"
 #include "data/state/player_store.h"
@@ -21,7 +22,6 @@
 #include "engine/core/node.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "race/game_scene_entry.h"
 #include "ui/custom_button.h"
 #include "ui/panel_nodes.h"
 #include "ui/widget_atlas.h"
@@ -65,7 +65,7 @@ std::string NewyearPanel::Clock(int64_t seconds) {
 }
 
 void NewyearPanel::Awake() {
-    EndOfRacePanel::Awake();
+    RewardedPopupPanel::Awake();
     // Shaped like every other label: the raw table text reads wrong on the right-to-left edition.
     FillLabels();
     engine::Node* root = node();

@@ -4,15 +4,15 @@
 // advert that refills them all and enters spending one. The attempts live in GameManager.
 #include <functional>
 
-#include "results/end_of_race_panel.h"
 #include "ui/panel_factory.h"
+#include "ui/rewarded_popup_panel.h"
 
 namespace engine {
 class Node;
 }
 class ShopDataMotorcycle;
 
-class NewyearPanel : public EndOfRacePanel {
+class NewyearPanel : public RewardedPopupPanel {
 public:
     using Callback = std::function<void()>;
     static constexpr const char* kLayout = "UI/Prefabs/NewyearPanel";

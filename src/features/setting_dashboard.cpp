@@ -5,6 +5,7 @@
 
 #include "app/game_application.h"
 #include "data/state/game_manager.h"
+#include "data/state/game_platform.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -68,8 +69,7 @@ void SettingDashboard::FunctionSwitch::OnClickSwitch() {
     // The setting changes before the click and the tick, so turning sound or vibration off is silent.
     onClick(mIsOpened);
     SampleSound2D::PlayEffect("1012");
-    if (GameApplication* app = GameApplication::Instance())
-        app->TapticImpact(ZPApplication::TapticImpactType::Medium);
+    GamePlatform::Installed().TapticImpact(GamePlatform::TapticImpactType::Medium);
 }
 
 // --- The block ---

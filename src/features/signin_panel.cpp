@@ -84,7 +84,7 @@ SigninTemplate* SigninPanel::Row(int index) const {
 }
 
 void SigninPanel::Awake() {
-    EndOfRacePanel::Awake();
+    RewardedPopupPanel::Awake();
     FillLabels();
     engine::Node* root = node();
     OnTap(FindC<CustomButton>(root, "close"), [this] {

@@ -5,15 +5,15 @@
 #include <functional>
 #include <vector>
 
-#include "results/end_of_race_panel.h"
 #include "ui/panel_factory.h"
+#include "ui/rewarded_popup_panel.h"
 
 namespace engine {
 class Node;
 }
 struct SigninTemplate;
 
-class SigninPanel : public EndOfRacePanel {
+class SigninPanel : public RewardedPopupPanel {
 public:
     using Callback = std::function<void()>;
     using BoolCallback = std::function<void(bool)>;

@@ -62,7 +62,7 @@ void TaskPanel::SaveKeepingBarStarts(TaskManager& tasks) {
 }
 
 void TaskPanel::Awake() {
-    EndOfRacePanel::Awake();
+    RewardedPopupPanel::Awake();
     FillLabels();
     engine::Node* root = node();
     mTaskMgr = TaskManager::Instance();

@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "results/end_of_race_panel.h"
 #include "ui/panel_factory.h"
+#include "ui/rewarded_popup_panel.h"
 
 namespace engine {
 class Node;
@@ -15,7 +15,7 @@ class Node;
 class TaskManager;
 class TaskPanelItem;
 
-class TaskPanel : public EndOfRacePanel {
+class TaskPanel : public RewardedPopupPanel {
 public:
     using Callback = std::function<void()>;
     static constexpr const char* kLayout = "UI/Prefabs/TaskPanel";

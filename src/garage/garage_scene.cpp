@@ -2,9 +2,10 @@
 
 #include <cmath>
 
-#include "app/game_application.h"
+#include "app/game_scene_entry.h"
 #include "app/loading_scene.h"
 #include "data/state/game_manager.h"
+#include "data/state/game_platform.h"
 #include "data/state/player_store.h"
 #include "data/state/shop_data.h"
 #include "engine/core/engine.h"
@@ -21,7 +22,6 @@
 #include "garage/gem_get_panel.h"
 #include "garage/shop_item_attribute_panel.h"
 #include "garage/shop_tag_box.h"
-#include "race/game_scene_entry.h"
 #include "ui/custom_button.h"
 #include "ui/sample_sound2d.h"
 #include "ui/text_labels.h"
@@ -227,6 +227,5 @@ void GarageScene::UnsubscribeTouch() {
 }
 
 void GarageScene::Haptic() {
-    if (GameApplication* app = GameApplication::Instance())
-        app->TapticImpact(ZPApplication::TapticImpactType::Medium);
+    GamePlatform::Installed().TapticImpact(GamePlatform::TapticImpactType::Medium);
 }

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "data/state/ads_tag.h"
-#include "results/end_of_race_panel.h"
 #include "ui/bound.h"
 #include "ui/custom_button.h"
 #include "ui/panel_factory.h"
+#include "ui/rewarded_popup_panel.h"
 
 namespace engine {
 class Node;
@@ -25,7 +25,7 @@ class ShopDataMotorcycle;
 class ShopDataWeapon;
 class ShopTagBox;
 
-class ItemChangePanel : public EndOfRacePanel {
+class ItemChangePanel : public RewardedPopupPanel {
 public:
     using Callback = std::function<void()>;
     static constexpr const char* kLayout = "UI/Prefabs/ItemChangePanel";

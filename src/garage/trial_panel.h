@@ -15,10 +15,10 @@
 #include "data/state/ads_tag.h"
 #include "engine/core/object.h"
 #include "garage/panel_property.h"
-#include "results/end_of_race_panel.h"
 #include "ui/bound.h"
 #include "ui/custom_button.h"
 #include "ui/panel_factory.h"
+#include "ui/rewarded_popup_panel.h"
 
 namespace engine {
 class Node;
@@ -27,7 +27,7 @@ class Text;
 class ShopData;
 class ShopTagBox;
 
-class TrialPanel : public EndOfRacePanel {
+class TrialPanel : public RewardedPopupPanel {
 public:
     enum class State { trial = 0, trialAds = 1, get = 2 };
     static constexpr const char* kLayout = "UI/Prefabs/TrialPanel";

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "app/application_platform.h"
 #include "app/bridge_options.h"
 #include "app/game_application.h"
-#include "app/ui_kit_bridge_app.h"
 #include "app/world_preview_scene.h"
 #include "data/state/farsi_shaper.h"
 #include "data/tables/config_manager.h"
@@ -41,6 +41,7 @@
 #include "engine/video/video_player.h"
 #include "main/app_components.h"
 #include "main/render_test_scene.h"
+#include "results/results_presentation.h"
 #include "ui/ui_kit_components.h"
 #include "world/world_components.h"
 
@@ -170,9 +171,12 @@ int main(int argc, char** argv) {
     RegisterUiKitComponents(resources.components());
     RegisterWorldComponents(resources);
     RegisterAppComponents(resources.components());
-    // Buttons tick the haptics and the update prompt reads the remote document through the bridge.
-    static UiKitBridgeApp uiKitBridge;
-    UiKitBridge::Install(&uiKitBridge);
+    // The game reaches the application object through this platform (ads, analytics, remote values,
+    // haptics) and shows effects, flying rewards and the rating question through this presentation.
+    static ApplicationPlatform platform;
+    GamePlatform::Install(&platform);
+    static ResultsPresentation presentation;
+    GamePresentation::Install(&presentation);
     RenderTestScene::Register(resources.components());
     std::string roots;
     for (const auto& r : resources.contentRoots())

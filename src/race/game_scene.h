@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "app/game_scene_entry.h"
 #include "app/scene_base.h"
 #include "app/zp_application.h"
 #include "data/state/theme.h"
 #include "engine/core/event.h"
 #include "engine/core/mathx.h"
 #include "engine/core/object.h"
-#include "race/game_scene_entry.h"
 #include "race/game_scene_home.h"
 
 namespace engine {

@@ -64,7 +64,7 @@ void SetAtlasSprite(engine::Image* image, const std::string& name, bool nativeSi
 }  // namespace
 
 GameSceneLevelInfo* GameSceneLevelInfo::Create(engine::Node* parent, LevelType type,
-                                               GameScene::SceneMode sceneMode) {
+                                               GameSceneEntry::SceneMode sceneMode) {
     if (!parent) {
         LOG_ERROR("race") << "GameSceneLevelInfo: no parent node";
         return nullptr;
@@ -99,15 +99,15 @@ void GameSceneLevelInfo::CreationStep() {
     if (auto* progress = ccgameProgress_Image.get()) progress->SetFillAmount(0.f);
 }
 
-void GameSceneLevelInfo::SetType(LevelType type, GameScene::SceneMode sceneMode) {
+void GameSceneLevelInfo::SetType(LevelType type, GameSceneEntry::SceneMode sceneMode) {
     CreationStep();
     mSceneMode = sceneMode;
     mLevelType = type;
     switch (sceneMode) {
-        case GameScene::SceneMode::newyear:
+        case GameSceneEntry::SceneMode::newyear:
             SetShown(ccnewyearBeastNode.get(), true);
             return;
-        case GameScene::SceneMode::challenge: {
+        case GameSceneEntry::SceneMode::challenge: {
             SetShown(ccchallengeNode.get(), true);
             ChallengeManager* challenge = ChallengeManager::instance();
             const int remaining = challenge ? challenge->remainingTimes() : 0;
@@ -124,7 +124,7 @@ void GameSceneLevelInfo::SetType(LevelType type, GameScene::SceneMode sceneMode)
             ChallengeLevelsInfo::Create(ccchallengeLevelsNode.get());
             return;
         }
-        case GameScene::SceneMode::normal:
+        case GameSceneEntry::SceneMode::normal:
             if (type == LevelType::bonus) {
                 SetAtlasSprite(ccgameProgressBg_Image.get(), "game_bar_base2", true);
                 SetAtlasSprite(ccgameProgress_Image.get(), "game_bar_top1", true);
@@ -198,7 +198,7 @@ void GameSceneLevelInfo::Play() {
     }
     SetShown(ccbossNode.get(), true);
     SetText(ccbossTitle_Text.get(),
-            GameManager::GetText(mSceneMode == GameScene::SceneMode::newyear ? "@29008" : "@20002"));
+            GameManager::GetText(mSceneMode == GameSceneEntry::SceneMode::newyear ? "@29008" : "@20002"));
 }
 
 void GameSceneLevelInfo::Show() {

@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "app/game_scene_entry.h"
 #include "data/tables/table_enums.h"
 #include "engine/core/component.h"
 #include "engine/core/mathx.h"
 #include "engine/core/object.h"
-#include "race/game_scene.h"
 #include "ui/bound.h"
 
 namespace engine {
@@ -52,9 +52,10 @@ public:
     static constexpr float kHitBoxLinger = 2.f;
 
     // The layout under parent with the pre-race view of the mode; none (logged) without the layout.
-    static GameSceneLevelInfo* Create(engine::Node* parent, LevelType type, GameScene::SceneMode sceneMode);
+    static GameSceneLevelInfo* Create(engine::Node* parent, LevelType type,
+                                      GameSceneEntry::SceneMode sceneMode);
 
-    void SetType(LevelType type, GameScene::SceneMode sceneMode);
+    void SetType(LevelType type, GameSceneEntry::SceneMode sceneMode);
     void InitThemeLevelInfo();
     // From the pre-race view to the race view.
     void Play();
@@ -69,7 +70,7 @@ public:
     engine::Weak<MotorcycleHost> host;
     engine::Weak<Boss> boss;
     LevelType mLevelType = LevelType::None;
-    GameScene::SceneMode mSceneMode = GameScene::SceneMode::normal;
+    GameSceneEntry::SceneMode mSceneMode = GameSceneEntry::SceneMode::normal;
     bool mAIInfoIsShow = false;
     int mLastRank = -1;
     int mLastBossHP = -1;

@@ -6,6 +6,7 @@
 #include "app/loading_scene.h"
 #include "data/state/challenge_manager.h"
 #include "data/state/game_manager.h"
+#include "data/state/game_platform.h"
 #include "data/state/task_manager.h"
 #include "data/state/theme_manager.h"
 #include "data/tables/comb_kill_template.h"
@@ -71,7 +72,7 @@ constexpr float kButtonHiddenX = -150.f;
 constexpr float kRevengeStay = 5.f;
 
 void Haptic(Taptic type) {
-    if (GameApplication* app = GameApplication::Instance()) app->TapticImpact(type);
+    GamePlatform::Installed().TapticImpact(type);
 }
 
 engine::RectTransform* RectOf(engine::Node* n) {

@@ -1,5 +1,6 @@
 #include "results/game_scene_challenge_continue_panel.h"
 
+#include "app/game_scene_entry.h"
 #include "data/state/challenge_manager.h"
 #include "data/state/game_manager.h"
 #include "engine/core/engine.h"
@@ -8,7 +9,6 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/text_shaper.h"
-#include "race/game_scene_entry.h"
 #include "results/challenge_levels_info.h"
 #include "ui/zp_utils.h"
 
@@ -52,7 +52,7 @@ GameSceneChallengeContinuePanel* GameSceneChallengeContinuePanel::Build(engine::
 }
 
 void GameSceneChallengeContinuePanel::Awake() {
-    EndOfRacePanel::Awake();
+    RewardedPopupPanel::Awake();
     FillLabels();
     if (engine::TextShaper::enabled())
         for (const char* name : {"adsIcon", "@12004"})

@@ -7,17 +7,17 @@
 #include <string>
 #include <utility>
 
-#include "results/end_of_race_panel.h"
 #include "ui/bound.h"
 #include "ui/custom_button.h"
 #include "ui/panel_factory.h"
+#include "ui/rewarded_popup_panel.h"
 
 namespace engine {
 class Node;
 class Text;
 }  // namespace engine
 
-class GameSceneChallengeContinuePanel : public EndOfRacePanel {
+class GameSceneChallengeContinuePanel : public RewardedPopupPanel {
 public:
     using Callback = std::function<void()>;
     // Gets "ads" or "nothanks".

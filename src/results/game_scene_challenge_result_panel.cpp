@@ -1,11 +1,11 @@
 #include "results/game_scene_challenge_result_panel.h"
 
+#include "app/game_scene_entry.h"
 #include "data/state/challenge_manager.h"
 #include "data/state/game_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/ui/text.h"
-#include "race/game_scene_entry.h"
 #include "ui/zp_utils.h"
 
 namespace {
@@ -36,7 +36,7 @@ std::vector<engine::Node*> GameSceneChallengeResultPanel::popupTransforms() {
 }
 
 void GameSceneChallengeResultPanel::Awake() {
-    EndOfRacePanel::Awake();
+    RewardedPopupPanel::Awake();
     FillLabels();
     ChallengeManager* challenge = ChallengeManager::instance();
     const int levelIndex = challenge ? challenge->levelIndex() : 0;

@@ -4,17 +4,17 @@
 // at once, where the challenge panel collects the run's rewards. Nothing is granted here.
 #include <vector>
 
-#include "results/end_of_race_panel.h"
 #include "ui/bound.h"
 #include "ui/custom_button.h"
 #include "ui/panel_factory.h"
+#include "ui/rewarded_popup_panel.h"
 
 namespace engine {
 class Node;
 class Text;
 }  // namespace engine
 
-class GameSceneChallengeResultPanel : public EndOfRacePanel {
+class GameSceneChallengeResultPanel : public RewardedPopupPanel {
 public:
     static constexpr const char* kLayout = "UI/Prefabs/GameScene/GameSceneChallengeResultPanel";
     // A run has nine levels; the last index ends it.

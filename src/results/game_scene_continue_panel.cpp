@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/game_scene_entry.h"
 #include "data/state/game_manager.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -11,7 +12,6 @@
 #include "engine/ui/text.h"
 #include "engine/ui/text_shaper.h"
 #include "engine/ui/ui_tweens.h"
-#include "race/game_scene_entry.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ std::vector<engine::Node*> GameSceneContinuePanel::popupTransforms() {
 }
 
 void GameSceneContinuePanel::Awake() {
-    EndOfRacePanel::Awake();
+    RewardedPopupPanel::Awake();
     FillLabels();
     SetText(ccnothanks_Text.get(), "@12005");
     engine::Node* nothanks = ccnothanks_Text.node();

@@ -10,10 +10,10 @@
 
 #include "data/state/ads_tag.h"
 #include "engine/tween/tween.h"
-#include "results/end_of_race_panel.h"
 #include "ui/bound.h"
 #include "ui/custom_button.h"
 #include "ui/panel_factory.h"
+#include "ui/rewarded_popup_panel.h"
 #include "ui/zp_utils.h"
 
 namespace engine {
@@ -23,7 +23,7 @@ class RectTransform;
 class Text;
 }  // namespace engine
 
-class GameSceneContinuePanel : public EndOfRacePanel {
+class GameSceneContinuePanel : public RewardedPopupPanel {
 public:
     // Each gets the behaviour: "noads", "ads", "nothanks" or "autoskip".
     using BehaviorCallback = std::function<void(const std::string&)>;

@@ -58,7 +58,7 @@ std::vector<engine::Node*> GameSceneGemResultPanel::popupTransforms() {
 }
 
 void GameSceneGemResultPanel::Awake() {
-    EndOfRacePanel::Awake();
+    RewardedPopupPanel::Awake();
     FillLabels();
     if (engine::Text* label = ccnothanks_Text.get()) label->SetText(GameManager::GetText("@12005"));
     PopInNoThanks(kNoThanksDelay);

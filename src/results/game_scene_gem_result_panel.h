@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "results/end_of_race_panel.h"
 #include "ui/bound.h"
 #include "ui/custom_button.h"
 #include "ui/panel_factory.h"
+#include "ui/rewarded_popup_panel.h"
 
 namespace engine {
 class Node;
@@ -17,7 +17,7 @@ class Text;
 }  // namespace engine
 struct LevelTemplate;
 
-class GameSceneGemResultPanel : public EndOfRacePanel {
+class GameSceneGemResultPanel : public RewardedPopupPanel {
 public:
     using Callback = std::function<void(GameSceneGemResultPanel*)>;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "app/game_scene_entry.h"
 #include "data/state/game_manager.h"
 #include "data/state/shop_data_motorcycle.h"
 #include "data/state/shop_manager.h"
@@ -21,7 +22,6 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/text_shaper.h"
-#include "race/game_scene_entry.h"
 #include "ui/sample_sound2d.h"
 #include "ui/tips.h"
 #include "ui/widget_atlas.h"
@@ -125,7 +125,7 @@ std::vector<engine::Node*> GameSceneLotteryResultPanel::cells() const {
 }
 
 void GameSceneLotteryResultPanel::Awake() {
-    EndOfRacePanel::Awake();
+    RewardedPopupPanel::Awake();
     // Shaped like every other text: the table's raw row shows Farsi as loose letters.
     FillLabels();
     if (engine::TextShaper::enabled())

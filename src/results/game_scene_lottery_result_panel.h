@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "results/end_of_race_panel.h"
 #include "ui/bound.h"
 #include "ui/custom_button.h"
 #include "ui/panel_factory.h"
+#include "ui/rewarded_popup_panel.h"
 
 namespace engine {
 class Image;
@@ -20,7 +20,7 @@ class Text;
 class ShopDataMotorcycle;
 struct NewyearLotteryTemplate;
 
-class GameSceneLotteryResultPanel : public EndOfRacePanel {
+class GameSceneLotteryResultPanel : public RewardedPopupPanel {
 public:
     enum class State { lottery = 0, tryLotteryAgain = 1, tryPlayAgain = 2 };
 

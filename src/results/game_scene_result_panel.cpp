@@ -66,7 +66,7 @@ std::vector<engine::Node*> GameSceneResultPanel::popupTransforms() {
 }
 
 void GameSceneResultPanel::Awake() {
-    EndOfRacePanel::Awake();
+    RewardedPopupPanel::Awake();
     FillLabels();
     if (engine::Text* label = ccnothanks_Text.get()) label->SetText(GameManager::GetText("@12005"));
     PopInNoThanks(NoThanksDelay(PlayTimes()));

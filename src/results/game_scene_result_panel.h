@@ -6,17 +6,17 @@
 #include <utility>
 #include <vector>
 
-#include "results/end_of_race_panel.h"
 #include "ui/bound.h"
 #include "ui/custom_button.h"
 #include "ui/panel_factory.h"
+#include "ui/rewarded_popup_panel.h"
 
 namespace engine {
 class Node;
 class Text;
 }  // namespace engine
 
-class GameSceneResultPanel : public EndOfRacePanel {
+class GameSceneResultPanel : public RewardedPopupPanel {
 public:
     using Callback = std::function<void(GameSceneResultPanel*)>;
 

@@ -1,6 +1,6 @@
 #pragma once
 // The player state's presentation with the result popups: the UI kit's and the world's, and the
-// rating question (RatePanel). It replaces the world's once this folder is linked in.
+// rating question (RatePanel). The one main installs.
 #include "world/world_presentation.h"
 
 class ResultsPresentation : public WorldPresentation {

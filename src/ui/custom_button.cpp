@@ -1,6 +1,7 @@
 #include "ui/custom_button.h"
 
 #include "data/state/game_manager.h"
+#include "data/state/game_platform.h"
 #include "engine/core/engine.h"
 #include "engine/core/node.h"
 #include "engine/tween/tweens.h"
@@ -8,7 +9,6 @@
 #include "engine/ui/pointer_event_data.h"
 #include "engine/ui/ui_tweens.h"
 #include "ui/sample_sound2d.h"
-#include "ui/ui_kit_bridge.h"
 
 namespace {
 constexpr float kImpressionDelay = 0.6f;
@@ -64,7 +64,7 @@ void CustomButton::Update() {
 void CustomButton::Press() {
     if (pressed_) return;
     FadeTo(0.3f);
-    UiKitBridge::Get().TapticImpact(UiKitBridge::TapticImpactType::Light);
+    GamePlatform::Installed().TapticImpact(GamePlatform::TapticImpactType::Light);
     pressed_ = true;
 }
 
@@ -98,7 +98,7 @@ void CustomButton::OnPointerUp(engine::PointerEventData&) {
         onClick.Raise();
         onClickWithSender.Raise(this);
         if (NeedClickUpSound) SampleSound2D::PlayEffect("1012");
-        UiKitBridge::Get().TapticImpact(UiKitBridge::TapticImpactType::Medium);
+        GamePlatform::Installed().TapticImpact(GamePlatform::TapticImpactType::Medium);
     }
     ReleaseFade();
 }

@@ -1,14 +1,9 @@
 #include "ui/panel_stand_in.h"
 
 #include "engine/core/engine.h"
-#include "engine/core/log.h"
 #include "engine/core/node.h"
 
 namespace panel_stand_in {
-
-void Log(std::string_view panel, std::string_view wayOut) {
-    LOG_INFO("panel") << panel << ": not built yet; " << wayOut;
-}
 
 engine::Node* MakeNode(std::string_view name, engine::Node* parent) {
     engine::Engine* engine = parent ? &parent->engine() : engine::Engine::Current();

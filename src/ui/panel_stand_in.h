@@ -1,6 +1,6 @@
 #pragma once
-// What a panel's stand-in body (see ui/panel_factory.h) needs: its one log line, and for a panel whose
-// owner keeps it open and talks to it afterwards, an empty node to carry the component.
+// What a panel's stand-in body (see ui/panel_factory.h) needs for a panel whose owner keeps it open and
+// talks to it afterwards: an empty node to carry the component.
 #include <string_view>
 
 namespace engine {
@@ -8,9 +8,6 @@ class Node;
 }
 
 namespace panel_stand_in {
-
-// "<panel>: not built yet; <what it did instead>", at info level under the "panel" tag.
-void Log(std::string_view panel, std::string_view wayOut);
 
 // An empty node named after the panel under parent, or at the top of the running scene without one.
 // None when no engine runs.

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "data/state/game_platform.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/process_reset.h"
@@ -13,7 +14,6 @@
 #include "engine/ui/ui_system.h"
 #include "ui/custom_button.h"
 #include "ui/text_labels.h"
-#include "ui/ui_kit_bridge.h"
 #include "ui/zp_utils.h"
 
 namespace {
@@ -69,7 +69,7 @@ int VersionUpgradeDialog::CompareVersion(std::string_view v1, std::string_view v
 void VersionUpgradeDialog::Show() {
     if (hasShowed) return;
     std::string error;
-    const nlohmann::json* doc = UiKitBridge::Get().remoteJsonData();
+    const nlohmann::json* doc = GamePlatform::Installed().remoteJsonData();
     const nlohmann::json* last = nullptr;
     if (!doc || !doc->is_object()) {
         error = "no remote configuration yet";

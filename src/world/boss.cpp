@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "data/state/game_manager.h"
+#include "data/state/game_platform.h"
 #include "engine/anim/animator.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -15,7 +16,6 @@
 #include "engine/resources/material.h"
 #include "engine/tween/tween_shortcuts.h"
 #include "ui/sample_sound2d.h"
-#include "ui/ui_kit_bridge.h"
 #include "ui/zp_utils.h"
 #include "world/boss_beast.h"
 #include "world/boss_car.h"
@@ -190,7 +190,7 @@ void Boss::BeAttacked(engine::Node* warhead, Motorcycle* aggressor) {
         .SetLoops(2, engine::LoopType::Yoyo);
     GameManager::PlayITOEffect("trail", warhead, 0.f);
     SampleSound2D::PlayEffect("1001");
-    UiKitBridge::Get().TapticImpact(UiKitBridge::TapticImpactType::Medium);
+    GamePlatform::Installed().TapticImpact(GamePlatform::TapticImpactType::Medium);
 }
 
 void Boss::FlyWarhead(float dt) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "data/state/game_manager.h"
+#include "data/state/game_platform.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -13,7 +14,6 @@
 #include "engine/tween/tween_shortcuts.h"
 #include "engine/tween/tweens.h"
 #include "ui/sample_sound2d.h"
-#include "ui/ui_kit_bridge.h"
 #include "ui/zp_utils.h"
 #include "world/player.h"
 
@@ -154,7 +154,7 @@ void Treasure::BeAttacked(engine::Node* thrown, std::function<void(bool)> callba
     mHit = hasHitTheTarget();
     if (mHit) {
         GameManager::PlayEffect("Explode", node());
-        UiKitBridge::Get().TapticImpact(UiKitBridge::TapticImpactType::Medium);
+        GamePlatform::Installed().TapticImpact(GamePlatform::TapticImpactType::Medium);
     }
 }
 

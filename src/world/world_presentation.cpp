@@ -13,12 +13,7 @@
 #include "ui/zp_utils.h"
 #include "world/particle_system_target.h"
 
-// The linker keeps this file through this name (src/CMakeLists.txt), though nothing calls into it.
-extern "C" void mc_world_presentation_anchor() {}
-
 namespace {
-
-[[maybe_unused]] const bool kRegistered = (GamePresentation::Register(*new WorldPresentation, 1), true);
 
 void MoveY(engine::Node* node, float dy) {
     // A panel made this frame is not laid out yet: its button would move from 0 and lose its place.

@@ -1,8 +1,7 @@
 #pragma once
 // The player state's presentation on the UI kit and the world's flying effects: effects through
-// ZPUtils, flights toward a ParticleSystemTarget, the currency bar's icons and the root canvas. It is
-// registered for the process once this folder is linked in; the result popups extend it with the
-// rating question.
+// ZPUtils, flights toward a ParticleSystemTarget, the currency bar's icons and the root canvas. The
+// result popups extend it with the rating question.
 #include "data/state/game_presentation.h"
 
 class WorldPresentation : public GamePresentation {

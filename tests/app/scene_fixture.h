@@ -9,7 +9,7 @@
 #include "engine/core/node.h"
 #include "engine/render/render_system.h"
 #include "main/app_components.h"
-#include "ui/ui_kit_fixture.h"
+#include "support/game_kit_fixture.h"
 
 namespace scenetest {
 
@@ -25,12 +25,12 @@ protected:
     }
 };
 
-class SceneTest : public uikittest::UiKitTest {
+class SceneTest : public uikittest::GameKitTest {
 protected:
     engine::RenderSystem* render = nullptr;
 
     void SetUp() override {
-        UiKitTest::SetUp();
+        GameKitTest::SetUp();
         GarageController::created = 0;
         RegisterAppComponents(res->components());
         render = &engine.AddSubsystem<engine::RenderSystem>(engine);

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "app/application_platform.h"
 #include "app/game_application.h"
 #include "app/loading_scene.h"
-#include "app/ui_kit_bridge_app.h"
 #include "crosspromo/more_game_manager.h"
 #include "data/state/farsi_shaper.h"
 #include "data/state/game_manager.h"
@@ -34,7 +34,9 @@
 #include "engine/ui/text_shaper.h"
 #include "engine/ui/ui_system.h"
 #include "main/app_components.h"
+#include "results/results_presentation.h"
 #include "support/engine_fixture.h"
+#include "support/installed_seams.h"
 #include "support/loopback_server.h"
 #include "support/pinned_clock.h"
 #include "support/temp_content.h"
@@ -95,7 +97,9 @@ struct Answer {
 class StartupTest : public ::testing::Test {
 protected:
     static constexpr const char* kBundle = "org.test.moto";
-    static inline UiKitBridgeApp uiKitBridge;
+    // As main installs them: the platform on the application object and the result popups' presentation.
+    testsupport::InstalledPlatform<ApplicationPlatform> installedPlatform;
+    testsupport::InstalledPresentation<ResultsPresentation> installedPresentation;
 
     testsupport::PinnedLanguage language;
     testsupport::PinnedLocalClock localClock;
@@ -164,7 +168,6 @@ protected:
         RegisterUiKitComponents(res.components());
         RegisterWorldComponents(res);
         RegisterAppComponents(res.components());
-        UiKitBridge::Install(&uiKitBridge);
         // As main does: the Farsi edition's texts are shaped once its rule switches shaping on.
         FarsiShaper::Install();
         engine::ServiceSettings settings;

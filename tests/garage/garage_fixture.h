@@ -13,8 +13,8 @@
 #include "data/state/shop_manager.h"
 #include "data/state/theme_manager.h"
 #include "engine/services/key_value_store.h"
+#include "support/game_kit_fixture.h"
 #include "support/temp_dir.h"
-#include "ui/ui_kit_fixture.h"
 
 namespace garagetest {
 
@@ -74,7 +74,7 @@ public:
     void Save() override { kv->Save(); }
 };
 
-class GarageTest : public uikittest::UiKitTest {
+class GarageTest : public uikittest::GameKitTest {
 protected:
     testsupport::TempDir dir;
     std::unique_ptr<engine::KeyValueStore> kv;
@@ -85,7 +85,7 @@ protected:
     ShopManager* shop = nullptr;
 
     void SetUp() override {
-        UiKitTest::SetUp();
+        GameKitTest::SetUp();
         kv = std::make_unique<engine::KeyValueStore>(dir / "keyvalue.db");
         fileArchive.kv = kv.get();
         ads = engine.CreateNode()->AddComponent<AdBridge>();
@@ -104,7 +104,7 @@ protected:
     }
     void TearDown() override {
         GameApplication::ResetInstanceForTests();
-        UiKitTest::TearDown();
+        GameKitTest::TearDown();
         kv.reset();
     }
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "app/application_platform.h"
 #include "app/loading_scene.h"
 #include "crosspromo/more_game_group.h"
 #include "crosspromo/more_game_manager.h"
 #include "crosspromo/more_game_view_native.h"
-#include "data/state/application_platform.h"
 #include "data/state/challenge_manager.h"
 #include "data/state/game_manager.h"
 #include "data/state/local_clock.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "data/state/application_platform.h"
+#include "app/application_platform.h"
 #include "data/state/game_manager.h"
 #include "data/state/local_clock.h"
 #include "data/state/shop_manager.h"

@@ -1,6 +1,6 @@
 // What the race opens through a factory takes the way that pays nothing when no panel answers. (The
 // end-of-race panels are built: tests/race/revive_offer_test.cpp, result_flow_test.cpp and
-// challenge_lottery_test.cpp; the trial offer: tests/race/trial_offer_test.cpp.)
+// challenge_lottery_test.cpp; the trial offer: tests/race/home_offers_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <functional>

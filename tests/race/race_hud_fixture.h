@@ -20,9 +20,10 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "race/game_scene.h"
 #include "race/game_scene_blood_groove.h"
 #include "race/game_scene_level_info.h"
-#include "ui/ui_kit_fixture.h"
+#include "support/game_kit_fixture.h"
 #include "world/boss.h"
 #include "world/game_world_map.h"
 #include "world/motorcycle_ai.h"
@@ -31,7 +32,7 @@
 
 namespace racehudtest {
 
-class RaceHudTest : public uikittest::UiKitTest {
+class RaceHudTest : public uikittest::GameKitTest {
 protected:
     engine::Node* topLayer = nullptr;
     engine::Node* camera = nullptr;
@@ -44,7 +45,7 @@ protected:
     std::unique_ptr<Theme> theme, next;
 
     void SetUp() override {
-        uikittest::UiKitTest::SetUp();
+        GameKitTest::SetUp();
         InitPlayerState();
         camera = engine.CreateNode("MainCamera");
         camera->SetTag("MainCamera");
@@ -64,7 +65,7 @@ protected:
     void TearDown() override {
         // The campaign's pointers lead into this test's rows.
         if (ThemeManager* themes = ThemeManager::Instance()) themes->currentTheme = nullptr;
-        uikittest::UiKitTest::TearDown();
+        GameKitTest::TearDown();
     }
 
     // The campaign at level `current` of a theme whose levels have these types, playTimes levels done.

@@ -33,6 +33,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/text_shaper.h"
 #include "engine/ui/ui_system.h"
+#include "race/game_scene.h"
 #include "race/game_scene_blood_groove.h"
 #include "race/game_scene_level_info.h"
 #include "support/gl_ui_shot.h"

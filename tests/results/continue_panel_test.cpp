@@ -19,11 +19,11 @@
 #include "engine/ui/text.h"
 #include "race/game_scene.h"
 #include "race/game_scene_newyear_continue_panel.h"
-#include "results/end_of_race_panel.h"
 #include "results/game_scene_continue_panel.h"
 #include "results/results_fixture.h"
 #include "support/recording_bridge.h"
 #include "support/ui_tap.h"
+#include "ui/rewarded_popup_panel.h"
 
 using namespace resultstest;
 using testsupport::AdAnswer;
@@ -430,7 +430,7 @@ TEST_F(ContinuePanelTest, TheKitFillsEveryKeyLabelShownOrHidden) {
         label->AddComponent<engine::Text>()->SetText("layout");
     }
     testsupport::FindNamed(root, "@12005")->SetActive(false);
-    auto* kit = root->AddComponent<EndOfRacePanel>();
+    auto* kit = root->AddComponent<RewardedPopupPanel>();
     EXPECT_GE(kit->FillLabels(), 2);
     EXPECT_EQ(testsupport::FindNamed(root, "@12004")->GetComponent<engine::Text>()->text(),
               GameManager::GetText("@12004"));

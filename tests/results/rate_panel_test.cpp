@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/game_application.h"
 #include "data/state/game_presentation.h"
 #include "data/state/game_reports.h"
 #include "data/state/theme_manager.h"
@@ -25,6 +26,8 @@ protected:
     void SetUp() override {
         ResultsTest::SetUp();
         remote.bools["ratingsGuide"] = true;
+        // The store page opens through the application object, which main makes before any scene.
+        ASSERT_NE(GameApplication::Instance(), nullptr);
     }
     RatePanel* Open() {
         engine::Node* n = ZPUtils::FindSceneNodeByNameInAllChildren(canvas, "RatePanel");

@@ -10,7 +10,7 @@
 #include "data/state/time_base.h"
 #include "engine/services/device.h"
 #include "engine/services/service_settings.h"
-#include "ui/ui_kit_fixture.h"
+#include "support/game_kit_fixture.h"
 
 namespace resultstest {
 
@@ -37,14 +37,14 @@ public:
     std::string channel() const override { return channelName; }
 };
 
-class ResultsTest : public uikittest::UiKitTest {
+class ResultsTest : public uikittest::GameKitTest {
 protected:
     Clock clock;
     Platform remote;
     TokenBox* bar = nullptr;
 
     void SetUp() override {
-        UiKitTest::SetUp();
+        GameKitTest::SetUp();
         engine.AddSubsystem<engine::KeyValueStore>();
         engine::ServiceSettings settings;
         settings.appVersion = "1.0.0";
@@ -59,7 +59,7 @@ protected:
     }
     void TearDown() override {
         GameApplication::ResetInstanceForTests();
-        UiKitTest::TearDown();
+        GameKitTest::TearDown();
     }
     void Tap(engine::Node* n) {
         ASSERT_NE(n, nullptr);

@@ -43,11 +43,11 @@
 #include "results/game_scene_result_panel.h"
 #include "results/results_fixture.h"
 #include "results/reward_box.h"
+#include "support/game_kit_fixture.h"
 #include "support/recording_bridge.h"
 #include "support/temp_dir.h"
 #include "support/ui_tap.h"
 #include "ui/token_box.h"
-#include "ui/ui_kit_fixture.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ struct Flow {
     std::function<void(RewardCrashTest&)> again;
 };
 
-class RewardCrashTest : public uikittest::UiKitTest {
+class RewardCrashTest : public uikittest::GameKitTest {
 public:
     using UiKitTest::canvas;
     using UiKitTest::engine;
@@ -95,7 +95,7 @@ public:
     testsupport::RecordingBridge* app = nullptr;
 
     void SetUp() override {
-        UiKitTest::SetUp();
+        GameKitTest::SetUp();
         engine::ServiceSettings settings;
         settings.appVersion = "1.0.0";
         engine.AddSubsystem<engine::Device>(engine, engine.AddSubsystem<engine::ServiceSettings>(settings));

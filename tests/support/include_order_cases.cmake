@@ -1,5 +1,6 @@
 # The include and link order's own check, on copies of the real source tree, each with one fault put in: the
-# check must fail and say where. Run: cmake -DSRC=<src folder> -DOUT=<scratch folder> -P include_order_cases.cmake
+# check must fail and say where. A case on tests/ copies only the tests' CMakeLists.txt and the file it changes.
+# Run: cmake -DSRC=<src folder> -DTESTS=<tests folder> -DOUT=<scratch folder> -P include_order_cases.cmake
 cmake_minimum_required(VERSION 3.25)
 set(check "${CMAKE_CURRENT_LIST_DIR}/include_order_check.cmake")
 
@@ -10,10 +11,10 @@ set(cases
     [[src/ui/tips.cpp:[0-9]+: #include "race/game_scene.h": goes up from ui to race]]
     WholeRaceSceneFromAPanel garage/garage_scene.cpp append [[#include "race/game_scene.h"]]
     [[src/garage/garage_scene.cpp:[0-9]+: .*goes up from garage to race]]
-    WayBackIntoTheCore core/archive.cpp append [[#include "race/game_scene_entry.h"]]
-    [[src/core/archive.cpp:[0-9]+: .*goes up from core to race]]
-    WayBackPullingTheRace race/game_scene_entry.h append [[#include "race/game_scene.h"]]
-    [[game_scene_entry.h:[0-9]+: .*must include only what lies below its users, not race]]
+    WayBackIntoTheCore core/archive.cpp append [[#include "app/game_scene_entry.h"]]
+    [[src/core/archive.cpp:[0-9]+: .*goes up from core to app]]
+    WayBackPullingTheRace app/game_scene_entry.h append [[#include "race/game_scene.h"]]
+    [[src/app/game_scene_entry.h:[0-9]+: .*goes up from app to race]]
     SdkIncludedByTheGame app/game_application.cpp append [[#include "sdk/zp_net.h"]]
     [[src/app/game_application.cpp:[0-9]+: .*app includes the SDK]]
     SdkBuildingOnTheWorld sdk/zp_net.cpp append [[#include "world/motorcycle.h"]]
@@ -23,11 +24,17 @@ set(cases
     LinkUpward CMakeLists.txt append [[target_link_libraries(game_ui PUBLIC game_race)]]
     [[src/CMakeLists.txt: game_ui links game_race: goes up from ui to race]]
     UnplacedFolder tools/extra.cpp append [[#include "engine/core/log.h"]]
-    [[src/tools/extra.cpp: in a folder the order does not place]])
+    [[src/tools/extra.cpp: in a folder the order does not place]]
+    StateTestOnTheApplication tests/data/state/currency_test.cpp append [[#include "app/game_application.h"]]
+    [[tests/data/state/currency_test.cpp:[0-9]+: .*the tests of data/state go up to app]]
+    KitTestOnTheWorld tests/ui/ui_kit_fixture.h append [[#include "world/world_components.h"]]
+    [[tests/ui/ui_kit_fixture.h:[0-9]+: .*the tests of ui go up to world]]
+    KitTestsLinkingTheApplication tests/CMakeLists.txt append [[mc_test_folder(ui LABEL game LIBS game_ui game_app)]]
+    [[tests/CMakeLists.txt: the tests of ui link game_app: they go up to app]])
 
 # The tree as it is passes.
-execute_process(COMMAND ${CMAKE_COMMAND} -DSRC=${SRC} -P ${check} RESULT_VARIABLE code OUTPUT_VARIABLE out
-                ERROR_VARIABLE out)
+execute_process(COMMAND ${CMAKE_COMMAND} -DSRC=${SRC} -DTESTS=${TESTS} -P ${check} RESULT_VARIABLE code
+                OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT code EQUAL 0)
   message(FATAL_ERROR "the source tree itself fails the include order:\n${out}")
 endif()
@@ -37,10 +44,25 @@ while(cases)
   list(POP_FRONT cases name file action line expect)
   set(tree "${OUT}/${name}")
   file(REMOVE_RECURSE "${tree}")
-  file(COPY "${SRC}/" DESTINATION "${tree}")
-  file(APPEND "${tree}/${file}" "${line}\n")
-  execute_process(COMMAND ${CMAKE_COMMAND} -DSRC=${tree} -P ${check} RESULT_VARIABLE code OUTPUT_VARIABLE out
-                  ERROR_VARIABLE out)
+  if(file MATCHES "^tests/(.*)$")
+    # The real sources, and of the tests the two files the check reads for this case.
+    set(inside "${CMAKE_MATCH_1}")
+    set(src "${SRC}")
+    set(tests "${tree}/tests")
+    file(MAKE_DIRECTORY "${tests}")
+    configure_file("${TESTS}/CMakeLists.txt" "${tests}/CMakeLists.txt" COPYONLY)
+    if(EXISTS "${TESTS}/${inside}")
+      configure_file("${TESTS}/${inside}" "${tests}/${inside}" COPYONLY)
+    endif()
+    file(APPEND "${tests}/${inside}" "${line}\n")
+  else()
+    set(src "${tree}")
+    set(tests "")
+    file(COPY "${SRC}/" DESTINATION "${tree}")
+    file(APPEND "${tree}/${file}" "${line}\n")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -DSRC=${src} -DTESTS=${tests} -P ${check} RESULT_VARIABLE code
+                  OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(code EQUAL 0)
     list(APPEND failed "${name}: the check passed")
   elseif(NOT out MATCHES "${expect}")

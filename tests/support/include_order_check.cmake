@@ -1,7 +1,9 @@
 # Every #include "..." under SRC goes down the folders' order of the README's layout: a file includes the
 # headers of its own folder and of the folders below it, never above. An upward line fails with its file,
-# its line and both folders; so does a library of SRC/CMakeLists.txt that links one above its own.
-# Run: cmake -DSRC=<src folder> -P include_order_check.cmake
+# its line and both folders; so does a library of SRC/CMakeLists.txt that links one above its own. With
+# TESTS, the tests of the lower folders keep to the same order: what tests/<folder>/ includes and what
+# its mc_test_folder links in TESTS/CMakeLists.txt.
+# Run: cmake -DSRC=<src folder> [-DTESTS=<tests folder>] -P include_order_check.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -10,10 +12,8 @@ set(order engine core data/tables data/state ui crosspromo world app results gar
 # The service SDK stands apart: it builds on these, and nothing else in the game includes it.
 set(sdk_builds_on engine app)
 
-# The panels and garages below the race go back to it (GameScene::Enter, the scene's name) through this
-# header alone, which itself includes only what lies below all of them.
-set(way_back race/game_scene_entry.h)
-set(way_back_users results garage features)
+# The test folders that build on their own folder and those below it alone (the others start the game).
+set(tests_keep_to_their_folder engine core data/tables data/state ui world)
 
 # The libraries of src/CMakeLists.txt, each with its folder: they link in the same order.
 set(libraries engine engine data_tables data/tables game_core core data_state data/state game_ui ui
@@ -38,13 +38,6 @@ function(folder_of path out)
 endfunction()
 
 set(faults "")
-list(LENGTH order lowest_user)
-foreach(user IN LISTS way_back_users)
-  list(FIND order ${user} r)
-  if(r LESS lowest_user)
-    set(lowest_user ${r})
-  endif()
-endforeach()
 
 file(GLOB_RECURSE files RELATIVE "${SRC}" "${SRC}/*.h" "${SRC}/*.cpp")
 list(SORT files)
@@ -73,10 +66,6 @@ foreach(file IN LISTS files)
     string(STRIP "${line}" stripped)
     set(where "src/${file}:${number}: ${stripped}")
     list(FIND order ${to} to_rank)
-    if(file STREQUAL way_back AND NOT to_rank LESS lowest_user)
-      list(APPEND faults "${where}: the race's way back (race) must include only what lies below its users, not ${to}")
-      continue()
-    endif()
     if(to STREQUAL from)
       continue()
     endif()
@@ -92,9 +81,6 @@ foreach(file IN LISTS files)
       continue()
     endif()
     if(to_rank LESS from_rank)
-      continue()
-    endif()
-    if(path STREQUAL way_back AND from IN_LIST way_back_users)
       continue()
     endif()
     list(APPEND faults "${where}: goes up from ${from} to ${to}")
@@ -146,10 +132,63 @@ if(EXISTS "${SRC}/CMakeLists.txt")
   endforeach()
 endif()
 
+if(TESTS)
+  foreach(folder IN LISTS tests_keep_to_their_folder)
+    list(FIND order ${folder} from_rank)
+    file(GLOB_RECURSE files RELATIVE "${TESTS}" "${TESTS}/${folder}/*.h" "${TESTS}/${folder}/*.cpp")
+    list(SORT files)
+    foreach(file IN LISTS files)
+      file(READ "${TESTS}/${file}" text)
+      string(REGEX REPLACE "[][;\\]" "" text "${text}")
+      string(REPLACE "\n" ";" lines "${text}")
+      set(number 0)
+      foreach(line IN LISTS lines)
+        math(EXPR number "${number} + 1")
+        if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
+          continue()
+        endif()
+        folder_of("${CMAKE_MATCH_1}" to)
+        if(to STREQUAL "" OR to STREQUAL folder)
+          continue()
+        endif()
+        list(FIND order ${to} to_rank)
+        if(to STREQUAL "sdk" OR NOT to_rank LESS from_rank)
+          string(STRIP "${line}" stripped)
+          list(APPEND faults "tests/${file}:${number}: ${stripped}: the tests of ${folder} go up to ${to}")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  if(EXISTS "${TESTS}/CMakeLists.txt")
+    file(READ "${TESTS}/CMakeLists.txt" text)
+    string(REGEX REPLACE "#[^\n]*" "" text "${text}")
+    string(REGEX MATCHALL "mc_test_folder\\([^)]*\\)" calls "${text}")
+    foreach(call IN LISTS calls)
+      string(REGEX REPLACE "^mc_test_folder\\(|\\)$" "" call "${call}")
+      string(REGEX REPLACE "[ \t\n]+" ";" words "${call}")
+      list(POP_FRONT words folder)
+      if(NOT folder IN_LIST tests_keep_to_their_folder)
+        continue()
+      endif()
+      list(FIND order ${folder} from_rank)
+      foreach(linked IN LISTS words)
+        folder_of_library(${linked} to)
+        if(to STREQUAL "" OR to STREQUAL folder)
+          continue()
+        endif()
+        list(FIND order ${to} to_rank)
+        if(to STREQUAL "sdk" OR NOT to_rank LESS from_rank)
+          list(APPEND faults "tests/CMakeLists.txt: the tests of ${folder} link ${linked}: they go up to ${to}")
+        endif()
+      endforeach()
+    endforeach()
+  endif()
+endif()
+
 if(faults)
   # Unwrapped, one fault a line, so that an editor can jump to each.
   list(JOIN faults "\n" report)
   message(NOTICE "${report}")
   message(FATAL_ERROR "include order (README, Layout): the lines above break it")
 endif()
-message(STATUS "include order: every include under ${SRC} goes down")
+message(STATUS "include order: every include under ${SRC} goes down, and so do the lower folders' tests")

@@ -14,9 +14,9 @@
 #include <functional>
 #include <string>
 
+#include "app/application_platform.h"
 #include "app/game_application.h"
 #include "app/loading_scene.h"
-#include "app/ui_kit_bridge_app.h"
 #include "core/ab_test_manager.h"
 #include "core/archive.h"
 #include "core/resources_manager.h"
@@ -50,6 +50,8 @@
 #include "engine/ui/ui_system.h"
 #include "main/app_components.h"
 #include "race/game_scene.h"
+#include "results/results_presentation.h"
+#include "support/installed_seams.h"
 #include "support/race_driver.h"
 #include "ui/sample_sound2d.h"
 #include "ui/tips.h"
@@ -98,8 +100,6 @@ public:
         RegisterUiKitComponents(res.components());
         RegisterWorldComponents(res);
         RegisterAppComponents(res.components());
-        static UiKitBridgeApp uiKitBridge;
-        UiKitBridge::Install(&uiKitBridge);
         FarsiShaper::Install();
         // The services as main adds them, but the stores keep their values in memory.
         const auto& settings = e.AddSubsystem<engine::ServiceSettings>(engine::ServiceSettings{});
@@ -246,6 +246,9 @@ public:
         return done();
     }
 
+    // As main installs them, for the race's whole life (after the engine is gone).
+    InstalledPlatform<ApplicationPlatform> platform;
+    InstalledPresentation<ResultsPresentation> presentation;
     engine::Engine e;
     GameScene* scene = nullptr;
     size_t racers = 0;

@@ -11,6 +11,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "support/installed_seams.h"
 #include "ui/custom_button.h"
 #include "ui/popup_panel.h"
 #include "ui/ui_kit_fixture.h"
@@ -115,15 +116,14 @@ TEST_F(ButtonTest, PressFadesToAThirdOnUnscaledTime) {
 }
 
 namespace {
-struct HapticRecorder : UiKitBridge {
+struct HapticRecorder : GamePlatform {
     std::vector<TapticImpactType> ticks;
     void TapticImpact(TapticImpactType type) override { ticks.push_back(type); }
 };
 }  // namespace
 
 TEST_F(ButtonTest, ATapTicksLightThenMediumAndClicksWithTheSoundUnlessTheHandlerPlaysItsOwn) {
-    HapticRecorder haptics;
-    UiKitBridge::Install(&haptics);
+    testsupport::InstalledPlatform<HapticRecorder> haptics;
     std::vector<std::string> keys;
     SampleSound2D::OnKey2Audio = [&](const std::string& key) -> std::optional<SampleSound2D::AudioInfo> {
         keys.push_back(key);
@@ -132,19 +132,18 @@ TEST_F(ButtonTest, ATapTicksLightThenMediumAndClicksWithTheSoundUnlessTheHandler
     Vec2 on = Center(button);
     Press(on);
     EXPECT_EQ(haptics.ticks,
-              (std::vector<UiKitBridge::TapticImpactType>{UiKitBridge::TapticImpactType::Light}));
+              (std::vector<GamePlatform::TapticImpactType>{GamePlatform::TapticImpactType::Light}));
     EXPECT_TRUE(keys.empty()) << "the sound comes with the release";
     Release(on);
     EXPECT_EQ(haptics.ticks,
-              (std::vector<UiKitBridge::TapticImpactType>{UiKitBridge::TapticImpactType::Light,
-                                                          UiKitBridge::TapticImpactType::Medium}));
+              (std::vector<GamePlatform::TapticImpactType>{GamePlatform::TapticImpactType::Light,
+                                                           GamePlatform::TapticImpactType::Medium}));
     EXPECT_EQ(keys, (std::vector<std::string>{"1012"}));
     custom->NeedClickUpSound = false;
     Press(on);
     Release(on);
     EXPECT_EQ(keys.size(), 1u);
     EXPECT_EQ(haptics.ticks.size(), 4u);
-    UiKitBridge::Install(nullptr);
 }
 
 TEST_F(ButtonTest, AdButtonReportsItsDisplayOnceAfterSixTenthsOfASecondShown) {

@@ -25,9 +25,6 @@ TEST_F(UiKitTest, KitLayoutsLoadCleanlyAndHoldTheirNodes) {
          {"bg", "frame", "confirm", "ScrollView", "Viewport", "Content", "Text", "@50041"}},
         {"UI/Prefabs/VersionUpgradeDialog",
          {"bg", "frame", "close", "upgrade", "ScrollView", "Viewport", "Content", "@50039", "@50040"}},
-        {"Effect/gold/gold", {}},
-        {"Effect/gold/gem", {}},
-        {"Effect/gold/flag", {}},
         {"Effect/flash/flash", {}},
         {"Spine/finger", {}},
     };

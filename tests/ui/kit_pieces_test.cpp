@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "data/state/game_manager.h"
+#include "data/state/game_presentation.h"
 #include "engine/core/engine.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
@@ -24,6 +25,7 @@
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
 #include "engine/ui/text_shaper.h"
+#include "support/installed_seams.h"
 #include "ui/extension_method.h"
 #include "ui/scroll_rect_drag.h"
 #include "ui/text_labels.h"
@@ -37,7 +39,7 @@ using engine::Vec2;
 using uikittest::UiKitTest;
 
 namespace {
-struct DocBridge : UiKitBridge {
+struct DocBridge : GamePlatform {
     nlohmann::json doc;
     const nlohmann::json* remoteJsonData() const override { return &doc; }
 };
@@ -57,10 +59,9 @@ TEST_F(ShapedTest, UpdatePromptLabelsAreShapedLikeEveryOtherLabel) {
     engine::ServiceSettings settings;
     settings.appVersion = "1.0";
     engine.AddSubsystem<engine::Device>(engine, settings);
-    DocBridge bridge;
+    testsupport::InstalledPlatform<DocBridge> bridge;
     bridge.doc = {
         {"lastVersion", {{"version", "1.1"}, {"content", "notes"}, {"url", "https://example.invalid/"}}}};
-    UiKitBridge::Install(&bridge);
     VersionUpgradeDialog::Show();
     Node* dialog = engine.Find("VersionUpgradeDialog");
     ASSERT_NE(dialog, nullptr);
@@ -73,7 +74,6 @@ TEST_F(ShapedTest, UpdatePromptLabelsAreShapedLikeEveryOtherLabel) {
     Node* box = ZPUtils::Instantiate("UI/Prefabs/MessageBox", canvas);
     EXPECT_EQ(TextLabels::Fill(box), 1);
     EXPECT_EQ(ZPUtils::FindComponent<engine::Text>(box, "@50041")->text(), GameManager::GetText("@50041"));
-    UiKitBridge::Install(nullptr);
 }
 
 TEST_F(UiKitTest, UpdateButtonOpensTheAddressWithoutAShellAndCloses) {
@@ -85,10 +85,9 @@ TEST_F(UiKitTest, UpdateButtonOpensTheAddressWithoutAShellAndCloses) {
         opened.push_back(url);
         return true;
     });
-    DocBridge bridge;
+    testsupport::InstalledPlatform<DocBridge> bridge;
     bridge.doc = {
         {"lastVersion", {{"version", "2.0"}, {"content", "c"}, {"url", "https://example.invalid/get"}}}};
-    UiKitBridge::Install(&bridge);
     VersionUpgradeDialog::Show();
     Node* dialog = engine.Find("VersionUpgradeDialog");
     ASSERT_NE(dialog, nullptr);
@@ -110,7 +109,6 @@ TEST_F(UiKitTest, UpdateButtonOpensTheAddressWithoutAShellAndCloses) {
     EXPECT_EQ(opened, (std::vector<std::string>{"https://example.invalid/get"})) << "nothing more was opened";
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "refused to open 'file:"));
     EXPECT_EQ(engine.Find("VersionUpgradeDialog"), nullptr);
-    UiKitBridge::Install(nullptr);
 }
 
 TEST_F(UiKitTest, SpinnerTurnsOnUnscaledTimeAndRestartsFromItsPoseWhenShownAgain) {
@@ -210,7 +208,17 @@ TEST(ExtensionMethod, HeadersAreSetInTheMapsOrderReplacingTheirNamesakes) {
                   {"bundleId", "com.example"}, {"Content-Type", "application/json"}, {"apiKey", "k"}}));
 }
 
+namespace {
+// Effects made by the kit, as the game's presentation makes them.
+struct KitEffects : GamePresentation {
+    Node* Instantiate(std::string_view path, Node* parent) override {
+        return ZPUtils::Instantiate(path, parent);
+    }
+};
+}  // namespace
+
 TEST_F(UiKitTest, EffectsByNameFlashAndFingerHint) {
+    testsupport::InstalledPresentation<KitEffects> effects;
     // A model to outline: the flash takes its mesh as the emission shape.
     Node* model = engine.CreateNode("model");
     model->AddComponent<engine::MeshFilter>()->SetSharedMesh(

@@ -1,4 +1,4 @@
-// Toasts, the currency bar, the wait overlay, the message box, the update prompt and the fly effects.
+// Toasts, the currency bar, the wait overlay, the message box and the update prompt.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +12,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "support/installed_seams.h"
 #include "ui/custom_button.h"
 #include "ui/message_box.h"
 #include "ui/tips.h"
@@ -20,13 +21,12 @@
 #include "ui/version_upgrade_dialog.h"
 #include "ui/waitting_dialog.h"
 #include "ui/zp_utils.h"
-#include "world/particle_system_target.h"
 
 using engine::Node;
 using uikittest::UiKitTest;
 
 namespace {
-struct DocBridge : UiKitBridge {
+struct DocBridge : GamePlatform {
     nlohmann::json doc;
     bool has = false;
     const nlohmann::json* remoteJsonData() const override { return has ? &doc : nullptr; }
@@ -163,8 +163,7 @@ TEST_F(UiKitTest, UpdatePromptWaitsForTheDocumentAndShowsOncePerRun) {
     engine::ServiceSettings settings;
     settings.appVersion = "1.2.9";
     engine.AddSubsystem<engine::Device>(engine, settings);
-    DocBridge bridge;
-    UiKitBridge::Install(&bridge);
+    testsupport::InstalledPlatform<DocBridge> bridge;
     VersionUpgradeDialog::Show();
     EXPECT_EQ(LogCount("VersionUpgradeDialog => "), 1u);
     EXPECT_FALSE(VersionUpgradeDialog::hasShowed);
@@ -193,33 +192,4 @@ TEST_F(UiKitTest, UpdatePromptWaitsForTheDocumentAndShowsOncePerRun) {
     for (size_t i = 0; kept && i < kept->rootCount(); ++i)
         dialogs += kept->root(i)->name() == "VersionUpgradeDialog" ? 1 : 0;
     EXPECT_EQ(dialogs, 1);
-    UiKitBridge::Install(nullptr);
-}
-
-TEST_F(UiKitTest, FlyEffectLandsOnTheBarAndDoesNothingWithoutOne) {
-    Node* from = canvas->CreateChild("from");
-    from->transform().SetPosition(engine::Vec3(100.f, 100.f, 0.f));
-    GameManager::FlyCoinFrom(from);  // no bar
-    Frames(1);
-    EXPECT_EQ(engine.Find("gold"), nullptr);
-
-    TokenBox* bar = TokenBox::Create(canvas);
-    ASSERT_NE(bar, nullptr);
-    engine.time().SetTimeScale(0.f);
-    GameManager::FlyCoinFrom(from);
-    Frames(1);
-    Node* fx = engine.Find("gold");
-    ASSERT_NE(fx, nullptr);
-    auto* target = fx->GetComponent<ParticleSystemTarget>();
-    ASSERT_NE(target, nullptr);
-    EXPECT_EQ(target->Target.get(), bar->cccoinIconTransform());
-    Seconds(1.0);
-    // The particles that are still alive are close to the coin icon.
-    std::vector<engine::Particle> ps;
-    ASSERT_GT(target->currentParticleSystem->GetParticles(ps), 0);
-    engine::Vec3 icon = bar->cccoinIconTransform()->transform().position();
-    for (const auto& p : ps)
-        EXPECT_LT(glm::length(target->currentParticleSystem->ToWorld(p.position) - icon), 60.f);
-    Seconds(1.1);
-    EXPECT_EQ(engine.Find("gold"), nullptr);  // gone after 2 s, also while the game is frozen
 }

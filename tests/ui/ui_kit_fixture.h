@@ -27,12 +27,10 @@
 #include "ui/sample_sound2d.h"
 #include "ui/tips.h"
 #include "ui/token_box.h"
-#include "ui/ui_kit_bridge.h"
 #include "ui/ui_kit_components.h"
 #include "ui/version_upgrade_dialog.h"
 #include "ui/waitting_dialog.h"
 #include "ui/widget_atlas.h"
-#include "world/world_components.h"
 
 namespace uikittest {
 
@@ -77,7 +75,6 @@ protected:
         res = &engine.AddSubsystem<engine::Resources>(engine, engine::Resources::SplitRoots(roots));
         engine::RegisterEngineComponents(*res);
         RegisterUiKitComponents(res->components());
-        RegisterWorldComponents(*res);
         ui = &engine.AddSubsystem<engine::UiSystem>(engine);
         input = &ui->input();
         input->SetScreenSize(720, 1280);

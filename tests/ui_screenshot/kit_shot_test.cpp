@@ -23,6 +23,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 #include "support/gl_ui_shot.h"
+#include "support/installed_seams.h"
 #include "ui/message_box.h"
 #include "ui/tips.h"
 #include "ui/token_box.h"
@@ -141,7 +142,7 @@ TEST_F(KitShot, TheAgeNoticeKeepsItsHeadingWholeOnItsLine) {
     EXPECT_GT(Count(shot, heading, [](Color c) { return c.r < 0.45f && c.g < 0.45f && c.b < 0.6f; }), 150);
 }
 
-struct DocBridge : UiKitBridge {
+struct DocBridge : GamePlatform {
     nlohmann::json doc;
     const nlohmann::json* remoteJsonData() const override { return &doc; }
 };
@@ -150,14 +151,13 @@ TEST_F(KitShot, TheUpdatePromptWithItsReleaseNotes) {
     engine::ServiceSettings settings;
     settings.appVersion = "1.2.9";
     engine->AddSubsystem<engine::Device>(*engine, settings);
-    DocBridge bridge;
+    testsupport::InstalledPlatform<DocBridge> bridge;
     bridge.doc = {{"lastVersion",
                    {{"version", "1.2.10"},
                     {"content",
                      "Version 1.2.10\n\n- Two new tracks in the desert theme\n- The boss helicopter "
                      "fires fewer rockets on the first levels\n- Faster loading of the garage"},
                     {"url", "https://example.invalid/get"}}}};
-    UiKitBridge::Install(&bridge);
     Node* canvas = res->Instantiate("UI/Prefabs/Common/ScreenCanvas");
     ASSERT_TRUE(canvas);
     testsupport::Backdrop(canvas, Color(0.32f, 0.58f, 0.86f, 1.f));
@@ -190,7 +190,6 @@ TEST_F(KitShot, TheUpdatePromptWithItsReleaseNotes) {
     Rect upgrade = ScreenRect(prompt->ccupgrade_CustomButton->node());
     int green = Count(shot, upgrade, [](Color c) { return c.g > 0.6f && c.r < 0.6f && c.b < 0.5f; });
     EXPECT_GT(green, int(upgrade.width * upgrade.height * 0.4f));
-    UiKitBridge::Install(nullptr);
 }
 
 TEST_F(KitShot, TheWaitOverlayDimsTheScreenAndSpinsWhileTheGameIsFrozen) {

@@ -22,10 +22,12 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/resources/resources.h"
 #include "support/engine_fixture.h"
+#include "support/installed_seams.h"
 #include "support/temp_content.h"
 #include "world/game_world_map.h"
 #include "world/motorcycle_host.h"
 #include "world/world_components.h"
+#include "world/world_presentation.h"
 
 namespace drivingtest {
 
@@ -34,6 +36,8 @@ constexpr double kStep = 0.02;
 
 class DrivingTest : public testsupport::EngineTest {
 public:
+    // The world's effects, as main installs them (the result popups' presentation builds on it).
+    testsupport::InstalledPresentation<WorldPresentation> installedPresentation;
     testsupport::TempContent content;
     engine::Resources* resources = nullptr;
     engine::LogCapture log;

@@ -14,10 +14,12 @@
 #include "engine/engine_components.h"
 #include "engine/resources/resources.h"
 #include "support/engine_fixture.h"
+#include "support/installed_seams.h"
 #include "support/temp_content.h"
 #include "world/game_world_map.h"
 #include "world/motorcycle_host.h"
 #include "world/world_components.h"
+#include "world/world_presentation.h"
 
 namespace worldtest {
 
@@ -30,6 +32,8 @@ inline std::string ElementPrefab(const std::string& component, const std::string
 
 class WorldTest : public testsupport::EngineTest {
 public:
+    // The world's effects, as main installs them (the result popups' presentation builds on it).
+    testsupport::InstalledPresentation<WorldPresentation> installedPresentation;
     testsupport::TempContent content;
     engine::Resources* resources = nullptr;
     engine::LogCapture log;

@@ -97,6 +97,10 @@ void GamePlatform::RateByUrl() {
 
 void GamePlatform::TapticImpact(TapticImpactType) {}
 
+const nlohmann::json* GamePlatform::remoteJsonData() const {
+    return nullptr;
+}
+
 engine::Node* GamePlatform::taskManagerHost() {
     return nullptr;
 }

@@ -1,17 +1,17 @@
 #pragma once
-// What the player state needs of the application frame. Two groups:
+// What the game needs of the application frame. Two groups:
 //
 // - Answers: remote values, the edition's switches, the channel, values for the native side and the
 //   toast line. GameManager asks its injected platform for these (tests set remote values that way),
 //   else the installed one.
 // - The bridge's services: ads, analytics, the remote answers and ad clicks it raises, the in-game rating
-//   prompt, haptics and the node that hosts the task manager. These always come from the installed
-//   platform, so a test that injects only remote values still shows its ads through the application
-//   object.
+//   prompt, haptics, the parsed remote document and the node that hosts the task manager. These always
+//   come from the installed platform, so a test that injects only remote values still shows its ads
+//   through the application object.
 //
-// The application frame installs its own (ApplicationPlatform). This base answers as a game without a
-// bridge would: every remote value its default, no switch on, the first main row, channel none, no ad,
-// no event sent, no rating prompt, no haptics, no host.
+// main installs the application frame's (ApplicationPlatform), and a test's fixture a fake or that one.
+// This base answers as a game without a bridge would: every remote value its default, no switch on, the
+// first main row, channel none, no ad, no event sent, no rating prompt, no haptics, no document, no host.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -24,14 +24,14 @@ class Node;
 
 class GamePlatform {
 public:
-    // The one haptic scale of the game; the UI kit's bridge and the application object name it too.
+    // The one haptic scale of the game; the application object names it too.
     enum class TapticImpactType { Light = 0, Medium = 1, Heavy = 2, None = 3 };
 
     virtual ~GamePlatform() = default;
 
     // The installed platform, or this base when none is.
     static GamePlatform& Installed();
-    // Not owned; none goes back to the base.
+    // Not owned; none goes back to the base. It outlives process resets: a fixture takes its own out.
     static void Install(GamePlatform* platform);
 
     // --- Answers ---
@@ -89,6 +89,9 @@ public:
 
     // One haptic tick; nothing for None or while the haptics switch is off.
     virtual void TapticImpact(TapticImpactType type);
+
+    // The parsed remote-configuration document; none until an answer was parsed (and after a parse error).
+    virtual const nlohmann::json* remoteJsonData() const;
 
     // The node the daily task manager lives on for the whole run; none without a bridge.
     virtual engine::Node* taskManagerHost();

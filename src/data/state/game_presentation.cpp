@@ -5,24 +5,14 @@
 namespace {
 GamePresentation gNone;
 GamePresentation* gInstalled = nullptr;
-GamePresentation* gRegistered = nullptr;
-int gRegisteredLayer = 0;
 }  // namespace
 
 GamePresentation& GamePresentation::Get() {
-    if (gInstalled) return *gInstalled;
-    return gRegistered ? *gRegistered : gNone;
+    return gInstalled ? *gInstalled : gNone;
 }
 
 void GamePresentation::Install(GamePresentation* presentation) {
     gInstalled = presentation;
-}
-
-void GamePresentation::Register(GamePresentation& presentation, int layer) {
-    // Static initialisation runs the folders' offers in no set order.
-    if (gRegistered && layer <= gRegisteredLayer) return;
-    gRegistered = &presentation;
-    gRegisteredLayer = layer;
 }
 
 engine::Node* GamePresentation::Instantiate(std::string_view path, engine::Node*) {

@@ -1,9 +1,9 @@
 #pragma once
 // What the player state shows and cannot show by itself: instances of the packaged effects, the
 // currency that flies to the currency bar, the room a native card makes on its panel and the rating
-// question. The folders above install what they can draw (the UI kit and the world's flying effects,
-// then the result popups' rating question), each replacing the one below it; until one does, and in a
-// build that links none, nothing is shown and the rating question is taken as an unlike.
+// question. main installs the richest one the folders above draw (the result popups' ResultsPresentation,
+// on the UI kit and the world's flying effects), a test's fixture its own; until one is installed
+// nothing is shown and the rating question is taken as an unlike.
 #include <functional>
 #include <string_view>
 
@@ -17,12 +17,10 @@ public:
 
     virtual ~GamePresentation() = default;
 
-    // The installed presentation, else the richest one registered, else this base.
+    // The installed presentation, else this base.
     static GamePresentation& Get();
-    // Not owned; a test's recorder. None goes back to the registered one.
+    // Not owned; none goes back to the base. It outlives process resets: a fixture takes its own out.
     static void Install(GamePresentation* presentation);
-    // A folder's own, offered once for the process (not owned); the highest layer wins.
-    static void Register(GamePresentation& presentation, int layer);
 
     // An instance of the packaged template at path under parent (the top of the scene without one).
     virtual engine::Node* Instantiate(std::string_view path, engine::Node* parent);

@@ -4,7 +4,9 @@
 // writes, for the few changes that must reach the disk together in one Save.
 //
 // A SaveScope holds every Save back until the outermost scope ends, which saves once: changes made in
-// it (a grant and the flag that marks it granted, say) reach the disk together or not at all.
+// it (a grant and the flag that marks it granted, say) reach the disk together or not at all. A change
+// event raised in a scope comes before that save: its listeners see the new value, and what they write
+// joins the one save.
 //
 // Flags are the ints 1 and 0 and read true only for a stored 1. Times (64-bit) are decimal text; a
 // stored time that does not parse is logged and read as the fallback. Without a store every read

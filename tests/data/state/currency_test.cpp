@@ -2,6 +2,7 @@
 // past the int limit, and still there after a restart.
 #include <gtest/gtest.h>
 
+#include "data/state/player_store.h"
 #include "data/state/state_fixture.h"
 
 using namespace statetest;
@@ -60,6 +61,28 @@ TEST_F(Currency, EventsCarryTheBalanceAlreadySaved) {
                                      std::string("get ") + k.reported + " nothing 0 " + std::to_string(b)}));
         reports.lines.clear();
     }
+}
+
+// Under a save scope the save waits for the scope's end, so there the event comes first: its listener
+// sees the new balance not yet on disk, and what it writes joins the scope's one save.
+TEST_F(Currency, UnderASaveScopeTheEventComesBeforeTheOneSaveItsListenerJoins) {
+    std::vector<std::string> seen;
+    GameManager::onGemChanged.Subscribe([&](int balance) {
+        seen.push_back(std::to_string(balance) + (kv->hasUnsavedChanges() ? " pending" : " saved"));
+        kv->SetInt("gemSeen", balance);
+    });
+    {
+        PlayerStore::SaveScope together;
+        GameManager::AddGem(40, "reward");
+        EXPECT_EQ(seen, (std::vector<std::string>{"100 pending"}));
+        EXPECT_EQ(GameManager::gem(), 100);
+        EXPECT_TRUE(kv->hasUnsavedChanges()) << "the grant and the listener's write wait for the scope";
+    }
+    EXPECT_FALSE(kv->hasUnsavedChanges());
+    EXPECT_EQ(kv->GetInt("gemSeen", -1), 100);
+    // Outside a scope the event follows the save.
+    GameManager::AddGem(1, "reward");
+    EXPECT_EQ(seen, (std::vector<std::string>{"100 pending", "101 saved"}));
 }
 
 TEST_F(Currency, NoPathTakesABalanceBelowZero) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/game_application.h"
 #include "core/ab_test_manager.h"
 #include "core/archive.h"
 #include "data/state/manager_fixture.h"
@@ -15,23 +14,38 @@
 #include "engine/services/device.h"
 #include "engine/services/key_value_store.h"
 #include "engine/services/service_settings.h"
+#include "support/installed_seams.h"
 
 using namespace statetest;
 
 namespace {
 
+// The platform's host for the daily tasks: a new node for each run, as each run has its own
+// application object.
+class TaskHostPlatform : public GamePlatform {
+public:
+    engine::Engine* engine = nullptr;
+    engine::Node* host = nullptr;
+    engine::Node* taskManagerHost() override {
+        host = engine ? engine->CreateNode("TaskHost") : nullptr;
+        return host;
+    }
+};
+
 // Ten rows t0..t9; t2 is "collect 100 coins", t3 "drive 500 meters", the others one of a kind each.
 class TaskManagerTest : public ManagerTest {
 protected:
+    testsupport::InstalledPlatform<TaskHostPlatform> hostPlatform;
+
     void SetUp() override {
         ManagerTest::SetUp();
+        hostPlatform.engine = &engine;
         engine.AddSubsystem<engine::KeyValueStore>();
         engine::ServiceSettings settings;
         settings.appVersion = "2.0.1";
         engine.AddSubsystem<engine::Device>(engine, engine.AddSubsystem<engine::ServiceSettings>(settings));
         Archive::ResetForTests();
         ABTestManager::ResetForTests();
-        GameApplication::ResetInstanceForTests();
         const char* types[] = {"beat",          "win",        "coin",     "meters", "pass",
                                "fullBloodPass", "accelerate", "treasure", "beat",   "win"};
         std::vector<std::string> rows;
@@ -44,15 +58,6 @@ protected:
         }
         Put("TaskTemplate", Rows(rows));
         Put("StringTemplate", Rows({Cells({"@task", "Reach {0}"})}));
-    }
-    void TearDown() override {
-        GameApplication::ResetInstanceForTests();
-        ManagerTest::TearDown();
-    }
-    // A new process on the same store: a new application object and a new manager.
-    void Relaunch() {
-        GameApplication::ResetInstanceForTests();
-        ManagerTest::Relaunch();
     }
     TaskManager& Tasks() {
         TaskManager* tasks = TaskManager::Instance();
@@ -211,7 +216,6 @@ TEST_F(TaskManagerTest, AnUnreadableStoredListIsReplacedByANewSet) {
     for (const char* stored : cases) {
         SCOPED_TRACE(stored);
         Restart();
-        GameApplication::ResetInstanceForTests();
         kv->SetString("task_archives", stored);
         kv->SetInt("task_seekindex", 6);
         const size_t errors = Errors("task");
@@ -253,12 +257,13 @@ TEST_F(TaskManagerTest, ATableOfFewerThanThreeRowsGivesWhatItHas) {
     EXPECT_EQ(Keys(), (std::vector<std::string>{"only"}));
 }
 
-TEST_F(TaskManagerTest, NoManagerBeforeInitAndOneOnTheApplicationObjectAfter) {
+TEST_F(TaskManagerTest, NoManagerBeforeInitAndOneOnThePlatformsHostAfter) {
     EXPECT_EQ(TaskManager::Instance(), nullptr);
     Init();
     TaskManager* tasks = TaskManager::Instance();
     ASSERT_NE(tasks, nullptr);
-    EXPECT_EQ(tasks->node(), GameApplication::Instance()->node());
+    ASSERT_NE(hostPlatform.host, nullptr);
+    EXPECT_EQ(tasks->node(), hostPlatform.host);
     EXPECT_EQ(TaskManager::Instance(), tasks);
 }
 

@@ -1,4 +1,4 @@
-#include "results/end_of_race_panel.h"
+#include "ui/rewarded_popup_panel.h"
 
 #include <vector>
 
@@ -14,13 +14,13 @@
 #include "ui/text_labels.h"
 #include "ui/zp_utils.h"
 
-int EndOfRacePanel::FillLabels() {
+int RewardedPopupPanel::FillLabels() {
     // Hidden ones too: a panel built before it is shown, or a state's button shown later, would
     // otherwise come up blank.
     return TextLabels::Fill(node());
 }
 
-void EndOfRacePanel::PopInNoThanks(float delay) {
+void RewardedPopupPanel::PopInNoThanks(float delay) {
     if (engine::Node* bg = ZPUtils::FindSceneNodeByNameInAllChildren(node(), "nothanksBg"))
         bg->SetActive(false);
     engine::Node* button = ZPUtils::FindSceneNodeByNameInAllChildren(node(), "nothanks");
@@ -33,24 +33,24 @@ void EndOfRacePanel::PopInNoThanks(float delay) {
     engine::tween::Scale(button, 1.f, 0.3f).SetEase(engine::Ease::OutBack).SetDelay(delay).SetUnscaled();
 }
 
-void EndOfRacePanel::ShowNativeCard(eAdsTag tag) {
+void RewardedPopupPanel::ShowNativeCard(eAdsTag tag) {
     nativeCardAsked_ = true;
     GameManager::ShowNativeAd(node(), tag);
 }
 
-void EndOfRacePanel::OnDestroy() {
+void RewardedPopupPanel::OnDestroy() {
     // A card left up would sit over the next scene.
     if (nativeCardAsked_) GameManager::HideNativeAd();
     PopupPanel::OnDestroy();
 }
 
-bool EndOfRacePanel::TakeExit() {
+bool RewardedPopupPanel::TakeExit() {
     if (exited_) return false;
     exited_ = true;
     return true;
 }
 
-void EndOfRacePanel::OnTap(CustomButton* button, std::function<void()> fn) {
+void RewardedPopupPanel::OnTap(CustomButton* button, std::function<void()> fn) {
     if (!button) return;
     button->onClick.Subscribe(
         [this, fn = std::move(fn)] {
@@ -60,12 +60,12 @@ void EndOfRacePanel::OnTap(CustomButton* button, std::function<void()> fn) {
         this);
 }
 
-bool EndOfRacePanel::RequestRewardedAd(eAdsTag tag, std::function<void(bool)> answer) {
+bool RewardedPopupPanel::RequestRewardedAd(eAdsTag tag, std::function<void(bool)> answer) {
     if (adPending_ || exited_) return false;
     adPending_ = true;
-    engine::Weak<EndOfRacePanel> self(this);
+    engine::Weak<RewardedPopupPanel> self(this);
     GameManager::PlayRewardsVideoAds(tag, [self, answer = std::move(answer)](bool success) {
-        EndOfRacePanel* panel = self.get();
+        RewardedPopupPanel* panel = self.get();
         // The panel went with its scene while the ad played: nothing of it is left to touch.
         if (!panel || panel->isBeingDestroyed()) return;
         panel->adPending_ = false;
@@ -75,15 +75,15 @@ bool EndOfRacePanel::RequestRewardedAd(eAdsTag tag, std::function<void(bool)> an
     return true;
 }
 
-bool EndOfRacePanel::RequestRewardedAd(eAdsTag tag, std::function<void(bool)> kept,
-                                       std::function<void(bool)> answer) {
+bool RewardedPopupPanel::RequestRewardedAd(eAdsTag tag, std::function<void(bool)> kept,
+                                           std::function<void(bool)> answer) {
     if (adPending_ || exited_) return false;
     adPending_ = true;
-    engine::Weak<EndOfRacePanel> self(this);
+    engine::Weak<RewardedPopupPanel> self(this);
     GameManager::PlayRewardsVideoAds(
         tag, [self, kept = std::move(kept), answer = std::move(answer)](bool success) {
             if (kept) kept(success);
-            EndOfRacePanel* panel = self.get();
+            RewardedPopupPanel* panel = self.get();
             if (!panel || panel->isBeingDestroyed()) return;
             panel->adPending_ = false;
             if (panel->exited_) return;

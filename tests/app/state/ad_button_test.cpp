@@ -2,7 +2,7 @@
 // is shown, and never without a placement.
 #include <gtest/gtest.h>
 
-#include "data/state/ads_fixture.h"
+#include "app/state/ads_fixture.h"
 #include "engine/core/node.h"
 #include "ui/custom_button.h"
 

@@ -2,14 +2,17 @@
 // campaign's level milestones, and the end of a race carrying the campaign and the gear in use.
 #include <gtest/gtest.h>
 
+#include "app/application_platform.h"
 #include "app/game_application.h"
-#include "data/state/ads_fixture.h"
+#include "app/state/ads_fixture.h"
 #include "data/state/manager_fixture.h"
 #include "data/state/shop_data_motorcycle.h"
 #include "data/state/shop_data_weapon.h"
 #include "data/state/shop_manager.h"
 #include "data/state/theme_manager.h"
 #include "data/tables/level_template.h"
+#include "support/installed_seams.h"
+#include "world/world_presentation.h"
 
 using namespace statetest;
 using Strings = std::vector<std::string>;
@@ -19,6 +22,9 @@ namespace {
 
 class WiredReports : public ManagerTest {
 protected:
+    // The game's platform on the application object, and the world's effects, as main installs them.
+    testsupport::InstalledPlatform<ApplicationPlatform> installedPlatform;
+    testsupport::InstalledPresentation<WorldPresentation> installedPresentation;
     RecordingBridge* app = nullptr;
     Strings calls;
 

@@ -7,7 +7,7 @@
 #include <limits>
 #include <set>
 
-#include "data/state/ads_fixture.h"
+#include "app/state/ads_fixture.h"
 #include "data/state/analytics_settings.h"
 #include "data/state/theme_manager.h"
 

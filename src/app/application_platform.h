@@ -1,8 +1,8 @@
 #pragma once
-// The player state's platform in the game, defined and installed by the application frame
-// (app/application_platform.cpp): remote values and the bridge's services through the registered
-// GameApplication, the edition's switches through DifferenceManager, toasts through Tips. A read never
-// makes an application object; without one every remote value is its default and there is no ad.
+// The game's platform on the application frame, which main installs: remote values and the bridge's
+// services through the registered GameApplication, the edition's switches through DifferenceManager,
+// toasts through Tips. It never makes an application object (main does, before any scene); without one
+// every remote value is its default and there is no ad, haptic tick or host.
 #include "data/state/game_platform.h"
 #include "engine/core/event.h"
 #include "engine/core/object.h"
@@ -36,12 +36,11 @@ public:
     std::string appTag() const override;
     bool Follow(std::function<void()> remoteAnswered, std::function<void()> adClicked) override;
     void Unfollow() override;
-    // These three, haptics and the task manager's host make the application object when there is none yet,
-    // as the game's own callers of GameApplication::Instance do.
     bool CanRateInGame() override;
     void RateInGame() override;
     void RateByUrl() override;
     void TapticImpact(TapticImpactType type) override;
+    const nlohmann::json* remoteJsonData() const override;
     engine::Node* taskManagerHost() override;
 
 private:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "app/application_platform.h"
 #include "app/game_application.h"
 #include "core/ab_test_manager.h"
 #include "core/archive.h"
@@ -14,6 +15,8 @@
 #include "engine/services/device.h"
 #include "engine/services/key_value_store.h"
 #include "engine/services/service_settings.h"
+#include "support/installed_seams.h"
+#include "world/world_presentation.h"
 
 using namespace statetest;
 
@@ -21,6 +24,9 @@ namespace {
 
 class ManagersOnTheApplication : public ManagerTest {
 protected:
+    // The game's platform on the application object, and the world's effects, as main installs them.
+    testsupport::InstalledPlatform<ApplicationPlatform> installedPlatform;
+    testsupport::InstalledPresentation<WorldPresentation> installedPresentation;
     engine::KeyValueStore* store = nullptr;
     GameApplication* app = nullptr;
 

@@ -1,7 +1,7 @@
 #pragma once
 // The race scene's way in, for the panels and garages that go back to the race: they include this
-// instead of the whole scene. It is inline and reaches only the scene switcher and the player state,
-// so the libraries below the race that use it need nothing of the race's own.
+// instead of the whole scene. It lives beside the scene switcher, below all its users, and is inline,
+// so they need nothing of the race's library.
 #include "app/loading_scene.h"
 #include "data/state/game_manager.h"
 #include "engine/core/log.h"

@@ -2,10 +2,12 @@
 // shows the packaged "@15001" text as the one toast line.
 #include <gtest/gtest.h>
 
+#include "app/application_platform.h"
 #include "app/game_application.h"
 #include "data/state/game_manager.h"
 #include "engine/core/random.h"
 #include "engine/ui/text.h"
+#include "support/installed_seams.h"
 #include "ui/tips.h"
 #include "ui/ui_kit_fixture.h"
 
@@ -15,6 +17,9 @@ namespace {
 
 class AdToasts : public UiKitTest {
 protected:
+    // The toast line is the application frame's.
+    testsupport::InstalledPlatform<ApplicationPlatform> installedPlatform;
+
     void TearDown() override {
         GameApplication::ResetInstanceForTests();
         UiKitTest::TearDown();

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/game_application.h"
-#include "data/state/ads_fixture.h"
+#include "app/state/ads_fixture.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/random.h"

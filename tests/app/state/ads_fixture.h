@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "app/application_platform.h"
 #include "app/game_application.h"
 #include "data/state/game_manager.h"
 #include "data/state/state_fixture.h"
+#include "support/installed_seams.h"
 #include "support/recording_bridge.h"
+#include "world/world_presentation.h"
 
 namespace statetest {
 
@@ -28,6 +31,9 @@ public:
 
 class AdsTest : public StateTest {
 protected:
+    // The game's platform on the application object, and the world's effects, as main installs them.
+    testsupport::InstalledPlatform<ApplicationPlatform> installedPlatform;
+    testsupport::InstalledPresentation<WorldPresentation> installedPresentation;
     LoggingPlatform remote;
     RecordingBridge* app = nullptr;
     // In call order: "click <tag>", "show <tag>", "end <tag> <result>" for ad events, the event name

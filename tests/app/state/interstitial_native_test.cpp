@@ -3,7 +3,7 @@
 // native card's place on its panel.
 #include <gtest/gtest.h>
 
-#include "data/state/ads_fixture.h"
+#include "app/state/ads_fixture.h"
 #include "engine/core/node.h"
 #include "engine/ui/canvas.h"
 

@@ -1,19 +1,23 @@
 // GameManager on the real application object: remote values through GameApplication::Instance, the
-// main row and the text rewrite through DifferenceManager, the A/B group in the engine's store; and
-// without one, reads that make none.
+// main row and the text rewrite through DifferenceManager, the A/B group in the engine's store, and the
+// bridge's services on the registered object; and without one, reads and services that make none.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "app/application_platform.h"
 #include "app/game_application.h"
 #include "core/ab_test_manager.h"
 #include "core/archive.h"
 #include "data/state/game_platform.h"
 #include "data/state/state_fixture.h"
+#include "data/state/task_manager.h"
 #include "data/tables/main_template.h"
 #include "data/tables/string_template.h"
 #include "engine/services/device.h"
 #include "engine/services/key_value_store.h"
 #include "engine/services/service_settings.h"
+#include "support/installed_seams.h"
+#include "world/world_presentation.h"
 
 using namespace statetest;
 
@@ -21,6 +25,9 @@ namespace {
 
 class OnTheApplication : public StateTest {
 protected:
+    // The game's platform on the application object, and the world's effects, as main installs them.
+    testsupport::InstalledPlatform<ApplicationPlatform> installedPlatform;
+    testsupport::InstalledPresentation<WorldPresentation> installedPresentation;
     engine::KeyValueStore* store = nullptr;
     GameApplication* app = nullptr;
 
@@ -88,6 +95,9 @@ TEST_F(OnTheApplication, WithoutAnyRemoteAnswerTheDefaultEditionPlaysTheFirstRow
 // none.
 class WithoutTheApplication : public StateTest {
 protected:
+    // The game's platform on the application object, and the world's effects, as main installs them.
+    testsupport::InstalledPlatform<ApplicationPlatform> installedPlatform;
+    testsupport::InstalledPresentation<WorldPresentation> installedPresentation;
     void SetUp() override {
         StateTest::SetUp();
         PutTables();
@@ -115,6 +125,35 @@ TEST_F(WithoutTheApplication, ThePlayerStatesReadsMakeNoApplicationObject) {
     EXPECT_EQ(GameManager::platform().channel(), "none");
     EXPECT_FALSE(GamePlatform::Installed().IsInterstitialAdAvailable());
     EXPECT_EQ(GameApplication::_instance, nullptr);
+}
+
+// main makes the application object before any scene; a haptic tick, the rating check, the update
+// prompt's document or the daily tasks' host asked for without one find none and make none.
+TEST_F(WithoutTheApplication, TheBridgesServicesMakeNoApplicationObjectEither) {
+    GameManager::SetServices({nullptr, &clock, nullptr, nullptr, nullptr, nullptr});
+    GameManager::Init();
+    GamePlatform& platform = GamePlatform::Installed();
+    platform.TapticImpact(GamePlatform::TapticImpactType::Medium);
+    EXPECT_FALSE(platform.CanRateInGame());
+    platform.RateByUrl();
+    EXPECT_EQ(platform.remoteJsonData(), nullptr);
+    EXPECT_EQ(platform.taskManagerHost(), nullptr);
+    EXPECT_EQ(TaskManager::Instance(), nullptr);
+    EXPECT_EQ(GameApplication::_instance, nullptr);
+}
+
+TEST_F(OnTheApplication, TheBridgesServicesReachTheRegisteredObject) {
+    GamePlatform& platform = GamePlatform::Installed();
+    EXPECT_EQ(platform.remoteJsonData(), nullptr) << "no answer yet";
+    app->mRemoteJsonData = nlohmann::json::parse(R"({"lastVersion": {"version": "2.0.2"}})");
+    ASSERT_NE(platform.remoteJsonData(), nullptr);
+    EXPECT_EQ(platform.remoteJsonData(), app->GetRemoteOriginalJsonData());
+    EXPECT_EQ(platform.taskManagerHost(), app->node());
+    InitOnTheGame();
+    TaskManager* tasks = TaskManager::Instance();
+    ASSERT_NE(tasks, nullptr);
+    EXPECT_EQ(tasks->node(), app->node()) << "the daily tasks live on the application object";
+    EXPECT_EQ(GameApplication::_instance, app) << "no second object";
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "data/state/ads_fixture.h"
+#include "app/state/ads_fixture.h"
 
 #include "engine/core/node.h"
 

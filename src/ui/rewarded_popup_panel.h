@@ -1,5 +1,6 @@
 #pragma once
-// What the revive offers, the result panels and the lottery share: their "@" labels, the decline button
+// A popup that may pay through a rewarded ad: the home page's offers and event popups, the revive
+// offers, the result panels and the lottery. What they share: their "@" labels, the decline button
 // that pops in late, the native card shown with the panel and hidden whatever way it goes, one way out
 // per panel, and the rewarded ad that holds the buttons until its answer comes.
 #include <functional>
@@ -13,7 +14,7 @@ class Node;
 }
 class CustomButton;
 
-class EndOfRacePanel : public PopupPanel {
+class RewardedPopupPanel : public PopupPanel {
 public:
     // True once an outcome has been taken; later taps, timers and ad answers do nothing.
     bool exited() const { return exited_; }
