@@ -75,12 +75,40 @@ std::string PngShortfall(std::string_view b, Size size) {
            " pixels it declares";
 }
 
+namespace {
+
+// The chunks the pixels depend on, copied as they are, with their checksums. libpng allocates what a
+// chunk's length says before reading it (512 MB for 90 bytes of a text chunk), and inflates compressed
+// text and profiles to whatever size they unpack to; none of those change a pixel, so it never sees
+// them. A chunk that runs past the end of the file ends the copy, which libpng then finds cut short.
+std::string PixelChunks(std::string_view b, std::string& why) {
+    std::string kept(b.substr(0, 8));
+    for (size_t i = 8; i + 12 <= b.size();) {
+        const uint64_t length = BigEndian(b, i, 4);
+        const std::string_view type = b.substr(i + 4, 4);
+        if (length > b.size() - i - 12) {
+            if (type != "IDAT") why = "a chunk runs past the end of the file";
+            break;
+        }
+        if (type == "IHDR" || type == "PLTE" || type == "tRNS" || type == "gAMA" || type == "sRGB" ||
+            type == "cHRM" || type == "IDAT" || type == "IEND")
+            kept.append(b.substr(i, size_t(length) + 12));
+        if (type == "IEND") break;
+        i += size_t(length) + 12;
+    }
+    return kept;
+}
+
+}  // namespace
+
 bool DecodePng(std::string_view bytes, Size size, std::vector<uint8_t>& rgba, std::string& why) {
+    const std::string kept = PixelChunks(bytes, why);
+    if (!why.empty()) return false;
     // The simplified reader reads from memory with an end that stops it (the file cut short is an
     // error, never a read of what lies past it), and keeps its warnings to itself.
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+    if (png_image_begin_read_from_memory(&image, kept.data(), kept.size())) {
         image.format = PNG_FORMAT_RGBA;
         // 16-bit files from outside are gamma-encoded like 8-bit ones, whatever the default assumes.
         image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;

@@ -171,6 +171,19 @@ TEST_F(HostilePictures, PngsThatEndBeforeTheirPixelsAreRefusedAtOnceByEveryReade
         EXPECT_TRUE(reader.decodes(*this, good)) << reader.name;
 }
 
+// libpng allocates what a chunk's length says before it reads the chunk: this text chunk of an 83-byte
+// file (found by the fuzzer) once asked for 512 MB.
+TEST_F(HostilePictures, AChunkLongerThanItsFileIsRefusedByItsLengthBeforeAnythingIsAllocatedForIt) {
+    const std::string bytes = Fixture("text_length_past_end.png");
+    ASSERT_EQ(bytes.size(), 83u);
+    for (const Reader& reader : Readers()) {
+        SCOPED_TRACE(reader.name);
+        LogCapture log;
+        EXPECT_FALSE(reader.decodes(*this, bytes));
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "a chunk runs past the end of the file"));
+    }
+}
+
 // The packaged path decodes on first read: a header it took on its word became, at that read, a
 // transparent picture of the size it declared (8192 x 8192, 266 MB, from 45 bytes).
 TEST_F(HostilePictures, AHeaderThatDeclaresMorePixelsThanItsFileHoldsIsRefusedBeforeTheLazyPathTakesIt) {
