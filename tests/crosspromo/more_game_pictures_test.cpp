@@ -1,5 +1,5 @@
-// An ad's pictures on the native card: decoded on the engine's worker and shown on a later frame, never
-// shown to a card that is gone, and bounded in number and in the pixels they make together.
+// An ad's pictures: decoded on the engine's worker and shown on a later frame (the card's and the video
+// view's), never shown to a card that is gone, and bounded in number and in the pixels they make together.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,11 +8,13 @@
 
 #include "crosspromo/more_game_group.h"
 #include "crosspromo/more_game_manager.h"
+#include "crosspromo/more_game_view_video.h"
 #include "crosspromo/view_fixture.h"
 #include "engine/core/worker.h"
 #include "engine/platform/screenshot.h"
 #include "engine/services/files.h"
 #include "engine/ui/raw_image.h"
+#include "support/test_video.h"
 
 namespace crosspromotest {
 namespace {
@@ -58,6 +60,31 @@ TEST_F(AdPictures, ACardClosedBeforeItsPicturesDecodeNeverSeesThem) {
     EXPECT_EQ(alive.get(), nullptr);
     EXPECT_EQ(worker().pendingCount(), 0u);
     EXPECT_TRUE(engine::Files::ReadAll(MediaPath("red.png")).has_value()) << "a good picture stays";
+}
+
+TEST_F(AdPictures, TheVideoViewsIconAndEndingBackgroundDecodeOnTheWorkerAndTakeTheirFrames) {
+    ASSERT_TRUE(engine::Files::WriteAll(MediaPath("clip.mp4"), testsupport::TestVideo("pattern.mp4")));
+    Picture("icon", 8, 8);
+    Picture("end", 6, 4, engine::Color(0, 0, 1, 1));
+    Ready("Moregame_video",
+          Record(31, 310).Format("RewardVideo").Video("clip").Icon("icon").Ending("end", ".png"));
+    manager->ShowRewardVideoWithSite("Moregame_video", [](bool) {});
+    MoreGameViewVideo* view = MoreGameViewVideo::Active();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->mAppIcon, nullptr) << "nothing is decoded on the main thread";
+    EXPECT_GE(worker().pendingCount(), 1u);
+    Frames(1);
+    ASSERT_NE(view->mAppIcon, nullptr);
+    ASSERT_NE(view->mEndingBackground, nullptr);
+    EXPECT_EQ(view->mAppIcon->width(), 8);
+    EXPECT_EQ(view->mEndingBackground->width(), 6);
+    auto shown = [view](engine::Node* parent, const char* name) {
+        return MoreGameView::FindComponent<engine::RawImage>(parent, name)->texture;
+    };
+    EXPECT_EQ(shown(view->FindAll("FloatFrame"), "appicon"), view->mAppIcon);
+    EXPECT_EQ(shown(view->FindAll("EndingFrame"), "appicon"), view->mAppIcon);
+    EXPECT_EQ(shown(view->node(), "EndingBG"), view->mEndingBackground);
+    view->Close();
 }
 
 // An ad may name any number of pictures, and 64 KB of PNG can ask for 64 MiB of pixels: 40 such once
