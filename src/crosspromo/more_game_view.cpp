@@ -1,6 +1,8 @@
 #include "crosspromo/more_game_view.h"
 
 #include <algorithm>
+#include <atomic>
+#include <optional>
 
 #include "crosspromo/more_game_ad_format_info.h"
 #include "crosspromo/more_game_group.h"
@@ -8,6 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/process_reset.h"
+#include "engine/core/worker.h"
 #include "engine/render/render_system.h"
 #include "engine/render/render_texture.h"
 #include "engine/resources/material.h"
@@ -147,7 +150,7 @@ void MoreGameView::PlayContent() {
             this);
         player->Play();
     } else if (!material.images.empty()) {
-        ShowPictures(*frame, size);
+        LoadPictures(size);
     }
 }
 
@@ -185,9 +188,21 @@ bool MoreGameView::HasMediaToShow(const MoreGameGroup& group) {
     return false;
 }
 
-void MoreGameView::ShowPictures(engine::RawImage& frame, Vec2 size) {
+void MoreGameView::LoadPictures(Vec2 size) {
     MoreGameGroup* group = moreGameGroup();
-    for (const FileRes& picture : group->material.images) {
+    const std::vector<FileRes>& images = group->material.images;
+    struct Picture {
+        std::filesystem::path file;
+        std::string bytes;
+    };
+    std::vector<Picture> pictures;
+    uint64_t pixelBytes = 0;
+    for (const FileRes& picture : images) {
+        if (pictures.size() == kMaxPictures) {
+            LOG_WARN("moregame") << "the ad of site '" << group->mSiteName << "' names " << images.size()
+                                 << " pictures: the first " << kMaxPictures << " that read are shown";
+            break;
+        }
         const std::string where = picture.diskPath.string();
         std::optional<std::string> bytes = engine::Files::ReadAll(picture.diskPath);
         if (!bytes) {
@@ -195,21 +210,62 @@ void MoreGameView::ShowPictures(engine::RawImage& frame, Vec2 size) {
             continue;
         }
         int w = 0, h = 0;
-        if (PictureHeader::ReadSize(*bytes, w, h) && (w > kMaxPictureSide || h > kMaxPictureSide)) {
+        const bool sized = PictureHeader::ReadSize(*bytes, w, h);
+        if (sized && (w > kMaxPictureSide || h > kMaxPictureSide)) {
             LOG_WARN("moregame") << "the picture " << where << " is " << w << " x " << h << ", more than "
                                  << kMaxPictureSide << " pixels a side: left out";
             continue;
         }
         if (!bytes->empty() && !ReadableFormat(*bytes, where)) continue;
-        std::shared_ptr<engine::Texture> texture = engine::DecodePicture(*bytes, where);
+        // The decoders make no more than the header says, so the header is what the pixels will cost.
+        const uint64_t cost = sized && w > 0 && h > 0 ? uint64_t(w) * uint64_t(h) * 4u : 0;
+        if (pixelBytes + cost > kMaxPicturePixelBytes) {
+            LOG_WARN("moregame") << "the picture " << where << " would take the ad's pictures past "
+                                 << (kMaxPicturePixelBytes >> 20) << " MiB of pixels: left out";
+            continue;
+        }
+        pixelBytes += cost;
+        pictures.push_back({picture.diskPath, std::move(*bytes)});
+    }
+    if (pictures.empty()) return;
+
+    // A picture can take a second to decode: off the main thread, shown when it is done.
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    picturesCancelled_ = cancelled;
+    engine::Worker::Of(engine()).Post([pictures = std::move(pictures), cancelled,
+                                       self = engine::Weak<MoreGameView>(this),
+                                       size]() mutable -> engine::Worker::Done {
+        auto decoded = std::make_shared<std::vector<DecodedPicture>>();
+        for (Picture& picture : pictures) {
+            if (*cancelled) return nullptr;
+            std::string why;
+            std::shared_ptr<engine::Texture> texture = engine::DecodePicture(picture.bytes, why);
+            std::string().swap(picture.bytes);
+            decoded->push_back({std::move(picture.file), std::move(texture), std::move(why)});
+        }
+        return [self, decoded, size] {
+            if (MoreGameView* view = self.get()) view->ShowPictures(*decoded, size);
+        };
+    });
+}
+
+void MoreGameView::ShowPictures(const std::vector<DecodedPicture>& pictures, Vec2 size) {
+    engine::RawImage* shown = frame_.get();
+    MoreGameGroup* group = moreGameGroup();
+    if (tornDown_ || !shown || !group) return;
+    engine::RawImage& frame = *shown;
+    for (const DecodedPicture& picture : pictures) {
+        const std::string where = picture.file.string();
+        const std::shared_ptr<engine::Texture>& texture = picture.texture;
         if (!texture || texture->width() <= 0 || texture->height() <= 0) {
             // A broken download: the file goes, so the group fetches it again next time round.
-            LOG_WARN("moregame") << "the picture " << where << " does not decode: left out and deleted";
-            engine::Files::DeleteFile(picture.diskPath);
+            LOG_WARN("moregame") << "the picture " << where << " does not decode (" << picture.why
+                                 << "): left out and deleted";
+            engine::Files::DeleteFile(picture.file);
             continue;
         }
         texture->wrapMode = engine::TextureWrapMode::Clamp;
-        mTextureSheet.push_back(std::move(texture));
+        mTextureSheet.push_back(texture);
     }
     if (mTextureSheet.empty()) return;
 
@@ -280,6 +336,7 @@ void MoreGameView::TearDown() {
         if (engine::Button* b = button.get()) b->onClick.Unsubscribe(token);
     taps_.clear();
     slide_.Kill();
+    if (picturesCancelled_) *picturesCancelled_ = true;
     MoreGameGroup* group = moreGameGroup_.get();
     moreGameGroup_.reset();
     if (group) group->Release();

@@ -7,6 +7,9 @@
 // Closing tears the view down at once (group released, media freed, slot cleared), hides its node
 // and asks the engine to destroy it at the end of the frame; the close callback and onClosed run
 // after that and never reach back into the view.
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
@@ -37,6 +40,10 @@ class MoreGameView : public engine::Component {
 public:
     // Pictures larger than this a side are refused from their header, before any decoding.
     static constexpr int kMaxPictureSide = 4096;
+    // What one ad's pictures may take: an ad may name any number, and a few bytes of PNG can ask for
+    // 64 MiB of pixels. Past either bound, the rest are left out.
+    static constexpr size_t kMaxPictures = 8;
+    static constexpr uint64_t kMaxPicturePixelBytes = uint64_t(kMaxPictureSide) * kMaxPictureSide * 4u;
     static constexpr const char* kFrameNode = "VideoPlayer";
     static constexpr const char* kMaskNode = "__RectMask__";
     static constexpr const char* kMultiTexShader = "ZP/UI/MultiTex";
@@ -131,7 +138,15 @@ protected:
     }
 
 private:
-    void ShowPictures(engine::RawImage& frame, engine::Vec2 frameSize);
+    struct DecodedPicture {
+        std::filesystem::path file;
+        std::shared_ptr<engine::Texture> texture;  // none when it did not decode, and why
+        std::string why;
+    };
+    // Reads the ad's pictures within the bounds above and decodes them on the engine's worker;
+    // ShowPictures lays them out when they come back.
+    void LoadPictures(engine::Vec2 frameSize);
+    void ShowPictures(const std::vector<DecodedPicture>& pictures, engine::Vec2 frameSize);
     // Pictures on disk of a format the game does not read, by path, and ads refused for them: told once.
     static std::set<std::string>& RefusedPictures();
     void ReleaseMedia();
@@ -142,4 +157,6 @@ private:
     engine::TweenHandle slide_;
     std::vector<std::pair<engine::Weak<engine::Button>, engine::EventToken>> taps_;
     bool tornDown_ = false;
+    // Set when the view goes: the pictures still decoding are not wanted.
+    std::shared_ptr<std::atomic<bool>> picturesCancelled_;
 };

@@ -19,6 +19,7 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/random.h"
+#include "engine/core/worker.h"
 #include "engine/resources/picture_decode.h"
 #include "engine/resources/texture.h"
 #include "engine/services/files.h"
@@ -40,26 +41,27 @@ namespace {
 
 constexpr int kAudioTracks = 2;
 
-// A picture of the ad (its icon, its ending background), or none when it is absent or does not decode.
-std::shared_ptr<engine::Texture> DecodeFile(const std::optional<FileRes>& file) {
-    if (!file) return nullptr;
+// The bytes of a picture of the ad (its icon, its ending background), or none when it is absent or
+// too large by its header.
+std::optional<std::string> PictureBytes(const std::optional<FileRes>& file) {
+    if (!file) return std::nullopt;
     std::optional<std::string> bytes = engine::Files::ReadAll(file->diskPath);
-    if (!bytes || !MoreGameView::ReadableFormat(*bytes, file->diskPath.string())) return nullptr;
+    if (!bytes || !MoreGameView::ReadableFormat(*bytes, file->diskPath.string())) return std::nullopt;
     int w = 0, h = 0;
     if (PictureHeader::ReadSize(*bytes, w, h) &&
         (w > MoreGameView::kMaxPictureSide || h > MoreGameView::kMaxPictureSide)) {
         LOG_WARN("moregame") << "the picture " << file->diskPath.string() << " is too large: left out";
-        return nullptr;
+        return std::nullopt;
     }
-    std::shared_ptr<engine::Texture> texture = engine::DecodePicture(*bytes, file->diskPath.string());
-    if (!texture || texture->width() <= 0 || texture->height() <= 0) {
-        // A broken download, as on the card: the file goes, so the group fetches it again next time round.
-        LOG_WARN("moregame") << "the picture " << file->diskPath.string()
-                             << " does not decode: left out and deleted";
-        engine::Files::DeleteFile(file->diskPath);
-        return nullptr;
-    }
-    texture->wrapMode = engine::TextureWrapMode::Clamp;
+    return bytes;
+}
+
+// On the worker: the texture, or none with why.
+std::shared_ptr<engine::Texture> DecodeOffMain(const std::optional<std::string>& bytes, std::string& why) {
+    if (!bytes) return nullptr;
+    std::shared_ptr<engine::Texture> texture = engine::DecodePicture(*bytes, why);
+    if (texture && (texture->width() <= 0 || texture->height() <= 0)) texture.reset();
+    if (texture) texture->wrapMode = engine::TextureWrapMode::Clamp;
     return texture;
 }
 
@@ -199,8 +201,7 @@ void MoreGameViewVideo::SetPause(bool paused) {
 void MoreGameViewVideo::Display(MoreGameGroup* group) {
     MoreGameView::Display(group);
     if (!group) return;
-    mAppIcon = DecodeFile(group->material.icon);
-    mEndingBackground = DecodeFile(group->material.endingBackground);
+    DecodePictures(group->material);
     engine::VideoPlayer* player = videoPlayer();
     ShowNode("Sound", player != nullptr);
 
@@ -241,6 +242,47 @@ void MoreGameViewVideo::Display(MoreGameGroup* group) {
     }
     InitFloatFrame(package);
     InitEndingPage(package);
+}
+
+void MoreGameViewVideo::DecodePictures(const MoreGameMaterial& material) {
+    std::optional<std::string> icon = PictureBytes(material.icon);
+    std::optional<std::string> background = PictureBytes(material.endingBackground);
+    if (!icon && !background) return;
+    const std::string iconFile = material.icon ? material.icon->diskPath.string() : std::string();
+    const std::string backgroundFile =
+        material.endingBackground ? material.endingBackground->diskPath.string() : std::string();
+    // Off the main thread, as the other views' pictures; they take their places when they come back.
+    engine::Worker::Of(engine()).Post(
+        [icon = std::move(icon), background = std::move(background), iconFile, backgroundFile,
+         self = engine::Weak<MoreGameViewVideo>(this)]() -> engine::Worker::Done {
+            std::string iconWhy, backgroundWhy;
+            std::shared_ptr<engine::Texture> iconTexture = DecodeOffMain(icon, iconWhy);
+            std::shared_ptr<engine::Texture> backgroundTexture = DecodeOffMain(background, backgroundWhy);
+            return [=] {
+                // A broken download, as on the card: the file goes, so the group fetches it again next time
+                // round.
+                for (const auto& [file, why] :
+                     {std::pair{iconFile, iconWhy}, std::pair{backgroundFile, backgroundWhy}}) {
+                    if (why.empty()) continue;
+                    LOG_WARN("moregame")
+                        << "the picture " << file << " does not decode (" << why << "): left out and deleted";
+                    engine::Files::DeleteFile(file);
+                }
+                MoreGameViewVideo* view = self.get();
+                if (!view || view->isClosed()) return;
+                view->mAppIcon = iconTexture;
+                view->mEndingBackground = backgroundTexture;
+                view->ShowPictures();
+            };
+        });
+}
+
+void MoreGameViewVideo::ShowPictures() {
+    if (auto* icon = FindComponent<engine::RawImage>(FindAll("FloatFrame"), "appicon"))
+        icon->texture = mAppIcon;
+    if (auto* bg = FindComponent<engine::RawImage>("EndingBG")) bg->texture = mEndingBackground;
+    if (auto* icon = FindComponent<engine::RawImage>(FindAll("EndingFrame"), "appicon"))
+        icon->texture = mAppIcon;
 }
 
 void MoreGameViewVideo::InitFloatFrame(MoreGameUrlResObject* package) {

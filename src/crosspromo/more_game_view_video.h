@@ -18,6 +18,7 @@ class Node;
 class Texture;
 }  // namespace engine
 
+class MoreGameMaterial;
 class MoreGameUrlResObject;
 class MoreGameViewVideoDownloadButton;
 
@@ -82,6 +83,10 @@ protected:
     void TearDown() override;
 
 private:
+    // The icon and the ending background, decoded on the engine's worker; ShowPictures puts them in
+    // their frames when they come back.
+    void DecodePictures(const MoreGameMaterial& material);
+    void ShowPictures();
     engine::Node* Below(std::string_view parent, std::string_view name) const;
     bool IsInterstitial() const;
     void ShowNode(std::string_view name, bool shown);

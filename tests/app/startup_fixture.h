@@ -24,6 +24,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/process_reset.h"
+#include "engine/core/worker.h"
 #include "engine/engine_components.h"
 #include "engine/input/input.h"
 #include "engine/render/render_system.h"
@@ -219,6 +220,9 @@ protected:
     // machine; else the sockets get a short wait.
     bool answersOnNextFrame = false;
     void AwaitAnswers() {
+        // The ads' pictures decode on the engine's worker: they come back on the next frame.
+        if (auto* worker = engine->GetSubsystem<engine::Worker>())
+            if (!worker->WaitUntilIdle(10000)) ADD_FAILURE() << "the worker is still busy after 10 s";
         auto* http = engine::HttpClient::Of(*engine);
         if (!answersOnNextFrame)
             http->WaitForActivity(5);

@@ -11,6 +11,7 @@
 #include "crosspromo/more_game_manager.h"
 #include "engine/core/engine.h"
 #include "engine/core/process_reset.h"
+#include "engine/core/worker.h"
 #include "engine/services/http_client.h"
 #include "engine/services/key_value_store.h"
 #include "engine/services/services.h"
@@ -78,15 +79,24 @@ public:
     engine::KeyValueStore& store() { return *engine::KeyValueStore::Of(*engine); }
     double now() const { return engine->time().time(); }
 
+    // The ads' pictures decode on the engine's worker: every frame waits for it first, so they show on
+    // the frame after they were asked for, however busy the machine.
+    void AwaitWorker() {
+        if (auto* worker = engine->GetSubsystem<engine::Worker>())
+            if (!worker->WaitUntilIdle(10000)) ADD_FAILURE() << "the worker is still busy after 10 s";
+    }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
+            AwaitWorker();
             engine->Step(testsupport::kFrame);
+        }
     }
     void Seconds(double seconds) { Frames(static_cast<int>(seconds / testsupport::kFrame + 0.5)); }
     // Steps frames, waiting on the sockets in between (never sleeping), until the condition holds.
     bool Pump(const std::function<bool()>& until, int maxFrames = 5000) {
         for (int i = 0; i < maxFrames && !until(); ++i) {
             http().WaitForActivity(10);
+            AwaitWorker();
             engine->Step(testsupport::kFrame);
         }
         return until();

@@ -41,8 +41,11 @@ public:
     engine::Text* Label(MoreGameView* view, const char* name) {
         return view->FindComponent<engine::Text>(name);
     }
+    // Shown, and a frame on, where its pictures (decoded on the worker) are in place.
     MoreGameViewNative* Show(const char* path = kCard) {
-        return manager->ShowNativeWithSite(kHome, path, canvas);
+        MoreGameViewNative* view = manager->ShowNativeWithSite(kHome, path, canvas);
+        Frames(1);
+        return view;
     }
 };
 

@@ -115,8 +115,10 @@ protected:
     }
 
     std::shared_ptr<Texture> Shoot(const char* variable, const char* fallback, int frames = 45) {
-        for (int frame = 0; frame < frames; ++frame)
+        for (int frame = 0; frame < frames; ++frame) {
+            AwaitWorker();
             engine->Step(1.0 / 60.0);
+        }
         auto shot = rs->ReadPixels();
         if (!shot) return nullptr;
         const char* out = std::getenv(variable);

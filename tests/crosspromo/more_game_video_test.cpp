@@ -530,6 +530,7 @@ TEST_F(VideoView, AnIconOrEndingPictureItCannotReadIsLeftOutAndToldOnce) {
             engine::LogCapture log;
             MoreGameViewVideo* v = ShowRewarded();
             ASSERT_NE(v, nullptr) << "the video is there to show";
+            Frames(2);  // the pictures decode on the worker and come back on a later frame
             EXPECT_EQ(v->mAppIcon, nullptr);
             EXPECT_EQ(v->mEndingBackground, nullptr);
             EXPECT_EQ(fs::exists(MediaPath("icon.png")), c.kept);

@@ -13,7 +13,9 @@ enum class PictureKind { Png, Jpeg, Other };
 PictureKind SniffPicture(std::string_view bytes);
 
 // PNG or JPEG bytes whatever the name; none with a log line naming `where` when they are of another
-// format, do not decode or are more than Texture::kMaxImageSide pixels a side.
+// format, do not decode or are refused by Texture::Decode's bounds.
 std::shared_ptr<Texture> DecodePicture(std::string_view bytes, const std::string& where);
+// The same without the log line, for a worker thread: `why` says what the line would.
+std::shared_ptr<Texture> DecodePicture(std::string_view bytes, std::string& why);
 
 }  // namespace engine

@@ -61,13 +61,16 @@ public:
     }
 
     // PNG or JPEG bytes from the file `where`, whose extension (.png, .jpg, .jpeg) must name what the
-    // bytes are; none, with a log line naming `where`, when they do not decode, are of another format or
-    // are more than kMaxImageSide pixels a side.
+    // bytes are; none, with a log line naming `where`, when they do not decode, are of another format,
+    // are more than kMaxImageSide pixels a side or kMaxImagePixels in all, or are a PNG too short for
+    // the size it declares.
     static std::shared_ptr<Texture> Decode(std::string_view bytes, const std::string& where);
     static constexpr uint32_t kMaxImageSide = 8192;
-    // As Decode, but a plain 8-bit RGBA PNG (every packaged one) is checked by its header here and
-    // decodes when its pixels are first read. Pixels that do not decode then read as transparent
-    // black, with a log line naming `where`.
+    // 64 MiB of pixels: four times the largest packaged page.
+    static constexpr uint64_t kMaxImagePixels = 4096u * 4096u;
+    // As Decode, but a plain 8-bit RGBA PNG (every packaged one) is checked by its header and its
+    // length here and decodes when its pixels are first read. Pixels that do not decode then read as
+    // transparent black, with a log line naming `where`.
     static std::shared_ptr<Texture> DecodeOnRead(std::string_view bytes, const std::string& where);
     // Frees the pixels of a texture that can decode them again (one from DecodeOnRead), as the renderer
     // does once they are on the GPU; the next read decodes them anew. Other textures keep theirs.

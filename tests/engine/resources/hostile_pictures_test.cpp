@@ -1,0 +1,276 @@
+// Pictures made to hang, freeze or bloat every reader that takes them (packaged, cross-promotion and
+// glTF images): PNGs that end without their pixels, a header that declares more pixels than its file
+// can hold, a progressive JPEG that repeats one scan. Each is refused at once with a line naming it.
+// clang-format off
+#include <cstdio>  // jpeglib.h needs FILE first
+#include <jpeglib.h>
+// clang-format on
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/platform/screenshot.h"
+#include "engine/resources/image_decode.h"
+#include "engine/resources/model.h"
+#include "engine/resources/picture_decode.h"
+#include "engine/resources/resources.h"
+#include "engine/resources/texture.h"
+#include "engine/services/files.h"
+#include "support/engine_fixture.h"
+#include "support/gltf_builder.h"
+#include "support/temp_content.h"
+
+using namespace engine;
+
+namespace {
+
+std::string Fixture(const std::string& name) {
+    std::ifstream in(std::filesystem::path(MC_TEST_PICTURE_DIR) / name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string BigEndian(uint32_t v) {
+    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+// A signature, an RGBA header of w x h and the end: 45 bytes, no pixels.
+std::string HeaderOnlyPng(uint32_t w, uint32_t h) {
+    // The checksums are not what the readers trip on: both are refused before any chunk is read.
+    return std::string("\x89PNG\r\n\x1a\n", 8) + BigEndian(13) + "IHDR" + BigEndian(w) + BigEndian(h) +
+           std::string("\x08\x06\0\0\0", 5) + BigEndian(0) + BigEndian(0) + "IEND" + BigEndian(0xAE426082);
+}
+
+// A progressive JPEG of w x h (ten scans), in a gradient.
+std::string ProgressiveJpeg(int w, int h) {
+    jpeg_compress_struct c{};
+    jpeg_error_mgr errors{};
+    c.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = JDIMENSION(w);
+    c.image_height = JDIMENSION(h);
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_simple_progression(&c);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<unsigned char> row(size_t(w) * 3);
+    while (c.next_scanline < c.image_height) {
+        for (int x = 0; x < w; ++x) {
+            row[size_t(x) * 3] = 200;
+            row[size_t(x) * 3 + 1] = static_cast<unsigned char>(x * 255 / w);
+            row[size_t(x) * 3 + 2] = 40;
+        }
+        JSAMPROW at = row.data();
+        jpeg_write_scanlines(&c, &at, 1);
+    }
+    jpeg_finish_compress(&c);
+    std::string bytes(reinterpret_cast<const char*>(out), size);
+    std::free(out);
+    jpeg_destroy_compress(&c);
+    return bytes;
+}
+
+// The JPEG with its last scan (marker, header and coded data) repeated `times` more times.
+std::string RepeatLastScan(const std::string& jpeg, int times) {
+    const size_t sos = jpeg.rfind(std::string("\xFF\xDA", 2));
+    const size_t eoi = jpeg.rfind(std::string("\xFF\xD9", 2));
+    const std::string scan = jpeg.substr(sos, eoi - sos);
+    std::string out = jpeg.substr(0, eoi);
+    for (int i = 0; i < times; ++i)
+        out += scan;
+    return out + jpeg.substr(eoi);
+}
+
+int ScanCount(const std::string& jpeg) {
+    int n = 0;
+    for (size_t at = jpeg.find(std::string("\xFF\xDA", 2)); at != std::string::npos;
+         at = jpeg.find(std::string("\xFF\xDA", 2), at + 2))
+        ++n;
+    return n;
+}
+
+class HostilePictures : public testsupport::EngineTest {
+protected:
+    testsupport::TempContent content;
+    Resources* res = nullptr;
+
+    void SetUp() override {
+        res = &engine.AddSubsystem<Resources>(engine, std::vector<std::filesystem::path>{content.root()});
+    }
+
+    // The bytes as each reader takes them: true when a texture with pixels comes out.
+    struct Reader {
+        const char* name;
+        std::function<bool(HostilePictures&, const std::string& bytes)> decodes;
+    };
+    static std::vector<Reader> Readers() {
+        return {
+            {"packaged",
+             [](HostilePictures& t, const std::string& bytes) {
+                 t.content.Write("Textures/probe.png", bytes);
+                 bool decoded = false;
+                 if (auto texture = t.res->Load<Texture>("Textures/probe"))
+                     decoded = !texture->pixels().empty();
+                 t.res->UnloadUnusedAssets();
+                 return decoded;
+             }},
+            {"named bytes",
+             [](HostilePictures&, const std::string& bytes) {
+                 return Texture::Decode(bytes, "probe.png") != nullptr;
+             }},
+            {"cross-promotion",
+             [](HostilePictures&, const std::string& bytes) {
+                 return DecodePicture(bytes, "media/probe") != nullptr;
+             }},
+            {"glTF image",
+             [](HostilePictures& t, const std::string& bytes) {
+                 testsupport::GltfBuilder b;
+                 b.doc["images"] = {
+                     {{"bufferView", b.View(bytes.data(), bytes.size())}, {"mimeType", "image/png"}}};
+                 b.Node({{"name", "probe"}});
+                 b.doc["scenes"] = {{{"nodes", {0}}}};
+                 b.doc["scene"] = 0;
+                 t.content.Write("Models/probe.glb", b.Glb());
+                 const bool loaded = t.res->Load<Model>("Models/probe") != nullptr;
+                 t.res->UnloadUnusedAssets();
+                 return loaded;
+             }},
+        };
+    }
+};
+
+// Both once ran libpng over a stream that did not stop at the end of the bytes: it read the last chunk
+// again and again, writing a warning line each time, and never returned.
+TEST_F(HostilePictures, PngsThatEndBeforeTheirPixelsAreRefusedAtOnceByEveryReader) {
+    for (const char* file : {"text_then_end.png", "palette_text_cut.png"}) {
+        const std::string bytes = Fixture(file);
+        ASSERT_FALSE(bytes.empty()) << file;
+        for (const Reader& reader : Readers()) {
+            SCOPED_TRACE(std::string(file) + " through the " + reader.name + " reader");
+            LogCapture log;
+            EXPECT_FALSE(reader.decodes(*this, bytes));
+            EXPECT_TRUE(log.Contains(LogLevel::Error, "probe"));
+            EXPECT_LE(log.records().size(), 3u) << "one line, not a warning a chunk";
+        }
+    }
+    // A good picture still goes through every reader.
+    content.WriteImage("good.png", 3, 2, [](int, int) { return 0x336699FFu; });
+    const std::string good = *Files::ReadAll(content.root() / "good.png");
+    for (const Reader& reader : Readers())
+        EXPECT_TRUE(reader.decodes(*this, good)) << reader.name;
+}
+
+// libpng allocates what a chunk's length says before it reads the chunk: this text chunk of an 83-byte
+// file (found by the fuzzer) once asked for 512 MB.
+TEST_F(HostilePictures, AChunkLongerThanItsFileIsRefusedByItsLengthBeforeAnythingIsAllocatedForIt) {
+    const std::string bytes = Fixture("text_length_past_end.png");
+    ASSERT_EQ(bytes.size(), 83u);
+    for (const Reader& reader : Readers()) {
+        SCOPED_TRACE(reader.name);
+        LogCapture log;
+        EXPECT_FALSE(reader.decodes(*this, bytes));
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "a chunk runs past the end of the file"));
+    }
+}
+
+// The packaged path decodes on first read: a header it took on its word became, at that read, a
+// transparent picture of the size it declared (8192 x 8192, 266 MB, from 45 bytes).
+TEST_F(HostilePictures, AHeaderThatDeclaresMorePixelsThanItsFileHoldsIsRefusedBeforeTheLazyPathTakesIt) {
+    struct Case {
+        uint32_t w, h;
+        const char* says;
+    };
+    for (const Case c : {Case{4096, 4096, "too short for the 4096x4096 pixels it declares"},
+                         Case{2048, 64, "too short for the 2048x64 pixels"},
+                         Case{8192, 8192, "8192x8192 is more than 16777216 pixels"},
+                         Case{8192, 4096, "is more than 16777216 pixels"}}) {
+        SCOPED_TRACE(c.says);
+        const std::string bytes = HeaderOnlyPng(c.w, c.h);
+        ASSERT_EQ(bytes.size(), 45u);
+        LogCapture log;
+        EXPECT_EQ(Texture::DecodeOnRead(bytes, "Atlas/page.png"), nullptr);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "Atlas/page.png"));
+        EXPECT_TRUE(log.Contains(LogLevel::Error, c.says));
+        EXPECT_EQ(Texture::Decode(bytes, "Atlas/page.png"), nullptr);
+    }
+    // A real picture that packs as tight as deflate can still passes, and waits for its first read.
+    std::vector<uint8_t> flat(size_t(2048) * 2048 * 4, 0);
+    std::string error;
+    const std::string path = (content.root() / "flat.png").string();
+    ASSERT_TRUE(SavePng(Texture(2048, 2048, std::move(flat)), path, error)) << error;
+    const std::string packed = *Files::ReadAll(path);
+    EXPECT_EQ(image::PngShortfall(packed, image::Size{2048, 2048}), "") << packed.size() << " bytes";
+    auto texture = Texture::DecodeOnRead(packed, path);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_FALSE(texture->hasPixelsInMemory());
+    EXPECT_EQ(texture->pixels().size(), size_t(2048) * 2048 * 4);
+}
+
+// Each scan walks every block of the picture: 100,000 repeats of one scan once froze a frame for
+// minutes at 4096 x 4096.
+TEST_F(HostilePictures, AProgressiveJpegDecodesUpToTheScanBoundAndIsRefusedPastIt) {
+    const std::string jpeg = ProgressiveJpeg(64, 48);
+    const int scans = ScanCount(jpeg);
+    ASSERT_GT(scans, 5) << "progressive";
+    struct Case {
+        int scans;
+        bool decodes;
+    };
+    for (const Case c : {Case{scans, true}, Case{image::kMaxJpegScans, true},
+                         Case{image::kMaxJpegScans + 1, false}, Case{5000, false}}) {
+        SCOPED_TRACE(c.scans);
+        const std::string bytes = RepeatLastScan(jpeg, c.scans - scans);
+        ASSERT_EQ(ScanCount(bytes), c.scans);
+        LogCapture log;
+        for (auto texture :
+             {Texture::Decode(bytes, "Textures/scans.jpg"), DecodePicture(bytes, "Textures/scans.jpg")}) {
+            EXPECT_EQ(texture != nullptr, c.decodes);
+            if (texture) {
+                EXPECT_EQ(texture->width(), 64);
+            }
+            // A repeated refinement scan refines again; the picture as encoded has only its own scans.
+            if (texture && c.scans == scans) {
+                const Color at = texture->GetPixel(63, 10);
+                EXPECT_NEAR(at.r, 200 / 255.f, 0.05f);
+                EXPECT_NEAR(at.g, 1.f, 0.06f);
+            }
+        }
+        if (!c.decodes) {
+            EXPECT_TRUE(log.Contains(LogLevel::Error, "more than 100 scans"));
+        }
+    }
+}
+
+// A cut JPEG still shows what came (the decoder fills in the rest); one without a frame is refused.
+TEST_F(HostilePictures, JpegsCutShortOrWithoutAFrameEndInOneLine) {
+    const std::string jpeg = ProgressiveJpeg(32, 32);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"cut in its last scan", jpeg.substr(0, jpeg.rfind(std::string("\xFF\xDA", 2)) + 24), true},
+        {"only its tables", jpeg.substr(0, jpeg.find(std::string("\xFF\xC2", 2))) + "\xFF\xD9", false},
+        {"nothing between its start and its end", jpeg.substr(0, 2) + std::string("\xFF\xD9", 2), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        EXPECT_EQ(DecodePicture(c.bytes, "media/cut") != nullptr, c.decodes);
+        EXPECT_LE(log.records().size(), 1u);
+    }
+}
+
+}  // namespace
