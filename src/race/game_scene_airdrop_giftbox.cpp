@@ -10,6 +10,8 @@
 #include "engine/core/weak_call.h"
 #include "engine/tween/tween_shortcuts.h"
 #include "engine/tween/tweens.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
 #include "ui/widget_event.h"
 #include "ui/zp_utils.h"
 
@@ -59,7 +61,7 @@ void GameSceneAirdropGiftbox::ResetState() {
     const double now = engine().time().realtimeSinceStartup();
     mDelay = std::clamp(float(sNextShowTime - now), kMinDelay, cDisplayInterval);
     engine::Weak<GameSceneAirdropGiftbox> self(this);
-    engine::tween::LocalMove(node(), engine::Vec3(0.f, kLandY, 0.f), kFallSeconds)
+    engine::tween::LocalMove(node(), engine::Vec3(0.f, LandY(), 0.f), kFallSeconds)
         .SetEase(engine::Ease::Linear)
         .SetDelay(mDelay)
         .OnComplete([self] {
@@ -68,6 +70,14 @@ void GameSceneAirdropGiftbox::ResetState() {
             box->mLanded = true;
             if (engine::Node* top = box->ccgiftTop.get()) top->SetActive(false);
         });
+}
+
+float GameSceneAirdropGiftbox::LandY() {
+    engine::Node* parent = node()->parent();
+    auto* rect = parent ? parent->GetComponent<engine::RectTransform>() : nullptr;
+    if (auto* ui = engine::UiSystem::Of(engine()); ui && rect) ui->UpdateLayout();
+    const float height = rect ? rect->rect().height : 0.f;
+    return height > 0.f ? kLandAboveBottom - height * 0.5f : kLandAboveBottom - 640.f;
 }
 
 void GameSceneAirdropGiftbox::OnTouchBegin(engine::PointerEventData& pointer) {

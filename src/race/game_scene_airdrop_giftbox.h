@@ -18,9 +18,9 @@ public:
     static constexpr const char* kLayout = "UI/Prefabs/GameScene/GameSceneAirdropGiftbox";
     static constexpr float cDisplayInterval = 120.f;
     static constexpr float kStartY = 1000.f;
-    // On the road ahead of the racer, between the side columns and under the level's row: clear of
-    // the upgrade strip's buttons, which it would otherwise cover.
-    static constexpr float kLandY = 160.f;
+    // Its middle this high above the parent's bottom edge: just over the upgrade strip (460 tall),
+    // clear of the free middle of the page that the first press goes to, on any screen's height.
+    static constexpr float kLandAboveBottom = 540.f;
     static constexpr float kFallSeconds = 6.f;
     static constexpr float kMinDelay = 1.f;
 
@@ -50,6 +50,8 @@ protected:
     void Awake() override;
 
 private:
+    // Where the fall ends in the parent's local units, measured from the laid-out parent.
+    float LandY();
     float mDelay = 0.f;
     bool mLanded = false;
 };

@@ -22,6 +22,7 @@
 #include "engine/core/node.h"
 #include "engine/core/weak_call.h"
 #include "engine/services/device.h"
+#include "engine/ui/rect_transform.h"
 #include "features/task_panel.h"
 #include "garage/game_attribute_panel.h"
 #include "garage/item_change_panel.h"
@@ -76,6 +77,17 @@ Item* LentOr(ShopData* trial, Item* selected) {
     return selected;
 }
 
+// The guide hand hangs below its fingertip, over the caption under the button's icon: turned to come in
+// from the road on the left, its tip on the icon's upper left.
+engine::Node* PointFromTheRoad(engine::Node* hint) {
+    if (!hint) return nullptr;
+    hint->transform().SetLocalEulerAngles(engine::Vec3(0.f, 0.f, -108.f));
+    hint->transform().SetLocalScale(engine::Vec3(0.8f));
+    if (auto* rect = hint->GetComponent<engine::RectTransform>())
+        rect->SetAnchoredPosition(engine::Vec2(-20.f, 12.f));
+    return hint;
+}
+
 }  // namespace
 
 engine::Node* GameSceneHome::FindNode(std::string_view name) const {
@@ -126,11 +138,11 @@ void GameSceneHome::InitNormalMode() {
     engine::Node* newyear = FindNode("newyearBtn");
     if (newyear && newyear->activeSelf() && !GameManager::guideFirstClickChallenge() &&
         !GameManager::guideFirstUpgrade() && GameManager::guideFirstClickNewyearBeast())
-        mNewyearBeastFingerHint = GameManager::ShowFingerHint(newyear);
+        mNewyearBeastFingerHint = PointFromTheRoad(GameManager::ShowFingerHint(newyear));
     engine::Node* challenge = FindNode("challengeBtn");
     if (challenge && challenge->activeSelf() && GameManager::guideFirstClickChallenge() &&
         !GameManager::guideFirstUpgrade())
-        mChallengeFingerHint = GameManager::ShowFingerHint(challenge);
+        mChallengeFingerHint = PointFromTheRoad(GameManager::ShowFingerHint(challenge));
 
     ZPApplication* bridge = GameApplication::_instance;
     ChallengeManager* challengeRun = ChallengeManager::instance();

@@ -15,6 +15,8 @@
 #include "data/state/game_manager.h"
 #include "data/state/theme_manager.h"
 #include "data/tables/level_template.h"
+#include "engine/anim/skeletal_animation_2d.h"
+#include "engine/anim/skeleton_data_2d.h"
 #include "engine/core/node.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -24,6 +26,7 @@
 #include "engine/ui/text_anchor.h"
 #include "engine/ui/text_layout.h"
 #include "engine/ui/ui_system.h"
+#include "garage/game_attribute_panel.h"
 #include "race/game_scene.h"
 #include "race/game_scene_airdrop_giftbox.h"
 #include "race/game_scene_level_info.h"
@@ -146,6 +149,26 @@ TEST_P(HomeLayout, EveryShownButtonTakesTheTapsAtItsMiddleAndSharesNoScreenWithA
     GameManager::SetGem(5000);
     for (int p : {0, 1, 10})
         CheckPage(p);
+}
+
+// The free middle of the page, between the level's row and the upgrade strip, is where a player presses
+// to start: the landed gift box must not take that press.
+TEST_P(HomeLayout, APressOnTheFreeMiddleWithTheGiftBoxDownStartsTheRace) {
+    ASSERT_NE(Reach("en_gp"), nullptr);
+    GameScene* scene = Home(10);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(scene->mAirdropGiftbox, nullptr);
+    ASSERT_TRUE(scene->mAirdropGiftbox->landed());
+    engine::Node* row = scene->FindNode("levelInfoBg");
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(scene->mGameAttributePanel, nullptr);
+    engine::UiSystem::Of(*engine)->UpdateLayout();
+    const float top = BoxOf(row).y0, bottom = BoxOf(scene->mGameAttributePanel->node()).y1;
+    ASSERT_GT(top, bottom);
+    const engine::Vec2 middle(float(screenWidth) * 0.5f, (top + bottom) * 0.5f);
+    EXPECT_EQ(Name(Answering(middle)), "nothing");
+    Tap(middle);
+    EXPECT_TRUE(scene->mIsGamePlaying) << "the press went to the gift box";
 }
 
 TEST_P(HomeLayout, TheChallengeStartLinesStageNumberIsClearOfTheBackArrow) {
@@ -359,6 +382,53 @@ TEST_P(TextsApart, NoTextOfTheHomePageRunsIntoAnother) {
         SCOPED_TRACE("after " + std::to_string(p) + " levels");
         ASSERT_NE(Home(p), nullptr);
         EXPECT_EQ(Join(Meeting()), "");
+    }
+}
+
+// The guide hand the first time the challenge and the New-Year buttons show: where its sprites reach over
+// one pass of its animation, against every shown text.
+TEST_P(TextsApart, TheGuideHandCoversNoTextOfTheHomePage) {
+    ASSERT_NE(Reach(AppTag()), nullptr);
+    GameManager::SetGuideFirstUpgrade(false);
+    struct Step {
+        const char* button;
+        bool challengePending;
+    };
+    for (const Step& step : {Step{"challengeBtn", true}, Step{"newyearBtn", false}}) {
+        SCOPED_TRACE(step.button);
+        GameManager::SetGuideFirstClickChallenge(step.challengePending);
+        GameManager::SetGuideFirstClickNewyearBeast(true);
+        GameScene* scene = Home(10);
+        ASSERT_NE(scene, nullptr);
+        engine::Node* button = scene->FindNode(step.button);
+        ASSERT_NE(button, nullptr);
+        engine::Node* hand = button->Find("finger");
+        ASSERT_NE(hand, nullptr) << "no guide hand";
+        auto* skeleton = hand->GetComponent<engine::SkeletalAnimation2D>();
+        ASSERT_NE(skeleton, nullptr);
+        Box reach{1e30f, 1e30f, -1e30f, -1e30f};
+        std::vector<engine::SkeletonData2D::Part> parts;
+        for (int f = 0; f < 60; f += 3) {
+            Frames(3);
+            engine::UiSystem::Of(*engine)->UpdateLayout();
+            skeleton->GetPose(parts);
+            for (const auto& p : parts) {
+                if (p.color.a <= 0.01f || !p.sprite) continue;
+                const engine::Vec2 size(float(p.sprite->rect().width), float(p.sprite->rect().height));
+                const engine::Vec2 lo = -size * p.sprite->pivot();
+                for (engine::Vec2 c :
+                     {lo, lo + size, engine::Vec2(lo.x + size.x, lo.y), engine::Vec2(lo.x, lo.y + size.y)}) {
+                    const engine::Vec3 at = hand->transform().TransformPoint(
+                        engine::Vec3(p.transform * engine::Vec4(c, 0.f, 1.f)));
+                    reach = {std::min(reach.x0, at.x), std::min(reach.y0, at.y), std::max(reach.x1, at.x),
+                             std::max(reach.y1, at.y)};
+                }
+            }
+        }
+        ASSERT_FALSE(reach.Empty());
+        for (engine::Text* t : ShownTexts())
+            EXPECT_FALSE(InkOf(t).Overlaps(reach))
+                << Named(t) << " under the guide hand (" << Span(InkOf(t)) << " under " << Span(reach) << ")";
     }
 }
 

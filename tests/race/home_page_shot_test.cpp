@@ -117,6 +117,25 @@ TEST_F(HomePageWideShot, ALaterLevelOnAWiderScreen) {
     ShootLaterLevel("home_later_level_wide.png");
 }
 
+// The guide hand the first time the challenge button shows, then the New-Year button: home_guide_hand_
+// {challenge,newyear}.png.
+TEST_F(HomePageShot, TheGuideHandOnTheChallengeAndNewYearButtons) {
+    ASSERT_NE(Reach("en_gp"), nullptr) << backendError;
+    GameManager::SetGuideFirstUpgrade(false);
+    GameManager::SetGuideFirstClickNewyearBeast(true);
+    for (bool challenge : {true, false}) {
+        GameManager::SetGuideFirstClickChallenge(challenge);
+        GameScene* scene = Home(10);
+        ASSERT_NE(scene, nullptr);
+        Frames(40);
+        const char* button = challenge ? "challengeBtn" : "newyearBtn";
+        EXPECT_NE(scene->FindNode(button)->Find("finger"), nullptr) << button;
+        EXPECT_NE(Shoot("MC_SCREENSHOT_HOME_UNUSED", Out(std::string("home_guide_hand_") +
+                                                         (challenge ? "challenge" : "newyear") + ".png")),
+                  nullptr);
+    }
+}
+
 void HomePageShot::ShootLaterLevel(const std::string& file) {
     remoteValues.insert(1, "\"facebookFansEnable\": true, ");
     ASSERT_NE(Reach("en_gp"), nullptr) << backendError;

@@ -692,8 +692,9 @@ TEST_F(HomePageTest, TheGiftBoxWaitsOutTheIntervalSinceStartUpAndATapSendsItBack
     };
     land();
     ASSERT_TRUE(box->landed());
+    // Just over the upgrade strip of the window's canvas, 1280 tall.
     EXPECT_EQ(box->node()->transform().localPosition(),
-              engine::Vec3(0.f, GameSceneAirdropGiftbox::kLandY, 0.f));
+              engine::Vec3(0.f, GameSceneAirdropGiftbox::kLandAboveBottom - 640.f, 0.f));
     EXPECT_FALSE(box->ccgiftTop->activeSelf());
     Frames(2);
     ASSERT_TRUE(TapNode("GameSceneAirdropGiftbox"));
