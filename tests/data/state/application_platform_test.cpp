@@ -6,14 +6,11 @@
 
 #include "app/game_application.h"
 #include "core/ab_test_manager.h"
-#include "core/archive.h"
 #include "data/state/game_platform.h"
 #include "data/state/state_fixture.h"
 #include "data/tables/main_template.h"
 #include "data/tables/string_template.h"
-#include "engine/services/device.h"
 #include "engine/services/key_value_store.h"
-#include "engine/services/service_settings.h"
 
 using namespace statetest;
 
@@ -27,13 +24,7 @@ protected:
     void SetUp() override {
         StateTest::SetUp();
         PutTables();
-        store = &engine.AddSubsystem<engine::KeyValueStore>();
-        engine::ServiceSettings settings;
-        settings.appVersion = "2.0.1";
-        engine.AddSubsystem<engine::Device>(engine, engine.AddSubsystem<engine::ServiceSettings>(settings));
-        // The engine's own store and version, as in the game.
-        Archive::ResetForTests();
-        ABTestManager::ResetForTests();
+        store = &OnTheEngine();
         GameApplication::ResetInstanceForTests();
         app = GameApplication::Instance();
         ASSERT_NE(app, nullptr);
@@ -91,12 +82,7 @@ protected:
     void SetUp() override {
         StateTest::SetUp();
         PutTables();
-        engine.AddSubsystem<engine::KeyValueStore>();
-        engine::ServiceSettings settings;
-        settings.appVersion = "2.0.1";
-        engine.AddSubsystem<engine::Device>(engine, engine.AddSubsystem<engine::ServiceSettings>(settings));
-        Archive::ResetForTests();
-        ABTestManager::ResetForTests();
+        OnTheEngine();
         GameApplication::ResetInstanceForTests();
     }
     void TearDown() override {

@@ -5,16 +5,12 @@
 #include <nlohmann/json.hpp>
 
 #include "app/game_application.h"
-#include "core/ab_test_manager.h"
-#include "core/archive.h"
 #include "data/state/manager_fixture.h"
 #include "data/state/task_manager.h"
 #include "data/state/urgent_task.h"
 #include "data/tables/task_template.h"
 #include "data/tables/urgent_task_template.h"
-#include "engine/services/device.h"
 #include "engine/services/key_value_store.h"
-#include "engine/services/service_settings.h"
 
 using namespace statetest;
 
@@ -25,12 +21,7 @@ class TaskManagerTest : public ManagerTest {
 protected:
     void SetUp() override {
         ManagerTest::SetUp();
-        engine.AddSubsystem<engine::KeyValueStore>();
-        engine::ServiceSettings settings;
-        settings.appVersion = "2.0.1";
-        engine.AddSubsystem<engine::Device>(engine, engine.AddSubsystem<engine::ServiceSettings>(settings));
-        Archive::ResetForTests();
-        ABTestManager::ResetForTests();
+        OnTheEngine();
         GameApplication::ResetInstanceForTests();
         const char* types[] = {"beat",          "win",        "coin",     "meters", "pass",
                                "fullBloodPass", "accelerate", "treasure", "beat",   "win"};
