@@ -28,8 +28,9 @@ public:
         return *_instance;
     }
     static bool HasInstance() { return _instance != nullptr; }
-    // Drops the instance so that a test starts from nothing.
-    static void ResetInstanceForTests() { _instance.reset(); }
+    // Drops the instance so that a test starts from nothing; a T with statics of its own hides this
+    // with a ResetForTests that calls it.
+    static void ResetForTests() { _instance.reset(); }
 
     virtual void Init() {}
     virtual void PreInit() {}
@@ -39,12 +40,7 @@ protected:
 
     // The instance lives for the process: making it adds its reset (T's own ResetForTests when it has one).
     static void ArmReset() {
-        resetOnce_.Arm([] {
-            if constexpr (requires { T::ResetForTests(); })
-                T::ResetForTests();
-            else
-                ResetInstanceForTests();
-        });
+        resetOnce_.Arm([] { T::ResetForTests(); });
     }
 
     static inline std::unique_ptr<T> _instance;

@@ -37,7 +37,7 @@ public:
     static const std::shared_ptr<ZPBridge>& bridge() { return sBridge; }
     // Drops the instance and the bridge so that a test starts from nothing.
     static void ResetForTests() {
-        ResetInstanceForTests();
+        Singleton<ZPLocalData>::ResetForTests();
         sBridge.reset();
     }
 

@@ -3,30 +3,11 @@
 #include <cmath>
 #include <limits>
 
+#include "world/map_element_kinds.h"
+
 const char* MapElementTypeName(MapElementType type) {
-    switch (type) {
-        case MapElementType::Accelerator:
-            return "Accelerator";
-        case MapElementType::JumpingPlatform:
-            return "JumpingPlatform";
-        case MapElementType::Terminal:
-            return "Terminal";
-        case MapElementType::Vehicle:
-            return "Vehicle";
-        case MapElementType::Walker:
-            return "Walker";
-        case MapElementType::AirBlock:
-            return "AirBlock";
-        case MapElementType::Gem:
-            return "Gem";
-        case MapElementType::Obstacle:
-            return "Obstacle";
-        case MapElementType::SlowZone:
-            return "SlowZone";
-        case MapElementType::Animated:
-            return "Animated";
-    }
-    return "Unknown";
+    const MapElementKind* kind = FindMapElementKind(type);
+    return kind ? kind->name : "Unknown";
 }
 
 namespace track {
@@ -37,10 +18,6 @@ constexpr KeyKind R = KeyKind::Real;
 constexpr KeyKind I = KeyKind::Integer;
 
 constexpr Key kPlanar[] = {{"px", R}, {"pz", R}};
-constexpr Key kTurned[] = {{"px", R}, {"pz", R}, {"ry", I}};
-constexpr Key kScaled[] = {{"px", R}, {"pz", R}, {"sx", R}, {"sy", R}, {"sz", R}};
-constexpr Key kRaised[] = {{"px", R}, {"py", R}, {"pz", R}};
-constexpr Key kPosed[] = {{"px", R}, {"py", R}, {"pz", R}, {"rx", I}, {"ry", I}, {"rz", I}};
 constexpr Key kSegment[] = {{"path", KeyKind::Text}, {"posZ", I}, {"length", I}};
 constexpr Key kShadowMap[] = {{"path", KeyKind::Text}, {"width", R}, {"height", R}, {"offset", R}};
 
@@ -60,19 +37,8 @@ bool LooksReal(std::string_view number) {
 }  // namespace
 
 std::span<const Key> ElementKeys(MapElementType type) {
-    switch (type) {
-        case MapElementType::Vehicle:
-        case MapElementType::Walker:
-            return kTurned;
-        case MapElementType::AirBlock:
-            return kScaled;
-        case MapElementType::Gem:
-            return kRaised;
-        case MapElementType::Animated:
-            return kPosed;
-        default:
-            return kPlanar;
-    }
+    const MapElementKind* kind = FindMapElementKind(type);
+    return kind ? kind->keys : std::span<const Key>(kPlanar);
 }
 
 bool CheckKey(const Json& entry, const std::string& entryPath, const Key& key, const JsonLineIndex* lines,

@@ -70,6 +70,8 @@ protected:
         engine::ResetProcess();
         CopyLayout("Scenes/EditorScene.scene");
         CopyLayout("UI/Prefabs/EditorScene/EditorSceneMapItem.prefab");
+        // The game's collision layers, where the shadow's casters are named.
+        CopyLayout("Physics/Layers.json");
         const std::string S = "Entities/Map/Segments/";
         content.Write(S + "town/long30.prefab", Segment(10, 30, false, true));
         content.Write(S + "town/short10.prefab", Segment(10, 10));

@@ -11,6 +11,7 @@
 
 #include "core/archive.h"
 #include "engine/core/log.h"
+#include "engine/core/process_reset.h"
 #include "engine/core/random.h"
 #include "engine/services/device.h"
 #include "engine/services/key_value_store.h"
@@ -58,7 +59,7 @@ protected:
     std::vector<std::pair<int, int>> ranges;
 
     void SetUp() override {
-        ABTestManager::ResetForTests();
+        engine::ResetProcess();
         Archive::archiveInterface = &archive;
         ABTestManager::SetVersionSource([] { return std::string("1.0.0"); });
         ABTestManager::SetRandomSource([this](int lo, int hi) {
@@ -68,10 +69,7 @@ protected:
             return nextDraw.value_or(lo);
         });
     }
-    void TearDown() override {
-        ABTestManager::ResetForTests();
-        Archive::ResetForTests();
-    }
+    void TearDown() override { engine::ResetProcess(); }
 };
 
 TEST_F(ABTestTest, TheGroupIsDrawnByTheWeightsAndKeptUnlessTheWeightsNoLongerCoverIt) {
@@ -166,8 +164,7 @@ TEST(ABTestLaunches, TheSecondLaunchReadsTheFirstLaunchsGroupWithoutDrawingOrWri
     int firstGroup = -1;
     for (int launch = 0; launch < 2; ++launch) {
         SCOPED_TRACE(launch == 0 ? "first launch" : "second launch");
-        ABTestManager::ResetForTests();
-        Archive::ResetForTests();
+        engine::ResetProcess();
         engine::Engine engine;
         engine::ServiceSettings settings;
         settings.dataDir = dir.path();
@@ -190,7 +187,7 @@ TEST(ABTestLaunches, TheSecondLaunchReadsTheFirstLaunchsGroupWithoutDrawingOrWri
         EXPECT_EQ(store.GetInt("abtest_v1.4.2", -1), firstGroup);
         EXPECT_EQ(ABTestManager::abtValue(), "v1.4.2.3");
     }
-    ABTestManager::ResetForTests();
+    engine::ResetProcess();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/core/process_reset.h"
 #include "engine/services/key_value_store.h"
 #include "support/engine_fixture.h"
 #include "support/temp_dir.h"
@@ -22,10 +23,10 @@ protected:
     KeyValueStore* store = nullptr;
 
     void SetUp() override {
-        Archive::ResetForTests();
+        engine::ResetProcess();
         store = &engine.AddSubsystem<KeyValueStore>(dir / KeyValueStore::kFileName);
     }
-    void TearDown() override { Archive::ResetForTests(); }
+    void TearDown() override { engine::ResetProcess(); }
 };
 
 TEST_F(ArchiveTest, GetBoolIsTrueExactlyForAStoredOne) {
@@ -108,7 +109,7 @@ TEST_F(ArchiveTest, APluggedInBackEndTakesEveryCallInsteadOfTheStore) {
 }
 
 TEST(ArchiveWithoutStore, ReadsAnswerAsForAbsentKeysAndTheMissingStoreIsLogged) {
-    Archive::ResetForTests();
+    engine::ResetProcess();
     engine::Engine bare;
     engine::LogCapture log;
     EXPECT_EQ(Archive::GetInt("a"), 0);

@@ -13,6 +13,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/process_reset.h"
 #include "engine/resources/resources.h"
 #include "engine/resources/text_asset.h"
 #include "engine/resources/texture.h"
@@ -32,12 +33,12 @@ protected:
     engine::LogCapture log;
 
     void SetUp() override {
-        ResourcesManager::ResetForTests();
+        engine::ResetProcess();
         resources = &engine.AddSubsystem<engine::Resources>(
             engine, std::vector<std::filesystem::path>{content.root()});
         content.Write("Tracks/level_1.json", R"({"segments": []})");
     }
-    void TearDown() override { ResourcesManager::ResetForTests(); }
+    void TearDown() override { engine::ResetProcess(); }
 
     size_t ManagerNodes() {
         size_t n = 0;

@@ -11,6 +11,7 @@
 #include "data/state/farsi_shaper.h"
 #include "engine/resources/texture.h"
 #include "features/challenge_fixture.h"
+#include "race/race_languages.h"
 #include "support/gl_window.h"
 
 using namespace engine;
@@ -18,17 +19,7 @@ using namespace engine;
 namespace challengetest {
 namespace {
 
-struct Language {
-    const char* name;
-    const char* appTag;
-    bool farsi;
-};
-
-// gtest shows the case by its name, never by its bytes.
-void PrintTo(const Language& c, std::ostream* os) {
-    *os << c.name;
-}
-
+using racetest::Language;
 using testsupport::Count;
 using testsupport::ScreenRect;
 
@@ -122,12 +113,8 @@ TEST_P(ChallengeShot, ThePanelInItsThreeStatesAndTheChallengeRacesTopBar) {
     EXPECT_EQ(ErrorCount(), 0u) << Errors();
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, ChallengeShot,
-                         ::testing::Values(Language{"en", "en_gp", false}, Language{"fa", "en_arab", true},
-                                           Language{"zh", "cn_ios", false}),
-                         [](const ::testing::TestParamInfo<Language>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, ChallengeShot, ::testing::ValuesIn(racetest::kLanguages),
+                         racetest::LanguageName);
 
 }  // namespace
 }  // namespace challengetest

@@ -13,23 +13,14 @@
 #include "engine/resources/texture.h"
 #include "engine/ui/text.h"
 #include "features/pause_fixture.h"
+#include "race/race_languages.h"
 
 using namespace engine;
 
 namespace pausetest {
 namespace {
 
-struct Language {
-    const char* name;
-    const char* appTag;
-    bool farsi;
-};
-
-// gtest shows the case by its name, never by its bytes.
-void PrintTo(const Language& c, std::ostream* os) {
-    *os << c.name;
-}
-
+using racetest::Language;
 using testsupport::Count;
 using testsupport::ScreenRect;
 
@@ -70,12 +61,8 @@ TEST_P(PauseShot, ThePanelOverTheFrozenRace) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, PauseShot,
-                         ::testing::Values(Language{"en", "en_gp", false}, Language{"fa", "en_arab", true},
-                                           Language{"zh", "cn_ios", false}),
-                         [](const ::testing::TestParamInfo<Language>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, PauseShot, ::testing::ValuesIn(racetest::kLanguages),
+                         racetest::LanguageName);
 
 }  // namespace
 }  // namespace pausetest

@@ -11,6 +11,7 @@
 #include "engine/resources/texture.h"
 #include "engine/ui/text.h"
 #include "features/setting_fixture.h"
+#include "race/race_languages.h"
 #include "support/gl_window.h"
 
 using namespace engine;
@@ -18,17 +19,7 @@ using namespace engine;
 namespace settingtest {
 namespace {
 
-struct Language {
-    const char* name;
-    const char* appTag;
-    bool farsi;
-};
-
-// gtest shows the case by its name, never by its bytes.
-void PrintTo(const Language& c, std::ostream* os) {
-    *os << c.name;
-}
-
+using racetest::Language;
 using testsupport::Count;
 using testsupport::ScreenRect;
 
@@ -101,12 +92,8 @@ TEST_P(SettingShot, TheSettingsWithEveryRowThenTheRedeemBoxAndTheDebugBox) {
     EXPECT_GT(Count(shot, level, [](Color c) { return c.r < 0.35f && c.g < 0.35f; }), 150);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, SettingShot,
-                         ::testing::Values(Language{"en", "en_gp", false}, Language{"fa", "en_arab", true},
-                                           Language{"zh", "cn_ios", false}),
-                         [](const ::testing::TestParamInfo<Language>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, SettingShot, ::testing::ValuesIn(racetest::kLanguages),
+                         racetest::LanguageName);
 
 }  // namespace
 }  // namespace settingtest

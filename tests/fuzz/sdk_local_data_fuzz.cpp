@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     local.SetInt(ZPLocalData::ZP_Player_Group_Count, 3);
     local.Save();
-    // What was saved reads back.
-    ZPLocalData::ResetInstanceForTests();
+    // What was saved reads back (the instance goes, the bridge stays).
+    ZPLocalData::Singleton::ResetForTests();
     ZPLocalData::Instance().GetInt(ZPLocalData::ZP_Player_Group_Count, 0);
     ZPLocalData::ResetForTests();
     return 0;

@@ -14,6 +14,7 @@
 #include "data/state/theme_manager.h"
 #include "engine/services/key_value_store.h"
 #include "support/game_kit_fixture.h"
+#include "support/file_archive.h"
 #include "support/temp_dir.h"
 
 namespace garagetest {
@@ -63,16 +64,7 @@ public:
     }
 };
 
-class FileArchive : public IArchive {
-public:
-    engine::KeyValueStore* kv = nullptr;
-    int GetInt(std::string_view key) override { return kv->GetInt(key, 0); }
-    bool GetBool(std::string_view key, bool d) override { return kv->HasKey(key) ? kv->GetInt(key) == 1 : d; }
-    void SetInt(std::string_view key, int value) override { kv->SetInt(key, value); }
-    void SetBool(std::string_view key, bool value) override { kv->SetInt(key, value ? 1 : 0); }
-    bool HasKey(std::string_view key) override { return kv->HasKey(key); }
-    void Save() override { kv->Save(); }
-};
+using testsupport::FileArchive;
 
 class GarageTest : public uikittest::GameKitTest {
 protected:

@@ -11,6 +11,8 @@ namespace racetest {
 struct Language {
     const char* name;
     const char* appTag;
+    // Shaped by the Farsi shaper, which a panel's test installs itself.
+    bool farsi;
 };
 
 // gtest shows the case by its name, never by its bytes.
@@ -18,7 +20,8 @@ inline void PrintTo(const Language& l, std::ostream* os) {
     *os << l.name;
 }
 
-inline const std::vector<Language> kLanguages = {{"en", "en_gp"}, {"zh", "cn_ios"}, {"fa", "en_arab"}};
+inline const std::vector<Language> kLanguages = {
+    {"en", "en_gp", false}, {"zh", "cn_ios", false}, {"fa", "en_arab", true}};
 
 inline std::string LanguageName(const ::testing::TestParamInfo<Language>& info) {
     return info.param.name;

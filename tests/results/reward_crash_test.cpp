@@ -22,7 +22,6 @@
 #include "app/game_application.h"
 #include "core/ab_test_manager.h"
 #include "core/archive.h"
-#include "core/i_archive.h"
 #include "data/state/game_manager.h"
 #include "data/state/shop_data_motorcycle.h"
 #include "data/state/shop_data_weapon.h"
@@ -44,6 +43,7 @@
 #include "results/results_fixture.h"
 #include "results/reward_box.h"
 #include "support/game_kit_fixture.h"
+#include "support/file_archive.h"
 #include "support/recording_bridge.h"
 #include "support/temp_dir.h"
 #include "support/ui_tap.h"
@@ -56,16 +56,7 @@ using Snapshot = std::map<std::string, std::string>;
 constexpr int kMostCommits = 40;
 
 // The framework's Archive over the child's store file.
-class FileArchive : public IArchive {
-public:
-    engine::KeyValueStore* kv = nullptr;
-    int GetInt(std::string_view key) override { return kv->GetInt(key, 0); }
-    bool GetBool(std::string_view key, bool d) override { return kv->HasKey(key) ? kv->GetInt(key) == 1 : d; }
-    void SetInt(std::string_view key, int value) override { kv->SetInt(key, value); }
-    void SetBool(std::string_view key, bool value) override { kv->SetInt(key, value ? 1 : 0); }
-    bool HasKey(std::string_view key) override { return kv->HasKey(key); }
-    void Save() override { kv->Save(); }
-};
+using testsupport::FileArchive;
 
 class RewardCrashTest;
 

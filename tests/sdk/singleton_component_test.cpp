@@ -162,9 +162,9 @@ public:
 }  // namespace
 
 TEST(Singleton, MadeOnceOnFirstUseWithItsStepsInOrder) {
-    Plain::ResetInstanceForTests();
+    Plain::ResetForTests();
     Plain& first = Plain::Instance();
     EXPECT_EQ(&Plain::Instance(), &first);
     EXPECT_EQ(first.steps, "pre init");
-    Plain::ResetInstanceForTests();
+    Plain::ResetForTests();
 }

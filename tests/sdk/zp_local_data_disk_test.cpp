@@ -15,6 +15,7 @@
 
 #include "app_run.h"
 #include "engine/core/log.h"
+#include "engine/core/process_reset.h"
 #include "engine/services/files.h"
 #include "sdk/zp_application_bridge.h"
 #include "sdk/zp_debug.h"
@@ -31,8 +32,8 @@ protected:
     testsupport::TempDir dir;
     fs::path file = dir / ZPLocalData::kFileName;
 
-    void SetUp() override { ZPLocalData::ResetForTests(); }
-    void TearDown() override { ZPLocalData::ResetForTests(); }
+    void SetUp() override { engine::ResetProcess(); }
+    void TearDown() override { engine::ResetProcess(); }
 
     // What lies beside the file under names that start with its own: broken copies, temporaries.
     std::vector<fs::path> Beside(std::string_view marker = "") const {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/core/process_reset.h"
 #include "fake_bridge.h"
 #include "sdk/zp_local_data.h"
 
@@ -23,8 +24,8 @@ class LocalDataTest : public ::testing::Test {
 protected:
     std::shared_ptr<FakeBridge> bridge = std::make_shared<FakeBridge>();
 
-    void SetUp() override { ZPLocalData::ResetForTests(); }
-    void TearDown() override { ZPLocalData::ResetForTests(); }
+    void SetUp() override { engine::ResetProcess(); }
+    void TearDown() override { engine::ResetProcess(); }
     ZPLocalData& Start() {
         ZPLocalData::Init(bridge);
         return ZPLocalData::Instance();
@@ -76,8 +77,8 @@ TEST_F(LocalDataTest, SettersChangeMemoryAndSaveWritesTheWholeObject) {
     data.Save();
     EXPECT_EQ(File(), json::parse(R"({"ZP_UUID": "u-1", "ZP_Player_Group_ID": 2, "ZP_LOGIN_UID": "acc-9",
                                       "ZP_Player_Group_Count": 4})"));
-    // The next run reads back what was saved.
-    ZPLocalData::ResetInstanceForTests();
+    // The next run reads back what was saved (the instance goes, the bridge stays).
+    ZPLocalData::Singleton::ResetForTests();
     EXPECT_EQ(ZPLocalData::Instance().GetString(ZPLocalData::ZP_UUID, ""), "u-1");
     EXPECT_EQ(ZPLocalData::Instance().GetInt(ZPLocalData::ZP_Player_Group_Count, 3), 4);
 }

@@ -8,6 +8,7 @@
 
 #include "app_run.h"
 #include "engine/core/log.h"
+#include "engine/core/process_reset.h"
 #include "engine/services/device.h"
 #include "engine/services/files.h"
 #include "sdk_fixture.h"
@@ -428,9 +429,7 @@ TEST_F(SdkTest, OfLoginsInFlightTogetherTheLastReplyWins) {
 
 TEST(ZPSDKOnTheApplication, InitWritesTheAppIdAndTheDataFileThroughTheApplicationObject) {
     testsupport::TempDir dir;
-    ZPSDK::ResetForTests();
-    ZPLocalData::ResetForTests();
-    Quillarbor::ZPNet::ResetForTests();
+    engine::ResetProcess();
     {
         sdktest::AppRun run(dir.path());
         engine::LogCapture log;
@@ -444,7 +443,5 @@ TEST(ZPSDKOnTheApplication, InitWritesTheAppIdAndTheDataFileThroughTheApplicatio
         EXPECT_EQ(json::parse(*text)["ZP_UUID"], sdk->GetUUID());
         EXPECT_TRUE(log.Contains(LogLevel::Info, std::string("[ZP][ZPSDK] init...") + kAppId));
     }
-    ZPSDK::ResetForTests();
-    ZPLocalData::ResetForTests();
-    Quillarbor::ZPNet::ResetForTests();
+    engine::ResetProcess();
 }

@@ -4,6 +4,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
+#include "engine/core/process_reset.h"
 #include "ui/sample_sound2d.h"
 #include "ui/sound2d.h"
 #include "ui/sound2d_key2audio_proxy.h"
@@ -160,7 +161,7 @@ TEST_F(SoundTest, TheKeyHookReadsTheSoundRow) {
 }
 
 TEST(SoundWithoutPlayer, PlaysAreLoggedAndNothingBreaks) {
-    soundtest::ResetStatics();
+    engine::ResetProcess();
     engine::Engine engine;
     engine::LogCapture log;
     SampleSound2D::OnKey2Audio = [](const std::string&) {
@@ -173,7 +174,7 @@ TEST(SoundWithoutPlayer, PlaysAreLoggedAndNothingBreaks) {
     engine.Step(0.25);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "no audio player"));
     EXPECT_EQ(Sound2D::sAutomaticId, 0);
-    soundtest::ResetStatics();
+    engine::ResetProcess();
 }
 
 }  // namespace

@@ -34,10 +34,6 @@ const char* const kRows[][5] = {
 
 }  // namespace
 
-void ResetStatics() {
-    engine::ResetProcess();
-}
-
 SoundGame::SoundGame(const std::filesystem::path& content, const std::filesystem::path& data) {
     engine.AddSubsystem<engine::Resources>(engine, std::vector<std::filesystem::path>{content});
     auto b = std::make_unique<engine::NullAudioBackend>();
@@ -74,7 +70,7 @@ size_t SoundGame::LiveVoices(std::string_view stem) const {
 }
 
 void SoundTest::SetUp() {
-    ResetStatics();
+    engine::ResetProcess();
     for (const Clip& c : kClips)
         content.Write(std::string(c.path) + ".wav", testsupport::SilentWav(1000, 1, int(c.seconds * 1000)));
     std::string table;
@@ -89,12 +85,12 @@ void SoundTest::SetUp() {
 
 void SoundTest::TearDown() {
     game.reset();
-    ResetStatics();
+    engine::ResetProcess();
 }
 
 void SoundTest::Restart() {
     game.reset();
-    ResetStatics();
+    engine::ResetProcess();
     game = std::make_unique<SoundGame>(content.root(), data.path());
 }
 

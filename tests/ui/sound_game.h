@@ -49,9 +49,6 @@ public:
     size_t LiveVoices(std::string_view stem) const;
 };
 
-// Back to the start of a run: everything that lives for the process.
-void ResetStatics();
-
 class SoundTest : public ::testing::Test {
 protected:
     testsupport::TempContent content;

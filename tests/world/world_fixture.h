@@ -4,6 +4,9 @@
 // rivals. Tracks are written as text so that lines and number kinds are those of a real file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -53,6 +56,9 @@ public:
     void TearDown() override { engine::ResetProcess(); }
 
     void WriteTemplates() {
+        // The game's collision layers, which the racers' masks are named from.
+        std::ifstream layers(std::filesystem::path(MC_SOURCE_DIR) / "content/Physics/Layers.json");
+        content.Write("Physics/Layers.json", std::string(std::istreambuf_iterator<char>(layers), {}));
         content.Write("Entities/Map/Segments/test/straight40.prefab", R"({"children": [
             {"name": "road", "layer": 10, "transform": {"position": [0, -0.1, 20], "scale": [12, 0.2, 40]},
              "components": [{"type": "MeshFilter", "mesh": "Cube"}, {"type": "MeshRenderer"},

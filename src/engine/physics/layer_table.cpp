@@ -16,32 +16,8 @@ constexpr LayerMask Bit(int layer) {
     return LayerMask(1) << layer;
 }
 
-// Kept equal to content/Physics/Layers.json (a test compares them).
-constexpr const char* kBuiltInTable = R"({
-  "layers": {
-    "0": "Default",
-    "2": "QueryIgnored",
-    "9": "Wheel",
-    "10": "Road",
-    "11": "Motor",
-    "12": "Gem",
-    "13": "AccelerationRibbon",
-    "14": "Walker",
-    "15": "Boundary",
-    "16": "Rocket",
-    "17": "Grenade",
-    "18": "Obstacle",
-    "19": "SlowZone",
-    "20": "Vehicle",
-    "21": "CustomShadowMap"
-  },
-  "collidesOnlyWith": {
-    "Wheel": ["Default", "Road", "AccelerationRibbon", "SlowZone"],
-    "Gem": ["Motor"],
-    "Rocket": ["Motor"],
-    "CustomShadowMap": []
-  }
-})";
+// The engine names only its default layer; a game's layers are its content.
+constexpr const char* kBuiltInTable = R"({"layers": {"0": "Default"}})";
 
 constexpr std::string_view kBuiltInWhere = "built-in layer table";
 const std::string kNoName;

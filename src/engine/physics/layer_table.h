@@ -22,7 +22,7 @@ public:
     // No names, every pair collides.
     LayerTable();
 
-    // The table the game ships with, for engines without content.
+    // Only "Default" at 0, every pair colliding: for engines without content.
     static const LayerTable& BuiltIn();
     // Reads an authored table; one that cannot be read gives the built-in table, with a log line
     // naming `where`. Unknown names and bad indices inside it are logged and skipped.

@@ -7,13 +7,11 @@
 #include "app/application_platform.h"
 #include "app/game_application.h"
 #include "core/ab_test_manager.h"
-#include "core/archive.h"
 #include "data/state/game_platform.h"
 #include "data/state/state_fixture.h"
 #include "data/state/task_manager.h"
 #include "data/tables/main_template.h"
 #include "data/tables/string_template.h"
-#include "engine/services/device.h"
 #include "engine/services/key_value_store.h"
 #include "engine/services/service_settings.h"
 #include "support/installed_seams.h"
@@ -34,13 +32,7 @@ protected:
     void SetUp() override {
         StateTest::SetUp();
         PutTables();
-        store = &engine.AddSubsystem<engine::KeyValueStore>();
-        engine::ServiceSettings settings;
-        settings.appVersion = "2.0.1";
-        engine.AddSubsystem<engine::Device>(engine, engine.AddSubsystem<engine::ServiceSettings>(settings));
-        // The engine's own store and version, as in the game.
-        Archive::ResetForTests();
-        ABTestManager::ResetForTests();
+        store = &OnTheEngine();
         GameApplication::ResetInstanceForTests();
         app = GameApplication::Instance();
         ASSERT_NE(app, nullptr);
@@ -101,12 +93,7 @@ protected:
     void SetUp() override {
         StateTest::SetUp();
         PutTables();
-        engine.AddSubsystem<engine::KeyValueStore>();
-        engine::ServiceSettings settings;
-        settings.appVersion = "2.0.1";
-        engine.AddSubsystem<engine::Device>(engine, engine.AddSubsystem<engine::ServiceSettings>(settings));
-        Archive::ResetForTests();
-        ABTestManager::ResetForTests();
+        OnTheEngine();
         GameApplication::ResetInstanceForTests();
     }
     void TearDown() override {

@@ -6,13 +6,10 @@
 
 #include "app/application_platform.h"
 #include "app/game_application.h"
-#include "core/ab_test_manager.h"
-#include "core/archive.h"
 #include "data/state/challenge_manager.h"
 #include "data/state/manager_fixture.h"
 #include "data/state/theme_manager.h"
 #include "data/tables/theme_template.h"
-#include "engine/services/device.h"
 #include "engine/services/key_value_store.h"
 #include "engine/services/service_settings.h"
 #include "support/installed_seams.h"
@@ -32,12 +29,7 @@ protected:
 
     void SetUp() override {
         ManagerTest::SetUp();
-        store = &engine.AddSubsystem<engine::KeyValueStore>();
-        engine::ServiceSettings settings;
-        settings.appVersion = "2.0.1";
-        engine.AddSubsystem<engine::Device>(engine, engine.AddSubsystem<engine::ServiceSettings>(settings));
-        Archive::ResetForTests();
-        ABTestManager::ResetForTests();
+        store = &OnTheEngine();
         GameApplication::ResetInstanceForTests();
         app = GameApplication::Instance();
         ASSERT_NE(app, nullptr);

@@ -9,6 +9,8 @@
 #include "data/tables/config_manager.h"
 #include "engine/core/process_reset.h"
 #include "engine/resources/resources.h"
+#include "engine/services/device.h"
+#include "engine/services/service_settings.h"
 #include "engine/ui/text_shaper.h"
 
 namespace statetest {
@@ -83,6 +85,16 @@ void StateTest::PutTables() {
 void StateTest::Init() {
     GameManager::SetServices({kv.get(), &clock, &engine, &platform, &reports, &random});
     GameManager::Init();
+}
+
+engine::KeyValueStore& StateTest::OnTheEngine() {
+    engine::KeyValueStore& store = engine.AddSubsystem<engine::KeyValueStore>();
+    engine::ServiceSettings settings;
+    settings.appVersion = "2.0.1";
+    engine.AddSubsystem<engine::Device>(engine, engine.AddSubsystem<engine::ServiceSettings>(settings));
+    Archive::ResetForTests();
+    ABTestManager::ResetForTests();
+    return store;
 }
 
 void StateTest::Restart() {

@@ -102,6 +102,9 @@ protected:
     void Init();
     // A new process: statics and tables gone, the same store and content.
     void Restart();
+    // The engine's own store and a device of app version "2.0.1", with the framework's Archive and A/B
+    // groups back on them, as in the game.
+    engine::KeyValueStore& OnTheEngine();
 };
 
 using testsupport::Cells;

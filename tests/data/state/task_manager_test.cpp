@@ -4,16 +4,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "core/ab_test_manager.h"
-#include "core/archive.h"
 #include "data/state/manager_fixture.h"
 #include "data/state/task_manager.h"
 #include "data/state/urgent_task.h"
 #include "data/tables/task_template.h"
 #include "data/tables/urgent_task_template.h"
-#include "engine/services/device.h"
 #include "engine/services/key_value_store.h"
-#include "engine/services/service_settings.h"
 #include "support/installed_seams.h"
 
 using namespace statetest;
@@ -40,12 +36,7 @@ protected:
     void SetUp() override {
         ManagerTest::SetUp();
         hostPlatform.engine = &engine;
-        engine.AddSubsystem<engine::KeyValueStore>();
-        engine::ServiceSettings settings;
-        settings.appVersion = "2.0.1";
-        engine.AddSubsystem<engine::Device>(engine, engine.AddSubsystem<engine::ServiceSettings>(settings));
-        Archive::ResetForTests();
-        ABTestManager::ResetForTests();
+        OnTheEngine();
         const char* types[] = {"beat",          "win",        "coin",     "meters", "pass",
                                "fullBloodPass", "accelerate", "treasure", "beat",   "win"};
         std::vector<std::string> rows;

@@ -13,6 +13,7 @@
 #include "data/tables/string_template.h"
 #include "data/tables/tables_fixture.h"
 #include "data/tables/weapon_motion_template.h"
+#include "engine/core/process_reset.h"
 
 using namespace tablestest;
 
@@ -143,9 +144,9 @@ TEST_F(TableLanguage, AnExplicitLoadBeforeTheFirstLookupKeepsEveryText) {
 
 TEST(TableLoad, WithoutPackagedResourcesTablesAreEmptyAndSayWhy) {
     engine::LogCapture log;
-    ConfigManager::ResetForTests();
+    engine::ResetProcess();
     EXPECT_EQ(StringTemplate::Tem("@1"), nullptr) << "no engine at all";
-    ConfigManager::ResetForTests();
+    engine::ResetProcess();
     {
         engine::Engine bare;
         EXPECT_EQ(MainTemplate::ActiveRow("1001"), nullptr) << "an engine with no content";
@@ -153,7 +154,7 @@ TEST(TableLoad, WithoutPackagedResourcesTablesAreEmptyAndSayWhy) {
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error,
                              "no packaged resources attached, cannot read 'StringTemplate'"));
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "MainTemplate has no rows"));
-    ConfigManager::ResetForTests();
+    engine::ResetProcess();
 }
 
 using MainRow = TablesTest;

@@ -8,6 +8,7 @@
 
 #include "data/tables/config_manager.h"
 #include "engine/core/log.h"
+#include "engine/core/process_reset.h"
 #include "engine/resources/resources.h"
 #include "support/engine_fixture.h"
 #include "support/table_text.h"
@@ -25,7 +26,7 @@ protected:
     // Writes the text resource `name` into the content folder, byte for byte.
     void Put(std::string_view name, std::string_view text);
     // Back to the start of a run, with the same content folder.
-    void Restart() { ConfigManager::ResetForTests(); }
+    void Restart() { engine::ResetProcess(); }
 };
 
 using testsupport::Cells;

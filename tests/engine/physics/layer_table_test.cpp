@@ -1,9 +1,7 @@
 // The named layers, masks and the collision matrix, built in and as content.
 #include <unistd.h>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <set>
 
 #include "engine/physics/layer_table.h"
 #include "engine/physics/physics_fixture.h"
@@ -13,40 +11,22 @@ using namespace engine;
 
 namespace {
 
-TEST(LayerTable, BuiltInHoldsTheGamesFixedLayers) {
+TEST(LayerTable, BuiltInNamesOnlyDefaultAndEveryPairCollides) {
     const LayerTable& t = LayerTable::BuiltIn();
-    struct Case {
-        const char* name;
-        int layer;
-    };
-    for (Case c : {Case{"Wheel", 9},
-                   {"Road", 10},
-                   {"Motor", 11},
-                   {"Gem", 12},
-                   {"AccelerationRibbon", 13},
-                   {"Walker", 14},
-                   {"Rocket", 16},
-                   {"Grenade", 17},
-                   {"Obstacle", 18},
-                   {"SlowZone", 19}}) {
-        EXPECT_EQ(t.NameToLayer(c.name), c.layer) << c.name;
-        EXPECT_EQ(t.LayerToName(c.layer), c.name);
-    }
-    std::set<int> taken;
-    for (const char* n : {"Road", "Boundary", "AccelerationRibbon", "Motor", "Vehicle", "Walker", "Obstacle",
-                          "CustomShadowMap", "Default"}) {
-        int layer = t.NameToLayer(n);
-        EXPECT_GE(layer, 0) << n;
-        EXPECT_TRUE(taken.insert(layer).second) << n << " shares a layer";
-    }
-    EXPECT_EQ(t.NameToLayer("QueryIgnored"), kQueryIgnoredLayer);
+    EXPECT_EQ(t.NameToLayer("Default"), 0);
+    EXPECT_EQ(t.LayerToName(0), "Default");
+    for (int layer = 1; layer < LayerTable::kLayerCount; ++layer)
+        EXPECT_EQ(t.LayerToName(layer), "") << layer;
+    for (int a = 0; a < LayerTable::kLayerCount; ++a)
+        EXPECT_EQ(t.CollisionMask(a), kAllLayers) << a;
 }
 
 TEST(LayerTable, MasksByName) {
-    const LayerTable& t = LayerTable::BuiltIn();
-    EXPECT_EQ(t.GetMask({"Road", "AccelerationRibbon"}), (1u << 10) | (1u << 13));
+    LayerTable t =
+        LayerTable::FromJson(R"({"layers": {"0": "Default", "10": "Road", "13": "Ribbon"}})", "test");
+    EXPECT_EQ(t.GetMask({"Road", "Ribbon"}), (1u << 10) | (1u << 13));
     EXPECT_EQ(t.GetMask(std::initializer_list<std::string_view>{}), 0u);
-    EXPECT_EQ(t.GetMask(std::vector<std::string>{"Motor"}), 1u << 11);
+    EXPECT_EQ(t.GetMask(std::vector<std::string>{"Default"}), 1u);
 }
 
 TEST(LayerTable, UnknownNamesGiveMinusOneAndNoBits) {
@@ -55,44 +35,13 @@ TEST(LayerTable, UnknownNamesGiveMinusOneAndNoBits) {
     EXPECT_EQ(t.NameToLayer("Nope"), -1);
     EXPECT_EQ(t.NameToLayer(""), -1);
     EXPECT_EQ(t.GetMask({"Nope"}), 0u);
-    EXPECT_EQ(t.GetMask({"Road", "Nope"}), 1u << 10);
+    EXPECT_EQ(t.GetMask({"Default", "Nope"}), 1u);
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "'Nope'"));
     EXPECT_EQ(t.LayerToName(-1), "");
     EXPECT_EQ(t.LayerToName(32), "");
     EXPECT_FALSE(t.Collide(-1, 0));
     EXPECT_FALSE(t.Collide(0, 32));
     EXPECT_EQ(t.CollisionMask(40), 0u);
-}
-
-TEST(LayerTable, MatrixIsSymmetricAndKeepsWhatTheGameNeeds) {
-    const LayerTable& t = LayerTable::BuiltIn();
-    for (int a = 0; a < 32; ++a)
-        for (int b = 0; b < 32; ++b)
-            ASSERT_EQ(t.Collide(a, b), t.Collide(b, a)) << a << "," << b;
-    auto on = [&](const char* a, const char* b) { return t.Collide(t.NameToLayer(a), t.NameToLayer(b)); };
-    EXPECT_TRUE(on("Motor", "Motor"));
-    EXPECT_TRUE(on("Motor", "Obstacle"));
-    EXPECT_TRUE(on("Motor", "Gem"));
-    EXPECT_TRUE(on("Motor", "Rocket"));
-    EXPECT_TRUE(on("Motor", "Walker"));
-    EXPECT_TRUE(on("Motor", "Vehicle"));
-    EXPECT_TRUE(on("Grenade", "Road"));
-    EXPECT_TRUE(on("Wheel", "Road"));
-    EXPECT_TRUE(on("Wheel", "AccelerationRibbon"));
-    EXPECT_TRUE(on("Wheel", "SlowZone"));
-    EXPECT_FALSE(on("Wheel", "Motor"));
-    EXPECT_FALSE(on("Gem", "Road"));
-}
-
-TEST(LayerTable, AuthoredTableReadsLikeTheBuiltInOne) {
-    const char* roots = std::getenv("MC_CONTENT_DIR");
-    if (!roots) GTEST_SKIP() << "MC_CONTENT_DIR is not set (ctest sets it)";
-    Resources resources(Resources::SplitRoots(roots));
-    auto text = resources.LoadText("Physics/Layers");
-    ASSERT_TRUE(text.has_value());
-    LogCapture log;
-    EXPECT_TRUE(LayerTable::FromJson(*text, "content") == LayerTable::BuiltIn());
-    EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
 }
 
 TEST(LayerTable, BadTablesAreLoggedAndFallBack) {
@@ -126,6 +75,9 @@ TEST(LayerTable, RestrictedRowCollidesOnlyWithWhatItNames) {
     EXPECT_FALSE(t.Collide(3, 5));
     EXPECT_FALSE(t.Collide(3, 3));
     EXPECT_TRUE(t.Collide(4, 5));
+    for (int a = 0; a < 32; ++a)
+        for (int b = 0; b < 32; ++b)
+            ASSERT_EQ(t.Collide(a, b), t.Collide(b, a)) << a << "," << b;
     t.SetCollision(3, 5, true);
     EXPECT_TRUE(t.Collide(5, 3));
     LogCapture log;

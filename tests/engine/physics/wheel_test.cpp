@@ -195,6 +195,10 @@ TEST_F(Wheels, RaysLeaveOutTheirOwnBodyAndTriggers) {
 }
 
 TEST_F(Wheels, RaysOnlySeeTheLayersTheWheelLayerCollidesWith) {
+    world.SetLayers(
+        LayerTable::FromJson(R"({"layers": {"0": "Default", "9": "Wheel", "10": "Road", "11": "Motor"},
+                                            "collidesOnlyWith": {"Wheel": ["Default", "Road"]}})",
+                             "test"));
     Road();
     Box("racer in the way", {0, 0.2f, 0}, {2, 0.4f, 4}, testsupport::kMotor);
     Bike b = MakeBike({0, 0.05f, 0});

@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "engine/render/render_fixture.h"
 #include "engine/render/render_system.h"
 #include "engine/render/ui_batcher.h"
+#include "engine/render/ui_render_fixture.h"
 #include "engine/resources/material.h"
 #include "engine/resources/texture.h"
 #include "engine/ui/canvas.h"
@@ -107,35 +107,17 @@ TEST(UiFill, FillsCutTheImageByMethodOriginAndAmount) {
     EXPECT_NEAR(Area(FillPolygon(*img, r)), 5000.f, 1e-3f) << "only filled images are cut";
 }
 
-class UiDrawing : public rendertest::RenderTest {
+class UiDrawing : public rendertest::UiRenderTest {
 protected:
-    UiSystem* ui = nullptr;
-    Node* canvas = nullptr;
-    void SetUp() override {
-        RenderTest::SetUp();
-        ui = &engine.AddSubsystem<UiSystem>(engine);
-        canvas = engine.CreateNode("Canvas");
-        canvas->AddComponent<RectTransform>();
-        canvas->AddComponent<Canvas>();
-    }
     template <class G>
     G* Add(const std::string& name, Rect at, Node* parent = nullptr) {
-        Node* n = (parent ? parent : canvas)->CreateChild(name);
-        auto* rt = n->AddComponent<RectTransform>();
-        rt->SetAnchorMin(Vec2(0.f));
-        rt->SetAnchorMax(Vec2(0.f));
-        rt->SetPivot(Vec2(0.f));
-        rt->SetAnchoredPosition(at.min());
-        rt->SetSizeDelta(at.size());
-        return n->AddComponent<G>();
+        return Place(name, at, parent)->AddComponent<G>();
     }
     const UiBatch& Batch() {
         ui->UpdateLayout();
         batcher.Build(*ui, Camera::Main(engine), batch);
         return batch;
     }
-    UiBatcher batcher;
-    UiBatch batch;
 };
 
 TEST_F(UiDrawing, GroupsFadeMasksClipAndSpritesMapToTheirPartOfTheAtlas) {

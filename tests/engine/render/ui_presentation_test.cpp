@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/particle_system.h"
-#include "engine/render/render_fixture.h"
 #include "engine/render/ui_batcher.h"
+#include "engine/render/ui_render_fixture.h"
 #include "engine/resources/texture.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -21,29 +21,8 @@ using namespace engine;
 
 namespace {
 
-class UiPresentation : public rendertest::RenderTest {
+class UiPresentation : public rendertest::UiRenderTest {
 protected:
-    UiSystem* ui = nullptr;
-    Node* canvas = nullptr;
-    UiBatcher batcher;
-    UiBatch batch;
-    void SetUp() override {
-        RenderTest::SetUp();
-        ui = &engine.AddSubsystem<UiSystem>(engine);
-        canvas = engine.CreateNode("Canvas");
-        canvas->AddComponent<RectTransform>();
-        canvas->AddComponent<Canvas>();
-    }
-    Node* Place(const std::string& name, Rect at, Node* parent = nullptr) {
-        Node* n = (parent ? parent : canvas)->CreateChild(name);
-        auto* rt = n->AddComponent<RectTransform>();
-        rt->SetAnchorMin(Vec2(0.f));
-        rt->SetAnchorMax(Vec2(0.f));
-        rt->SetPivot(Vec2(0.f));
-        rt->SetAnchoredPosition(at.min());
-        rt->SetSizeDelta(at.size());
-        return n;
-    }
     const UiBatch& Batch() {
         ui->UpdateLayout();
         batcher.Build(*ui, nullptr, batch, rs);

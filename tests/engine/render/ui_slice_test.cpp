@@ -8,9 +8,9 @@
 #include <set>
 
 #include "engine/core/log.h"
-#include "engine/render/render_fixture.h"
 #include "engine/render/ui_batcher.h"
 #include "engine/render/ui_mesh.h"
+#include "engine/render/ui_render_fixture.h"
 #include "engine/resources/sprite_atlas.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -128,29 +128,9 @@ TEST(UiSlices, TiledPiecesRepeatAtTheSpriteSizeAndCutTheLastTile) {
     }
 }
 
-class UiSlicedImages : public rendertest::RenderTest {
+class UiSlicedImages : public rendertest::UiRenderTest {
 protected:
-    UiSystem* ui = nullptr;
-    Node* canvas = nullptr;
-    UiBatcher batcher;
-    UiBatch batch;
-    void SetUp() override {
-        RenderTest::SetUp();
-        ui = &engine.AddSubsystem<UiSystem>(engine);
-        canvas = engine.CreateNode("Canvas");
-        canvas->AddComponent<RectTransform>();
-        canvas->AddComponent<Canvas>();
-    }
-    Image* Add(Rect at) {
-        Node* n = canvas->CreateChild("img");
-        auto* rt = n->AddComponent<RectTransform>();
-        rt->SetAnchorMin(Vec2(0.f));
-        rt->SetAnchorMax(Vec2(0.f));
-        rt->SetPivot(Vec2(0.f));
-        rt->SetAnchoredPosition(at.min());
-        rt->SetSizeDelta(at.size());
-        return n->AddComponent<Image>();
-    }
+    Image* Add(Rect at) { return Place("img", at)->AddComponent<Image>(); }
     float BatchArea() {
         ui->UpdateLayout();
         batcher.Build(*ui, nullptr, batch);
