@@ -69,11 +69,11 @@ void WorldPreviewScene::Awake() {
     if (mHost->player) mHost->player->SetWeapon(WeaponTemplate::Tem(std::string(kWeapon)), 1);
     mMap->InitPlayers(level->aiList);
     if (mStamps)
-        mStepToken = Motorcycle::onStepGround.Subscribe(
-            [stampsRef = engine::Weak<StampMapRenderer>(mStamps)](engine::Vec3 p1, engine::Vec3 p2, int size,
-                                                                  std::string brush) {
-                if (StampMapRenderer* s = stampsRef.get()) s->AddStamp(p1, p2, size, brush);
-            });
+        mSubscriptions.Add(Motorcycle::onStepGround,
+                           [stampsRef = engine::Weak<StampMapRenderer>(mStamps)](
+                               engine::Vec3 p1, engine::Vec3 p2, int size, std::string brush) {
+                               if (StampMapRenderer* s = stampsRef.get()) s->AddStamp(p1, p2, size, brush);
+                           });
     if (auto* follow = camera ? camera->GetComponent<FollowCamera>() : nullptr)
         follow->Target = engine::Weak<engine::Node>(mHost->node());
     else
@@ -87,11 +87,6 @@ void WorldPreviewScene::Start() {
     mHost->drive = true;
     mHost->idlingDrive = false;
     mHost->targetX = 0.f;
-}
-
-void WorldPreviewScene::OnDestroy() {
-    if (mStepToken) Motorcycle::onStepGround.Unsubscribe(mStepToken);
-    mStepToken = 0;
 }
 
 void WorldPreviewScene::ApplyTheme(const ThemeTemplate* theme) {

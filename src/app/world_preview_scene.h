@@ -8,6 +8,7 @@
 #include "app/scene_base.h"
 #include "engine/core/event.h"
 #include "engine/core/random.h"
+#include "engine/core/subscriptions.h"
 
 class GameWorldMap;
 class MotorcycleHost;
@@ -28,7 +29,6 @@ public:
 protected:
     void Awake() override;
     void Start() override;
-    void OnDestroy() override;
 
 private:
     void ApplyTheme(const ThemeTemplate* theme);
@@ -37,5 +37,5 @@ private:
     GameWorldMap* mMap = nullptr;
     MotorcycleHost* mHost = nullptr;
     StampMapRenderer* mStamps = nullptr;
-    engine::EventToken mStepToken = 0;
+    engine::Subscriptions mSubscriptions;
 };

@@ -74,9 +74,9 @@ void GarageScene::Awake() {
         ShopItemAttributePanel* panel = CreateItemPanel(bottom);
         mItemPanel = engine::Weak<ShopItemAttributePanel>(panel);
         if (panel) {
-            panel->onClickPlay.Subscribe([this] { OnClickPlay(); }, this);
-            panel->onGemBuyFailed.Subscribe([this] { OnGemBuyFailed(); }, this);
-            panel->onUpgraded.Subscribe([this](ShopData* sd) { OnUpgraded(sd); }, this);
+            mSubscriptions.Add(panel, panel->onClickPlay, [this] { OnClickPlay(); });
+            mSubscriptions.Add(panel, panel->onGemBuyFailed, [this] { OnGemBuyFailed(); });
+            mSubscriptions.Add(panel, panel->onUpgraded, [this](ShopData* sd) { OnUpgraded(sd); });
         }
     }
     HookButton(mLeftArrow.get(), &GarageScene::OnClickLeft);
@@ -108,7 +108,7 @@ void GarageScene::Awake() {
         return;
     }
     mScreenEvent = engine::Weak<WidgetEvent>(relay);
-    mDownToken = relay->onPointerDown.Subscribe(engine::WeakCall(this, &GarageScene::OnTouchScreenBegin));
+    mSubscriptions.Add(relay, relay->onPointerDown, engine::WeakCall(this, &GarageScene::OnTouchScreenBegin));
 }
 
 void GarageScene::Update() {
@@ -119,14 +119,9 @@ void GarageScene::Update() {
 }
 
 void GarageScene::OnDestroy() {
-    UnsubscribeTouch();
-    if (WidgetEvent* relay = mScreenEvent.get()) relay->onPointerDown.Unsubscribe(mDownToken);
-    mDownToken = 0;
-    if (ShopItemAttributePanel* panel = mItemPanel.get()) {
-        panel->onClickPlay.UnsubscribeOwner(this);
-        panel->onGemBuyFailed.UnsubscribeOwner(this);
-        panel->onUpgraded.UnsubscribeOwner(this);
-    }
+    // The handlers on the relay and the item panel hold the scene by reference: they go now, not
+    // when the scene is freed.
+    mSubscriptions.Clear();
     SceneBase::OnDestroy();
 }
 
@@ -213,17 +208,16 @@ void GarageScene::SubscribeTouch(bool withRelease) {
     UnsubscribeTouch();
     WidgetEvent* relay = mScreenEvent.get();
     if (!relay) return;
-    mDragToken = relay->onDrag.Subscribe(engine::WeakCall(this, &GarageScene::OnDragScreen));
+    mSubscriptions.Add(relay, relay->onDrag, engine::WeakCall(this, &GarageScene::OnDragScreen));
     if (withRelease)
-        mUpToken = relay->onPointerUp.Subscribe(engine::WeakCall(this, &GarageScene::OnTouchScreenEnd));
+        mSubscriptions.Add(relay, relay->onPointerUp, engine::WeakCall(this, &GarageScene::OnTouchScreenEnd));
 }
 
 void GarageScene::UnsubscribeTouch() {
     if (WidgetEvent* relay = mScreenEvent.get()) {
-        relay->onDrag.Unsubscribe(mDragToken);
-        relay->onPointerUp.Unsubscribe(mUpToken);
+        mSubscriptions.Remove(relay->onDrag);
+        mSubscriptions.Remove(relay->onPointerUp);
     }
-    mDragToken = mUpToken = 0;
 }
 
 void GarageScene::Haptic() {

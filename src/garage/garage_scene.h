@@ -13,6 +13,7 @@
 #include "app/scene_base.h"
 #include "engine/core/event.h"
 #include "engine/core/object.h"
+#include "engine/core/subscriptions.h"
 #include "engine/ui/pointer_event_data.h"
 
 namespace engine {
@@ -99,7 +100,6 @@ private:
     void SetBottomPageAlpha(float alpha);
 
     engine::Weak<WidgetEvent> mScreenEvent;
-    engine::EventToken mDownToken = 0;
-    engine::EventToken mDragToken = 0;
-    engine::EventToken mUpToken = 0;
+    // Every handler the scene puts on an event; they go when the scene does.
+    engine::Subscriptions mSubscriptions;
 };

@@ -79,6 +79,7 @@ GameWorldMap* GameScene::map() const {
 void GameScene::Awake() {
     SceneBase::Awake();
     node()->AddComponent(std::move(mHomeToAttach));
+    node()->AddComponent(std::move(mBulletTimeToAttach));
     ArmReset();
     instance = this;
     if (engine::Scene* scene = node()->scene())
@@ -87,16 +88,15 @@ void GameScene::Awake() {
     if (engine::Node* arvel = FindNode("arvelEnter"))
         arvel->SetActive(DifferenceManager::showArvelMoregame());
 
-    // Static events outlive the scene: each handler holds the scene weakly and is removed on destroy.
-    mVehicleToken =
-        MapElementVehicle::onBeStriked.Subscribe(engine::WeakCall(this, &GameScene::OnVehicleBeStriked));
-    mWalkerToken =
-        MapElementWalker::onBeStriked.Subscribe(engine::WeakCall(this, &GameScene::OnWalkerBeStriked));
-    mGemToken = MapElementGem::onHostGetted.Subscribe(engine::WeakCall(this, &GameScene::OnGemHostGetted));
-    mSensitivityToken =
-        GameManager::onSensitivityChanged.Subscribe(engine::WeakCall(this, &GameScene::OnSensitivityChanged));
-    mRealNameToken = GameManager::onRealNameVerifiedStateChanged.Subscribe(
-        engine::WeakCall(this, &GameScene::OnRealNameVerifiedStateChanged));
+    // Static events outlive the scene: each handler holds the scene weakly and goes with it.
+    mSubscriptions.Add(MapElementVehicle::onBeStriked,
+                       engine::WeakCall(this, &GameScene::OnVehicleBeStriked));
+    mSubscriptions.Add(MapElementWalker::onBeStriked, engine::WeakCall(this, &GameScene::OnWalkerBeStriked));
+    mSubscriptions.Add(MapElementGem::onHostGetted, engine::WeakCall(this, &GameScene::OnGemHostGetted));
+    mSubscriptions.Add(GameManager::onSensitivityChanged,
+                       engine::WeakCall(this, &GameScene::OnSensitivityChanged));
+    mSubscriptions.Add(GameManager::onRealNameVerifiedStateChanged,
+                       engine::WeakCall(this, &GameScene::OnRealNameVerifiedStateChanged));
     OnRealNameVerifiedStateChanged();
     RegistScreenEvent();
 
@@ -110,7 +110,7 @@ void GameScene::Awake() {
 
     if (!ChooseLevel()) return;
     mCurrentTheme->SetupGlobalEnvironment();
-    mGemRewardCount = mCurrentLevel->gemReward;
+    mRecord.mGemRewardCount = mCurrentLevel->gemReward;
 
     GameWorldMap* worldMap = map();
     if (!worldMap) {
@@ -152,7 +152,7 @@ void GameScene::Awake() {
 
     switch (sceneMode) {
         case SceneMode::normal:
-            InitNormalMode();
+            mHome->InitNormalMode();
             break;
         case SceneMode::challenge:
             InitChallengeMode();
@@ -164,7 +164,7 @@ void GameScene::Awake() {
 
     if (mCurrentTheme->template_->enableStamp) {
         mStampMapRenderer = node()->AddComponent<StampMapRenderer>();
-        mStepToken = Motorcycle::onStepGround.Subscribe(engine::WeakCall(this, &GameScene::OnStepGround));
+        mSubscriptions.Add(Motorcycle::onStepGround, engine::WeakCall(this, &GameScene::OnStepGround));
     }
     VersionUpgradeDialog::Show();
     for (const char* name : kShortVideoNodes)
@@ -211,7 +211,7 @@ void GameScene::InitChallengeMode() {
         setting->SetActive(true);
         if (auto* button = setting->GetComponent<CustomButton>()) {
             button->onClick.UnsubscribeOwner(this);
-            button->onClick.Subscribe([this] { OnClickSetting(); }, this);
+            button->onClick.Subscribe([this] { mHome->OnClickSetting(); }, this);
         }
         if (auto* image = setting->GetComponent<engine::Image>()) {
             image->SetSprite(WidgetAtlas::GetSprite("end_back"));
@@ -253,7 +253,7 @@ MotorcycleHost* GameScene::CreateHost(float x, float y, float z) {
         LOG_ERROR("race") << "GameScene: no selected vehicle; no racer";
         return nullptr;
     }
-    mHostStartPosZ = z;
+    mRecord.mHostStartPosZ = z;
     const ThemeTemplate* theme = mCurrentTheme ? mCurrentTheme->template_ : nullptr;
     MotorcycleHost* host =
         MotorcycleHost::Create(vehicle->template_, vehicleLevel, map(),
@@ -287,8 +287,8 @@ MotorcycleHost* GameScene::CreateHost(float x, float y, float z) {
 }
 
 void GameScene::WireHost(MotorcycleHost* host) {
-    host->onHangTimeEnter.Subscribe(engine::WeakCall(this, &GameScene::OnHangTimeEnter));
-    host->onHangTimeExit.Subscribe(engine::WeakCall(this, &GameScene::OnHangTimeExit));
+    host->onHangTimeEnter.Subscribe(engine::WeakCall(mBulletTime, &GameSceneBulletTime::OnHangTimeEnter));
+    host->onHangTimeExit.Subscribe(engine::WeakCall(mBulletTime, &GameSceneBulletTime::OnHangTimeExit));
     host->onBeAttacked.Subscribe(engine::WeakCall(this, &GameScene::OnHostBeAttacked));
     host->onAccelerate.Subscribe(engine::WeakCall(this, &GameScene::OnHostAccelerate));
     host->onTriggerAttack.Subscribe(engine::WeakCall(this, &GameScene::OnHostTriggerAttack));
@@ -296,7 +296,7 @@ void GameScene::WireHost(MotorcycleHost* host) {
     host->onStrikeAI.Subscribe(engine::WeakCall(this, &GameScene::OnHostStrikeAI));
     host->onHitObstacle.Subscribe(engine::WeakCall(this, &GameScene::OnHitObstacle));
     host->onStartJump.Subscribe(engine::WeakCall(this, &GameScene::OnHostStartJump));
-    host->onGetRocket.Subscribe(engine::WeakCall(this, &GameScene::OnGetRocket));
+    host->onGetRocket.Subscribe(engine::WeakCall(mBulletTime, &GameSceneBulletTime::OnGetRocket));
 }
 
 void GameScene::PlaceCamera(MotorcycleHost* host) {
@@ -321,18 +321,17 @@ void GameScene::RegistScreenEvent() {
         return;
     }
     mScreenEvent = relay;
-    mTouchBeginToken = relay->onPointerDown.Subscribe(engine::WeakCall(this, &GameScene::OnScreenTouchBegin));
-    mDragToken = relay->onDrag.Subscribe(engine::WeakCall(this, &GameScene::OnScreenDrag));
-    mTouchEndToken = relay->onPointerUp.Subscribe(engine::WeakCall(this, &GameScene::OnScreenTouchEnd));
+    mSubscriptions.Add(relay, relay->onPointerDown, engine::WeakCall(this, &GameScene::OnScreenTouchBegin));
+    mSubscriptions.Add(relay, relay->onDrag, engine::WeakCall(this, &GameScene::OnScreenDrag));
+    mSubscriptions.Add(relay, relay->onPointerUp, engine::WeakCall(this, &GameScene::OnScreenTouchEnd));
 }
 
 void GameScene::UnregistScreenEvent() {
     if (WidgetEvent* relay = mScreenEvent.get()) {
-        relay->onPointerDown.Unsubscribe(mTouchBeginToken);
-        relay->onDrag.Unsubscribe(mDragToken);
-        relay->onPointerUp.Unsubscribe(mTouchEndToken);
+        mSubscriptions.Remove(relay->onPointerDown);
+        mSubscriptions.Remove(relay->onDrag);
+        mSubscriptions.Remove(relay->onPointerUp);
     }
-    mTouchBeginToken = mDragToken = mTouchEndToken = 0;
 }
 
 void GameScene::OnRealNameVerifiedStateChanged() {
@@ -359,14 +358,6 @@ void GameScene::Update() {
 }
 
 void GameScene::OnDestroy() {
-    MapElementVehicle::onBeStriked.Unsubscribe(mVehicleToken);
-    MapElementWalker::onBeStriked.Unsubscribe(mWalkerToken);
-    MapElementGem::onHostGetted.Unsubscribe(mGemToken);
-    GameManager::onSensitivityChanged.Unsubscribe(mSensitivityToken);
-    GameManager::onRealNameVerifiedStateChanged.Unsubscribe(mRealNameToken);
-    Motorcycle::onStepGround.Unsubscribe(mStepToken);
-    UnregistScreenEvent();
-    mVehicleToken = mWalkerToken = mGemToken = mSensitivityToken = mRealNameToken = mStepToken = 0;
     if (instance.get() == this) instance = nullptr;
     SceneBase::OnDestroy();
 }

@@ -1,5 +1,7 @@
-// GameScene: the air time of a rocket ramp (bullet time at a treasure box) and the rockets the boss drops
-// for the player to throw back at it.
+// GameSceneBulletTime: the air time of a rocket ramp (bullet time at a treasure box) and the rockets the boss
+// drops for the player to throw back at it.
+#include "race/game_scene_bullet_time.h"
+
 #include <algorithm>
 
 #include "data/state/game_manager.h"
@@ -70,21 +72,25 @@ void CrossFade(Player* rider, const char* state, float seconds) {
 
 // --- Bullet time ---
 
-void GameScene::OnHangTimeEnter(MapElementJumpingPlatform* platform) {
-    MotorcycleHost* host = LiveHost();
+engine::Node* GameSceneBulletTime::FindNode(std::string_view name) const {
+    return mScene->FindNode(name);
+}
+
+void GameSceneBulletTime::OnHangTimeEnter(MapElementJumpingPlatform* platform) {
+    MotorcycleHost* host = mScene->LiveHost();
     if (!host || mIsBulletTiming) return;
     // A failed racer waits for the revive; after the finish it only rolls out: the result flow waits on
     // scaled time.
-    if (mRaceOver != RaceOver::none) return;
+    if (mScene->raceOver() != RaceOver::none) return;
     Rocket* rocket = platform ? platform->rocket.get() : nullptr;
     Player* rider = host->player;
     if (!rocket || !rider) {
         LOG_WARN("race") << "GameScene: air time without a rocket or a rider; no bullet time";
         return;
     }
-    HidePause();
-    if (mLevelInfo) mLevelInfo->Hide();
-    if (mBloodGroove) mBloodGroove->Hide();
+    mScene->HidePause();
+    if (mScene->mLevelInfo) mScene->mLevelInfo->Hide();
+    if (mScene->mBloodGroove) mScene->mBloodGroove->Hide();
     mIsBulletTiming = true;
     SetCameraBulletTime(true);
     CrossFade(rider, "rocket_attack_start", kFade);
@@ -93,14 +99,14 @@ void GameScene::OnHangTimeEnter(MapElementJumpingPlatform* platform) {
     Treasure* treasure = Treasure::Create(rider);
     mLastTreasure = treasure;
     if (!treasure) return;  // logged; the landing still ends bullet time
-    engine::Weak<GameScene> self(this);
+    engine::Weak<GameSceneBulletTime> self(this);
     engine::Weak<Treasure> weak(treasure);
     treasure->onEnterCompleted.Subscribe([self, weak] {
-        if (GameScene* s = self.get()) s->OnTreasureEnterCompleted(weak.get());
+        if (GameSceneBulletTime* s = self.get()) s->OnTreasureEnterCompleted(weak.get());
     });
 }
 
-void GameScene::OnTreasureEnterCompleted(Treasure* treasure) {
+void GameSceneBulletTime::OnTreasureEnterCompleted(Treasure* treasure) {
     // Landed or wrecked before the box was in place.
     if (!mIsBulletTiming || !treasure || mLastTreasure.get() != treasure) return;
     if (!mGunsight) mGunsight = GameSceneGunsight::Create();
@@ -113,68 +119,69 @@ void GameScene::OnTreasureEnterCompleted(Treasure* treasure) {
     // Added after the ordinary pointer-down handler, so a touch first keeps the racer driving and
     // re-centres its target, then throws.
     RemoveHangTimeTouch();
-    if (WidgetEvent* relay = mScreenEvent.get()) {
-        mHangTimeTouchToken =
-            relay->onPointerDown.Subscribe(engine::WeakCall(this, &GameScene::OnScreenTouchInHangTime));
+    if (WidgetEvent* relay = mScene->screenEvent()) {
+        mSubscriptions.Add(relay, relay->onPointerDown,
+                           engine::WeakCall(this, &GameSceneBulletTime::OnScreenTouchInHangTime));
     }
-    if (MotorcycleHost* host = LiveHost())
+    if (MotorcycleHost* host = mScene->LiveHost())
         if (host->player) host->player->ikTarget = engine::Weak<engine::Node>(treasure->gunSight);
 }
 
-void GameScene::OnScreenTouchInHangTime(engine::PointerEventData& data) {
+void GameSceneBulletTime::OnScreenTouchInHangTime(engine::PointerEventData& data) {
     (void)data;
     if (!mIsBulletTiming) return;
-    MotorcycleHost* host = LiveHost();
+    MotorcycleHost* host = mScene->LiveHost();
     Player* rider = host ? host->player : nullptr;
     if (rider && rider->animator) rider->animator->Play("rocket_attack", -1, 0.f);
     Rocket* rocket = mLastRocket.get();
     engine::Node* warhead = rocket ? rocket->warHead.get() : nullptr;
     if (Treasure* treasure = mLastTreasure.get()) {
-        treasure->BeAttacked(warhead, engine::WeakCall(this, &GameScene::OnAttackTreasureCompleted));
+        treasure->BeAttacked(warhead,
+                             engine::WeakCall(this, &GameSceneBulletTime::OnAttackTreasureCompleted));
     }
     ExitBulletTime();
     if (mGunsight) mGunsight->Hide();
 }
 
-void GameScene::OnAttackTreasureCompleted(bool hit) {
+void GameSceneBulletTime::OnAttackTreasureCompleted(bool hit) {
     if (hit) {
         const int gems = TreasureGems();
         // Paid now, so a death before the finish keeps them; the count carries them for the reports,
         // and a result panel that pays the count is handed it without them.
-        mGemRewardCount += gems;
-        mPaidGemCount += gems;
+        mScene->record().mGemRewardCount += gems;
+        mScene->record().mPaidGemCount += gems;
         GameManager::AddGem(gems, "treasure");
-        MotorcycleHost* host = LiveHost();
+        MotorcycleHost* host = mScene->LiveHost();
         CurrencyTips::Show(gems, host && host->player ? host->player->spinePoint : nullptr, true);
         if (TaskManager* tasks = TaskManager::Instance()) tasks->HitTreasure();
-        ExcuteUrgentTask(UrgentTaskType::treasure);
+        mScene->ExcuteUrgentTask(UrgentTaskType::treasure);
     }
-    ShakeCamera(Taptic::Heavy);
+    mScene->ShakeCamera(Taptic::Heavy);
 }
 
-void GameScene::ExitBulletTime() {
+void GameSceneBulletTime::ExitBulletTime() {
     mIsBulletTiming = false;
     SetCameraBulletTime(false);
     GameManager::SetTimeScale(1.f, kFade, 0.f);
     SetVignettingEnabled(false, kFade);
     RemoveHangTimeTouch();
-    if (MotorcycleHost* host = LiveHost())
+    if (MotorcycleHost* host = mScene->LiveHost())
         if (host->player) host->player->ikTarget.reset();
     // A finish inside the air time has put the HUD away for the result flow.
-    if (mRaceOver != RaceOver::none) return;
-    ShowPause();
-    if (mLevelInfo) mLevelInfo->Show();
-    if (mBloodGroove) mBloodGroove->Show();
+    if (mScene->raceOver() != RaceOver::none) return;
+    mScene->ShowPause();
+    if (mScene->mLevelInfo) mScene->mLevelInfo->Show();
+    if (mScene->mBloodGroove) mScene->mBloodGroove->Show();
 }
 
-void GameScene::OnHangTimeExit() {
-    MotorcycleHost* host = LiveHost();
-    if (!host || mRaceOver == RaceOver::death) return;
+void GameSceneBulletTime::OnHangTimeExit() {
+    MotorcycleHost* host = mScene->LiveHost();
+    if (!host || mScene->raceOver() == RaceOver::death) return;
     // Air time that never took a rocket (a ramp after the finish) has nothing to put back.
     if (!mIsBulletTiming && !mLastRocket) return;
     if (Player* rider = host->player) {
         // A boss level races without the weapon, the boss fallen or not.
-        rider->weaponVisiable(mBoss.Is(nullptr));
+        rider->weaponVisiable(mScene->mBoss.Is(nullptr));
         CrossFade(rider, "drive", kFade);
     }
     if (Rocket* rocket = mLastRocket.get()) engine().Destroy(rocket->node());
@@ -185,7 +192,7 @@ void GameScene::OnHangTimeExit() {
     ExitBulletTime();
 }
 
-void GameScene::AbortBulletTime() {
+void GameSceneBulletTime::AbortBulletTime() {
     const bool wasBulletTiming = mIsBulletTiming;
     mIsBulletTiming = false;
     RemoveHangTimeTouch();
@@ -196,19 +203,22 @@ void GameScene::AbortBulletTime() {
         // A warhead already in flight decides the treasure itself.
         if (Treasure* treasure = mLastTreasure.get()) treasure->Leave();
     }
-    if (MotorcycleHost* host = LiveHost())
+    if (MotorcycleHost* host = mScene->LiveHost())
         if (host->player) host->player->ikTarget.reset();
     if (Rocket* rocket = mLastRocket.get()) engine().Destroy(rocket->node());
     mLastRocket.reset();
 }
 
-void GameScene::RemoveHangTimeTouch() {
-    if (mHangTimeTouchToken == 0) return;
-    if (WidgetEvent* relay = mScreenEvent.get()) relay->onPointerDown.Unsubscribe(mHangTimeTouchToken);
-    mHangTimeTouchToken = 0;
+bool GameSceneBulletTime::hangTimeTouchRegistered() const {
+    WidgetEvent* relay = mScene->screenEvent();
+    return relay && mSubscriptions.Has(relay->onPointerDown);
 }
 
-void GameScene::SetCameraBulletTime(bool on) {
+void GameSceneBulletTime::RemoveHangTimeTouch() {
+    if (WidgetEvent* relay = mScene->screenEvent()) mSubscriptions.Remove(relay->onPointerDown);
+}
+
+void GameSceneBulletTime::SetCameraBulletTime(bool on) {
     engine::Node* camera = FindNode("MainCamera");
     if (!camera) return;
     engine::Tweens::Of(engine()).Kill(camera);
@@ -220,7 +230,7 @@ void GameScene::SetCameraBulletTime(bool on) {
         .SetUnscaled();
 }
 
-void GameScene::SetVignettingEnabled(bool on, float duration) {
+void GameSceneBulletTime::SetVignettingEnabled(bool on, float duration) {
     engine::Node* camera = FindNode("MainCamera");
     auto* vignette = camera ? camera->GetComponent<engine::Vignette>() : nullptr;
     if (!vignette) {
@@ -260,15 +270,15 @@ void GameScene::SetVignettingEnabled(bool on, float duration) {
 
 // --- Boss rockets ---
 
-MotorcycleHost* GameScene::BossRocketHost() const {
+MotorcycleHost* GameSceneBulletTime::BossRocketHost() const {
     MotorcycleHost* host = mBossRocketHost.get();
-    if (!host || host != LiveHost() || mRaceOver == RaceOver::death) return nullptr;
+    if (!host || host != mScene->LiveHost() || mScene->raceOver() == RaceOver::death) return nullptr;
     return host;
 }
 
-void GameScene::OnGetRocket(engine::Collider* collider) {
-    MotorcycleHost* host = LiveHost();
-    if (!collider || !host || mRaceOver == RaceOver::death) return;
+void GameSceneBulletTime::OnGetRocket(engine::Collider* collider) {
+    MotorcycleHost* host = mScene->LiveHost();
+    if (!collider || !host || mScene->raceOver() == RaceOver::death) return;
     engine::Node* pickup = collider->node();
     Player* rider = host->player;
     engine::Node* rocket = pickup->Find("weaponRocket");
@@ -295,29 +305,29 @@ void GameScene::OnGetRocket(engine::Collider* collider) {
         engine().Destroy(burst, kExplodeStay);
     CrossFade(rider, "rocket_attack_start", kFade);
     rider->weaponVisiable(false);
-    Boss* boss = mBoss;
+    Boss* boss = mScene->mBoss;
     rider->ikTarget = engine::Weak<engine::Node>(boss ? boss->attackTarget : nullptr);
     mBossRocketHost = host;
-    RegisterMethod("OnShootBoss", &GameScene::OnShootBoss);
+    RegisterMethod("OnShootBoss", &GameSceneBulletTime::OnShootBoss);
     Invoke("OnShootBoss", kBossShotDelay);
 }
 
-void GameScene::OnShootBoss() {
+void GameSceneBulletTime::OnShootBoss() {
     MotorcycleHost* host = BossRocketHost();
     if (!host) return;  // wrecked meanwhile
-    ShakeCamera(Taptic::Heavy);
+    mScene->ShakeCamera(Taptic::Heavy);
     engine::Node* rocket = mLastBossRocket.get();
     engine::Node* warhead = rocket ? rocket->FindDeep("warhead") : nullptr;
-    if (Boss* boss = mBoss; boss && warhead)
+    if (Boss* boss = mScene->mBoss; boss && warhead)
         boss->BeAttacked(warhead, host);
     else
         LOG_WARN("race") << "GameScene: a boss rocket with no warhead or no boss to throw it at";
     CrossFade(host->player, "rocket_attack", kFade);
-    RegisterMethod("OnShootBossOver", &GameScene::OnShootBossOver);
+    RegisterMethod("OnShootBossOver", &GameSceneBulletTime::OnShootBossOver);
     Invoke("OnShootBossOver", kBossShotOver);
 }
 
-void GameScene::OnShootBossOver() {
+void GameSceneBulletTime::OnShootBossOver() {
     MotorcycleHost* host = BossRocketHost();
     if (!host) return;
     if (engine::Node* rocket = mLastBossRocket.get()) engine().Destroy(rocket);

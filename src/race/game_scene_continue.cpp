@@ -28,8 +28,8 @@ void GameScene::OnShowContinuePanel() {
     }
     engine::Node* layer = FindNode("PopupLayer");
     if (!layer) LOG_ERROR("race") << "GameScene: no \"PopupLayer\" for the revive offer";
-    GameSceneContinuePanel::Create(layer, GameManager::GetDefeatPlayerRewards(mDefeatPlayerCount),
-                                   mDeathType == "AI", engine::WeakCall(this, &GameScene::Revive),
+    GameSceneContinuePanel::Create(layer, GameManager::GetDefeatPlayerRewards(mRecord.mDefeatPlayerCount),
+                                   mRecord.mDeathType == "AI", engine::WeakCall(this, &GameScene::Revive),
                                    engine::WeakCall(this, &GameScene::TrackFailed));
 }
 
@@ -58,28 +58,31 @@ void GameScene::TrackFailed(const std::string& behavior) {
     const float progress = worldMap ? worldMap->gameProgress : 0.f;
     switch (sceneMode) {
         case SceneMode::normal:
-            GameManager::TrackEndPlay(GameManager::EndPlayType::fail, RaceDuration(), mDefeatPlayerCount,
-                                      progress, mDeathRank, mDeathType, mContinueTimes, behavior, 0, 0, 0);
+            GameManager::TrackEndPlay(GameManager::EndPlayType::fail, RaceDuration(),
+                                      mRecord.mDefeatPlayerCount, progress, mRecord.mDeathRank,
+                                      mRecord.mDeathType, mRecord.mContinueTimes, behavior, 0, 0, 0);
             return;
         case SceneMode::challenge:
-            GameManager::TrackChallengeEndPlay(false, RaceDuration(), mDefeatPlayerCount, progress,
-                                               mDeathRank, mDeathType, mContinueTimes, behavior);
+            GameManager::TrackChallengeEndPlay(false, RaceDuration(), mRecord.mDefeatPlayerCount, progress,
+                                               mRecord.mDeathRank, mRecord.mDeathType, mRecord.mContinueTimes,
+                                               behavior);
             return;
         case SceneMode::newyear:
-            GameManager::TrackNewyearEndPlay(false, RaceDuration(), BossHPLeft(), mContinueTimes, behavior);
+            GameManager::TrackNewyearEndPlay(false, RaceDuration(), BossHPLeft(), mRecord.mContinueTimes,
+                                             behavior);
             return;
     }
 }
 
 void GameScene::Revive(const std::string& behavior) {
-    if (mRaceOver != RaceOver::death) {
+    if (mRecord.mRaceOver != RaceOver::death) {
         LOG_WARN("race") << "GameScene: a revive with no death to undo; ignored";
         return;
     }
     const engine::Vec3 place = DeathPlace();
-    if (engine::Node* dead = mDeadHost) engine().Destroy(dead);
-    mDeadHost.reset();
-    mRaceOver = RaceOver::none;
+    if (engine::Node* dead = mRecord.mDeadHost) engine().Destroy(dead);
+    mRecord.mDeadHost.reset();
+    mRecord.mRaceOver = RaceOver::none;
     if (GameWorldMap* worldMap = map()) worldMap->ClearRoadAt(place);
     mHost = CreateHost(place.x, 0.f, place.z);
     if (!mHost) {
@@ -101,8 +104,8 @@ void GameScene::Revive(const std::string& behavior) {
     }
     RegistScreenEvent();
     mGamePause = true;
-    mContinue = true;
-    ++mContinueTimes;
+    mRecord.mContinue = true;
+    ++mRecord.mContinueTimes;
 
     switch (sceneMode) {
         case SceneMode::normal:
@@ -121,12 +124,12 @@ void GameScene::Revive(const std::string& behavior) {
             break;
     }
 
-    if (mWonDuringDeath) {
+    if (mRecord.mWonDuringDeath) {
         // The boss fell while the offer was open: the level is won now, on a running clock, since the
         // result flow waits on scaled time.
-        mWonDuringDeath = false;
+        mRecord.mWonDuringDeath = false;
         mGamePause = false;
-        mContinue = false;
+        mRecord.mContinue = false;
         DragToControlPanel::Hide();
         SetWorldTimeScale(1.f);
         OnGameCompleted();

@@ -50,7 +50,7 @@ int MetersFrom(float startZ, float z) {
 }  // namespace
 
 float GameScene::RaceDuration() const {
-    return ScaledNow() - mPlayTimeRecord;
+    return ScaledNow() - mRecord.mPlayTimeRecord;
 }
 
 float GameScene::BossHPLeft() const {
@@ -60,9 +60,9 @@ float GameScene::BossHPLeft() const {
 }
 
 engine::Vec3 GameScene::DeathPlace() const {
-    if (mDeadHost) return mDeadHost->transform().position();
+    if (mRecord.mDeadHost) return mRecord.mDeadHost->transform().position();
     if (MotorcycleHost* host = LiveHost()) return host->transform().position();
-    return engine::Vec3(0.f, 0.f, mHostStartPosZ);
+    return engine::Vec3(0.f, 0.f, mRecord.mHostStartPosZ);
 }
 
 // --- Death ---
@@ -72,12 +72,12 @@ void GameScene::TriggerFailed(const std::string& deathType) {
     if (!host) return;
     // The racer is failed once, however many hits and strikes report it (a second collider, a walker
     // in the same frame): the death stands until the revive.
-    if (mRaceOver == RaceOver::death) return;
-    if (mRaceOver == RaceOver::finish) {
+    if (mRecord.mRaceOver == RaceOver::death) return;
+    if (mRecord.mRaceOver == RaceOver::finish) {
         LOG_INFO("race") << "GameScene: a wreck (" << deathType << ") after the finish; the result stands";
         return;
     }
-    mRaceOver = RaceOver::death;
+    mRecord.mRaceOver = RaceOver::death;
     LOG_INFO("race") << "GameScene: the race ends in a death (" << deathType << ")";
 
     switch (sceneMode) {
@@ -100,12 +100,12 @@ void GameScene::TriggerFailed(const std::string& deathType) {
     // The revive offer's card would lie over the tip, the tip's ends showing at its sides.
     HideLevelTips();
     // Before the death's own ramps: leaving bullet time here must not set a time scale of its own.
-    AbortBulletTime();
+    mBulletTime->AbortBulletTime();
     UnregistScreenEvent();
     SetWorldTimeScale(kDeathTimeScale);
     GameManager::SetTimeScale(1.f, 0.3f, 0.5f);
-    mDeathType = deathType;
-    mDeathRank = host->rank;
+    mRecord.mDeathType = deathType;
+    mRecord.mDeathRank = host->rank;
     if (engine::Node* follow = FindNode("FollowCamera"))
         if (auto* camera = follow->GetComponent<FollowCamera>()) {
             engine::Node* pelvis = host->player ? host->player->node()->FindDeep("Bip001 Pelvis") : nullptr;
@@ -115,19 +115,19 @@ void GameScene::TriggerFailed(const std::string& deathType) {
                 LOG_WARN("race")
                     << "GameScene: the rider has no \"Bip001 Pelvis\"; the camera stays on the racer";
         }
-    mDeadHost = host->node();
+    mRecord.mDeadHost = host->node();
     HidePause();
     RegisterMethod("OnShowTaskPanelBeforeContinue", &GameScene::OnShowTaskPanelBeforeContinue);
     Invoke("OnShowTaskPanelBeforeContinue", kFlowDelay);
 }
 
 void GameScene::OnShowTaskPanelBeforeContinue() {
-    if (mRaceOver != RaceOver::death) return;
+    if (mRecord.mRaceOver != RaceOver::death) return;
     GameManager::SetTimeScale(0.f, 0.3f, 2.f);
     switch (sceneMode) {
         case SceneMode::normal: {
             if (TaskManager* tasks = TaskManager::Instance())
-                tasks->DriveMeters(MetersFrom(mHostStartPosZ, DeathPlace().z));
+                tasks->DriveMeters(MetersFrom(mRecord.mHostStartPosZ, DeathPlace().z));
             TaskPanel::CreateWhenHasCompletedTask(FindNode("PopupLayer"),
                                                   engine::WeakCall(this, &GameScene::OnShowContinuePanel));
             if (TokenBox* box = TokenBox::instance.get()) box->Show();
@@ -146,19 +146,19 @@ void GameScene::OnShowTaskPanelBeforeContinue() {
 
 void GameScene::OnGameCompleted() {
     // The map's finish and the boss's death both report a boss level: it is won once.
-    if (mRaceOver == RaceOver::finish) return;
-    if (mRaceOver == RaceOver::death) {
+    if (mRecord.mRaceOver == RaceOver::finish) return;
+    if (mRecord.mRaceOver == RaceOver::death) {
         // A warhead thrown before the death may still bring the boss down: kept for the revive, dropped
         // with the scene when the race is given up.
-        if (!mWonDuringDeath)
+        if (!mRecord.mWonDuringDeath)
             LOG_INFO("race") << "GameScene: won while a death is handled; kept for the revive";
-        mWonDuringDeath = true;
+        mRecord.mWonDuringDeath = true;
         return;
     }
     MotorcycleHost* host = LiveHost();
     if (!host) return;  // the home page: no race to finish
-    mRaceOver = RaceOver::finish;
-    mFinished = {host->rank, host->HPProgress(), host->transform().position().z};
+    mRecord.mRaceOver = RaceOver::finish;
+    mRecord.mFinished = {host->rank, host->HPProgress(), host->transform().position().z};
     LOG_INFO("race") << "GameScene: the race ends at the finish, place " << host->rank + 1;
 
     SampleSound2D::PlayEffect("1031");
@@ -189,10 +189,10 @@ void GameScene::OnShowTaskPanelBeforeResult() {
     if (TokenBox* box = TokenBox::instance.get()) box->Show();
     if (TaskManager* tasks = TaskManager::Instance()) {
         tasks->Pass();
-        if (mFinished.hpProgress >= 1.f) tasks->PassWithFullBlood();
-        if (mFinished.rank == 0) tasks->Win();
-        tasks->GetCoin(GameManager::GetRewards(mDefeatPlayerCount, mFinished.rank));
-        tasks->DriveMeters(MetersFrom(mHostStartPosZ, mFinished.z));
+        if (mRecord.mFinished.hpProgress >= 1.f) tasks->PassWithFullBlood();
+        if (mRecord.mFinished.rank == 0) tasks->Win();
+        tasks->GetCoin(GameManager::GetRewards(mRecord.mDefeatPlayerCount, mRecord.mFinished.rank));
+        tasks->DriveMeters(MetersFrom(mRecord.mHostStartPosZ, mRecord.mFinished.z));
     }
     engine::Weak<GameScene> self(this);
     TaskPanel::CreateWhenHasCompletedTask(FindNode("PopupLayer"), [self] {
@@ -208,8 +208,9 @@ void GameScene::OnShowTaskPanelBeforeResult() {
 
 void GameScene::OnShowResultPanel() {
     engine::Weak<GameScene> self(this);
-    GameSceneResultPanel::Create(FindNode("PopupLayer"), RaceDuration(), mContinueTimes, mGemRewardCount,
-                                 mFinished.rank, mDefeatPlayerCount, [self](GameSceneResultPanel* panel) {
+    GameSceneResultPanel::Create(FindNode("PopupLayer"), RaceDuration(), mRecord.mContinueTimes,
+                                 mRecord.mGemRewardCount, mRecord.mFinished.rank, mRecord.mDefeatPlayerCount,
+                                 [self](GameSceneResultPanel* panel) {
                                      if (GameScene* scene = self.get()) scene->OnResultCompleted(panel, true);
                                  });
 }
@@ -217,13 +218,12 @@ void GameScene::OnShowResultPanel() {
 void GameScene::OnShowGemResult() {
     engine::Weak<GameScene> self(this);
     // The panel pays what it is handed (times its ad multiple): the treasure gems were paid at the hit.
-    GameSceneGemResultPanel::Create(FindNode("PopupLayer"), mCurrentLevel, mContinueTimes, RaceDuration(),
-                                    std::max(mGemRewardCount - mPaidGemCount, 0),
-                                    [self](GameSceneGemResultPanel* panel) {
-                                        // Bonus and boss levels never offer to keep lent gear.
-                                        if (GameScene* scene = self.get())
-                                            scene->OnResultCompleted(panel, false);
-                                    });
+    GameSceneGemResultPanel::Create(
+        FindNode("PopupLayer"), mCurrentLevel, mRecord.mContinueTimes, RaceDuration(),
+        std::max(mRecord.mGemRewardCount - mRecord.mPaidGemCount, 0), [self](GameSceneGemResultPanel* panel) {
+            // Bonus and boss levels never offer to keep lent gear.
+            if (GameScene* scene = self.get()) scene->OnResultCompleted(panel, false);
+        });
 }
 
 void GameScene::OnResultCompleted(PopupPanel* panel, bool offerTrial) {
@@ -264,11 +264,11 @@ void GameScene::ShowTrialKeepOffer() {
 
 void GameScene::OnShowChallengeResult() {
     GameSceneChallengeResultPanel::Create(FindNode("PopupLayer"));
-    GameManager::TrackChallengeEndPlay(true, RaceDuration(), mDefeatPlayerCount, 1.f, mFinished.rank, "none",
-                                       mContinueTimes, "none");
+    GameManager::TrackChallengeEndPlay(true, RaceDuration(), mRecord.mDefeatPlayerCount, 1.f,
+                                       mRecord.mFinished.rank, "none", mRecord.mContinueTimes, "none");
 }
 
 void GameScene::OnShowNewyearLotteryResult() {
     GameSceneLotteryResultPanel::Create(FindNode("PopupLayer"));
-    GameManager::TrackNewyearEndPlay(true, RaceDuration(), BossHPLeft(), mContinueTimes, "result");
+    GameManager::TrackNewyearEndPlay(true, RaceDuration(), BossHPLeft(), mRecord.mContinueTimes, "result");
 }

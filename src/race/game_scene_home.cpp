@@ -233,7 +233,7 @@ void GameSceneHome::HideBottomUI(bool hideTokenBox) {
     if (mAirdropGiftbox) mAirdropGiftbox->Hide();
     if (mScene->mLevelInfo) mScene->mLevelInfo->Hide();
     if (hideTokenBox)
-        if (TokenBox* box = mScene->mTokenBox.get()) box->Hide();
+        if (TokenBox* box = mScene->tokenBox()) box->Hide();
     SetActive(FindNode("HomePage"), false);
     mScene->HideSetting();
 }
@@ -241,7 +241,7 @@ void GameSceneHome::HideBottomUI(bool hideTokenBox) {
 void GameSceneHome::ShowBottomUI() {
     if (mAirdropGiftbox) mAirdropGiftbox->Show();
     if (mScene->mLevelInfo) mScene->mLevelInfo->Show();
-    if (TokenBox* box = mScene->mTokenBox.get()) box->Show();
+    if (TokenBox* box = mScene->tokenBox()) box->Show();
     SetActive(FindNode("HomePage"), true);
     ShowSetting();
 }
@@ -276,7 +276,7 @@ void GameSceneHome::HideDotHint(engine::Node* button) {
 MotorcycleHost* GameSceneHome::RebuildHost() {
     if (MotorcycleHost* old = mScene->LiveHost()) {
         // A shield paid for on this page stays with the page's racer, whichever racer that is.
-        if (old->hasShield()) mScene->mShieldPending = true;
+        if (old->hasShield()) mScene->SetShieldPending();
         engine().DestroyImmediate(old->node());
     }
     mScene->mHost = nullptr;
@@ -459,7 +459,7 @@ void GameSceneHome::OnClickShield() {
         if (MotorcycleHost* host = s->mScene->LiveHost())
             host->AppendShield();
         else
-            s->mScene->mShieldPending = true;  // the trial offer is open: the next racer built takes it
+            s->mScene->SetShieldPending();  // the trial offer is open: the next racer built takes it
     });
 }
 

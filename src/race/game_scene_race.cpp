@@ -156,12 +156,12 @@ void GameScene::PlayGame() {
     }
     HideSetting();
     ShowPause();
-    HideHomePage();
+    mHome->HideHomePage();
 
     TrackRaceStart(host);
     // The loan is this race's; the scene keeps it for the offer after the finish.
     sLastTrialShopData = nullptr;
-    mPlayTimeRecord = ScaledNow();
+    mRecord.mPlayTimeRecord = ScaledNow();
     SampleSound2D::PlayBackground("2002", 1.f, 1.f);
 
     if (mCurrentLevel && !mCurrentLevel->urgentTaskList.empty()) {
@@ -269,10 +269,10 @@ void GameScene::OnScreenTouchBegin(engine::PointerEventData& data) {
     if (!host) return;  // nothing to steer yet, or no more
     if (mGamePause) {
         mGamePause = false;
-        if (mContinue) {
+        if (mRecord.mContinue) {
             host->StartFever();
             if (sceneMode == SceneMode::challenge) host->StartAccelerate(kChallengeBoost);
-            mContinue = false;
+            mRecord.mContinue = false;
         }
         DragToControlPanel::Hide();
         GameManager::SetTimeScale(1.f, 0.3f, 0.f);
@@ -314,8 +314,8 @@ void GameScene::ShowPause() {
     engine::Node* pause = FindNode("pause");
     if (!pause) return;
     if (auto* button = pause->GetComponent<CustomButton>()) {
-        button->onClick.Unsubscribe(mPauseToken);
-        mPauseToken = button->onClick.Subscribe(engine::WeakCall(this, &GameScene::OnClickPause));
+        mSubscriptions.Remove(button->onClick);
+        mSubscriptions.Add(button, button->onClick, engine::WeakCall(this, &GameScene::OnClickPause));
     }
     ShowBtn(pause, true, 0.15f);
 }
@@ -323,8 +323,7 @@ void GameScene::ShowPause() {
 void GameScene::HidePause() {
     engine::Node* pause = FindNode("pause");
     if (!pause) return;
-    if (auto* button = pause->GetComponent<CustomButton>()) button->onClick.Unsubscribe(mPauseToken);
-    mPauseToken = 0;
+    if (auto* button = pause->GetComponent<CustomButton>()) mSubscriptions.Remove(button->onClick);
     ShowBtn(pause, false, 0.f);
 }
 
@@ -348,9 +347,9 @@ void GameScene::OnPauseClosed() {
 void GameScene::OnPauseMainMenu() {
     GameWorldMap* worldMap = map();
     MotorcycleHost* host = LiveHost();
-    GameManager::TrackEndPlay_Incomplete(ScaledNow() - mPlayTimeRecord, mDefeatPlayerCount,
+    GameManager::TrackEndPlay_Incomplete(ScaledNow() - mRecord.mPlayTimeRecord, mRecord.mDefeatPlayerCount,
                                          worldMap ? worldMap->gameProgress : 0.f, host ? host->rank : 0,
-                                         mContinueTimes);
+                                         mRecord.mContinueTimes);
     LoadingScene::GotoScene(kSceneName, "LoadingScene");
 }
 
@@ -422,8 +421,8 @@ void GameScene::OnAIBeAttacked(Motorcycle* victim, Motorcycle* aggressor, int co
         for (const auto& killed : mKilledRivals)
             if (killed.get() == victim) return;
         mKilledRivals.emplace_back(victim);
-        ++mDefeatPlayerCount;
-        ShowCombKill(mDefeatPlayerCount);
+        ++mRecord.mDefeatPlayerCount;
+        ShowCombKill(mRecord.mDefeatPlayerCount);
         if (TaskManager* tasks = TaskManager::Instance()) tasks->BeatPlayer();
         ExcuteUrgentTask(UrgentTaskType::beat);
         // Only shown here: the coin result panel of a finished level pays for the kills.
@@ -613,7 +612,7 @@ void GameScene::OnGunAttackOver(float cd) {
 }
 
 void GameScene::OnGemHostGetted() {
-    ++mGemRewardCount;
+    ++mRecord.mGemRewardCount;
     ExcuteUrgentTask(UrgentTaskType::gem);
 }
 

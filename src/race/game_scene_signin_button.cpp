@@ -23,8 +23,7 @@ void GameSceneSigninButton::Start() {
         LOG_ERROR("race") << "GameSceneSigninButton: no layout '" << kDotLayout
                           << "'; the sign-in has no dot";
     mMaxSigninTimes = int(SigninTemplate::Dic().size());
-    mSigninToken =
-        GameManager::onSignin.Subscribe(engine::WeakCall(this, &GameSceneSigninButton::OnTickBySecond));
+    mSubscriptions.Add(GameManager::onSignin, engine::WeakCall(this, &GameSceneSigninButton::OnTickBySecond));
     OnTickBySecond();
     InvokeRepeating(kTick, 1.f, 1.f);
 }
@@ -32,9 +31,4 @@ void GameSceneSigninButton::Start() {
 void GameSceneSigninButton::OnTickBySecond() {
     if (!mHomeDotHint) return;
     mHomeDotHint->SetActive(GameManager::signinTimes() < mMaxSigninTimes && GameManager::canSignin());
-}
-
-void GameSceneSigninButton::OnDestroy() {
-    GameManager::onSignin.Unsubscribe(mSigninToken);
-    mSigninToken = 0;
 }

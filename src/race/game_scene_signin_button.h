@@ -2,7 +2,7 @@
 // On the home page's sign-in button: a red dot while a sign-in can be taken (days left and the next
 // one due), refreshed every second of scaled time and at every sign-in.
 #include "engine/core/component.h"
-#include "engine/core/event.h"
+#include "engine/core/subscriptions.h"
 
 namespace engine {
 class Node;
@@ -20,8 +20,7 @@ public:
 protected:
     void Awake() override;
     void Start() override;
-    void OnDestroy() override;
 
 private:
-    engine::EventToken mSigninToken = 0;
+    engine::Subscriptions mSubscriptions;
 };

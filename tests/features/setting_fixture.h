@@ -66,7 +66,7 @@ protected:
     SettingPanel* OpenSettings() {
         GameScene* scene = GameScene::instance.get();
         if (!scene) return nullptr;
-        scene->OnClickSetting();
+        scene->home()->OnClickSetting();
         SettingPanel* panel = Opened<SettingPanel>();
         if (panel) panel->onClose.Subscribe([this] { ++settingsClosed; });
         Unscaled(0.6);

@@ -49,19 +49,19 @@ protected:
 TEST_F(BulletTimeShot, TheTreasureUnderTheAimMarkerThroughTheTiltedVignettedCamera) {
     GameScene* scene = Race("1005");
     ASSERT_NE(scene, nullptr);
-    for (int i = 0; i < 1800 && !scene->hangTimeTouchRegistered(); ++i)
+    for (int i = 0; i < 1800 && !scene->bulletTime()->hangTimeTouchRegistered(); ++i)
         Frames(1);
-    ASSERT_TRUE(scene->hangTimeTouchRegistered()) << "never in bullet time";
+    ASSERT_TRUE(scene->bulletTime()->hangTimeTouchRegistered()) << "never in bullet time";
     Frames(40);  // the camera tilted, the vignette and the marker faded in
     auto shot = Shoot("MC_SCREENSHOT_BULLET_TIME_OUT", "bullet_time.png");
     ASSERT_TRUE(shot) << backendError;
     auto* vignette = scene->FindNode("MainCamera")->GetComponent<engine::Vignette>();
     EXPECT_TRUE(vignette && vignette->isVisible());
-    ASSERT_NE(scene->mGunsight, nullptr);
-    EXPECT_EQ(scene->mGunsight->target.get(), scene->mLastTreasure.get());
+    ASSERT_NE(scene->bulletTime()->gunsight(), nullptr);
+    EXPECT_EQ(scene->bulletTime()->gunsight()->target.get(), scene->bulletTime()->lastTreasure());
     // The marker's red ring drawn where the marker is, and the vignette's dark edges: the bottom corners
     // darker than the road between them.
-    engine::Node* marker = scene->mGunsight->ccgunsight.get();
+    engine::Node* marker = scene->bulletTime()->gunsight()->ccgunsight.get();
     ASSERT_NE(marker, nullptr);
     const auto red = [](engine::Color p) { return p.r > 0.75f && p.g < 0.3f && p.b < 0.3f; };
     EXPECT_GT(testsupport::Count(shot, testsupport::ScreenRect(marker), red), 150);

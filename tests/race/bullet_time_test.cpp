@@ -155,16 +155,16 @@ protected:
     bool DriveIntoBulletTime(GameScene* scene) {
         auto invariant = [scene] {
             // The touch that throws is only there in bullet time.
-            if (scene->hangTimeTouchRegistered()) {
-                EXPECT_TRUE(scene->mIsBulletTiming);
+            if (scene->bulletTime()->hangTimeTouchRegistered()) {
+                EXPECT_TRUE(scene->bulletTime()->isBulletTiming());
             }
         };
-        if (!Until([scene] { return scene->mIsBulletTiming; }, 900, invariant)) return false;
-        return Until([scene] { return scene->hangTimeTouchRegistered(); }, 120, invariant);
+        if (!Until([scene] { return scene->bulletTime()->isBulletTiming(); }, 900, invariant)) return false;
+        return Until([scene] { return scene->bulletTime()->hangTimeTouchRegistered(); }, 120, invariant);
     }
     // A touch with the treasure's sight held where it hits (or well off the box).
     void Throw(GameScene* scene, bool onTarget) {
-        Treasure* treasure = scene->mLastTreasure.get();
+        Treasure* treasure = scene->bulletTime()->lastTreasure();
         ASSERT_NE(treasure, nullptr);
         ASSERT_NE(treasure->gunSight, nullptr);
         // Input comes before the tweens in a frame, so the sweep has not moved it when the touch lands.
@@ -211,18 +211,18 @@ TEST_F(BulletTimeTest, LandingWithoutATouchLetsTheTreasureLeaveAndPaysNothing) {
         GameScene* scene = Race(kRampLevel, mode);
         ASSERT_NE(scene, nullptr);
         const int gems = GameManager::gem();
-        const int count = scene->mGemRewardCount;
+        const int count = scene->record().mGemRewardCount;
         ASSERT_TRUE(DriveIntoBulletTime(scene)) << "the racer never reached bullet time over the ramp";
         Player* rider = scene->mHost->player;
-        Treasure* treasure = scene->mLastTreasure.get();
+        Treasure* treasure = scene->bulletTime()->lastTreasure();
         ASSERT_NE(treasure, nullptr);
         EXPECT_EQ(State(rider), "rocket_attack_start");
         EXPECT_FALSE(rider->weaponVisiable());
-        ASSERT_NE(scene->mLastRocket.get(), nullptr);
-        EXPECT_EQ(scene->mLastRocket->node()->parent(), rider->rockectMountPoint());
+        ASSERT_NE(scene->bulletTime()->lastRocket(), nullptr);
+        EXPECT_EQ(scene->bulletTime()->lastRocket()->node()->parent(), rider->rockectMountPoint());
         EXPECT_EQ(rider->ikTarget.get(), treasure->gunSight) << "the rider aims at the treasure";
-        ASSERT_NE(scene->mGunsight, nullptr);
-        EXPECT_EQ(scene->mGunsight->target.get(), treasure);
+        ASSERT_NE(scene->bulletTime()->gunsight(), nullptr);
+        EXPECT_EQ(scene->bulletTime()->gunsight()->target.get(), treasure);
         Real(0.65);
         EXPECT_NEAR(timeScale(), (*ConstantTemplate::Dic().begin())->BulletTime_timeScale, 1e-4);
         EXPECT_GT(PauseX(scene), 100.f) << "the pause button is out during bullet time";
@@ -233,17 +233,17 @@ TEST_F(BulletTimeTest, LandingWithoutATouchLetsTheTreasureLeaveAndPaysNothing) {
         EXPECT_NEAR(vignette->chromaticAberration, 8.f, 1e-3);
         EXPECT_NEAR(CameraPitch(scene), -8.f, 0.05f);
 
-        ASSERT_TRUE(Until([scene] { return !scene->mIsBulletTiming; }, 900,
+        ASSERT_TRUE(Until([scene] { return !scene->bulletTime()->isBulletTiming(); }, 900,
                           [scene] {
-                              if (scene->hangTimeTouchRegistered()) {
-                                  EXPECT_TRUE(scene->mIsBulletTiming);
+                              if (scene->bulletTime()->hangTimeTouchRegistered()) {
+                                  EXPECT_TRUE(scene->bulletTime()->isBulletTiming());
                               }
                           }))
             << "never landed";
-        EXPECT_FALSE(scene->hangTimeTouchRegistered());
+        EXPECT_FALSE(scene->bulletTime()->hangTimeTouchRegistered());
         EXPECT_LT(timeScale(), 1.f);
         EXPECT_EQ(treasure->followTarget.get(), nullptr) << "the treasure leaves";
-        EXPECT_EQ(scene->mLastRocket.get(), nullptr);
+        EXPECT_EQ(scene->bulletTime()->lastRocket(), nullptr);
         EXPECT_EQ(rider->ikTarget.get(), nullptr);
         EXPECT_TRUE(rider->weaponVisiable());
         EXPECT_EQ(State(rider), "drive");
@@ -252,7 +252,7 @@ TEST_F(BulletTimeTest, LandingWithoutATouchLetsTheTreasureLeaveAndPaysNothing) {
         EXPECT_FALSE(vignette->enabled()) << "off once its fade is over";
         Real(0.8);
         EXPECT_EQ(GameManager::gem(), gems);
-        EXPECT_EQ(scene->mGemRewardCount, count);
+        EXPECT_EQ(scene->record().mGemRewardCount, count);
         if (mode == Mode::normal)
             EXPECT_NEAR(PauseX(scene), 0.f, 0.5f) << "back in a normal race";
         else
@@ -284,25 +284,25 @@ TEST_F(BulletTimeTest, ATouchThrowsAndOnlyAHitPaysAtOnce) {
 
         ASSERT_TRUE(DriveIntoBulletTime(scene));
         MotorcycleHost* host = scene->mHost;
-        Treasure* treasure = scene->mLastTreasure.get();
+        Treasure* treasure = scene->bulletTime()->lastTreasure();
         const int gems = GameManager::gem();
-        const int count = scene->mGemRewardCount;
+        const int count = scene->record().mGemRewardCount;
         const size_t heavy = Haptics(Taptic::Heavy);
         host->targetX = host->transform().position().x + 3.f;
         host->drive = false;
         Throw(scene, onTarget);
-        EXPECT_FALSE(scene->mIsBulletTiming) << "the throw ends bullet time";
-        EXPECT_FALSE(scene->hangTimeTouchRegistered());
+        EXPECT_FALSE(scene->bulletTime()->isBulletTiming()) << "the throw ends bullet time";
+        EXPECT_FALSE(scene->bulletTime()->hangTimeTouchRegistered());
         EXPECT_TRUE(host->drive) << "the ordinary touch ran too";
         EXPECT_NEAR(host->targetX, host->transform().position().x, 0.5f) << "and re-centred the racer";
         EXPECT_EQ(State(host->player), "rocket_attack");
         EXPECT_NE(treasure->warhead.get(), nullptr) << "the warhead is on its way";
-        EXPECT_EQ(scene->mGunsight->target.get(), nullptr) << "the aim marker is gone";
+        EXPECT_EQ(scene->bulletTime()->gunsight()->target.get(), nullptr) << "the aim marker is gone";
 
         ASSERT_TRUE(Until([&] { return Haptics(Taptic::Heavy) > heavy; }, 600)) << "no result";
         const int paid = onTarget ? RampGems() : 0;
         EXPECT_EQ(GameManager::gem(), gems + paid);
-        EXPECT_EQ(scene->mGemRewardCount, count + paid);
+        EXPECT_EQ(scene->record().mGemRewardCount, count + paid);
         EXPECT_EQ(tasks->taskNodes[0].instanceValue, onTarget ? 1 : 0);
         EXPECT_EQ(scene->mUrgentTaskPanel->mUrgentTask->instanceValue, onTarget ? 1 : 0);
         CurrencyTips* tip = CurrencyTips::sLastCurrencyTips.get();
@@ -311,7 +311,7 @@ TEST_F(BulletTimeTest, ATouchThrowsAndOnlyAHitPaysAtOnce) {
             EXPECT_EQ(tip->cccount_Text->text(), "+" + std::to_string(RampGems()));
         }
         // Landing after the throw only puts the weapon back and the rocket away.
-        ASSERT_TRUE(Until([&] { return scene->mLastRocket.get() == nullptr; }, 900));
+        ASSERT_TRUE(Until([&] { return scene->bulletTime()->lastRocket() == nullptr; }, 900));
         EXPECT_TRUE(host->player->weaponVisiable());
         Restart();
     }
@@ -326,8 +326,8 @@ TEST_F(BulletTimeTest, TheGemResultOfABonusLevelIsHandedTheCountWithoutThePaidTr
     const size_t heavy = Haptics(Taptic::Heavy);
     Throw(scene, true);
     ASSERT_TRUE(Until([&] { return Haptics(Taptic::Heavy) > heavy; }, 600));
-    ++scene->mGemRewardCount;  // a gem picked up on the road
-    const int count = scene->mGemRewardCount;
+    ++scene->record().mGemRewardCount;  // a gem picked up on the road
+    const int count = scene->record().mGemRewardCount;
     ASSERT_EQ(scene->paidGemCount(), RampGems());
     scene->mCurrentLevel = LevelTemplate::Tem(kBonusLevel);
     ASSERT_EQ(scene->mCurrentLevel->type, LevelType::bonus);
@@ -344,15 +344,15 @@ TEST_F(BulletTimeTest, ADeathInBulletTimeLeavesItAndTheTouchAfterTheReviveThrows
     ASSERT_NE(scene, nullptr);
     ASSERT_TRUE(DriveIntoBulletTime(scene));
     Real(0.4);
-    Treasure* treasure = scene->mLastTreasure.get();
+    Treasure* treasure = scene->bulletTime()->lastTreasure();
     Player* deadRider = scene->mHost->player;
     Wreck(scene);
-    ASSERT_EQ(scene->raceOver(), GameScene::RaceOver::death);
-    EXPECT_FALSE(scene->mIsBulletTiming);
-    EXPECT_FALSE(scene->hangTimeTouchRegistered());
-    EXPECT_EQ(scene->mGunsight->target.get(), nullptr);
+    ASSERT_EQ(scene->raceOver(), RaceOver::death);
+    EXPECT_FALSE(scene->bulletTime()->isBulletTiming());
+    EXPECT_FALSE(scene->bulletTime()->hangTimeTouchRegistered());
+    EXPECT_EQ(scene->bulletTime()->gunsight()->target.get(), nullptr);
     EXPECT_EQ(deadRider->ikTarget.get(), nullptr);
-    EXPECT_EQ(scene->mLastRocket.get(), nullptr);
+    EXPECT_EQ(scene->bulletTime()->lastRocket(), nullptr);
     EXPECT_EQ(treasure->followTarget.get(), nullptr) << "the treasure leaves";
     EXPECT_FLOAT_EQ(timeScale(), 0.25f) << "the death's slow motion";
     Real(0.4);
@@ -369,7 +369,7 @@ TEST_F(BulletTimeTest, ADeathInBulletTimeLeavesItAndTheTouchAfterTheReviveThrows
     Real(3.);
     EXPECT_EQ(treasure->warhead.get(), nullptr) << "nothing was thrown";
     EXPECT_EQ(GameManager::gem(), gems);
-    EXPECT_FALSE(scene->mIsBulletTiming);
+    EXPECT_FALSE(scene->bulletTime()->isBulletTiming());
     EXPECT_NE(State(scene->mHost->player), "rocket_attack");
     EXPECT_TRUE(scene->mHost->drive) << "the touch started the revived racer";
 }
@@ -381,7 +381,7 @@ TEST_F(BulletTimeTest, ABulletTimeEndingAfterTheFinishLeavesTheHudAsTheFinishSet
     ASSERT_NE(scene, nullptr);
     ASSERT_TRUE(DriveIntoBulletTime(scene));
     scene->map()->onGameCompleted.Raise();
-    ASSERT_TRUE(Until([scene] { return !scene->mIsBulletTiming; }, 900));
+    ASSERT_TRUE(Until([scene] { return !scene->bulletTime()->isBulletTiming(); }, 900));
     Real(1.);
     ASSERT_EQ(GameScene::instance.get(), scene);
     EXPECT_GT(PauseX(scene), 100.f);
@@ -432,7 +432,7 @@ TEST_F(BulletTimeTest, ABossRocketIsThrownAfterOneScaledSecondAndPutAwayAtOnePoi
         auto until = [&](double at) {
             while (engine->time().time() - picked < at - 1e-6) {
                 if (c.wreckAt >= 0. && engine->time().time() - picked >= c.wreckAt &&
-                    scene->raceOver() == GameScene::RaceOver::none)
+                    scene->raceOver() == RaceOver::none)
                     Wreck(scene);
                 Frames(1);
             }

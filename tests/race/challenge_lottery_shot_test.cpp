@@ -122,7 +122,7 @@ TEST_P(ChallengeLotteryShot, ThePanelOverTheRace) {
         case Panel::challengeContinue: {
             GameScene* scene = RaceIn(GameScene::SceneMode::challenge, p.appTag);
             ASSERT_NE(scene, nullptr) << backendError;
-            scene->mDefeatPlayerCount = 1;
+            scene->record().mDefeatPlayerCount = 1;
             scene->TriggerFailed("AI");
             auto* panel = Await<GameSceneChallengeContinuePanel>();
             ASSERT_NE(panel, nullptr);

@@ -70,7 +70,7 @@ protected:
         return Opened<T>();
     }
     GameSceneChallengeContinuePanel* Die(GameScene* scene) {
-        scene->mDefeatPlayerCount = 2;
+        scene->record().mDefeatPlayerCount = 2;
         scene->TriggerFailed("AI");
         if (!Pump([&] { return Opened<GameSceneChallengeContinuePanel>() != nullptr; }, 5)) return nullptr;
         Unscaled(1.);
@@ -462,7 +462,7 @@ TEST_F(ChallengeLotteryTest, TheChallengeReviveWithThreeRevives) {
               (std::vector<std::string>{"gt_challenge_revive", "gt_challenge_end"}));
     EXPECT_EQ(Param("gt_challenge_revive", "remainTimes"), "2");
     EXPECT_EQ(Param("gt_challenge_end", "behavior"), "ads");
-    EXPECT_EQ(scene->mContinueTimes, 1);
+    EXPECT_EQ(scene->record().mContinueTimes, 1);
     Unscaled(0.5);
     EXPECT_EQ(Opened<GameSceneChallengeContinuePanel>(), nullptr);
     EXPECT_EQ(bridge->nativeHidden, 1) << "the card went with the panel";

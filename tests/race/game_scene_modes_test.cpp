@@ -335,7 +335,7 @@ TEST_F(GameSceneModes, TappingTheBackArrowOfAChallengeRaceReturnsToTheCampaign) 
         return nullptr;
     });
     GameScene* scene = GameScene::instance.get();
-    scene->OnClickSetting();
+    scene->home()->OnClickSetting();
     EXPECT_EQ(parents, std::vector<engine::Node*>{scene->FindNode("PopupLayer")});
     EXPECT_EQ(ErrorCount(), 0u) << Errors();
 }

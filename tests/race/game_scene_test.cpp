@@ -29,7 +29,7 @@ TEST_F(GameSceneTest, TheStartUpRoadBuildsTheCampaignLevelWithItsRivalsAndTheRac
     ASSERT_NE(scene->map(), nullptr);
     // The rivals of the level and the player's racer.
     EXPECT_EQ(scene->map()->players().size(), scene->mCurrentLevel->aiList.size() + 1);
-    EXPECT_EQ(scene->mGemRewardCount, scene->mCurrentLevel->gemReward);
+    EXPECT_EQ(scene->record().mGemRewardCount, scene->mCurrentLevel->gemReward);
     EXPECT_EQ(scene->mBloodGroove != nullptr, scene->mCurrentLevel->type != LevelType::bonus);
     if (scene->mBloodGroove) {
         EXPECT_EQ(scene->mBloodGroove->player, scene->mHost);
@@ -58,7 +58,7 @@ TEST_F(GameSceneTest, RebuildingTheRacerKeepsTheCameraAtItsStoredPose) {
         scene->mHost = scene->CreateHost(0.f, 5.f, 12.f);
     ASSERT_NE(scene->mHost, nullptr);
     EXPECT_FLOAT_EQ(scene->mHost->transform().position().y, 0.f) << "the y argument is not used";
-    EXPECT_FLOAT_EQ(scene->mHostStartPosZ, 12.f);
+    EXPECT_FLOAT_EQ(scene->record().mHostStartPosZ, 12.f);
     const engine::Vec3 p = camera->transform().localPosition();
     EXPECT_NEAR(p.x, scene->mInitCameraLocalPosition.x, 1e-5f);
     EXPECT_NEAR(p.y, scene->mInitCameraLocalPosition.y, 1e-5f);

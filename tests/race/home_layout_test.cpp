@@ -83,7 +83,8 @@ protected:
         // The edition-bound buttons too, each in its place.
         for (const char* name : {"realNameBtn", "arvelEnter"})
             if (engine::Node* n = scene->FindNode(name)) n->SetActive(true);
-        for (int i = 0; i < 10 * 60 && scene->mAirdropGiftbox && !scene->mAirdropGiftbox->landed(); ++i)
+        for (int i = 0;
+             i < 10 * 60 && scene->home()->mAirdropGiftbox && !scene->home()->mAirdropGiftbox->landed(); ++i)
             Frames(1);
         Unscaled(1.0);
         return scene;

@@ -486,7 +486,7 @@ TEST_F(HomeOffers, TheHomePagesTrialOfferLendsAtTheTopLevelAndIsDeclinedOnlyOnce
         Frames(1);
         EXPECT_EQ(Opened<TrialPanel>(), nullptr);
         ASSERT_NE(scene->mHost, nullptr);
-        GameAttributePanel* strip = scene->mGameAttributePanel;
+        GameAttributePanel* strip = scene->home()->mGameAttributePanel;
         ASSERT_NE(strip, nullptr);
         if (c.decline) {
             EXPECT_EQ(scene->mLastTrialShopData, nullptr);
@@ -576,7 +576,7 @@ TEST_F(HomeOffers, AFreeLoanOutlastsAGarageVisitWithAnUpgradeAndEndsWithItsRace)
     ASSERT_NE(owned, lent);
     const int ownedLevel = owned->level;
     GameManager::SetCoin(100000);
-    scene->OnClickWeapon();
+    scene->home()->OnClickWeapon();
     ASSERT_TRUE(Pump([&] { return !LoadingScene::Loading && !GameScene::instance.get(); }));
     owned->Upgrade("shop");  // what the garage's upgrade button does, which also equips it
     shop->SetSelectedWeapon(owned);
@@ -588,9 +588,9 @@ TEST_F(HomeOffers, AFreeLoanOutlastsAGarageVisitWithAnUpgradeAndEndsWithItsRace)
     ASSERT_NE(scene->mHost, nullptr);
     EXPECT_EQ(scene->mHost->player->weapon, lent->template_);
     EXPECT_EQ(scene->mHost->player->weaponAttribute, lent->template_->attributeList.back());
-    ASSERT_NE(scene->mGameAttributePanel, nullptr);
-    EXPECT_EQ(scene->mGameAttributePanel->mShopDataWeapon, lent);
-    EXPECT_TRUE(scene->mGameAttributePanel->mIsWeaponTrial);
+    ASSERT_NE(scene->home()->mGameAttributePanel, nullptr);
+    EXPECT_EQ(scene->home()->mGameAttributePanel->mShopDataWeapon, lent);
+    EXPECT_TRUE(scene->home()->mGameAttributePanel->mIsWeaponTrial);
 
     Tap(engine::Vec2(360.f, 700.f));  // the race starts
     Frames(1);

@@ -146,15 +146,15 @@ void HomePageShot::ShootLaterLevel(const std::string& file) {
     // The two edition-bound buttons, shown here to see them in their places.
     for (const char* name : {"realNameBtn", "arvelEnter"})
         if (engine::Node* n = scene->FindNode(name)) n->SetActive(true);
-    engine::Node* box = scene->mAirdropGiftbox->node();
+    engine::Node* box = scene->home()->mAirdropGiftbox->node();
     for (int i = 0; i < 8 * 60 && box->transform().localPosition().y > 250.f; ++i)
         Frames(1);
     // Under its parachute on the way down.
     ASSERT_NE(Shoot("MC_SCREENSHOT_HOME_UNUSED", Out("falling_" + file)), nullptr);
-    EXPECT_TRUE(scene->mAirdropGiftbox->ccgiftTop->activeInHierarchy());
-    for (int i = 0; i < 8 * 60 && !scene->mAirdropGiftbox->landed(); ++i)
+    EXPECT_TRUE(scene->home()->mAirdropGiftbox->ccgiftTop->activeInHierarchy());
+    for (int i = 0; i < 8 * 60 && !scene->home()->mAirdropGiftbox->landed(); ++i)
         Frames(1);
-    ASSERT_TRUE(scene->mAirdropGiftbox->landed());
+    ASSERT_TRUE(scene->home()->mAirdropGiftbox->landed());
     Frames(30);
     auto shot = Shoot("MC_SCREENSHOT_HOME_UNUSED", Out(file));
     ASSERT_NE(shot, nullptr);
@@ -162,7 +162,7 @@ void HomePageShot::ShootLaterLevel(const std::string& file) {
                              "newyearBtn", "motorBtn", "weaponBtn", "shieldBtn", "setting"})
         EXPECT_TRUE(scene->FindNode(name)->activeInHierarchy()) << name;
     // The gift box's blue under the middle of the screen, and the dot's red on the vehicle button.
-    EXPECT_GT(Count(shot, ScreenRect(scene->mAirdropGiftbox->ccgiftbox.get()), Blue), 200);
+    EXPECT_GT(Count(shot, ScreenRect(scene->home()->mAirdropGiftbox->ccgiftbox.get()), Blue), 200);
     engine::Node* dot = scene->FindNode("motorBtn")->Find("HomeDotHint");
     ASSERT_NE(dot, nullptr);
     EXPECT_GT(Count(shot, ScreenRect(dot), Red), 50);

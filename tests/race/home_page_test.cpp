@@ -261,7 +261,7 @@ TEST_F(HomePageTest, EachButtonOpensFromItsLevelOn) {
         SCOPED_TRACE("p = " + std::to_string(c.p));
         GameScene* scene = Home(c.p);
         ASSERT_NE(scene, nullptr);
-        EXPECT_EQ(scene->mGameAttributePanel != nullptr, c.strip);
+        EXPECT_EQ(scene->home()->mGameAttributePanel != nullptr, c.strip);
         EXPECT_EQ(Active("motorBtn"), c.motor);
         EXPECT_EQ(Active("weaponBtn"), c.weapon);
         EXPECT_EQ(Active("signinBtn"), c.signin);
@@ -271,11 +271,11 @@ TEST_F(HomePageTest, EachButtonOpensFromItsLevelOn) {
         EXPECT_EQ(Active("newyearBtn"), c.newyear);
         EXPECT_EQ(Active("drag2Play"), c.p == 0);
         EXPECT_TRUE(Active("setting"));
-        EXPECT_NE(scene->mAirdropGiftbox, nullptr);
-        if (scene->mGameAttributePanel) {
+        EXPECT_NE(scene->home()->mAirdropGiftbox, nullptr);
+        if (scene->home()->mGameAttributePanel) {
             ShopManager* shop = ShopManager::Instance();
-            EXPECT_EQ(scene->mGameAttributePanel->mShopDataWeapon, shop->selectedWeapon());
-            EXPECT_EQ(scene->mGameAttributePanel->mShopDataMotorcycle, shop->selectedMotorcycle());
+            EXPECT_EQ(scene->home()->mGameAttributePanel->mShopDataWeapon, shop->selectedWeapon());
+            EXPECT_EQ(scene->home()->mGameAttributePanel->mShopDataMotorcycle, shop->selectedMotorcycle());
         }
     }
 }
@@ -328,13 +328,13 @@ TEST_F(HomePageTest, TheTaskButtonTakesItsDotAwayAndTheRaceStartTakesThePageAway
     ASSERT_TRUE(TapNode("taskBtn"));
     EXPECT_EQ(tasks, 1);
     EXPECT_FALSE(HasDot("taskBtn")) << "gone at once";
-    scene->ShowBottomUI();
+    scene->home()->ShowBottomUI();
 
     engine::Node* shield = scene->FindNode("shieldBtn");
     ASSERT_FALSE(shield->GetComponent<CustomButton>()->onClick.empty());
     scene->PlayGame();
     ASSERT_TRUE(scene->mIsGamePlaying);
-    EXPECT_EQ(scene->mAirdropGiftbox, nullptr);
+    EXPECT_EQ(scene->home()->mAirdropGiftbox, nullptr);
     Frames(1);
     EXPECT_EQ(scene->FindNode("GameSceneAirdropGiftbox"), nullptr);
     EXPECT_FALSE(Active("HomePage"));
@@ -457,9 +457,9 @@ TEST_F(HomePageTest, TheTrialIsOfferedOncePerLevelNumberPerProcessAndPrefersTheR
         GameScene* scene = GameScene::instance.get();
         ASSERT_NE(scene->mHost, nullptr);
         EXPECT_EQ(scene->mHost->template_, motor->template_);
-        EXPECT_EQ(scene->mGameAttributePanel->mShopDataMotorcycle, motor);
-        EXPECT_TRUE(scene->mGameAttributePanel->mIsMotorTrial);
-        EXPECT_FALSE(scene->mGameAttributePanel->mIsWeaponTrial);
+        EXPECT_EQ(scene->home()->mGameAttributePanel->mShopDataMotorcycle, motor);
+        EXPECT_TRUE(scene->home()->mGameAttributePanel->mIsMotorTrial);
+        EXPECT_FALSE(scene->home()->mGameAttributePanel->mIsWeaponTrial);
         EXPECT_EQ(Hosts(), 1);
     }
     {
@@ -503,7 +503,7 @@ TEST_F(HomePageTest, ARebuildLeavesOneRacerAndAStripUpgradeKeepsIt) {
     ASSERT_NE(scene, nullptr);
     for (int i = 0; i < 3; ++i) {
         engine::Weak<MotorcycleHost> old(scene->mHost);
-        scene->ResetHostPlayer();
+        scene->home()->ResetHostPlayer();
         EXPECT_EQ(old.get(), nullptr) << "the old racer is gone at once";
         ASSERT_NE(scene->mHost, nullptr);
         EXPECT_EQ(Hosts(), 1);
@@ -518,11 +518,11 @@ TEST_F(HomePageTest, ARebuildLeavesOneRacerAndAStripUpgradeKeepsIt) {
     ShopManager* shop = ShopManager::Instance();
     MotorcycleHost* host = scene->mHost;
     ShopDataWeapon* weapon = shop->weapons[1];
-    scene->OnAttributeLevelUpgrade(weapon, nullptr);
+    scene->home()->OnAttributeLevelUpgrade(weapon, nullptr);
     EXPECT_EQ(scene->mHost, host);
     EXPECT_EQ(host->player->weapon, weapon->template_);
     EXPECT_NE(host->node()->Find("levelup"), nullptr);
-    scene->OnAttributeLevelUpgrade(nullptr, shop->selectedMotorcycle());
+    scene->home()->OnAttributeLevelUpgrade(nullptr, shop->selectedMotorcycle());
     EXPECT_EQ(scene->mHost, host);
     EXPECT_EQ(Hosts(), 1);
 }
@@ -543,7 +543,7 @@ TEST_F(HomePageTest, TheRecommendedVehicleRebuildsTheRacerOnlyWhenObtained) {
     for (bool obtained : {false, true}) {
         SCOPED_TRACE(obtained ? "obtained" : "not obtained");
         engine::Weak<MotorcycleHost> old(scene->mHost);
-        scene->mGameAttributePanel->onRecommendMotor(item);
+        scene->home()->mGameAttributePanel->onRecommendMotor(item);
         EXPECT_FALSE(Active("HomePage"));
         item->getted = obtained;
         close();
@@ -551,7 +551,7 @@ TEST_F(HomePageTest, TheRecommendedVehicleRebuildsTheRacerOnlyWhenObtained) {
         EXPECT_EQ(old.get() == nullptr, obtained);
         EXPECT_EQ(shop->selectedMotorcycle() == item, obtained);
         EXPECT_EQ(scene->mHost->template_ == item->template_, obtained);
-        EXPECT_EQ(scene->mGameAttributePanel->mShopDataMotorcycle == item, obtained);
+        EXPECT_EQ(scene->home()->mGameAttributePanel->mShopDataMotorcycle == item, obtained);
         EXPECT_EQ(Hosts(), 1);
     }
 }
@@ -585,15 +585,15 @@ TEST_F(HomePageTest, TheGiftBoxOffersEachPackOncePerDayUpToItsMaximumPlusOneThen
         SCOPED_TRACE("day " + std::to_string(day + 1));
         infoBoxes.clear();
         for (int tap = 0; tap < 3; ++tap) {
-            scene->OnClickAirdropGiftbox();
+            scene->home()->OnClickAirdropGiftbox();
             EXPECT_FALSE(Active("HomePage"));
-            EXPECT_FALSE(scene->mAirdropGiftbox->node()->activeSelf());
+            EXPECT_FALSE(scene->home()->mAirdropGiftbox->node()->activeSelf());
             if (infoBoxes.back() == "gem")
                 gemClose();
             else
                 infoClose();
             EXPECT_TRUE(Active("HomePage"));
-            EXPECT_TRUE(scene->mAirdropGiftbox->node()->activeSelf());
+            EXPECT_TRUE(scene->home()->mAirdropGiftbox->node()->activeSelf());
         }
         std::string got;
         for (const std::string& b : infoBoxes)
@@ -632,14 +632,14 @@ TEST_F(HomePageTest, TheTrackingPacksButtonOpensTheSettingsAndACopiedGroupPackIs
         });
     GameScene* scene = Home(2);
     ASSERT_NE(scene, nullptr);
-    scene->OnClickAirdropGiftbox();
+    scene->home()->OnClickAirdropGiftbox();
     ASSERT_EQ(infoBoxes.back(), "att");
     infoFeature();
     EXPECT_EQ(home->settingsOpened, 1);
     EXPECT_EQ(Clicks("trackset"), 1);
     EXPECT_EQ(GameManager::attGiftpackRewardsGetted(), false) << "granted on a later home page";
     infoClose();
-    scene->OnClickAirdropGiftbox();
+    scene->home()->OnClickAirdropGiftbox();
     ASSERT_EQ(infoBoxes.back(), "qq");
     infoFeature();
     infoClose();
@@ -647,12 +647,12 @@ TEST_F(HomePageTest, TheTrackingPacksButtonOpensTheSettingsAndACopiedGroupPackIs
     for (int day = 0; day < 2; ++day) {
         clock.NextDay();
         infoBoxes.clear();
-        scene->OnClickAirdropGiftbox();
+        scene->home()->OnClickAirdropGiftbox();
         if (infoBoxes.back() == "att")
             infoClose();
         else
             gemClose();
-        scene->OnClickAirdropGiftbox();
+        scene->home()->OnClickAirdropGiftbox();
         EXPECT_EQ(infoBoxes.back(), "gem");
         gemClose();
     }
@@ -680,12 +680,12 @@ TEST_F(HomePageTest, TheGiftBoxWaitsOutTheIntervalSinceStartUpAndATapSendsItBack
         engine->Step(c.at - realtime() - 0.5);
         GameScene* scene = Home(0);
         ASSERT_NE(scene, nullptr);
-        ASSERT_NE(scene->mAirdropGiftbox, nullptr);
-        EXPECT_NEAR(scene->mAirdropGiftbox->delay(), c.delay, 1.f);
-        EXPECT_EQ(scene->mAirdropGiftbox->node()->transform().localPosition().y, 1000.f);
+        ASSERT_NE(scene->home()->mAirdropGiftbox, nullptr);
+        EXPECT_NEAR(scene->home()->mAirdropGiftbox->delay(), c.delay, 1.f);
+        EXPECT_EQ(scene->home()->mAirdropGiftbox->node()->transform().localPosition().y, 1000.f);
     }
     GameScene* scene = GameScene::instance.get();
-    GameSceneAirdropGiftbox* box = scene->mAirdropGiftbox;
+    GameSceneAirdropGiftbox* box = scene->home()->mAirdropGiftbox;
     auto land = [&] {
         for (int i = 0; i < 400 && !box->landed(); ++i)
             engine->Step(1.0 / 3.0);
@@ -858,7 +858,7 @@ TEST_F(HomePageTest, ABoughtShieldStaysWithTheRacerOfThePage) {
     ASSERT_TRUE(TapNode("shieldBtn"));
     EXPECT_FALSE(Active("shieldBtn"));
     ASSERT_TRUE(scene->mHost->hasShield());
-    scene->OnClickSignin();
+    scene->home()->OnClickSignin();
     ASSERT_TRUE(signinChanged);
     engine::Weak<MotorcycleHost> old(scene->mHost);
     signinChanged(false);
@@ -870,7 +870,7 @@ TEST_F(HomePageTest, ABoughtShieldStaysWithTheRacerOfThePage) {
     scene = Home(2, false);
     ASSERT_NE(scene, nullptr);
     ASSERT_EQ(scene->mHost, nullptr);
-    scene->OnClickShield();
+    scene->home()->OnClickShield();
     EXPECT_TRUE(scene->shieldPending());
     trial->onCallback(false);
     ASSERT_NE(scene->mHost, nullptr);
@@ -900,14 +900,14 @@ TEST_F(HomePageTest, GearGrantedDuringATrialKeepsTheLentItemInUseAndOnTheStrip) 
     for (ShopDataWeapon* w : shop->weapons)
         if (w != lent && w != shop->selectedWeapon()) granted = w;
     ASSERT_NE(granted, nullptr);
-    scene->OnClickSignin();
+    scene->home()->OnClickSignin();
     granted->Get("signin");
     shop->SetSelectedWeapon(granted);
     signinChanged(true);
 
     ASSERT_NE(scene->mHost, nullptr);
     EXPECT_EQ(scene->mHost->player->weapon, lent->template_) << "the lend lasts this race";
-    GameAttributePanel* strip = scene->mGameAttributePanel;
+    GameAttributePanel* strip = scene->home()->mGameAttributePanel;
     ASSERT_NE(strip, nullptr);
     EXPECT_EQ(strip->mShopDataWeapon, lent);
     EXPECT_TRUE(strip->mIsWeaponTrial) << "never an owned weapon that is not in use";
@@ -940,9 +940,9 @@ TEST_F(HomePageTest, TheGaragesPreselectWhatCanBeBoughtOnTheFirstVisitOfADay) {
         WeaponScene::selected = lastWeapon;
         const int clicks = Clicks(c.weapon ? "weapon" : "motor");
         if (c.weapon)
-            GameScene::instance->OnClickWeapon();
+            GameScene::instance->home()->OnClickWeapon();
         else
-            GameScene::instance->OnClickMotor();
+            GameScene::instance->home()->OnClickMotor();
         EXPECT_EQ(Clicks(c.weapon ? "weapon" : "motor"), clicks + 1);
         if (c.weapon) {
             EXPECT_EQ(LoadingScene::NextScene, "WeaponScene");
@@ -979,8 +979,8 @@ TEST_F(HomePageTest, ThePopupsHideThePageAndTheirCloseBringsItBack) {
     ASSERT_FALSE(trials.empty() && !Active("HomePage"));
     if (trial) trial->onCallback(true);
     ASSERT_TRUE(Active("HomePage"));
-    EXPECT_NE(scene->mChallengeFingerHint, nullptr);
-    EXPECT_EQ(scene->mNewyearBeastFingerHint, nullptr) << "the challenge guide comes first";
+    EXPECT_NE(scene->home()->mChallengeFingerHint, nullptr);
+    EXPECT_EQ(scene->home()->mNewyearBeastFingerHint, nullptr) << "the challenge guide comes first";
     TokenBox* bar = TokenBox::instance.get();
     ASSERT_NE(bar, nullptr);
 
@@ -991,7 +991,7 @@ TEST_F(HomePageTest, ThePopupsHideThePageAndTheirCloseBringsItBack) {
     };
     const Case cases[] = {
         {"setting", true, [&] { settingClose(); }},
-        {"challengeBtn", false, [&] { GameScene::instance->ShowBottomUI(); }},
+        {"challengeBtn", false, [&] { GameScene::instance->home()->ShowBottomUI(); }},
         {"newyearBtn", true, [&] { newyearClose(); }},
     };
     for (const Case& c : cases) {
@@ -999,29 +999,29 @@ TEST_F(HomePageTest, ThePopupsHideThePageAndTheirCloseBringsItBack) {
         Unscaled(1.0);
         ASSERT_TRUE(TapNode(c.button));
         EXPECT_FALSE(Active("HomePage"));
-        EXPECT_FALSE(scene->mAirdropGiftbox->node()->activeSelf());
+        EXPECT_FALSE(scene->home()->mAirdropGiftbox->node()->activeSelf());
         Unscaled(0.3);
         EXPECT_EQ(bar->ccTokenBox_CanvasGroup->alpha() < 0.01f, c.barHidden);
         c.close();
         EXPECT_TRUE(Active("HomePage"));
-        EXPECT_TRUE(scene->mAirdropGiftbox->node()->activeSelf());
+        EXPECT_TRUE(scene->home()->mAirdropGiftbox->node()->activeSelf());
     }
     EXPECT_EQ(challenges, 1);
-    EXPECT_EQ(scene->mChallengeFingerHint, nullptr);
+    EXPECT_EQ(scene->home()->mChallengeFingerHint, nullptr);
     EXPECT_FALSE(GameManager::guideFirstClickChallenge());
     EXPECT_EQ(Clicks("challenge"), 1);
     EXPECT_EQ(Clicks("newyear"), 1);
 
     // Registered again (as a second set-up would): one handler per button still.
-    scene->RegistHomePageButtonEvent();
+    scene->home()->RegistHomePageButtonEvent();
     Unscaled(1.0);
     ASSERT_TRUE(TapNode("challengeBtn"));
     EXPECT_EQ(challenges, 2);
     EXPECT_EQ(Clicks("challenge"), 2);
-    scene->ShowBottomUI();
+    scene->home()->ShowBottomUI();
 
     // The arcade card's button goes to the native side, once.
-    scene->OnClickArvelEnter();
+    scene->home()->OnClickArvelEnter();
     EXPECT_EQ(home->nativeCalls, std::vector<std::string>{"JumpLeisureSubject"});
 }
 

@@ -103,9 +103,9 @@ TEST_P(HomePopupShot, ThePopupOverTheHomePage) {
         case What::attPack:
         case What::groupPack:
             if (popup.what == What::attPack)
-                scene->ShowATTGiftpack();
+                scene->home()->ShowATTGiftpack();
             else
-                scene->ShowQQGiftpack();
+                scene->home()->ShowQQGiftpack();
             Unscaled(2.5);  // "close" has come
             checked = ZPUtils::FindSceneNodeByNameInAllChildren(ZPUtils::RootCanvas()->node(), "feature");
             ASSERT_NE(checked, nullptr);

@@ -80,7 +80,7 @@ protected:
         if (collectable) clock.NextDay();
     }
     SigninPanel* OpenSignin() {
-        GameScene::instance->OnClickSignin();
+        GameScene::instance->home()->OnClickSignin();
         Frames(30);
         return Opened<SigninPanel>();
     }
@@ -382,7 +382,7 @@ INSTANTIATE_TEST_SUITE_P(Signin, GearDays,
 
 TEST_F(HomePopupsTest, TheGroupPackCopiesOnEveryTapAndItsCloseShowsAfterTwoSeconds) {
     ASSERT_NE(Reach("en_gp"), nullptr);
-    GameScene::instance->ShowQQGiftpack();
+    GameScene::instance->home()->ShowQQGiftpack();
     Frames(30);
     engine::Canvas* canvas = ZPUtils::RootCanvas();
     ASSERT_NE(canvas, nullptr);

@@ -336,7 +336,7 @@ TEST_F(RaceControlTest, AKillDropsTheWorldTo015OnTheNextFrameAndRampsItBackOverO
         Real(start + p.realSeconds - engine->time().unscaledTime());
         EXPECT_NEAR(timeScale(), p.scale, 0.03f) << "at " << p.realSeconds << " s";
     }
-    EXPECT_EQ(scene->mDefeatPlayerCount, 1);
+    EXPECT_EQ(scene->record().mDefeatPlayerCount, 1);
 }
 
 TEST_F(RaceControlTest, TwoKillsWithinATipsLifeShowOneTipOverTheRiderAndCountBoth) {
@@ -364,7 +364,7 @@ TEST_F(RaceControlTest, TwoKillsWithinATipsLifeShowOneTipOverTheRiderAndCountBot
     Kill(scene, rivals[1]);
     EXPECT_EQ(tips().size(), 1u) << "the second amount is not shown";
     EXPECT_EQ(Sounds("1009"), 1u);
-    EXPECT_EQ(scene->mDefeatPlayerCount, 2) << "both kills count for the result";
+    EXPECT_EQ(scene->record().mDefeatPlayerCount, 2) << "both kills count for the result";
     EXPECT_EQ(GameManager::coin(), coins) << "the tip pays nothing: the result panel does";
     Real(0.8);
     EXPECT_TRUE(tips().empty()) << "1.15 s of real time, slow motion or not";
@@ -435,17 +435,17 @@ TEST_F(RaceControlTest, AWreckCountsOnceHoweverOftenItIsReported) {
     Kill(scene, rivals[0], 0);
     Kill(scene, rivals[0], 1);
     Kill(scene, rivals[0], 2);
-    EXPECT_EQ(scene->mDefeatPlayerCount, 1);
+    EXPECT_EQ(scene->record().mDefeatPlayerCount, 1);
     EXPECT_EQ(Sounds(CombKillTemplate::Lis().front()->soundKey), 1u) << "one banner";
     EXPECT_EQ(tasks->taskNodes.front().instanceValue, 1) << "one takedown for the daily task";
     Kill(scene, rivals[1]);
-    EXPECT_EQ(scene->mDefeatPlayerCount, 2) << "another rival counts";
+    EXPECT_EQ(scene->record().mDefeatPlayerCount, 2) << "another rival counts";
     EXPECT_EQ(tasks->taskNodes.front().instanceValue, 2);
     // A hit on a rival still alive is no kill: an unhappy face and a shake.
     const size_t medium = Haptics(Taptic::Medium);
     rivals.back()->HP = 5;
     scene->map()->onAIBeAttacked.Raise(rivals.back(), scene->mHost, 1);
-    EXPECT_EQ(scene->mDefeatPlayerCount, 2);
+    EXPECT_EQ(scene->record().mDefeatPlayerCount, 2);
     EXPECT_EQ(Haptics(Taptic::Medium), medium + 1) << "a combo hit shakes medium";
 }
 
@@ -524,14 +524,14 @@ TEST_F(RaceControlTest, BeingWreckedMovesTheRevengeMarkToTheKillerInNormalModeOn
         scene->mHost->HP = 10;
         scene->mHost->onBeAttacked.Raise(scene->mHost, rivals[1], 0);
         EXPECT_EQ(scene->mLastRevengedMotorcycle, rivals[0]);
-        EXPECT_TRUE(scene->mDeathType.empty());
+        EXPECT_TRUE(scene->record().mDeathType.empty());
 
         scene->mHost->HP = 0;
         scene->mHost->onBeAttacked.Raise(scene->mHost, rivals[1], 0);
-        EXPECT_EQ(scene->mDeathType, "AI");
+        EXPECT_EQ(scene->record().mDeathType, "AI");
         EXPECT_EQ(scene->mLastRevengedMotorcycle, c.moves ? rivals[1] : rivals[0]);
         EXPECT_EQ(GameManager::needRevenge(), c.moves);
-        EXPECT_EQ(scene->raceOver(), GameScene::RaceOver::death) << "the death flow runs";
+        EXPECT_EQ(scene->raceOver(), RaceOver::death) << "the death flow runs";
         Restart();
     }
 }
@@ -593,9 +593,9 @@ TEST_F(RaceControlTest, TheMainMenuOfThePauseReportsAnIncompleteRaceAndReloads) 
     Touch();
     Seconds(4);
     Kill(scene, Rivals(scene).front());
-    scene->mContinueTimes = 1;
+    scene->record().mContinueTimes = 1;
     const int rank = scene->mHost->rank;
-    const double record = scene->mPlayTimeRecord;
+    const double record = scene->record().mPlayTimeRecord;
     // The panel's main menu.
     auto fake = PausePanel::factory.Scoped([](engine::Node*, auto, auto goback) {
         goback();
@@ -672,7 +672,7 @@ TEST_F(RaceControlTest, WalkersAndTrafficWreckAPlainRacerSpendAShieldAndSpareAFe
                 break;
             }
         }
-        EXPECT_EQ(scene->mDeathType, c.death);
+        EXPECT_EQ(scene->record().mDeathType, c.death);
         EXPECT_EQ(host->isDead(), *c.death != 0);
         if (!*c.death) {
             EXPECT_EQ(host->HP, hp);
@@ -686,7 +686,7 @@ TEST_F(RaceControlTest, WalkersAndTrafficWreckAPlainRacerSpendAShieldAndSpareAFe
         }
         if (c.hit == Hit::walkerOnARival) {
             EXPECT_TRUE(rival->isDead()) << "a rival dies the same way";
-            EXPECT_EQ(scene->mDefeatPlayerCount, 0) << "and counts no kill";
+            EXPECT_EQ(scene->record().mDefeatPlayerCount, 0) << "and counts no kill";
         }
         Restart();
     }

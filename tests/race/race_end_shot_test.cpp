@@ -48,7 +48,7 @@ TEST_F(RaceEndShot, TheWreckLiesUnderTheReviveOfferOverTheStoppedWorld) {
         Frames(1);
     auto shot = Shoot("MC_SCREENSHOT_DEATH_OUT", "race_death.png");
     ASSERT_TRUE(shot) << backendError;
-    EXPECT_EQ(scene->raceOver(), GameScene::RaceOver::death);
+    EXPECT_EQ(scene->raceOver(), RaceOver::death);
     EXPECT_FLOAT_EQ(engine->time().timeScale(), 0.f) << "the world stands still under the offer";
     EXPECT_GT(Brightness(*shot, 0.3f, 0.7f), 0.05f) << "something is drawn";
 }
@@ -60,7 +60,7 @@ TEST_F(RaceEndShot, TheFinishRollsOutUnderTheNearCamera) {
     Frames(45);  // the camera is on its way back, the result not yet open
     auto shot = Shoot("MC_SCREENSHOT_FINISH_OUT", "race_finish.png");
     ASSERT_TRUE(shot) << backendError;
-    EXPECT_EQ(scene->raceOver(), GameScene::RaceOver::finish);
+    EXPECT_EQ(scene->raceOver(), RaceOver::finish);
     EXPECT_GT(Brightness(*shot, 0.3f, 0.7f), 0.05f) << "something is drawn";
 }
 

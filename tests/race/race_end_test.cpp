@@ -208,7 +208,7 @@ protected:
     float WaitForOffer(GameScene* scene, size_t count) {
         for (int i = 0; i < 600 && offers.size() < count; ++i)
             Frames(1);
-        return scene->mDeadHost ? scene->mDeadHost->transform().position().z : -1.f;
+        return scene->record().mDeadHost ? scene->record().mDeadHost->transform().position().z : -1.f;
     }
 
     Motorcycle* Rival(GameScene* scene) const {
@@ -355,13 +355,13 @@ TEST_F(RaceEndTest, ADeathAfterAReviveCountsAgainOnceTheFeverIsOver) {
     Tap(kTouch);
     Real(0.5);
     StrikeWalker(scene);
-    EXPECT_EQ(scene->raceOver(), GameScene::RaceOver::none) << "the revived racer's fever spares it";
+    EXPECT_EQ(scene->raceOver(), RaceOver::none) << "the revived racer's fever spares it";
     Real(3.);
     StrikeWalker(scene);
     Real(2.);
     EXPECT_EQ(offers.size(), 2u);
     EXPECT_EQ(FailedTimes(Mode::normal) - failedBefore, 2);
-    EXPECT_EQ(scene->mDeathType, "walker");
+    EXPECT_EQ(scene->record().mDeathType, "walker");
 }
 
 // --- The death's time line ---
@@ -432,7 +432,7 @@ TEST_F(RaceEndTest, TheRevivedRacerStandsWhereTheOldOneDiedAndWaitsFrozenForTheT
             EXPECT_EQ(countedAtDeath, 0) << "only a normal race counts them";
         }
         Real(c.answerAfter);
-        const engine::Vec3 place = scene->mDeadHost->transform().position();
+        const engine::Vec3 place = scene->record().mDeadHost->transform().position();
         offers[0].revive(c.mode == Mode::challenge ? "" : "noads");
         Real(0.1);
         MotorcycleHost* host = scene->mHost;
@@ -441,9 +441,9 @@ TEST_F(RaceEndTest, TheRevivedRacerStandsWhereTheOldOneDiedAndWaitsFrozenForTheT
         ASSERT_EQ(scene->map()->host(), host) << "the map's racer";
         EXPECT_FLOAT_EQ(host->transform().position().x, place.x);
         EXPECT_FLOAT_EQ(host->transform().position().z, place.z);
-        EXPECT_FLOAT_EQ(scene->mHostStartPosZ, place.z);
-        EXPECT_EQ(scene->mDeadHost, nullptr);
-        EXPECT_EQ(scene->mContinueTimes, 1);
+        EXPECT_FLOAT_EQ(scene->record().mHostStartPosZ, place.z);
+        EXPECT_EQ(scene->record().mDeadHost, nullptr);
+        EXPECT_EQ(scene->record().mContinueTimes, 1);
         EXPECT_TRUE(DragToControlPanel::IsShown());
 
         Real(3.);
@@ -524,22 +524,22 @@ TEST_F(RaceEndTest, ARevivedRacerRollsOnPastWhatKilledItWhateverTheDeath) {
                     rival->transform().SetPosition(rival->transform().position() -
                                                    engine::Vec3(0.f, 0.f, 40.f));
             // Run into it; only the car and the walker kill by themselves.
-            for (int i = 0; i < 300 && scene->raceOver() == GameScene::RaceOver::none; ++i) {
+            for (int i = 0; i < 300 && scene->raceOver() == RaceOver::none; ++i) {
                 Frames(1);
                 if (c.kill == Kill::obstacle && old->transform().position().z > at.z + 3.f) break;
             }
             if (c.kill == Kill::obstacle) {
-                ASSERT_EQ(scene->raceOver(), GameScene::RaceOver::none);
+                ASSERT_EQ(scene->raceOver(), RaceOver::none);
                 ASSERT_LT(old->transform().position().z, at.z + 6.f) << "the racer is held behind the crate";
             }
         }
-        if (scene->raceOver() == GameScene::RaceOver::none) HitByRival(scene);
-        ASSERT_EQ(scene->raceOver(), GameScene::RaceOver::death);
-        EXPECT_EQ(scene->mDeathType, c.deathType);
+        if (scene->raceOver() == RaceOver::none) HitByRival(scene);
+        ASSERT_EQ(scene->raceOver(), RaceOver::death);
+        EXPECT_EQ(scene->record().mDeathType, c.deathType);
         WaitForOffer(scene, 1);
         ASSERT_EQ(offers.size(), 1u);
         Real(3.);  // the wreck settles while the offer is open
-        const engine::Vec3 place = scene->mDeadHost->transform().position();
+        const engine::Vec3 place = scene->record().mDeadHost->transform().position();
         offers[0].revive("noads");
         Real(0.1);
         ASSERT_NE(scene->mHost, nullptr);
@@ -547,8 +547,8 @@ TEST_F(RaceEndTest, ARevivedRacerRollsOnPastWhatKilledItWhateverTheDeath) {
         engine::Weak<MotorcycleHost> host(scene->mHost);
         Tap(kTouch);
         Real(4.);
-        ASSERT_TRUE(host) << "the revived racer is wrecked again: " << scene->mDeathType;
-        EXPECT_EQ(scene->raceOver(), GameScene::RaceOver::none);
+        ASSERT_TRUE(host) << "the revived racer is wrecked again: " << scene->record().mDeathType;
+        EXPECT_EQ(scene->raceOver(), RaceOver::none);
         EXPECT_GT(host->transform().position().z - place.z, 20.f) << "4 s after the touch";
         Restart();
     }
@@ -596,13 +596,13 @@ TEST_F(RaceEndTest, TheFinishLeadsByModeAndLevelTypeToItsResultAndOnward) {
         if (c.trial == Trial::weaponTaken || c.trial == Trial::weaponDeclined) lent = shop->selectedWeapon();
         if (c.trial == Trial::vehicleTaken) lent = shop->selectedMotorcycle();
         scene->mLastTrialShopData = lent;
-        scene->mDefeatPlayerCount = 2;
-        scene->mGemRewardCount = 7;
+        scene->record().mDefeatPlayerCount = 2;
+        scene->record().mGemRewardCount = 7;
         const int played = ThemeManager::Instance()->playTimes;
         Real(1.);
 
         scene->map()->onGameCompleted.Raise();
-        EXPECT_EQ(scene->raceOver(), GameScene::RaceOver::finish);
+        EXPECT_EQ(scene->raceOver(), RaceOver::finish);
         Real(0.9);
         EXPECT_TRUE(results.empty()) << "1 s of scaled time first";
         Real(0.3);
@@ -753,7 +753,7 @@ TEST_F(RaceEndTest, EachModeReportsTheEndOfPlayInItsOwnOrder) {
         SCOPED_TRACE(c.name);
         GameScene* scene = Race(c.mode);
         ASSERT_NE(scene, nullptr);
-        scene->mDefeatPlayerCount = 3;
+        scene->record().mDefeatPlayerCount = 3;
         Real(1.);
         if (c.won) {
             scene->map()->onGameCompleted.Raise();
@@ -772,7 +772,7 @@ TEST_F(RaceEndTest, EachModeReportsTheEndOfPlayInItsOwnOrder) {
             EXPECT_EQ(p[key].is_string() ? p[key].get<std::string>() : p[key].dump(), value) << key;
         }
         if (!c.won && c.mode != Mode::newyear) {
-            EXPECT_EQ(Dump(*sent[0], "rank"), std::to_string(scene->mDeathRank + 1))
+            EXPECT_EQ(Dump(*sent[0], "rank"), std::to_string(scene->record().mDeathRank + 1))
                 << "the place at the death";
         }
         Restart();
@@ -791,7 +791,7 @@ TEST_F(RaceEndTest, ANewyearRaceReportsTheBossHPLeftAtTheDeathAndNoneLeftAtTheWi
     const int maxHP = scene->mBoss->template_->maxHP;
     scene->mBoss->HP = maxHP / 4;
     HitByRival(scene);
-    EXPECT_EQ(scene->mDeathType, "BOSS");
+    EXPECT_EQ(scene->record().mDeathType, "BOSS");
     WaitForOffer(scene, 1);
     ASSERT_EQ(offers.size(), 1u);
     EXPECT_EQ(offers[0].kind, Mode::newyear);
@@ -801,7 +801,7 @@ TEST_F(RaceEndTest, ANewyearRaceReportsTheBossHPLeftAtTheDeathAndNoneLeftAtTheWi
     scene->mBoss->onDeath.Raise();
     EXPECT_TRUE(results.empty());
     offers[0].revive("noads");
-    EXPECT_EQ(scene->raceOver(), GameScene::RaceOver::finish) << "won at the revive";
+    EXPECT_EQ(scene->raceOver(), RaceOver::finish) << "won at the revive";
     Real(1.2);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_STREQ(results[0].kind, "lottery");
@@ -844,7 +844,7 @@ TEST_F(RaceEndTest, OnTheRoadADeathGivesUpAndReloadsAndAFinishLeadsToTheNextLeve
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(ThemeManager::Instance()->playTimes, played + 1) << "the next campaign level";
     EXPECT_EQ(scene->mCurrentLevel, ThemeManager::Instance()->currentLevel);
-    EXPECT_EQ(scene->raceOver(), GameScene::RaceOver::none);
+    EXPECT_EQ(scene->raceOver(), RaceOver::none);
 }
 
 }  // namespace

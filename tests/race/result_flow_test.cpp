@@ -79,8 +79,8 @@ TEST_P(ResultFlowWin, TheFinishOpensTheLevelsResultWhichPaysOnceAndTheCampaignGo
     LevelTemplate* won = scene->mCurrentLevel;
     const int coin = GameManager::coin(), gem = GameManager::gem(), flag = GameManager::flag();
     bridge->rewardedAnswer = c.ad ? AdAnswer::yes : AdAnswer::no;
-    scene->mDefeatPlayerCount = c.kills;
-    scene->mGemRewardCount = c.gems;
+    scene->record().mDefeatPlayerCount = c.kills;
+    scene->record().mGemRewardCount = c.gems;
     ASSERT_NE(scene->mHost, nullptr);
     scene->mHost->rank = c.rank;
     scene->OnGameCompleted();

@@ -71,8 +71,8 @@ TEST_P(ResultPanelShot, TheResultOverTheFinishedRace) {
     Tap(CenterOf(scene->FindNode("PopupLayer")));
     Unscaled(1.5);
     ASSERT_NE(scene->mHost, nullptr);
-    scene->mDefeatPlayerCount = 3;
-    scene->mGemRewardCount = 24;
+    scene->record().mDefeatPlayerCount = 3;
+    scene->record().mGemRewardCount = 24;
     scene->mHost->rank = 1;
     scene->OnGameCompleted();
     const bool coins = std::string(c.name).rfind("coins", 0) == 0;

@@ -28,7 +28,7 @@ class ReviveOfferTest : public PanelSceneTest {
 protected:
     // The racer wrecked with that many kills to its name, and the offer the death flow opens.
     GameSceneContinuePanel* Die(GameScene* scene, int kills, const char* deathType) {
-        scene->mDefeatPlayerCount = kills;
+        scene->record().mDefeatPlayerCount = kills;
         scene->TriggerFailed(deathType);
         if (!Pump([&] { return Opened<GameSceneContinuePanel>() != nullptr; }, 5)) return nullptr;
         Unscaled(1.);  // the entrance
@@ -55,7 +55,7 @@ TEST_F(ReviveOfferTest, TheFreeFirstReviveIsSavedBeforeItRunsAndTheNextDeathOffe
     ASSERT_NE(scene->mHost, nullptr);
     MotorcycleHost* dead = scene->mHost;
     dead->transform().SetPosition(engine::Vec3(1.5f, 0.f, 240.f));
-    scene->mDeadHost = dead->node();
+    scene->record().mDeadHost = dead->node();
     GameSceneContinuePanel* panel = Die(scene, 3, "AI");
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->cccoinCount_Text->text(), GameManager::KM(GameManager::GetDefeatPlayerRewards(3)));
@@ -70,14 +70,14 @@ TEST_F(ReviveOfferTest, TheFreeFirstReviveIsSavedBeforeItRunsAndTheNextDeathOffe
     EXPECT_EQ(Param("gt_end_play", "result"), "fail");
     EXPECT_EQ(Param("gt_end_play", "deathType"), "AI");
     EXPECT_EQ(Param("gt_revive", "method"), "noads");
-    EXPECT_EQ(scene->mContinueTimes, 1);
-    EXPECT_TRUE(scene->mContinue);
+    EXPECT_EQ(scene->record().mContinueTimes, 1);
+    EXPECT_TRUE(scene->record().mContinue);
     // A new racer where the old one fell.
     ASSERT_NE(scene->mHost, nullptr);
     EXPECT_NE(scene->mHost, dead);
-    EXPECT_EQ(scene->mDeadHost, nullptr);
+    EXPECT_EQ(scene->record().mDeadHost, nullptr);
     EXPECT_FLOAT_EQ(scene->mHost->transform().position().z, 240.f);
-    EXPECT_FLOAT_EQ(scene->mHostStartPosZ, 240.f);
+    EXPECT_FLOAT_EQ(scene->record().mHostStartPosZ, 240.f);
     EXPECT_EQ(scene->map()->players().size(), scene->mCurrentLevel->aiList.size() + 1);
     EXPECT_EQ(bridge->nativeHidden, 1) << "the card goes with the panel";
     EXPECT_EQ(bridge->rewardedRequests, 0);

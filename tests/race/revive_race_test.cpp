@@ -35,7 +35,7 @@ protected:
         while (engine->time().unscaledTime() < end) {
             driver.Frame();
             engine->Step(testsupport::kFrame);
-            if (scene->raceOver() != GameScene::RaceOver::none) {
+            if (scene->raceOver() != RaceOver::none) {
                 driver.Frame();  // the finger lifts
                 return true;
             }
@@ -77,13 +77,13 @@ TEST_F(ReviveRace, ARacerRevivedAfterACrossingCarRollsOnPastTheWreck) {
     ASSERT_TRUE(driver.CloseHomePopups(testsupport::kFrame));
     driver.Press();
     ASSERT_TRUE(DriveUntilOver(scene, driver, 200.));
-    ASSERT_EQ(scene->raceOver(), GameScene::RaceOver::death);
-    ASSERT_EQ(scene->mDeathType, "car");
+    ASSERT_EQ(scene->raceOver(), RaceOver::death);
+    ASSERT_EQ(scene->record().mDeathType, "car");
 
     ASSERT_NE(AwaitOffer(), nullptr);
     TapPanel("continue");  // the free first revive
     Frames(2);
-    ASSERT_EQ(scene->raceOver(), GameScene::RaceOver::none);
+    ASSERT_EQ(scene->raceOver(), RaceOver::none);
     ASSERT_NE(scene->mHost, nullptr);
     const float revivedAt = scene->mHost->transform().position().z;
     EXPECT_EQ(testsupport::BlockersAhead(*engine, scene->mHost->transform().position()), "")
@@ -92,11 +92,11 @@ TEST_F(ReviveRace, ARacerRevivedAfterACrossingCarRollsOnPastTheWreck) {
     driver.seekDeath = false;
     driver.Press();
     const double end = engine->time().time() + 10.;
-    while (engine->time().time() < end && scene->raceOver() == GameScene::RaceOver::none) {
+    while (engine->time().time() < end && scene->raceOver() == RaceOver::none) {
         driver.Frame();
         engine->Step(testsupport::kFrame);
     }
-    ASSERT_EQ(scene->raceOver(), GameScene::RaceOver::none) << scene->mDeathType;
+    ASSERT_EQ(scene->raceOver(), RaceOver::none) << scene->record().mDeathType;
     EXPECT_GT(scene->mHost->transform().position().z - revivedAt, 60.f) << "10 s of race after the revive";
 }
 

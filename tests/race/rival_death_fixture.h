@@ -15,7 +15,7 @@ protected:
         Motorcycle* rival = nullptr;
         for (Motorcycle* m : scene->map()->players())
             if (m != scene->mHost) rival = m;
-        scene->mDefeatPlayerCount = 3;
+        scene->record().mDefeatPlayerCount = 3;
         scene->mHost->HP = 0;
         scene->mHost->onBeAttacked.Raise(scene->mHost, rival, 0);
         for (int i = 0; i < 10 * 60 && !Opened<GameSceneContinuePanel>(); ++i)

@@ -113,7 +113,7 @@ protected:
                              engine->time().time(), scene->mHost->transform().position().z,
                              scene->mHost->transform().position().x, driver.lane(), scene->mHost->HP,
                              scene->map() ? scene->map()->gameProgress : -1.f);
-            if (scene->raceOver() != GameScene::RaceOver::none) {
+            if (scene->raceOver() != RaceOver::none) {
                 driver.Frame();  // the finger lifts
                 return true;
             }
@@ -225,12 +225,12 @@ TEST_P(WholeRace, EndsOnItsOwnRoadMovesTheCampaignOnceAndPaysExactlyWhatItsResul
     // A boss level has no finish line: only the rockets the racer takes bring the boss down, while
     // the driver dodges its grenades.
     std::string bossWon;
-    if (scene->mBoss && scene->raceOver() == GameScene::RaceOver::death && scene->mDeathType == "BOSS") {
+    if (scene->mBoss && scene->raceOver() == RaceOver::death && scene->record().mDeathType == "BOSS") {
         const int maxHP = scene->mBoss->template_ ? scene->mBoss->template_->maxHP : 0;
         bossWon = "the boss won with " + std::to_string(scene->mBoss->HP) + " of " + std::to_string(maxHP) +
                   " HP left\n";
     }
-    ASSERT_EQ(scene->raceOver(), c.death ? GameScene::RaceOver::death : GameScene::RaceOver::finish)
+    ASSERT_EQ(scene->raceOver(), c.death ? RaceOver::death : RaceOver::finish)
         << "the driver " << (c.death ? "sought a death" : "avoided every danger") << "\n"
         << bossWon << RaceLines();
 
@@ -243,15 +243,15 @@ TEST_P(WholeRace, EndsOnItsOwnRoadMovesTheCampaignOnceAndPaysExactlyWhatItsResul
     } else if (c.level == Level::normal) {
         auto* result = Await<GameSceneResultPanel>();
         ASSERT_NE(result, nullptr) << OtherErrors();
-        EXPECT_EQ(result->mDefeatPlayerCount, scene->mDefeatPlayerCount);
-        EXPECT_EQ(result->mGemCount, scene->mGemRewardCount);
+        EXPECT_EQ(result->mDefeatPlayerCount, scene->record().mDefeatPlayerCount);
+        EXPECT_EQ(result->mGemCount, scene->record().mGemRewardCount);
         paid.coin = GameManager::GetRewards(result->mDefeatPlayerCount, result->mRank);
         paid.flag = 1;
         TapPanel("nothanks");
     } else if (c.level == Level::bonus || c.level == Level::boss) {
         auto* result = Await<GameSceneGemResultPanel>();
         ASSERT_NE(result, nullptr) << OtherErrors();
-        EXPECT_EQ(result->mGemCount, scene->mGemRewardCount);
+        EXPECT_EQ(result->mGemCount, scene->record().mGemRewardCount);
         paid.gem = result->mGemCount;
         TapPanel("nothanks");
     } else if (c.level == Level::challenge) {

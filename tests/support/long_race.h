@@ -201,13 +201,13 @@ public:
                          scene->mHost->transform().position().x, driver_.lane(), scene->mHost->HP, near,
                          scene->mHost->rank);
         }
-        if (scene->raceOver() == GameScene::RaceOver::finish) {
+        if (scene->raceOver() == RaceOver::finish) {
             finished = true;
             return false;
         }
-        if (scene->raceOver() == GameScene::RaceOver::death) {
-            error = "the racer died (" + scene->mDeathType + ") after " + std::to_string(frames * kFrame) +
-                    " s of race";
+        if (scene->raceOver() == RaceOver::death) {
+            error = "the racer died (" + scene->record().mDeathType + ") after " +
+                    std::to_string(frames * kFrame) + " s of race";
             return false;
         }
         if (frames >= kRaceFrames) {
@@ -233,8 +233,8 @@ public:
         char text[320];
         std::snprintf(text, sizeof text,
                       "frame %d host %.9g %.9g %.9g rank %d hp %d kills %d; all x %.17g z %.17g hp %lld",
-                      frames, p.x, p.y, p.z, scene->mHost->rank, scene->mHost->HP, scene->mDefeatPlayerCount,
-                      sumX_, sumZ_, sumHP_);
+                      frames, p.x, p.y, p.z, scene->mHost->rank, scene->mHost->HP,
+                      scene->record().mDefeatPlayerCount, sumX_, sumZ_, sumHP_);
         return text;
     }
 

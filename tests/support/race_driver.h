@@ -94,15 +94,15 @@ public:
         GameScene* scene = GameScene::instance.get();
         MotorcycleHost* host = scene ? scene->mHost : nullptr;
         // Before the race the press that starts it is still on its way; at the end the finger lifts.
-        if (scene && host && !scene->mIsGamePlaying && scene->raceOver() == GameScene::RaceOver::none) return;
-        if (!scene || !host || scene->raceOver() != GameScene::RaceOver::none) {
+        if (scene && host && !scene->mIsGamePlaying && scene->raceOver() == RaceOver::none) return;
+        if (!scene || !host || scene->raceOver() != RaceOver::none) {
             if (down_) Release();
             return;
         }
         const double now = engine_.time().unscaledTime();
         // In bullet time a tap throws the rocket, once the treasure is in its place: a tap every half
         // second of real time until it is over.
-        if (scene->mIsBulletTiming) {
+        if (scene->bulletTime()->isBulletTiming()) {
             if (hangSince_ < 0.0) hangSince_ = now;
             if (down_) {
                 Release();
