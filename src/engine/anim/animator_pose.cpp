@@ -79,7 +79,8 @@ void Animator::ClipPoseInto(const ResolvedClip& r, double normalizedTime, bool l
 }
 
 void Animator::StatePose(int layer, const Playing& p, LayerPose& out) {
-    out.poses.assign(targets_.size(), ClipPose{});
+    // A slot's pose is only read once it is set, so the poses are sized, not refilled.
+    out.poses.resize(targets_.size());
     out.set.assign(targets_.size(), 0);
     if (p.state < 0) return;
     const AnimatorStateDef& def = StateDef(layer, p.state);
@@ -101,7 +102,7 @@ void Animator::StatePose(int layer, const Playing& p, LayerPose& out) {
     const float a = def.motions[hi - 1].threshold, b = def.motions[hi].threshold;
     const float f = (v - a) / (b - a);
     LayerPose& upper = scratch_[3];
-    upper.poses.assign(targets_.size(), ClipPose{});
+    upper.poses.resize(targets_.size());
     upper.set.assign(targets_.size(), 0);
     ClipPoseInto(motions[hi - 1], p.time, def.loop, out);
     ClipPoseInto(motions[hi], p.time, def.loop, upper);
@@ -140,7 +141,7 @@ void Animator::SamplePose() {
     LayerPose& total = scratch_[0];
     LayerPose& layerPose = scratch_[1];
     LayerPose& next = scratch_[2];
-    total.poses.assign(targets_.size(), ClipPose{});
+    total.poses.resize(targets_.size());
     total.set.assign(targets_.size(), 0);
     for (int i = 0; i < layerCount(); ++i) {
         const Layer& l = layers_[static_cast<size_t>(i)];
@@ -157,8 +158,9 @@ void Animator::SamplePose() {
         Node* n = targets_[i].node.get();
         if (!total.set[i] || !n) continue;
         Transform& t = n->transform();
-        // Two setters, not three: each one walks the bone's children to mark them moved.
-        t.SetLocalScale(total.poses[i].scale);
+        // Each setter walks the bone's children to mark them moved: the scale, which clips seldom
+        // key, only when it changed.
+        if (t.localScale() != total.poses[i].scale) t.SetLocalScale(total.poses[i].scale);
         t.SetLocalPositionAndRotation(total.poses[i].position, total.poses[i].rotation);
     }
 }
