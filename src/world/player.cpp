@@ -247,7 +247,7 @@ bool Player::CanAttack() const {
     if (!weaponAttribute || !animator) return false;
     if (!(weaponAttribute->attackInterval < Now() - mLastAttackTime)) return false;
     if (animator->IsInTransition(0)) return false;
-    return animator->GetCurrentAnimatorStateInfo(0).fullPathHash == mDriveStateHash;
+    return animator->GetCurrentStateFullPathHash(0) == mDriveStateHash;
 }
 
 void Player::Attack(Motorcycle* target, std::function<void(int)> callback) {

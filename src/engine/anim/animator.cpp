@@ -344,6 +344,12 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
     return Info(layer, layers_[static_cast<size_t>(layer)].current);
 }
 
+int Animator::GetCurrentStateFullPathHash(int layer) const {
+    if (layer < 0 || layer >= layerCount()) return 0;
+    const int state = layers_[static_cast<size_t>(layer)].current.state;
+    return state < 0 ? 0 : StateDef(layer, state).fullPathHash;
+}
+
 AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int layer) const {
     if (layer < 0 || layer >= layerCount()) return {};
     const Layer& l = layers_[static_cast<size_t>(layer)];
@@ -482,7 +488,8 @@ void Animator::Step(float deltaTime) {
     Vec3 root(0.f), ignored(0.f);
     for (int i = 0; i < layerCount(); ++i)
         StepLayer(i, dt, i == 0 ? root : ignored);
-    deltaPosition_ = transform().rotation() * root;
+    // Most states have no root motion: no need to build the node's world rotation for a zero.
+    deltaPosition_ = root == Vec3(0.f) ? Vec3(0.f) : transform().rotation() * root;
     if (applyRootMotion && deltaPosition_ != Vec3(0.f))
         transform().SetPosition(transform().position() + deltaPosition_);
     SamplePose();

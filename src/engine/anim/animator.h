@@ -79,6 +79,8 @@ public:
                    float normalizedOffset = 0.f);
     void CrossFadeInFixedTime(std::string_view state, float seconds, int layer = -1, float fixedOffset = 0.f);
     AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const;
+    // The current state's fullPathHash (0 when there is none), without copying its name and path.
+    int GetCurrentStateFullPathHash(int layer) const;
     // Empty (hash 0) outside a fade.
     AnimatorStateInfo GetNextAnimatorStateInfo(int layer) const;
     bool IsInTransition(int layer) const;

@@ -85,7 +85,8 @@ void Animator::ClipPoseInto(const ResolvedClip& r, double normalizedTime, bool l
 }
 
 void Animator::StatePose(int layer, const Playing& p, LayerPose& out) {
-    out.poses.assign(targets_.size(), ClipPose{});
+    // A slot's pose is only read once it is set, so the poses are sized, not refilled.
+    out.poses.resize(targets_.size());
     out.set.assign(targets_.size(), 0);
     if (p.state < 0) return;
     const AnimatorStateDef& def = StateDef(layer, p.state);
@@ -107,7 +108,7 @@ void Animator::StatePose(int layer, const Playing& p, LayerPose& out) {
     const float a = def.motions[hi - 1].threshold, b = def.motions[hi].threshold;
     const float f = (v - a) / (b - a);
     LayerPose& upper = scratch_[3];
-    upper.poses.assign(targets_.size(), ClipPose{});
+    upper.poses.resize(targets_.size());
     upper.set.assign(targets_.size(), 0);
     ClipPoseInto(motions[hi - 1], p.time, def.loop, out);
     ClipPoseInto(motions[hi], p.time, def.loop, upper);
@@ -146,7 +147,7 @@ void Animator::SamplePose() {
     LayerPose& total = scratch_[0];
     LayerPose& layerPose = scratch_[1];
     LayerPose& next = scratch_[2];
-    total.poses.assign(targets_.size(), ClipPose{});
+    total.poses.resize(targets_.size());
     total.set.assign(targets_.size(), 0);
     for (int i = 0; i < layerCount(); ++i) {
         const Layer& l = layers_[static_cast<size_t>(i)];

@@ -51,6 +51,12 @@ std::string RiderClips() {
     clip("straight", 1, {0, 1}, {quat(0, 2), quat(0, 2)});
     clip("lean_right", 1, {0, 1}, {quat(-30, 2), quat(-30, 2)});
     clip("swing", 2, {0, 0.5f}, {quat(0, 0), quat(90, 0)});
+    // The arm at twice its size, held.
+    const int in = b.Floats({0, 1}, "SCALAR"), out = b.Floats({2, 2, 2, 2, 2, 2}, "VEC3");
+    b.doc["animations"].push_back(
+        {{"name", "grow"},
+         {"channels", {{{"sampler", 0}, {"target", {{"node", 2}, {"path", "scale"}}}}}},
+         {"samplers", {{{"input", in}, {"output", out}}}}});
     return b.Gltf();
 }
 
@@ -61,7 +67,8 @@ const char* kController = R"({
        {"name": "drive", "length": 1.0, "loop": true,
         "blend": {"parameter": "TurnValue", "clips": [[-1, "Models/rider:lean_left"], [0, "Models/rider:straight"],
                                                        [1, "Models/rider:lean_right"]]}},
-       {"name": "attack_swing", "length": 0.5, "clip": "Models/rider:swing"}],
+       {"name": "attack_swing", "length": 0.5, "clip": "Models/rider:swing"},
+       {"name": "grow", "length": 1.0, "loop": true, "clip": "Models/rider:grow"}],
      "transitions": [
        {"from": "drive", "to": "attack_swing", "duration": 0.1, "conditions": [{"parameter": "Attack"}]},
        {"from": "attack_swing", "to": "drive", "exitTime": 1.0, "duration": 0.1}]},
@@ -109,6 +116,22 @@ TEST_F(AnimatorClips, TurnValueLeansTheSpineBetweenItsClips) {
     }
     EXPECT_EQ(rider->FindDeep("spine")->transform().localPosition(), Vec3(0, 0.5f, 0))
         << "what the clips leave out keeps the model's pose";
+}
+
+TEST_F(AnimatorClips, AScaleKeyScalesTheBoneAndWinsOverAScaleSetFromOutside) {
+    Transform& arm = rider->FindDeep("arm")->transform();
+    anim->Play("grow");
+    Frames(1);
+    EXPECT_EQ(arm.localScale(), Vec3(2.f));
+    EXPECT_EQ(arm.lossyScale(), Vec3(2.f));
+    arm.SetLocalScale(Vec3(5.f));
+    Frames(1);
+    EXPECT_EQ(arm.localScale(), Vec3(2.f)) << "the clip's scale again, though the pose held still";
+    EXPECT_EQ(arm.lossyScale(), Vec3(2.f));
+    anim->Play("attack_swing");
+    Frames(1);
+    EXPECT_EQ(arm.localScale(), Vec3(1.f)) << "a clip that keys the bone but not its scale gives the model's";
+    EXPECT_EQ(arm.lossyScale(), Vec3(1.f));
 }
 
 TEST_F(AnimatorClips, AnAttackFadesInSwingsAndFadesBackOut) {

@@ -65,7 +65,7 @@ protected:
     // What Player::CanAttack asks of the animator.
     bool ReadyToAttack() const {
         return !anim->IsInTransition(0) &&
-               Current().fullPathHash == Animator::StringToHash("Base Layer.drive");
+               anim->GetCurrentStateFullPathHash(0) == Animator::StringToHash("Base Layer.drive");
     }
 };
 
@@ -122,6 +122,8 @@ TEST_F(AnimatorTest, AttackCrossFadeThenExitTimeBackToDrive) {
         EXPECT_EQ(Next().name, r.next);
         EXPECT_EQ(anim->IsInTransition(0), std::string(r.next) != "");
         EXPECT_FLOAT_EQ(Current().normalizedTime, r.currentTime);
+        EXPECT_EQ(anim->GetCurrentStateFullPathHash(0),
+                  Animator::StringToHash(std::string("Base Layer.") + r.current));
         EXPECT_EQ(ReadyToAttack(), r.ready);
     }
 }
@@ -239,6 +241,9 @@ TEST_F(AnimatorTest, LayersAreIndependentAndTheBaseLayerWeighsOne) {
     EXPECT_TRUE(anim->HasState(1, Animator::StringToHash("Upper.reload")));
     EXPECT_FALSE(anim->HasState(0, Animator::StringToHash("Upper.reload")));
     EXPECT_EQ(Current(5).fullPathHash, 0) << "no such layer";
+    EXPECT_EQ(anim->GetCurrentStateFullPathHash(1), Animator::StringToHash("Upper.reload"));
+    EXPECT_EQ(anim->GetCurrentStateFullPathHash(5), 0) << "no such layer";
+    EXPECT_EQ(anim->GetCurrentStateFullPathHash(-1), 0) << "no such layer";
 }
 
 TEST_F(AnimatorTest, RootMotionMovesTheNodeInItsOwnAxes) {
@@ -310,6 +315,7 @@ TEST_F(AnimatorTest, MissingParametersStatesAndControllerAreLoggedOnceAndChangeN
     EXPECT_EQ(bare->layerCount(), 0);
     EXPECT_FALSE(bare->IsInTransition(0));
     EXPECT_EQ(bare->GetCurrentAnimatorStateInfo(0).fullPathHash, 0);
+    EXPECT_EQ(bare->GetCurrentStateFullPathHash(0), 0);
     EXPECT_EQ(log.Count(LogLevel::Warning), 1u) << "one line for an animator without a controller";
 }
 
