@@ -34,6 +34,7 @@
 #include "engine/ui/text_shaper.h"
 #include "engine/ui/ui_system.h"
 #include "main/app_components.h"
+#include "support/await_answers.h"
 #include "support/engine_fixture.h"
 #include "support/loopback_server.h"
 #include "support/pinned_clock.h"
@@ -211,17 +212,11 @@ protected:
         }
         return until();
     }
-    // With answersOnNextFrame, every request is answered before the next frame (a stalled peer is
-    // given up after a few seconds), so the run reaches each scene on the same frame however busy the
-    // machine; else the sockets get a short wait.
-    bool answersOnNextFrame = false;
-    void AwaitAnswers() {
-        auto* http = engine::HttpClient::Of(*engine);
-        if (!answersOnNextFrame)
-            http->WaitForActivity(5);
-        else if (!http->WaitForAnswers(10000))
-            ADD_FAILURE() << "a request of the run went unanswered for 10 s";
-    }
+    // Every request is answered before the next frame, but for those a peer holds on purpose (counted
+    // by keptBack), so the run reaches each scene and each retry on the same frame however busy the
+    // machine: when a loopback answer lands in real time never shows in the game's times.
+    std::function<size_t()> keptBack = [] { return size_t{0}; };
+    void AwaitAnswers() { testsupport::AwaitAnswers(*engine::HttpClient::Of(*engine), keptBack); }
     bool Seconds(double seconds) {
         const double end = Now() + seconds;
         return Pump([&] { return Now() >= end - 1e-6; }, seconds + 1);
