@@ -3,9 +3,9 @@
 # Plays a first-level race in the game's window as a player does, with the X pointer: a click on the
 # free area of the home page, then drags left and right with a lift now and then, until the race ends
 # at the finish or in a death. It waits on the game's log lines and takes three screenshots of the X
-# screen: OUT_DIR/window_home.png, window_race.png and window_end.png. It fails when a line never
-# comes, a screenshot is missing or blank, or two of them are the same; exit status 77 (a skip) when
-# the game gets no OpenGL window here.
+# screen: OUT_DIR/window_home.png, window_race.png and window_end.png. It says which end the race
+# came to, and fails when a line never comes, the game logs an error, a screenshot is missing or
+# blank, or two of them are the same; exit status 77 (a skip) when the game gets no OpenGL window here.
 set -u
 game=$1 data=$2 out=$3
 for tool in xdotool import identify compare; do
@@ -89,13 +89,23 @@ while ! grep -qF "GameScene: the race ends" "$log"; do
     sleep 0.2
 done
 ((shot_taken)) || shoot "$race"
-grep -m1 "GameScene: the race ends" "$log"
+ending=$(grep -m1 "GameScene: the race ends" "$log")
+case $ending in
+    *"at the finish"*) echo "the race ended at the finish: $ending" ;;
+    *"in a death"*) echo "the race ended in a death: $ending" ;;
+    *) fail "the race ended neither at the finish nor in a death: $ending" ;;
+esac
 # The end's camera and its first panel.
 sleep 3
 shoot "$end"
 stop
 
 fail=0
+if grep -q '^\[error\]' "$log"; then
+    echo "FAIL: the game logged errors:"
+    grep '^\[error\]' "$log" | head -n 20
+    fail=1
+fi
 for f in "$home" "$race" "$end"; do
     if [[ ! -s $f ]]; then
         echo "FAIL: $f is missing"
