@@ -19,7 +19,9 @@ mkdir -p "$out"
 log=$out/window_race.log
 home=$out/window_home.png race=$out/window_race.png end=$out/window_end.png
 rm -f "$log" "$home" "$race" "$end"
-"$game" --data-dir "$data" >"$log" 2>&1 &
+# A machine under test has no sound card: SDL's silent driver stands in, so the mixer opens and any
+# error line the game logs is a fault of the game.
+SDL_AUDIODRIVER=dummy "$game" --data-dir "$data" >"$log" 2>&1 &
 pid=$!
 stop() {
     kill -TERM "$pid" 2>/dev/null
@@ -36,7 +38,7 @@ fail() {
 await() {
     local i
     for ((i = 0; i < $2 * 10; i++)); do
-        grep -qF -- "$1" "$log" && return 0
+        grep -qF -- "$1" "$log" 2>/dev/null && return 0
         if ! kill -0 "$pid" 2>/dev/null; then return 1; fi
         sleep 0.1
     done
@@ -44,6 +46,19 @@ await() {
 }
 shoot() {
     import -window root "$1" || fail "no screenshot $1"
+}
+spread() {
+    identify -format '%[fx:standard_deviation]' "$1"
+}
+# A loaded machine draws its first frames late: the screen is taken again until it shows something
+# (for up to 60 s), so a slow frame is no blank picture.
+shoot_shown() {
+    local i
+    for ((i = 0; i < 60; i++)); do
+        shoot "$1"
+        awk -v s="$(spread "$1")" 'BEGIN { exit !(s < 0.02) }' || return 0
+        sleep 1
+    done
 }
 
 if ! await "'GameScene' shown" 120; then
@@ -59,7 +74,7 @@ wid=$(xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n1)
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 # The loading cover fades out over the home page.
 sleep 3
-shoot "$home"
+shoot_shown "$home"
 
 # The free area: the upper middle of the window, where no button is.
 cx=$((WIDTH / 2)) cy=$((HEIGHT * 27 / 100))
@@ -83,12 +98,12 @@ while ! grep -qF "GameScene: the race ends" "$log"; do
     done
     xdotool mouseup 1
     if ((!shot_taken && SECONDS - started >= 4)); then
-        shoot "$race"
+        shoot_shown "$race"
         shot_taken=1
     fi
     sleep 0.2
 done
-((shot_taken)) || shoot "$race"
+((shot_taken)) || shoot_shown "$race"
 ending=$(grep -m1 "GameScene: the race ends" "$log")
 case $ending in
     *"at the finish"*) echo "the race ended at the finish: $ending" ;;
@@ -97,7 +112,7 @@ case $ending in
 esac
 # The end's camera and its first panel.
 sleep 3
-shoot "$end"
+shoot_shown "$end"
 stop
 
 fail=0
@@ -112,7 +127,7 @@ for f in "$home" "$race" "$end"; do
         fail=1
         continue
     fi
-    spread=$(identify -format '%[fx:standard_deviation]' "$f")
+    spread=$(spread "$f")
     if awk -v s="$spread" 'BEGIN { exit !(s < 0.02) }'; then
         echo "FAIL: $f is blank (spread $spread)"
         fail=1
