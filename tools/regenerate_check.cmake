@@ -1,5 +1,7 @@
 # Reruns one generator into a fresh OUT and compares what it wrote with the checked-in files under ROOT,
-# byte for byte. OUT mirrors ROOT: a file the generator writes to OUT/x is compared with ROOT/x.
+# byte for byte. OUT mirrors ROOT: a file the generator writes to OUT/x is compared with ROOT/x. A PNG
+# whose bytes differ is compared by what it shows (tools/same_picture.py): how zlib packs the rows is
+# its build's own, the pixels are the generator's.
 #
 #   WHAT     what is generated, for the messages ("models")
 #   COMMAND  the generator's command line, its words separated by "|"
@@ -8,6 +10,7 @@
 #   ALSO     "|"-separated globs under ROOT shared with other generators: only what this one writes there
 #            is compared
 #   RERUN    how to regenerate, for the fault message
+#   PYTHON   the Python interpreter that runs tools/same_picture.py
 #
 # A fresh folder, so a file dropped from the generator is not compared from an earlier run.
 file(REMOVE_RECURSE "${OUT}")
@@ -33,6 +36,15 @@ foreach(glob IN LISTS owned also)
       continue()
     endif()
     execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${OUT}/${file}" "${ROOT}/${file}" RESULT_VARIABLE differ)
+    if(NOT differ EQUAL 0 AND file MATCHES "[.]png$")
+      execute_process(COMMAND ${PYTHON} ${CMAKE_CURRENT_LIST_DIR}/same_picture.py "${OUT}/${file}" "${ROOT}/${file}"
+                      RESULT_VARIABLE differ OUTPUT_VARIABLE how ERROR_VARIABLE how)
+      if(NOT differ EQUAL 0)
+        string(STRIP "${how}" how)
+        string(APPEND faults "\n  ${file}: shows another picture than the generator's (${how})")
+        continue()
+      endif()
+    endif()
     if(NOT differ EQUAL 0)
       string(APPEND faults "\n  ${file}: differs from the generator's output")
     endif()

@@ -3,7 +3,7 @@
 ffmpeg tool as H.264 with AAC sound in MP4, the format the cross-promotion server serves. The output is
 checked in; run this again after changing what a video shows:
 
-    tools/videogen.py [out-dir]        (default: tests/data/video)
+    tools/videogen.py [--plain-cpu] [out-dir]        (default: tests/data/video)
 
 What each video shows is what the player's tests look for, so keep the two in step:
   - 160x96 at 15 frames a second, 2 s long, on a dark blue ground;
@@ -14,7 +14,13 @@ What each video shows is what the player's tests look for, so keep the two in st
     "tone_96k.mp4" is "pattern.mp4" with its tone sampled at 96 kHz.
 
 The encoders are told to leave out everything that changes between runs or versions (creation times,
-encoder names, x264's settings message), so the same ffmpeg gives the same bytes.
+encoder names, x264's settings message), so the same ffmpeg gives the same bytes. The frames reach the
+encoder as the yuv420p planes it codes, converted here in integers: ffmpeg's scaler picks CPU-specific code
+whose planes differ from machine to machine, and with no conversion to do it never runs. x264's macroblock
+tree is off: its CPU code sums costs in floats through approximate reciprocals, not as its plain code does,
+and moved the bytes of "two_tracks.mp4". What is left of x264's and the AAC encoder's CPU code gives the
+bytes their plain code gives; the check proves it by running this once more with both turned off
+(--plain-cpu: ffmpeg's -cpuflags 0 and x264's asm=0) for the same bytes.
 """
 import math
 import os
@@ -29,21 +35,34 @@ RATE = 44100
 GROUND = (20, 30, 90)
 
 
+def luma(r, g, b):
+    return ((66 * r + 129 * g + 25 * b + 128) >> 8) + 16
+
+
+def chroma(r, g, b):
+    """Cb and Cr of one 2x2 block from the sums of its four pixels' channels."""
+    return (((-38 * r - 74 * g + 112 * b + 512) >> 10) + 128, ((112 * r - 94 * g - 18 * b + 512) >> 10) + 128)
+
+
 def frames(corner):
+    """Each frame's Y, Cb and Cr planes: studio-swing BT.601, the chroma of each 2x2 block from its mean."""
     out = bytearray()
     for n in range(FPS * SECONDS):
-        rows = [bytearray(bytes(GROUND) * WIDTH) for _ in range(HEIGHT)]
+        rows = [[GROUND] * WIDTH for _ in range(HEIGHT)]
 
         def fill(x0, y0, x1, y1, colour):
             for y in range(y0, y1):
-                rows[y][x0 * 3:x1 * 3] = bytes(colour) * (x1 - x0)
+                rows[y][x0:x1] = [colour] * (x1 - x0)
 
         fill(8, 8, 40, 40, (220, 40, 40) if n < FPS else (40, 200, 60))
         fill(120, 8, 152, 40, corner)
         x = 8 + 4 * n
         fill(x, 56, min(WIDTH, x + 16), 72, (255, 255, 255))
-        for row in rows:
-            out += row
+        out += bytes(luma(*rgb) for row in rows for rgb in row)
+        blocks = [[chroma(*(sum(rows[y + dy][x + dx][c] for dy in (0, 1) for dx in (0, 1)) for c in range(3)))
+                   for x in range(0, WIDTH, 2)] for y in range(0, HEIGHT, 2)]
+        out += bytes(cb for row in blocks for cb, _ in row)
+        out += bytes(cr for row in blocks for _, cr in row)
     return bytes(out)
 
 
@@ -56,12 +75,14 @@ def tone(path, hz, rate):
         w.writeframes(struct.pack("<%dh" % len(samples), *samples))
 
 
-def encode(out, corner, tones, tmp, rate=RATE):
-    raw = os.path.join(tmp, "frames.rgb")
+def encode(out, corner, tones, tmp, plain_cpu, rate=RATE):
+    raw = os.path.join(tmp, "frames.yuv")
     with open(raw, "wb") as f:
         f.write(frames(corner))
-    cmd = ["ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-threads", "1",
-           "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", "%dx%d" % (WIDTH, HEIGHT), "-r", str(FPS), "-i", raw]
+    cmd = ["ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-threads", "1"]
+    if plain_cpu:
+        cmd += ["-cpuflags", "0"]
+    cmd += ["-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", "%dx%d" % (WIDTH, HEIGHT), "-r", str(FPS), "-i", raw]
     for i, hz in enumerate(tones):
         wav = os.path.join(tmp, "tone%d.wav" % i)
         tone(wav, hz, rate)
@@ -70,6 +91,7 @@ def encode(out, corner, tones, tmp, rate=RATE):
     for i in range(len(tones)):
         cmd += ["-map", "%d:a" % (i + 1)]
     cmd += ["-c:v", "libx264", "-preset", "medium", "-crf", "26", "-pix_fmt", "yuv420p", "-g", str(FPS),
+            "-x264-params", "mbtree=0:asm=0" if plain_cpu else "mbtree=0",
             "-bsf:v", "filter_units=remove_types=6",  # x264's version and settings message
             "-c:a", "aac", "-b:a", "48k", "-ac", "1",
             "-threads", "1", "-fflags", "+bitexact", "-flags", "+bitexact", "-map_metadata", "-1",
@@ -79,12 +101,15 @@ def encode(out, corner, tones, tmp, rate=RATE):
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "tests", "data", "video")
+    args = sys.argv[1:]
+    plain_cpu = "--plain-cpu" in args
+    args = [a for a in args if a != "--plain-cpu"]
+    out = args[0] if args else os.path.join(here, "..", "tests", "data", "video")
     os.makedirs(out, exist_ok=True)
     with tempfile.TemporaryDirectory() as tmp:
-        encode(os.path.join(out, "pattern.mp4"), (230, 210, 40), [440], tmp)
-        encode(os.path.join(out, "two_tracks.mp4"), (220, 40, 220), [440, 1000], tmp)
-        encode(os.path.join(out, "tone_96k.mp4"), (230, 210, 40), [440], tmp, rate=96000)
+        encode(os.path.join(out, "pattern.mp4"), (230, 210, 40), [440], tmp, plain_cpu)
+        encode(os.path.join(out, "two_tracks.mp4"), (220, 40, 220), [440, 1000], tmp, plain_cpu)
+        encode(os.path.join(out, "tone_96k.mp4"), (230, 210, 40), [440], tmp, plain_cpu, rate=96000)
 
 
 if __name__ == "__main__":

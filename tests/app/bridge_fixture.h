@@ -18,6 +18,7 @@
 #include "engine/services/http_client.h"
 #include "engine/services/key_value_store.h"
 #include "engine/services/services.h"
+#include "support/await_answers.h"
 #include "support/engine_fixture.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
@@ -145,7 +146,7 @@ protected:
     // Steps frames, waiting on the sockets in between (never sleeping), until the condition holds.
     bool Pump(const std::function<bool()>& until, int maxFrames = 3000) {
         for (int i = 0; i < maxFrames && !until(); ++i) {
-            http().WaitForActivity(10);
+            testsupport::AwaitAnswers(http(), [this] { return static_cast<size_t>(server.holding()); });
             engine->Step(testsupport::kFrame);
         }
         return until();

@@ -36,6 +36,7 @@
 #include "engine/ui/ui_system.h"
 #include "main/app_components.h"
 #include "results/results_presentation.h"
+#include "support/await_answers.h"
 #include "support/engine_fixture.h"
 #include "support/installed_seams.h"
 #include "support/loopback_server.h"
@@ -215,19 +216,15 @@ protected:
         }
         return until();
     }
-    // With answersOnNextFrame, every request is answered before the next frame (a stalled peer is
-    // given up after a few seconds), so the run reaches each scene on the same frame however busy the
-    // machine; else the sockets get a short wait.
-    bool answersOnNextFrame = false;
+    // Every request is answered before the next frame, but for those a peer holds on purpose (counted
+    // by keptBack), so the run reaches each scene and each retry on the same frame however busy the
+    // machine: when a loopback answer lands in real time never shows in the game's times.
+    std::function<size_t()> keptBack = [] { return size_t{0}; };
     void AwaitAnswers() {
         // The ads' pictures decode on the engine's worker: they come back on the next frame.
         if (auto* worker = engine->GetSubsystem<engine::Worker>())
             if (!worker->WaitUntilIdle(10000)) ADD_FAILURE() << "the worker is still busy after 10 s";
-        auto* http = engine::HttpClient::Of(*engine);
-        if (!answersOnNextFrame)
-            http->WaitForActivity(5);
-        else if (!http->WaitForAnswers(10000))
-            ADD_FAILURE() << "a request of the run went unanswered for 10 s";
+        testsupport::AwaitAnswers(*engine::HttpClient::Of(*engine), keptBack);
     }
     bool Seconds(double seconds) {
         const double end = Now() + seconds;

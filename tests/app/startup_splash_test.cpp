@@ -38,6 +38,7 @@ protected:
     void SetUp() override {
         StartupTest::SetUp();
         ASSERT_TRUE(crossPromo.Start());
+        keptBack = [this] { return static_cast<size_t>(crossPromo.loopback().holding()); };
         configure = [this](engine::ServiceSettings& s) {
             s.crossPromoApi = crossPromo.BaseUrl();
             s.crossPromoKey = kKey;

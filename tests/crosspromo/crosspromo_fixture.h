@@ -17,6 +17,7 @@
 #include "engine/services/services.h"
 #include "engine/video/video_player.h"
 #include "support/ad_record_builder.h"
+#include "support/await_answers.h"
 #include "support/cross_promo_server.h"
 #include "support/engine_fixture.h"
 #include "support/temp_dir.h"
@@ -95,8 +96,9 @@ public:
     // Steps frames, waiting on the sockets in between (never sleeping), until the condition holds.
     bool Pump(const std::function<bool()>& until, int maxFrames = 5000) {
         for (int i = 0; i < maxFrames && !until(); ++i) {
-            http().WaitForActivity(10);
             AwaitWorker();
+            testsupport::AwaitAnswers(http(),
+                                      [this] { return static_cast<size_t>(server.loopback().holding()); });
             engine->Step(testsupport::kFrame);
         }
         return until();

@@ -485,7 +485,8 @@ TEST_F(ManagerTest, ALaunchReplyOfThousandsOfSitesMakesOnlyAFewSpreadOverFrames)
     size_t mostInAFrame = 0;
     for (int frame = 0; frame < static_cast<int>(20 / testsupport::kFrame); ++frame) {
         const size_t before = adLists();
-        http().WaitForActivity(10);
+        testsupport::AwaitAnswers(http(),
+                                  [this] { return static_cast<size_t>(server.loopback().holding()); });
         engine->Step(testsupport::kFrame);
         // The first fetches of the reply's sites; retries follow their own replies.
         if (frame * testsupport::kFrame < 1) mostInAFrame = std::max(mostInAFrame, adLists() - before);

@@ -84,7 +84,8 @@ public:
     // Steps 0.1 s frames, waiting on the sockets between them, until the condition holds.
     bool TickUntil(const std::function<bool()>& until, int maxFrames = 3000) {
         for (int i = 0; i < maxFrames && !until(); ++i) {
-            http().WaitForActivity(5);
+            testsupport::AwaitAnswers(http(),
+                                      [this] { return static_cast<size_t>(server.loopback().holding()); });
             engine->Step(kStep);
         }
         return until();

@@ -27,6 +27,7 @@
 #include "engine/services/http_client.h"
 #include "engine/services/services.h"
 #include "support/ad_record_builder.h"
+#include "support/await_answers.h"
 #include "support/cross_promo_server.h"
 #include "support/engine_fixture.h"
 #include "support/temp_dir.h"
@@ -72,7 +73,8 @@ public:
 
     bool Pump(const std::function<bool()>& until, int maxFrames = 5000) {
         for (int i = 0; i < maxFrames && !until(); ++i) {
-            engine::HttpClient::Of(*engine)->WaitForActivity(10);
+            testsupport::AwaitAnswers(*engine::HttpClient::Of(*engine),
+                                      [this] { return static_cast<size_t>(server.loopback().holding()); });
             engine->Step(testsupport::kFrame);
         }
         return until();

@@ -1,5 +1,6 @@
 // Without libFuzzer, a fuzz target runs each file of its corpus once, as a plain test: a crash or a
-// sanitizer report fails it.
+// sanitizer report fails it, and so does a reader that runs away (under an address-space ceiling, as
+// libFuzzer has its memory limit).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -9,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "support/address_space_limit.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 int main(int argc, char** argv) {
+    const testsupport::AddressSpaceLimit limit;
     std::vector<std::filesystem::path> files;
     for (int i = 1; i < argc; ++i) {
         if (argv[i][0] == '-') continue;  // libFuzzer's options, which the same test passes to both

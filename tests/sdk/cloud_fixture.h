@@ -21,6 +21,7 @@
 #include "sdk/zp_debug.h"
 #include "sdk/zp_local_prefs.h"
 #include "sdk/zp_net.h"
+#include "support/await_answers.h"
 #include "support/game_api_server.h"
 #include "support/temp_dir.h"
 
@@ -72,7 +73,7 @@ protected:
     bool Pump(const std::function<bool()>& until, int maxFrames = 3000) {
         engine::HttpClient* http = engine::HttpClient::Of(*engine_);
         for (int i = 0; i < maxFrames && !until(); ++i) {
-            http->WaitForActivity(10);
+            testsupport::AwaitAnswers(*http, [this] { return static_cast<size_t>(server.holding()); });
             engine_->Step(1.0 / 60);
         }
         for (int i = 0; i < 3; ++i)

@@ -19,6 +19,7 @@
 #include "engine/services/http_client.h"
 #include "sdk/zp_debug.h"
 #include "sdk/zp_net.h"
+#include "support/await_answers.h"
 #include "support/engine_fixture.h"
 #include "support/game_api_server.h"
 #include "support/loopback_server.h"
@@ -84,7 +85,7 @@ protected:
     // then a few frames more, so that a second call would be seen.
     bool Pump(const std::function<bool()>& until, int maxFrames = 3000) {
         for (int i = 0; i < maxFrames && !until(); ++i) {
-            http.WaitForActivity(10);
+            testsupport::AwaitAnswers(http, [this] { return static_cast<size_t>(server.holding()); });
             Frames(1);
         }
         Frames(3);

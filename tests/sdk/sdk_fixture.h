@@ -23,6 +23,7 @@
 #include "sdk/zp_net.h"
 #include "sdk/zp_sdk.h"
 #include "sdk/zp_utils.h"
+#include "support/await_answers.h"
 #include "support/game_api_server.h"
 #include "support/temp_dir.h"
 
@@ -84,7 +85,7 @@ protected:
     bool Pump(const std::function<bool()>& until, int maxFrames = 3000) {
         engine::HttpClient* http = engine::HttpClient::Of(*engine_);
         for (int i = 0; i < maxFrames && !until(); ++i) {
-            http->WaitForActivity(10);
+            testsupport::AwaitAnswers(*http, [this] { return static_cast<size_t>(server.holding()); });
             engine_->Step(1.0 / 60);
         }
         for (int i = 0; i < 3; ++i)

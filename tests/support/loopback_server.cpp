@@ -140,7 +140,8 @@ void LoopbackServer::Release() {
 
 int LoopbackServer::holding() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return holding_;
+    // Let go, a handler holds nothing more, even before its thread wakes to answer.
+    return released_ || stopping_ ? 0 : holding_;
 }
 
 }  // namespace testsupport

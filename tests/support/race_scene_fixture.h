@@ -62,9 +62,9 @@ struct NoTrialOffers {
 class RaceSceneTest : public startuptest::StartupTest {
 protected:
     void SetUp() override {
+        // A seeded race replays only when the remote values land on the same frame in every run, as
+        // the start-up fixture has them land.
         StartupTest::SetUp();
-        // A seeded race replays only when the remote values land on the same frame in every run.
-        answersOnNextFrame = true;
         ResetSceneStatics();
     }
     // A new process's scene statics (the process reset put them back), except that the task list

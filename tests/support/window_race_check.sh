@@ -3,9 +3,9 @@
 # Plays a first-level race in the game's window as a player does, with the X pointer: a click on the
 # free area of the home page, then drags left and right with a lift now and then, until the race ends
 # at the finish or in a death. It waits on the game's log lines and takes three screenshots of the X
-# screen: OUT_DIR/window_home.png, window_race.png and window_end.png. It fails when a line never
-# comes, a screenshot is missing or blank, or two of them are the same; exit status 77 (a skip) when
-# the game gets no OpenGL window here.
+# screen: OUT_DIR/window_home.png, window_race.png and window_end.png. It says which end the race
+# came to, and fails when a line never comes, the game logs an error, a screenshot is missing or
+# blank, or two of them are the same; exit status 77 (a skip) when the game gets no OpenGL window here.
 set -u
 game=$1 data=$2 out=$3
 for tool in xdotool import identify compare; do
@@ -19,7 +19,9 @@ mkdir -p "$out"
 log=$out/window_race.log
 home=$out/window_home.png race=$out/window_race.png end=$out/window_end.png
 rm -f "$log" "$home" "$race" "$end"
-"$game" --data-dir "$data" >"$log" 2>&1 &
+# A machine under test has no sound card: SDL's silent driver stands in, so the mixer opens and any
+# error line the game logs is a fault of the game.
+SDL_AUDIODRIVER=dummy "$game" --data-dir "$data" >"$log" 2>&1 &
 pid=$!
 stop() {
     kill -TERM "$pid" 2>/dev/null
@@ -36,7 +38,7 @@ fail() {
 await() {
     local i
     for ((i = 0; i < $2 * 10; i++)); do
-        grep -qF -- "$1" "$log" && return 0
+        grep -qF -- "$1" "$log" 2>/dev/null && return 0
         if ! kill -0 "$pid" 2>/dev/null; then return 1; fi
         sleep 0.1
     done
@@ -44,6 +46,19 @@ await() {
 }
 shoot() {
     import -window root "$1" || fail "no screenshot $1"
+}
+spread() {
+    identify -format '%[fx:standard_deviation]' "$1"
+}
+# A loaded machine draws its first frames late: the screen is taken again until it shows something
+# (for up to 60 s), so a slow frame is no blank picture.
+shoot_shown() {
+    local i
+    for ((i = 0; i < 60; i++)); do
+        shoot "$1"
+        awk -v s="$(spread "$1")" 'BEGIN { exit !(s < 0.02) }' || return 0
+        sleep 1
+    done
 }
 
 if ! await "'GameScene' shown" 120; then
@@ -59,7 +74,7 @@ wid=$(xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n1)
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 # The loading cover fades out over the home page.
 sleep 3
-shoot "$home"
+shoot_shown "$home"
 
 # The free area: the upper middle of the window, where no button is.
 cx=$((WIDTH / 2)) cy=$((HEIGHT * 27 / 100))
@@ -83,26 +98,36 @@ while ! grep -qF "GameScene: the race ends" "$log"; do
     done
     xdotool mouseup 1
     if ((!shot_taken && SECONDS - started >= 4)); then
-        shoot "$race"
+        shoot_shown "$race"
         shot_taken=1
     fi
     sleep 0.2
 done
-((shot_taken)) || shoot "$race"
-grep -m1 "GameScene: the race ends" "$log"
+((shot_taken)) || shoot_shown "$race"
+ending=$(grep -m1 "GameScene: the race ends" "$log")
+case $ending in
+    *"at the finish"*) echo "the race ended at the finish: $ending" ;;
+    *"in a death"*) echo "the race ended in a death: $ending" ;;
+    *) fail "the race ended neither at the finish nor in a death: $ending" ;;
+esac
 # The end's camera and its first panel.
 sleep 3
-shoot "$end"
+shoot_shown "$end"
 stop
 
 fail=0
+if grep -q '^\[error\]' "$log"; then
+    echo "FAIL: the game logged errors:"
+    grep '^\[error\]' "$log" | head -n 20
+    fail=1
+fi
 for f in "$home" "$race" "$end"; do
     if [[ ! -s $f ]]; then
         echo "FAIL: $f is missing"
         fail=1
         continue
     fi
-    spread=$(identify -format '%[fx:standard_deviation]' "$f")
+    spread=$(spread "$f")
     if awk -v s="$spread" 'BEGIN { exit !(s < 0.02) }'; then
         echo "FAIL: $f is blank (spread $spread)"
         fail=1

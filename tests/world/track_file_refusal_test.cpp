@@ -2,9 +2,11 @@
 // and the entry, and nothing of the file is left under the map root, however far the build had come.
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
+#include "support/address_space_limit.h"
 #include "world/map_element.h"
 #include "world/world_fixture.h"
 
@@ -114,6 +116,7 @@ std::vector<Refusal> Refusals() {
 }
 
 TEST_F(WorldTest, AFaultyTrackFileIsRefusedWholeWithOneErrorNamingFileLineAndEntry) {
+    const testsupport::AddressSpaceLimit limit;
     for (const Refusal& c : Refusals()) {
         SCOPED_TRACE(c.name);
         log.Clear();
@@ -132,6 +135,7 @@ TEST_F(WorldTest, AFaultyTrackFileIsRefusedWholeWithOneErrorNamingFileLineAndEnt
 }
 
 TEST_F(WorldTest, ADocumentWithoutItsTextIsRefusedTheSameWayWithoutALine) {
+    const testsupport::AddressSpaceLimit limit;
     nlohmann::json document = nlohmann::json::parse(WithElement(WorldTest::Element("Obstacle/barrel", "12")));
     EXPECT_FALSE(map->Serialize(document, false));
     ASSERT_EQ(Errors().size(), 1u);
@@ -142,13 +146,33 @@ TEST_F(WorldTest, ADocumentWithoutItsTextIsRefusedTheSameWayWithoutALine) {
 }
 
 TEST_F(WorldTest, AMissingTrackFileIsRefused) {
+    const testsupport::AddressSpaceLimit limit;
     EXPECT_FALSE(map->Serialize("Tracks/none", true));
     ASSERT_FALSE(Errors().empty());
     EXPECT_NE(Errors().back().find("Tracks/none"), std::string::npos);
     EXPECT_EQ(mapRoot->childCount(), 0u);
 }
 
+// Under the ceiling these tests read with, a reader that runs away fails at once: an allocation far
+// past it is refused, where without it the machine would hand it out and run short later.
+TEST(AddressSpaceLimit, RefusesAnAllocationPastItAndLiftsWithTheTest) {
+    if (!testsupport::AddressSpaceLimit::kApplies)
+        GTEST_SKIP() << "the sanitizers' shadow memory needs terabytes";
+    const size_t past = testsupport::AddressSpaceLimit::kBytes + (size_t{1} << 30);
+    void* volatile taken = nullptr;
+    {
+        const testsupport::AddressSpaceLimit limit;
+        EXPECT_THROW(taken = ::operator new(past), std::bad_alloc);
+    }
+    ::operator delete(taken);
+    rlimit now{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &now), 0);
+    EXPECT_TRUE(now.rlim_cur == RLIM_INFINITY || now.rlim_cur > testsupport::AddressSpaceLimit::kBytes)
+        << "the ceiling is lifted again";
+}
+
 TEST_F(WorldTest, NumberKindsFollowTheText) {
+    const testsupport::AddressSpaceLimit limit;
     // Exponents make reals; integers past 32 bits keep their low 32 bits; unknown keys are ignored.
     ASSERT_TRUE(Load(Track(
         {R"({"path": "Entities/Map/Segments/test/straight40", "posZ": 4294967256, "length": 40, "note": "x"})"},

@@ -485,12 +485,20 @@ void HttpClient::CancelAll() {
     }
 }
 
-bool HttpClient::WaitForAnswers(int timeoutMs) {
+bool HttpClient::WaitForAnswers(int timeoutMs, const std::function<size_t()>& keptBack) {
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         Perform();
-        if (std::all_of(transfers_.begin(), transfers_.end(), [](const auto& t) { return t->finished; }))
+        const auto out = static_cast<size_t>(
+            std::count_if(transfers_.begin(), transfers_.end(), [](const auto& t) { return !t->finished; }));
+        if (out == 0) return true;
+        if (keptBack && out <= keptBack()) {
+            // What a peer holds ends in real time (its time-out, a release): the sockets get the short
+            // wait a frame of a real run would give them, so the time-out still comes.
+            if (multi_) curl_multi_poll(Multi(multi_), nullptr, 0, 10, nullptr);
+            Perform();
             return true;
+        }
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
         if (!multi_ || left <= 0) return false;
         curl_multi_poll(Multi(multi_), nullptr, 0, static_cast<int>(std::min<int64_t>(left, 100)), nullptr);

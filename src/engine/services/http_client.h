@@ -46,8 +46,10 @@ public:
     void WaitForActivity(int timeoutMs);
     // Blocks for up to timeoutMs until every transfer under way has its answer or has failed; false
     // when one is still out. The completions still come from the next frame's Poll, so a loop that
-    // waits before each frame sees every answer on the same frame, however slow the peer.
-    bool WaitForAnswers(int timeoutMs);
+    // waits before each frame sees every answer on the same frame, however slow the peer. `keptBack`,
+    // asked again as the wait goes on, counts the transfers a peer is holding on purpose (a test's
+    // time-outs): that many may stay out.
+    bool WaitForAnswers(int timeoutMs, const std::function<size_t()>& keptBack = {});
     size_t pendingCount() const { return transfers_.size(); }
 
     static HttpClient* Of(Engine& engine) { return engine.GetSubsystem<HttpClient>(); }

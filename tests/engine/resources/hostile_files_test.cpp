@@ -18,6 +18,7 @@
 #include "engine/resources/sprite_atlas.h"
 #include "engine/resources/text_asset.h"
 #include "engine/resources/texture.h"
+#include "support/address_space_limit.h"
 #include "support/engine_fixture.h"
 #include "support/temp_content.h"
 
@@ -27,6 +28,7 @@ namespace {
 
 class HostileFiles : public testsupport::EngineTest {
 protected:
+    const testsupport::AddressSpaceLimit limit;
     testsupport::TempContent content;
     Resources* res = nullptr;
 

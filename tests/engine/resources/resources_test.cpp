@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/core/command_line.h"
 #include "engine/prefab/prefab.h"
@@ -215,6 +216,17 @@ TEST_F(ResourcesTest, PackagedPicturesDecodeWhenFirstReadAndAgainOnceDropped) {
     EXPECT_EQ(cut->GetPixel(0, 0), Color::Clear());
     EXPECT_EQ(cut->pixels().size(), 3u * 2u * 4u);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "cut.png"));
+
+    // Cut in its middle, a picture larger than the decoder's reads has rows decoded before the cut:
+    // they go with the rest.
+    auto noise = [](int x, int y) { return (uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u) | 0xFFu; };
+    content.WriteImage("Textures/noise.png", 128, 128, noise);
+    const std::string whole = *Files::ReadAll((content.root() / "Textures/noise.png").string());
+    content.Write("Textures/half.png", whole.substr(0, whole.size() / 2));
+    auto half = res->Load<Texture>("Textures/half");
+    ASSERT_TRUE(half);
+    EXPECT_EQ(half->pixels(), std::vector<uint8_t>(128u * 128u * 4u, 0));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "half.png"));
 }
 
 TEST_F(ResourcesTest, AtlasGivesSpritesByNameAndLeavesOutBadEntries) {

@@ -196,6 +196,28 @@ TEST_F(Http, WaitingForTheAnswersHandsThemOutOnTheNextFrameAndOnlyThere) {
     EXPECT_TRUE(http.WaitForAnswers(0)) << "nothing is under way";
 }
 
+// What a peer holds on purpose is left out, as many as it says it holds as the wait goes on: the wait
+// ends once the rest are in, and again once the held one is let go.
+TEST_F(Http, WaitingForTheAnswersLeavesOutWhatThePeerKeepsBack) {
+    Frames(1);
+    const int64_t sentIn = engine.time().frameCount();
+    std::vector<std::string> delivered;
+    auto note = [&](const HttpOperation& op) {
+        delivered.push_back(op.body() + "@" + std::to_string(engine.time().frameCount() - sentIn));
+    };
+    auto held = http.Get(server.Url("/hold"), {}, note);
+    auto quick = http.Get(server.Url("/ok"), {}, note);
+    const auto keptBack = [&] { return static_cast<size_t>(server.holding()); };
+    EXPECT_TRUE(http.WaitForAnswers(10000, keptBack));
+    EXPECT_EQ(server.holding(), 1) << "the held one reached its handler before the wait ended";
+    Frames(1);
+    EXPECT_EQ(delivered, std::vector<std::string>{"hello@1"});
+    server.Release();
+    EXPECT_TRUE(http.WaitForAnswers(10000, keptBack));
+    Frames(1);
+    EXPECT_EQ(delivered, (std::vector<std::string>{"hello@1", "late@2"}));
+}
+
 struct Waiter : engine::Component {
     std::shared_ptr<HttpOperation> op;
     int status = -1;

@@ -13,6 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/services/files.h"
 #include "engine/services/http_client.h"
+#include "support/address_space_limit.h"
 #include "support/engine_fixture.h"
 #include "support/processes.h"
 #include "support/temp_dir.h"
@@ -91,6 +92,7 @@ HostileServer::Answer Writes(std::string bytes) {
 
 class HttpHostile : public testsupport::EngineTest {
 protected:
+    const testsupport::AddressSpaceLimit limit;
     testsupport::TempDir dir;
     HttpClient& http = engine.AddSubsystem<HttpClient>(engine);
 
