@@ -13,8 +13,8 @@
 #include "data/state/shop_manager.h"
 #include "data/state/theme_manager.h"
 #include "engine/services/key_value_store.h"
-#include "support/game_kit_fixture.h"
 #include "support/file_archive.h"
+#include "support/game_kit_fixture.h"
 #include "support/temp_dir.h"
 
 namespace garagetest {

@@ -115,12 +115,12 @@ engine::Rect DrawnChest(engine::Engine& engine, GameSceneGunsight& sight, Treasu
 TEST_F(BulletTimeShot, TheAimMarkerSitsOnTheTreasureAsTheBentRoadDrawsIt) {
     GameScene* scene = Race("1005");
     ASSERT_NE(scene, nullptr);
-    for (int i = 0; i < 3600 && !scene->hangTimeTouchRegistered(); ++i)
+    for (int i = 0; i < 3600 && !scene->bulletTime()->hangTimeTouchRegistered(); ++i)
         Frames(1);
-    ASSERT_TRUE(scene->hangTimeTouchRegistered()) << "never in bullet time";
+    ASSERT_TRUE(scene->bulletTime()->hangTimeTouchRegistered()) << "never in bullet time";
     Frames(40);
-    ASSERT_NE(scene->mGunsight, nullptr);
-    Treasure* treasure = scene->mGunsight->target.get();
+    ASSERT_NE(scene->bulletTime()->gunsight(), nullptr);
+    Treasure* treasure = scene->bulletTime()->gunsight()->target.get();
     ASSERT_NE(treasure, nullptr);
     ASSERT_TRUE(treasure->gunSight && treasure->box);
     engine::Tweens::Of(*engine).Kill(treasure->gunSight);
@@ -128,9 +128,9 @@ TEST_F(BulletTimeShot, TheAimMarkerSitsOnTheTreasureAsTheBentRoadDrawsIt) {
     ASSERT_TRUE(treasure->hasHitTheTarget());
     Frames(1);
     ASSERT_TRUE(Shoot("MC_SCREENSHOT_BULLET_TIME_BENT_OUT", "bullet_time_bent.png")) << backendError;
-    engine::Node* marker = scene->mGunsight->ccgunsight.get();
+    engine::Node* marker = scene->bulletTime()->gunsight()->ccgunsight.get();
     const engine::Vec2 bentMarker = testsupport::ScreenRect(marker).center();
-    const engine::Rect bentChest = DrawnChest(*engine, *scene->mGunsight, *treasure);
+    const engine::Rect bentChest = DrawnChest(*engine, *scene->bulletTime()->gunsight(), *treasure);
     ASSERT_GT(bentChest.width, 0.f) << "the chest is not in the frame";
 
     // The same moment on a straight road.
@@ -142,7 +142,7 @@ TEST_F(BulletTimeShot, TheAimMarkerSitsOnTheTreasureAsTheBentRoadDrawsIt) {
         globals.SetFloat(bend, 0.f);
     Frames(1);
     const engine::Vec2 straightMarker = testsupport::ScreenRect(marker).center();
-    const engine::Rect straightChest = DrawnChest(*engine, *scene->mGunsight, *treasure);
+    const engine::Rect straightChest = DrawnChest(*engine, *scene->bulletTime()->gunsight(), *treasure);
     ASSERT_GT(straightChest.width, 0.f) << "the chest is not in the frame";
 
     EXPECT_GT(glm::length(bentChest.center() - straightChest.center()), 15.f) << "the road is straight here";

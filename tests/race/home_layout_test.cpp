@@ -158,13 +158,13 @@ TEST_P(HomeLayout, APressOnTheFreeMiddleWithTheGiftBoxDownStartsTheRace) {
     ASSERT_NE(Reach("en_gp"), nullptr);
     GameScene* scene = Home(10);
     ASSERT_NE(scene, nullptr);
-    ASSERT_NE(scene->mAirdropGiftbox, nullptr);
-    ASSERT_TRUE(scene->mAirdropGiftbox->landed());
+    ASSERT_NE(scene->home()->mAirdropGiftbox, nullptr);
+    ASSERT_TRUE(scene->home()->mAirdropGiftbox->landed());
     engine::Node* row = scene->FindNode("levelInfoBg");
     ASSERT_NE(row, nullptr);
-    ASSERT_NE(scene->mGameAttributePanel, nullptr);
+    ASSERT_NE(scene->home()->mGameAttributePanel, nullptr);
     engine::UiSystem::Of(*engine)->UpdateLayout();
-    const float top = BoxOf(row).y0, bottom = BoxOf(scene->mGameAttributePanel->node()).y1;
+    const float top = BoxOf(row).y0, bottom = BoxOf(scene->home()->mGameAttributePanel->node()).y1;
     ASSERT_GT(top, bottom);
     const engine::Vec2 middle(float(screenWidth) * 0.5f, (top + bottom) * 0.5f);
     EXPECT_EQ(Name(Answering(middle)), "nothing");

@@ -168,9 +168,9 @@ protected:
     }
     // Rides on until bullet time over a ramp; false when it never comes.
     bool UntilBulletTime(GameScene* scene, int frames = 3600) {
-        for (int i = 0; i < frames && !scene->hangTimeTouchRegistered(); ++i)
+        for (int i = 0; i < frames && !scene->bulletTime()->hangTimeTouchRegistered(); ++i)
             Frames(1);
-        return scene->hangTimeTouchRegistered();
+        return scene->bulletTime()->hangTimeTouchRegistered();
     }
 
     size_t ErrorCount() const { return log.Count(engine::LogLevel::Error); }

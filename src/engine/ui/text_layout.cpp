@@ -343,6 +343,9 @@ TextLayout LayoutText(std::string_view text, Font& font, const TextLayoutSetting
             const size_t i = order[v];
             const Glyph& g = glyphs[i];
             if (IsBidiControl(g.cp)) continue;
+            // The spaces a wrapped line hangs come first once it is reordered: drawn, they would push the
+            // line right by their width, past its box.
+            if (reordered && i >= visibleEnd) continue;
             const TextSpan& sp = spans[g.span];
             // Narrowed blanks are a run of their own: what is drawn after them starts where they end.
             if (line.runs.empty() || g.squeezed != squeezed || line.runs.back().span.size != sp.size ||

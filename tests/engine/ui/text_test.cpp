@@ -205,6 +205,14 @@ TEST_F(Texts, RightToLeftParagraphsBreakInReadingOrderAndEachLineIsReordered) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(LineTexts(Make(c.text, 32, c.width)), c.lines);
     }
+    // The space a wrapped line hangs is not drawn: once reordered it would stand first, at the line's left,
+    // and push every glyph right by its width, the line's first word past the right edge of its box.
+    const TextLayout& wrapped = Make(a + " " + b + " " + c, 32, two)->Layout();
+    ASSERT_EQ(wrapped.lines.size(), 2u);
+    std::string first;
+    for (const auto& run : wrapped.lines[0].runs)
+        first += run.span.text;
+    EXPECT_EQ(first, b + " " + a);
 }
 
 // Chinese breaks between any two characters except where its punctuation forbids: a line never starts
