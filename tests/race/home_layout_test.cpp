@@ -516,5 +516,73 @@ INSTANTIATE_TEST_SUITE_P(ScreensAndLanguages, TextsApart,
                                     std::get<1>(info.param).name;
                          });
 
+// A rival's damage number from a hit just before bullet time stays where it came up on the screen while
+// it rises, through the slow motion's camera tilt.
+class BulletTimeNumber : public OnScreen, public ::testing::WithParamInterface<Screen> {
+protected:
+    void SetUp() override { SetUpOn(GetParam()); }
+    // The shown damage numbers beside the race's bar.
+    static std::vector<engine::Node*> Numbers(GameScene* scene) {
+        std::vector<engine::Node*> out;
+        engine::Node* layer = scene->mLevelInfo ? scene->mLevelInfo->node()->parent() : nullptr;
+        for (size_t i = 0; layer && i < layer->childCount(); ++i)
+            if (engine::Node* c = layer->child(i);
+                c->name() == "aiFlyNumber" && c->activeSelf() && !c->isBeingDestroyed())
+                out.push_back(c);
+        return out;
+    }
+};
+
+TEST_P(BulletTimeNumber, AHitJustBeforeBulletTimeKeepsItsNumberWhereItCameUp) {
+    ASSERT_NE(Reach("en"), nullptr);
+    // The first ride finds when bullet time comes on the first ramp; the second hits half a second before.
+    GameScene* scene = EnterLevel("1005", GameScene::SceneMode::normal);
+    ASSERT_NE(scene, nullptr);
+    StartRace();
+    int until = 0;
+    for (; until < 3600 && !scene->hangTimeTouchRegistered(); ++until)
+        Frames(1);
+    ASSERT_TRUE(scene->hangTimeTouchRegistered()) << "never in bullet time";
+    scene = EnterLevel("1005", GameScene::SceneMode::normal);
+    ASSERT_NE(scene, nullptr);
+    StartRace();
+    Frames(until - 30);
+    ASSERT_FALSE(scene->hangTimeTouchRegistered());
+    ASSERT_NE(scene->mLevelInfo, nullptr);
+    GameWorldMap* map = scene->mLevelInfo->gameWorldMap.get();
+    ASSERT_NE(map, nullptr);
+    MotorcycleAI* rival = nullptr;
+    const float z = scene->mHost->transform().position().z;
+    for (Motorcycle* racer : map->players())
+        if (auto* ai = dynamic_cast<MotorcycleAI*>(racer);
+            ai && ai->HP > 1 && ai->transform().position().z > z)
+            if (!rival || ai->transform().position().z < rival->transform().position().z) rival = ai;
+    ASSERT_NE(rival, nullptr);
+    rival->HP -= 1;
+    scene->mLevelInfo->ShowAttackAI(rival);
+    Frames(1);
+    ASSERT_EQ(Numbers(scene).size(), 1u);
+    engine::UiSystem::Of(*engine)->UpdateLayout();
+    const Box start = BoxOf(Numbers(scene)[0]);
+    bool slowed = false;
+    for (int f = 0; f < 120 && !Numbers(scene).empty(); ++f) {
+        slowed = slowed || scene->hangTimeTouchRegistered();
+        engine::UiSystem::Of(*engine)->UpdateLayout();
+        const Box now = BoxOf(Numbers(scene)[0]);
+        ASSERT_NEAR((now.x0 + now.x1) * 0.5f, (start.x0 + start.x1) * 0.5f, 1.f) << "frame " << f;
+        ASSERT_GE(now.y0, start.y0 - 1.f) << "frame " << f;
+        Frames(1);
+    }
+    EXPECT_TRUE(slowed) << "the number was gone before bullet time";
+    EXPECT_TRUE(Numbers(scene).empty()) << "still up after two seconds";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, BulletTimeNumber,
+                         ::testing::Values(Screen{"window", 540, 960}, Screen{"taller", 540, 1170},
+                                           Screen{"wider", 768, 1024}),
+                         [](const ::testing::TestParamInfo<Screen>& info) {
+                             return std::string(info.param.name);
+                         });
+
 }  // namespace
 }  // namespace racetest
