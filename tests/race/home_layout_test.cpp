@@ -540,14 +540,14 @@ TEST_P(BulletTimeNumber, AHitJustBeforeBulletTimeKeepsItsNumberWhereItCameUp) {
     ASSERT_NE(scene, nullptr);
     StartRace();
     int until = 0;
-    for (; until < 3600 && !scene->hangTimeTouchRegistered(); ++until)
+    for (; until < 3600 && !scene->bulletTime()->hangTimeTouchRegistered(); ++until)
         Frames(1);
-    ASSERT_TRUE(scene->hangTimeTouchRegistered()) << "never in bullet time";
+    ASSERT_TRUE(scene->bulletTime()->hangTimeTouchRegistered()) << "never in bullet time";
     scene = EnterLevel("1005", GameScene::SceneMode::normal);
     ASSERT_NE(scene, nullptr);
     StartRace();
     Frames(until - 30);
-    ASSERT_FALSE(scene->hangTimeTouchRegistered());
+    ASSERT_FALSE(scene->bulletTime()->hangTimeTouchRegistered());
     ASSERT_NE(scene->mLevelInfo, nullptr);
     GameWorldMap* map = scene->mLevelInfo->gameWorldMap.get();
     ASSERT_NE(map, nullptr);
@@ -566,7 +566,7 @@ TEST_P(BulletTimeNumber, AHitJustBeforeBulletTimeKeepsItsNumberWhereItCameUp) {
     const Box start = BoxOf(Numbers(scene)[0]);
     bool slowed = false;
     for (int f = 0; f < 120 && !Numbers(scene).empty(); ++f) {
-        slowed = slowed || scene->hangTimeTouchRegistered();
+        slowed = slowed || scene->bulletTime()->hangTimeTouchRegistered();
         engine::UiSystem::Of(*engine)->UpdateLayout();
         const Box now = BoxOf(Numbers(scene)[0]);
         ASSERT_NEAR((now.x0 + now.x1) * 0.5f, (start.x0 + start.x1) * 0.5f, 1.f) << "frame " << f;
