@@ -88,7 +88,7 @@ void GameApplication::Awake() {
     // The registration, the first scene and the sound hooks installed below live for the process.
     static engine::ProcessResetOnce once;
     once.Arm([] {
-        ResetInstanceForTests();
+        ResetForTests();
         SampleSound2D::OnKey2Audio = nullptr;
         SampleSound2D::OnKey2AudioNoParam = nullptr;
     });

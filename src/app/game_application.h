@@ -31,7 +31,7 @@ public:
     static GameApplication* Instance();
     // Forgets the registered object without destroying it, so that a test can install its own, and
     // the first scene.
-    static void ResetInstanceForTests() {
+    static void ResetForTests() {
         _instance = nullptr;
         firstScene.clear();
     }

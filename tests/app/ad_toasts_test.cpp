@@ -21,13 +21,13 @@ protected:
     testsupport::InstalledPlatform<ApplicationPlatform> installedPlatform;
 
     void TearDown() override {
-        GameApplication::ResetInstanceForTests();
+        GameApplication::ResetForTests();
         UiKitTest::TearDown();
     }
 };
 
 TEST_F(AdToasts, ARefusedRewardedAdOnTheDesktopShowsTheNoVideoToast) {
-    GameApplication::ResetInstanceForTests();
+    GameApplication::ResetForTests();
     auto* app = engine.CreateNode()->AddComponent<GameApplication>();
     // A seed whose first toss refuses.
     uint64_t seed = 1;

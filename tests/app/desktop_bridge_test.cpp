@@ -370,7 +370,7 @@ TEST_F(BridgeTest, InstanceIsTheOneRegisteredObject) {
     EXPECT_EQ(made->node()->name(), "__zpapplication__");
 
     // A test's own subclass takes over once the old one is forgotten.
-    GameApplication::ResetInstanceForTests();
+    GameApplication::ResetForTests();
     StartApp();
     EXPECT_EQ(GameApplication::Instance(), app);
 

@@ -95,7 +95,7 @@ protected:
         Frames(1);
     }
     void TearDown() override {
-        GameApplication::ResetInstanceForTests();
+        GameApplication::ResetForTests();
         GameKitTest::TearDown();
         kv.reset();
     }

@@ -489,19 +489,7 @@ TEST_P(TextsApart, NoTextOfBulletTimeRunsIntoAnotherOrOverAButtonOrIcon) {
     ASSERT_NE(scene, nullptr);
     StartRace();
     ASSERT_TRUE(UntilBulletTime(scene)) << "never in bullet time";
-    ASSERT_NE(scene->mLevelInfo, nullptr);
-    GameWorldMap* map = scene->mLevelInfo->gameWorldMap.get();
-    ASSERT_NE(map, nullptr);
-    // The rival nearest ahead, hit just now.
-    MotorcycleAI* rival = nullptr;
-    const float z = scene->mHost->transform().position().z;
-    for (Motorcycle* racer : map->players())
-        if (auto* ai = dynamic_cast<MotorcycleAI*>(racer);
-            ai && ai->HP > 1 && ai->transform().position().z > z)
-            if (!rival || ai->transform().position().z < rival->transform().position().z) rival = ai;
-    ASSERT_NE(rival, nullptr);
-    rival->HP -= 1;
-    scene->mLevelInfo->ShowAttackAI(rival);
+    ASSERT_NE(HitTheRivalAhead(scene), nullptr) << "no rival ahead to hit";
     Toast();
     EXPECT_EQ(Join(Clashes()), "");
 }
@@ -548,18 +536,7 @@ TEST_P(BulletTimeNumber, AHitJustBeforeBulletTimeKeepsItsNumberWhereItCameUp) {
     StartRace();
     Frames(until - 30);
     ASSERT_FALSE(scene->bulletTime()->hangTimeTouchRegistered());
-    ASSERT_NE(scene->mLevelInfo, nullptr);
-    GameWorldMap* map = scene->mLevelInfo->gameWorldMap.get();
-    ASSERT_NE(map, nullptr);
-    MotorcycleAI* rival = nullptr;
-    const float z = scene->mHost->transform().position().z;
-    for (Motorcycle* racer : map->players())
-        if (auto* ai = dynamic_cast<MotorcycleAI*>(racer);
-            ai && ai->HP > 1 && ai->transform().position().z > z)
-            if (!rival || ai->transform().position().z < rival->transform().position().z) rival = ai;
-    ASSERT_NE(rival, nullptr);
-    rival->HP -= 1;
-    scene->mLevelInfo->ShowAttackAI(rival);
+    ASSERT_NE(HitTheRivalAhead(scene), nullptr) << "no rival ahead to hit";
     Frames(1);
     ASSERT_EQ(Numbers(scene).size(), 1u);
     engine::UiSystem::Of(*engine)->UpdateLayout();

@@ -55,17 +55,7 @@ TEST_P(RaceLayoutShot, EveryModeWithAToastUp) {
     ASSERT_NE(scene, nullptr);
     StartRace();
     ASSERT_TRUE(UntilBulletTime(scene)) << "never in bullet time";
-    GameWorldMap* map = scene->mLevelInfo ? scene->mLevelInfo->gameWorldMap.get() : nullptr;
-    ASSERT_NE(map, nullptr);
-    MotorcycleAI* rival = nullptr;
-    const float z = scene->mHost->transform().position().z;
-    for (Motorcycle* racer : map->players())
-        if (auto* ai = dynamic_cast<MotorcycleAI*>(racer);
-            ai && ai->HP > 1 && ai->transform().position().z > z)
-            if (!rival || ai->transform().position().z < rival->transform().position().z) rival = ai;
-    ASSERT_NE(rival, nullptr);
-    rival->HP -= 1;
-    scene->mLevelInfo->ShowAttackAI(rival);
+    ASSERT_NE(HitTheRivalAhead(scene), nullptr) << "no rival ahead to hit";
     Toast();
     Keep("bullet_time");
 }

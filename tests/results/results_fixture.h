@@ -58,7 +58,7 @@ protected:
         Frames(1);
     }
     void TearDown() override {
-        GameApplication::ResetInstanceForTests();
+        GameApplication::ResetForTests();
         GameKitTest::TearDown();
     }
     void Tap(engine::Node* n) {

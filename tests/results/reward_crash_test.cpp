@@ -97,7 +97,7 @@ public:
     void StartGame() {
         auto* kv = new engine::KeyValueStore(file);
         fileArchive.kv = kv;
-        GameApplication::ResetInstanceForTests();
+        GameApplication::ResetForTests();
         Archive::archiveInterface = &fileArchive;
         ABTestManager::SetVersionSource([] { return std::string("1.0.0"); });
         // The application object first, as in the game: the reports made while the player's state

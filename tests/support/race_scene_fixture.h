@@ -35,11 +35,15 @@
 #include "engine/ui/ui_system.h"
 #include "garage/trial_panel.h"
 #include "race/game_scene.h"
+#include "race/game_scene_level_info.h"
 #include "support/gl_window.h"
 #include "support/recording_bridge.h"
 #include "support/ui_tap.h"
 #include "ui/panel_stand_in.h"
 #include "ui/tips.h"
+#include "world/game_world_map.h"
+#include "world/motorcycle_ai.h"
+#include "world/motorcycle_host.h"
 
 namespace racetest {
 
@@ -165,6 +169,22 @@ protected:
     void Toast() {
         Tips::Show(GameManager::GetText("@15001"), 500.f, 32, 2.f);
         Frames(30);
+    }
+    // The rival nearest ahead of the player's racer that a hit would not wreck, hit for one HP with its
+    // damage number up; none when there is none.
+    static MotorcycleAI* HitTheRivalAhead(GameScene* scene) {
+        GameWorldMap* map = scene->mLevelInfo ? scene->mLevelInfo->gameWorldMap.get() : nullptr;
+        if (!map || !scene->mHost) return nullptr;
+        MotorcycleAI* rival = nullptr;
+        const float z = scene->mHost->transform().position().z;
+        for (Motorcycle* racer : map->players())
+            if (auto* ai = dynamic_cast<MotorcycleAI*>(racer);
+                ai && ai->HP > 1 && ai->transform().position().z > z)
+                if (!rival || ai->transform().position().z < rival->transform().position().z) rival = ai;
+        if (!rival) return nullptr;
+        rival->HP -= 1;
+        scene->mLevelInfo->ShowAttackAI(rival);
+        return rival;
     }
     // Rides on until bullet time over a ramp; false when it never comes.
     bool UntilBulletTime(GameScene* scene, int frames = 3600) {

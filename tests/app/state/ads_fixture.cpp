@@ -14,12 +14,12 @@ void AdsTest::SetUp() {
 }
 
 void AdsTest::TearDown() {
-    GameApplication::ResetInstanceForTests();
+    GameApplication::ResetForTests();
     StateTest::TearDown();
 }
 
 void AdsTest::MakeBridge() {
-    GameApplication::ResetInstanceForTests();
+    GameApplication::ResetForTests();
     if (app) engine.DestroyImmediate(app->node());
     app = engine.CreateNode()->AddComponent<RecordingBridge>();
     app->log = &calls;

@@ -33,12 +33,12 @@ protected:
         StateTest::SetUp();
         PutTables();
         store = &OnTheEngine();
-        GameApplication::ResetInstanceForTests();
+        GameApplication::ResetForTests();
         app = GameApplication::Instance();
         ASSERT_NE(app, nullptr);
     }
     void TearDown() override {
-        GameApplication::ResetInstanceForTests();
+        GameApplication::ResetForTests();
         StateTest::TearDown();
     }
     // Nothing injected but the clock: everything else is the game's own.
@@ -94,10 +94,10 @@ protected:
         StateTest::SetUp();
         PutTables();
         OnTheEngine();
-        GameApplication::ResetInstanceForTests();
+        GameApplication::ResetForTests();
     }
     void TearDown() override {
-        GameApplication::ResetInstanceForTests();
+        GameApplication::ResetForTests();
         StateTest::TearDown();
     }
 };

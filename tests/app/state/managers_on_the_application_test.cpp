@@ -30,12 +30,12 @@ protected:
     void SetUp() override {
         ManagerTest::SetUp();
         store = &OnTheEngine();
-        GameApplication::ResetInstanceForTests();
+        GameApplication::ResetForTests();
         app = GameApplication::Instance();
         ASSERT_NE(app, nullptr);
     }
     void TearDown() override {
-        GameApplication::ResetInstanceForTests();
+        GameApplication::ResetForTests();
         ManagerTest::TearDown();
     }
     void InitOnTheGame() {

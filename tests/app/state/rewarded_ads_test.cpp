@@ -239,7 +239,7 @@ TEST_F(RewardedAds, PaidAdsSendTheirMilestonesWithinTheFirstDayOnly) {
 
 // The desktop bridge: availability is its coin toss, and an ad that starts pays before the call returns.
 TEST_F(RewardedAds, OnTheDesktopAnAdPaysAtOnceAndTheCoinTossRefusesTheRest) {
-    GameApplication::ResetInstanceForTests();
+    GameApplication::ResetForTests();
     engine.DestroyImmediate(app->node());
     app = nullptr;
     auto* desktop = engine.CreateNode()->AddComponent<GameApplication>();

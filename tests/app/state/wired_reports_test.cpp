@@ -35,7 +35,7 @@ protected:
             levels.push_back(
                 Named<LevelTemplate>(std::to_string(i), {{"type", i == 102 ? "boss" : "normal"}}));
         Put("LevelTemplate", Rows(levels));
-        GameApplication::ResetInstanceForTests();
+        GameApplication::ResetForTests();
         app = engine.CreateNode()->AddComponent<RecordingBridge>();
         app->log = &calls;
         GameManager::SetServices({kv.get(), &clock, &engine, &bridge, nullptr, &random});
@@ -44,7 +44,7 @@ protected:
         app->sent.clear();
     }
     void TearDown() override {
-        GameApplication::ResetInstanceForTests();
+        GameApplication::ResetForTests();
         ManagerTest::TearDown();
     }
     // The event's own parameters, without the envelope's.
