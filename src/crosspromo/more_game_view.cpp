@@ -332,6 +332,7 @@ void MoreGameView::OnDestroy() {
 void MoreGameView::TearDown() {
     if (tornDown_) return;
     tornDown_ = true;
+    // The taps hold this view itself, and a button on another object can outlive it.
     taps_.Clear();
     slide_.Kill();
     if (picturesCancelled_) *picturesCancelled_ = true;
