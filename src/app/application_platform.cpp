@@ -123,19 +123,13 @@ bool ApplicationPlatform::Follow(std::function<void()> remoteAnswered, std::func
     Unfollow();
     GameApplication* app = Registered();
     if (!app) return false;
-    followed_ = engine::Weak<ZPApplication>(app);
-    remoteAnswerToken_ = app->onGetRemoteParamsCompleted.Subscribe(std::move(remoteAnswered));
-    adClickToken_ = app->onADWasClicked.Subscribe(std::move(adClicked));
+    follows_.Add(app, app->onGetRemoteParamsCompleted, std::move(remoteAnswered));
+    follows_.Add(app, app->onADWasClicked, std::move(adClicked));
     return true;
 }
 
 void ApplicationPlatform::Unfollow() {
-    if (ZPApplication* app = followed_.get()) {
-        app->onGetRemoteParamsCompleted.Unsubscribe(remoteAnswerToken_);
-        app->onADWasClicked.Unsubscribe(adClickToken_);
-    }
-    followed_.reset();
-    remoteAnswerToken_ = adClickToken_ = 0;
+    follows_.Clear();
 }
 
 bool ApplicationPlatform::CanRateInGame() {

@@ -6,8 +6,7 @@
 #include "data/state/game_platform.h"
 #include "engine/core/event.h"
 #include "engine/core/object.h"
-
-class ZPApplication;
+#include "engine/core/subscriptions.h"
 
 class ApplicationPlatform : public GamePlatform {
 public:
@@ -44,8 +43,6 @@ public:
     engine::Node* taskManagerHost() override;
 
 private:
-    // The application object Follow subscribed to (it may be gone by Unfollow), and its two handlers.
-    engine::Weak<ZPApplication> followed_;
-    engine::EventToken remoteAnswerToken_ = 0;
-    engine::EventToken adClickToken_ = 0;
+    // Follow's two handlers on the application object, which may be gone by Unfollow.
+    engine::Subscriptions follows_;
 };

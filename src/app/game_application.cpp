@@ -119,25 +119,19 @@ void GameApplication::Awake() {
     // Another first scene is a developer's run: the player state starts now, and the splash, the
     // consent step and the first switch are left out.
     if (!startupRoad_) StartPlayerState();
-    completedToken_ = onGetRemoteParamsCompleted.Subscribe([this] { OnCloudParamsCallback(); }, this);
-    failedToken_ = onGetRemoteParamsFailed.Subscribe([this] { OnCloudParamsCallback(); }, this);
-    errorToken_ = onGetRemoteParamsError.Subscribe([this] { OnCloudParamsCallback(); }, this);
+    remoteOutcomes_.Add(onGetRemoteParamsCompleted, [this] { OnCloudParamsCallback(); });
+    remoteOutcomes_.Add(onGetRemoteParamsFailed, [this] { OnCloudParamsCallback(); });
+    remoteOutcomes_.Add(onGetRemoteParamsError, [this] { OnCloudParamsCallback(); });
     WaittingDialog::Show();
 }
 
 void GameApplication::OnDestroy() {
-    UnsubscribeRemoteOutcomes();
+    // The handlers hold this object itself, and its events can still be raised until it is freed.
+    remoteOutcomes_.Clear();
     ConfigManager::onLanguageConvert.UnsubscribeOwner(this);
     // Never hand out an object that is gone.
     if (_instance == this) _instance = nullptr;
     ZPApplicationImp::OnDestroy();
-}
-
-void GameApplication::UnsubscribeRemoteOutcomes() {
-    onGetRemoteParamsCompleted.Unsubscribe(completedToken_);
-    onGetRemoteParamsFailed.Unsubscribe(failedToken_);
-    onGetRemoteParamsError.Unsubscribe(errorToken_);
-    completedToken_ = failedToken_ = errorToken_ = 0;
 }
 
 void GameApplication::StartPlayerState() {
@@ -148,7 +142,7 @@ void GameApplication::StartPlayerState() {
 }
 
 void GameApplication::OnCloudParamsCallback() {
-    UnsubscribeRemoteOutcomes();
+    remoteOutcomes_.Clear();
     WaittingDialog::Hide();
     if (!startupRoad_) return;
     StartPlayerState();

@@ -14,6 +14,7 @@
 #include "app/zp_application_imp.h"
 #include "engine/core/coroutine.h"
 #include "engine/core/event.h"
+#include "engine/core/subscriptions.h"
 
 class GameApplication : public ZPApplicationImp {
 public:
@@ -56,12 +57,12 @@ protected:
     void OnApplicationFocus(bool focused) override;
 
 private:
-    void UnsubscribeRemoteOutcomes();
     // Finds the splash once the boot scene is there and runs it; without one, the continuation.
     engine::Coroutine RunSplash();
     // GameManager::Init and the daily tasks, each guarded: a fault is logged and start-up goes on.
     void StartPlayerState();
 
     bool startupRoad_ = true;
-    engine::EventToken completedToken_ = 0, failedToken_ = 0, errorToken_ = 0;
+    // The remote parameters' three outcomes, any one of which goes on with start-up.
+    engine::Subscriptions remoteOutcomes_;
 };

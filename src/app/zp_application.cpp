@@ -111,8 +111,8 @@ void ZPApplication::Awake() {
 }
 
 void ZPApplication::OnDestroy() {
-    onLoginSucceed.Unsubscribe(loginSucceedToken_);
-    onLoginFailed.Unsubscribe(loginFailedToken_);
+    // The handlers hold this object itself, and its events can still be raised until it is freed.
+    login_.Clear();
 }
 
 void ZPApplication::SendHostSystemInfo() {
@@ -232,16 +232,14 @@ void ZPApplication::Login(ResultCallback callback) {
     _loginCallback = std::move(callback);
     // Each handler leaves its own event when it fires; the other one stays, so both check that an
     // answer is still owed.
-    onLoginSucceed.Unsubscribe(loginSucceedToken_);
-    onLoginFailed.Unsubscribe(loginFailedToken_);
-    loginSucceedToken_ = onLoginSucceed.Subscribe([this](const std::string& message) {
-        onLoginSucceed.Unsubscribe(loginSucceedToken_);
-        loginSucceedToken_ = 0;
+    login_.Remove(onLoginSucceed);
+    login_.Remove(onLoginFailed);
+    login_.Add(onLoginSucceed, [this](const std::string& message) {
+        login_.Remove(onLoginSucceed);
         if (auto pending = std::exchange(_loginCallback, nullptr)) pending(true, message);
     });
-    loginFailedToken_ = onLoginFailed.Subscribe([this](const std::string& message) {
-        onLoginFailed.Unsubscribe(loginFailedToken_);
-        loginFailedToken_ = 0;
+    login_.Add(onLoginFailed, [this](const std::string& message) {
+        login_.Remove(onLoginFailed);
         if (auto pending = std::exchange(_loginCallback, nullptr)) pending(false, message);
     });
     Login();

@@ -23,6 +23,7 @@
 #include "data/state/game_platform.h"
 #include "engine/core/component.h"
 #include "engine/core/coroutine.h"
+#include "engine/core/subscriptions.h"
 #include "engine/services/http_request.h"
 
 namespace engine {
@@ -342,6 +343,6 @@ private:
     engine::Random* notificationRandom_ = nullptr;
     LocalNow notificationClock_;
     engine::CoroutineHandle requestRoutine_;
-    engine::EventToken loginSucceedToken_ = 0;
-    engine::EventToken loginFailedToken_ = 0;
+    // The sign-in's two answers, for the one Login waiting.
+    engine::Subscriptions login_;
 };

@@ -43,10 +43,10 @@ void ZPApplicationAndroidImp::Awake() {
 
 void ZPApplicationAndroidImp::OnDestroy() {
     engine().RemovePhaseHandler(inputPhase_);
-    onDidHideAd.Unsubscribe(interstitialHide_);
+    // The handlers hold this object itself, and its events can still be raised until it is freed.
+    interstitial_.Clear();
     StopRewardedFlow();
-    onWithdrawSucceed.Unsubscribe(withdrawSucceed_);
-    onWithdrawFailed.Unsubscribe(withdrawFailed_);
+    withdraw_.Clear();
     ZPApplication::OnDestroy();
 }
 
@@ -149,8 +149,8 @@ void ZPApplicationAndroidImp::ShowInterstitialAdForTag(const std::string& tag,
         if (completed) completed(false);
         return;
     }
-    onDidHideAd.Unsubscribe(interstitialHide_);
-    interstitialHide_ = onDidHideAd.Subscribe([this] { onInterstitialAdDidHideAd(); });
+    interstitial_.Remove(onDidHideAd);
+    interstitial_.Add(onDidHideAd, [this] { onInterstitialAdDidHideAd(); });
     // A show still waiting for its hide gets its one answer before it is replaced.
     InterstitialCompleted replaced = std::exchange(_lastCompleteInterstitialAdCallback, std::move(completed));
     if (replaced) {
@@ -161,8 +161,7 @@ void ZPApplicationAndroidImp::ShowInterstitialAdForTag(const std::string& tag,
 }
 
 void ZPApplicationAndroidImp::onInterstitialAdDidHideAd() {
-    onDidHideAd.Unsubscribe(interstitialHide_);
-    interstitialHide_ = 0;
+    interstitial_.Remove(onDidHideAd);
     // One answer per show.
     if (auto completed = std::exchange(_lastCompleteInterstitialAdCallback, InterstitialCompleted()))
         completed(true);
@@ -201,9 +200,9 @@ void ZPApplicationAndroidImp::ShowIncentivizedAdForTag(const std::string& tag, R
     _DelayCompleted = maxWaitingtimeForRewards;
     _lastCompleteIncentivizedADCallback = std::move(completed);
     StopRewardedFlow();
-    rewardedHide_ = onDidHideAd.Subscribe([this] { onIncentivizedAdDidHideAd(); });
-    rewardedGranted_ = onDidCompleteAdRewards.Subscribe([this] { onIncentivizedAdDidCompleted(); });
-    rewardedRefused_ = onDidCompleteAdRewardsFailed.Subscribe([this] { onIncentivizedAdDidCompleted(); });
+    rewarded_.Add(onDidHideAd, [this] { onIncentivizedAdDidHideAd(); });
+    rewarded_.Add(onDidCompleteAdRewards, [this] { onIncentivizedAdDidCompleted(); });
+    rewarded_.Add(onDidCompleteAdRewardsFailed, [this] { onIncentivizedAdDidCompleted(); });
     rewardedPending_ = true;
     bridge().CallVoid(M::ShowIncentivizedAdForTag, {Text(tag)});
 }
@@ -234,10 +233,7 @@ void ZPApplicationAndroidImp::onShowIncentivizedAdCompleted() {
 }
 
 void ZPApplicationAndroidImp::StopRewardedFlow() {
-    onDidHideAd.Unsubscribe(rewardedHide_);
-    onDidCompleteAdRewards.Unsubscribe(rewardedGranted_);
-    onDidCompleteAdRewardsFailed.Unsubscribe(rewardedRefused_);
-    rewardedHide_ = rewardedGranted_ = rewardedRefused_ = 0;
+    rewarded_.Clear();
     CancelInvoke(kCompletionMethod);
     rewardedPending_ = false;
 }
@@ -392,16 +388,14 @@ nlohmann::json ZPApplicationAndroidImp::CallAndroidForResult(const std::string& 
 
 void ZPApplicationAndroidImp::Withdraw(WithdrawWay way, int amount, ResultCallback callback) {
     _WithdrawCallback = std::move(callback);
-    onWithdrawSucceed.Unsubscribe(withdrawSucceed_);
-    onWithdrawFailed.Unsubscribe(withdrawFailed_);
-    withdrawSucceed_ = onWithdrawSucceed.Subscribe([this] {
-        onWithdrawSucceed.Unsubscribe(withdrawSucceed_);
-        withdrawSucceed_ = 0;
+    withdraw_.Remove(onWithdrawSucceed);
+    withdraw_.Remove(onWithdrawFailed);
+    withdraw_.Add(onWithdrawSucceed, [this] {
+        withdraw_.Remove(onWithdrawSucceed);
         if (auto pending = std::exchange(_WithdrawCallback, nullptr)) pending(true, "succeed");
     });
-    withdrawFailed_ = onWithdrawFailed.Subscribe([this](const std::string& message) {
-        onWithdrawFailed.Unsubscribe(withdrawFailed_);
-        withdrawFailed_ = 0;
+    withdraw_.Add(onWithdrawFailed, [this](const std::string& message) {
+        withdraw_.Remove(onWithdrawFailed);
         if (auto pending = std::exchange(_WithdrawCallback, nullptr)) pending(false, message);
     });
     bridge().CallVoid(M::Withdraw, {int32_t(static_cast<int>(way)), int32_t(amount)});

@@ -8,6 +8,7 @@
 #include "app/java_bridge.h"
 #include "app/zp_application.h"
 #include "engine/core/event.h"
+#include "engine/core/subscriptions.h"
 
 class ZPApplicationAndroidImp : public ZPApplication {
 public:
@@ -126,9 +127,10 @@ private:
     JavaBridge& bridge() const { return const_cast<JavaBridge&>(mJavaClassUBridge); }
 
     engine::EventToken inputPhase_ = 0;
-    engine::EventToken interstitialHide_ = 0;
-    engine::EventToken rewardedHide_ = 0, rewardedGranted_ = 0, rewardedRefused_ = 0;
-    engine::EventToken withdrawSucceed_ = 0, withdrawFailed_ = 0;
+    // Apart, since the interstitial and the rewarded ad both wait for onDidHideAd and each leaves it alone.
+    engine::Subscriptions interstitial_;
+    engine::Subscriptions rewarded_;
+    engine::Subscriptions withdraw_;
     bool rewardedPending_ = false;
     mutable std::string reportedBadChannel_;
 };

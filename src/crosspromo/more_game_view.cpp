@@ -95,7 +95,7 @@ std::string MoreGameView::MissingNode() const {
 void MoreGameView::OnTap(engine::Node* on, std::function<void()> fn) {
     auto* button = on ? on->GetComponent<engine::Button>() : GetComponent<engine::Button>();
     if (!button) return;
-    taps_.emplace_back(button, button->onClick.Subscribe(std::move(fn), this));
+    taps_.Add(button, button->onClick, std::move(fn));
 }
 
 Vec2 MoreGameView::FitSize(Vec2 frame, int w, int h, bool fitOutside) {
@@ -332,9 +332,8 @@ void MoreGameView::OnDestroy() {
 void MoreGameView::TearDown() {
     if (tornDown_) return;
     tornDown_ = true;
-    for (auto& [button, token] : taps_)
-        if (engine::Button* b = button.get()) b->onClick.Unsubscribe(token);
-    taps_.clear();
+    // The taps hold this view itself, and a button on another object can outlive it.
+    taps_.Clear();
     slide_.Kill();
     if (picturesCancelled_) *picturesCancelled_ = true;
     MoreGameGroup* group = moreGameGroup_.get();

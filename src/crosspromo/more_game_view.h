@@ -22,6 +22,7 @@
 #include "engine/core/node.h"
 #include "engine/core/object.h"
 #include "engine/core/process_reset.h"
+#include "engine/core/subscriptions.h"
 #include "engine/tween/tween.h"
 #include "ui/zp_utils.h"
 
@@ -155,7 +156,7 @@ private:
     engine::Weak<engine::VideoPlayer> videoPlayer_;
     engine::Weak<engine::RawImage> frame_;
     engine::TweenHandle slide_;
-    std::vector<std::pair<engine::Weak<engine::Button>, engine::EventToken>> taps_;
+    engine::Subscriptions taps_;
     bool tornDown_ = false;
     // Set when the view goes: the pictures still decoding are not wanted.
     std::shared_ptr<std::atomic<bool>> picturesCancelled_;

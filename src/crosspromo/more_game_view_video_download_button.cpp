@@ -21,10 +21,9 @@ void MoreGameViewVideoDownloadButton::Init(MoreGameUrlResObject* urlApk, const s
     if (mValue) mValue->raycastTarget = true;
     mUrlApk = urlApk;
     if (urlApk) {
-        startToken_ =
-            urlApk->onStart.Subscribe([this](MoreGameUrlResObject* o) { OnStartDownload(o); }, this);
-        completedToken_ =
-            urlApk->onCompleted.Subscribe([this](MoreGameUrlResObject* o) { OnDownloadCompleted(o); }, this);
+        package_.Add(urlApk, urlApk->onStart, [this](MoreGameUrlResObject* o) { OnStartDownload(o); });
+        package_.Add(urlApk, urlApk->onCompleted,
+                     [this](MoreGameUrlResObject* o) { OnDownloadCompleted(o); });
     }
     mDownloadingStr = downloadingStr;
     mCompletedStr = completedStr;
@@ -55,9 +54,7 @@ void MoreGameViewVideoDownloadButton::Update() {
 }
 
 void MoreGameViewVideoDownloadButton::OnDestroy() {
-    if (MoreGameUrlResObject* package = mUrlApk.get()) {
-        package->onStart.Unsubscribe(startToken_);
-        package->onCompleted.Unsubscribe(completedToken_);
-    }
+    // The handlers hold this button itself, and the package outlives it and can still report.
+    package_.Clear();
     if (auto* button = GetComponent<engine::Button>()) button->onClick.UnsubscribeOwner(this);
 }

@@ -7,6 +7,7 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/object.h"
+#include "engine/core/subscriptions.h"
 
 namespace engine {
 class Image;
@@ -39,5 +40,6 @@ protected:
     void OnDestroy() override;
 
 private:
-    engine::EventToken startToken_ = 0, completedToken_ = 0;
+    // The package's progress, shown on the button.
+    engine::Subscriptions package_;
 };

@@ -143,4 +143,24 @@ TEST_F(OnTheApplication, TheBridgesServicesReachTheRegisteredObject) {
     EXPECT_EQ(GameApplication::_instance, app) << "no second object";
 }
 
+TEST_F(OnTheApplication, AFollowLastsUntilUnfollowAndASecondOneReplacesTheFirst) {
+    GamePlatform& platform = GamePlatform::Installed();
+    const size_t answersBefore = app->onGetRemoteParamsCompleted.size();
+    const size_t clicksBefore = app->onADWasClicked.size();
+    int firstClicks = 0, secondClicks = 0;
+    ASSERT_TRUE(platform.Follow([] {}, [&] { ++firstClicks; }));
+    app->onADWasClicked.Raise();
+    EXPECT_EQ(firstClicks, 1);
+    ASSERT_TRUE(platform.Follow([] {}, [&] { ++secondClicks; }));
+    EXPECT_EQ(app->onGetRemoteParamsCompleted.size(), answersBefore + 1) << "the first follow's answer went";
+    app->onADWasClicked.Raise();
+    EXPECT_EQ(firstClicks, 1) << "the first follow no longer hears the clicks";
+    EXPECT_EQ(secondClicks, 1);
+    platform.Unfollow();
+    app->onADWasClicked.Raise();
+    EXPECT_EQ(secondClicks, 1);
+    EXPECT_EQ(app->onGetRemoteParamsCompleted.size(), answersBefore);
+    EXPECT_EQ(app->onADWasClicked.size(), clicksBefore);
+}
+
 }  // namespace
