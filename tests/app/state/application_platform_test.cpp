@@ -6,6 +6,7 @@
 
 #include "app/application_platform.h"
 #include "app/game_application.h"
+#include "app/state/on_the_application.h"
 #include "core/ab_test_manager.h"
 #include "data/state/game_platform.h"
 #include "data/state/state_fixture.h"
@@ -21,25 +22,12 @@ using namespace statetest;
 
 namespace {
 
-class OnTheApplication : public StateTest {
+class OnTheApplication : public WithTheApplication<StateTest> {
 protected:
-    // The game's platform on the application object, and the world's effects, as main installs them.
-    testsupport::InstalledPlatform<ApplicationPlatform> installedPlatform;
-    testsupport::InstalledPresentation<WorldPresentation> installedPresentation;
-    engine::KeyValueStore* store = nullptr;
-    GameApplication* app = nullptr;
-
     void SetUp() override {
         StateTest::SetUp();
         PutTables();
-        store = &OnTheEngine();
-        GameApplication::ResetForTests();
-        app = GameApplication::Instance();
-        ASSERT_NE(app, nullptr);
-    }
-    void TearDown() override {
-        GameApplication::ResetForTests();
-        StateTest::TearDown();
+        OpenTheApplication();
     }
     // Nothing injected but the clock: everything else is the game's own.
     void InitOnTheGame() {

@@ -6,6 +6,7 @@
 
 #include "app/application_platform.h"
 #include "app/game_application.h"
+#include "app/state/on_the_application.h"
 #include "data/state/challenge_manager.h"
 #include "data/state/manager_fixture.h"
 #include "data/state/theme_manager.h"
@@ -19,24 +20,11 @@ using namespace statetest;
 
 namespace {
 
-class ManagersOnTheApplication : public ManagerTest {
+class ManagersOnTheApplication : public WithTheApplication<ManagerTest> {
 protected:
-    // The game's platform on the application object, and the world's effects, as main installs them.
-    testsupport::InstalledPlatform<ApplicationPlatform> installedPlatform;
-    testsupport::InstalledPresentation<WorldPresentation> installedPresentation;
-    engine::KeyValueStore* store = nullptr;
-    GameApplication* app = nullptr;
-
     void SetUp() override {
         ManagerTest::SetUp();
-        store = &OnTheEngine();
-        GameApplication::ResetForTests();
-        app = GameApplication::Instance();
-        ASSERT_NE(app, nullptr);
-    }
-    void TearDown() override {
-        GameApplication::ResetForTests();
-        ManagerTest::TearDown();
+        OpenTheApplication();
     }
     void InitOnTheGame() {
         GameManager::SetServices({nullptr, &clock, nullptr, nullptr, nullptr, &random});
