@@ -10,17 +10,19 @@ namespace racetest {
 
 class RivalDeathSceneTest : public PanelSceneTest {
 protected:
-    // The racer taken down by a rival in the running race, and the offer the death flow opens.
-    GameSceneContinuePanel* Die(GameScene* scene) {
+    // The racer taken down by a rival in the running race, and the offer of that kind the death flow
+    // opens.
+    template <class Offer = GameSceneContinuePanel>
+    Offer* Die(GameScene* scene) {
         Motorcycle* rival = nullptr;
         for (Motorcycle* m : scene->map()->players())
             if (m != scene->mHost) rival = m;
         scene->record().mDefeatPlayerCount = 3;
         scene->mHost->HP = 0;
         scene->mHost->onBeAttacked.Raise(scene->mHost, rival, 0);
-        for (int i = 0; i < 10 * 60 && !Opened<GameSceneContinuePanel>(); ++i)
+        for (int i = 0; i < 10 * 60 && !Opened<Offer>(); ++i)
             Frames(1);
-        return Opened<GameSceneContinuePanel>();
+        return Opened<Offer>();
     }
     // The race's first touch, on the free part of the screen, and a little riding.
     void Ride(GameScene* scene, double seconds) {
