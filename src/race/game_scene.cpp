@@ -31,8 +31,10 @@
 #include "race/game_scene_airdrop_giftbox.h"
 #include "race/game_scene_blood_groove.h"
 #include "race/game_scene_level_info.h"
+#include "race/race_hud.h"
 #include "ui/custom_button.h"
 #include "ui/text_labels.h"
+#include "ui/tips.h"
 #include "ui/token_box.h"
 #include "ui/version_upgrade_dialog.h"
 #include "ui/widget_atlas.h"
@@ -54,6 +56,8 @@ namespace {
 constexpr const char* kHatKey = "1002";
 // The short-video feature's record and share nodes; the feature is never on.
 constexpr const char* kShortVideoNodes[] = {"recordNode", "shareNode"};
+// How far a toast keeps from the HUD's pieces, in canvas units.
+constexpr float kToastGap = 16.f;
 
 }  // namespace
 
@@ -99,6 +103,11 @@ void GameScene::Awake() {
                        engine::WeakCall(this, &GameScene::OnRealNameVerifiedStateChanged));
     OnRealNameVerifiedStateChanged();
     RegistScreenEvent();
+    // The toast's usual height lies over the top bars of the start line and of the race on one screen
+    // or another, whatever height: here it goes to the first rows clear of the HUD as shown.
+    Tips::SetPlacer(this, [this](const engine::RectTransform& toast) {
+        return RaceHud::ClearToastY(toast, FindNode("SafeArea"), kToastGap);
+    });
 
     engine::Node* camera = FindNode("MainCamera");
     if (camera) {

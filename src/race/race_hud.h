@@ -1,11 +1,14 @@
 #pragma once
 // What the race's HUD bars share: a fill from two whole numbers, the punch that first finishes the
-// one still running, and a world point carried into the UI.
+// one still running, a world point carried into the UI, and where a toast goes clear of them all.
+#include <optional>
+
 #include "engine/core/mathx.h"
 
 namespace engine {
 class Camera;
 class Node;
+class RectTransform;
 }  // namespace engine
 
 namespace RaceHud {
@@ -22,5 +25,9 @@ engine::Camera* CanvasCamera();
 // the answer. Without a world camera the point is returned as it is.
 engine::Vec3 WorldToCanvas(const engine::Camera* worldCamera, const engine::Camera* canvasCamera,
                            const engine::Vec3& world, float depth);
+// The toast's place on its parent canvas: the highest in `area` (the safe area) where the toast at x 0,
+// `gap` clear all round, meets no shown picture or text of the canvas but its own and those as large as
+// half the canvas (the touch surface). The local y of its pivot; none when no row is free.
+std::optional<float> ClearToastY(const engine::RectTransform& toast, const engine::Node* area, float gap);
 
 }  // namespace RaceHud

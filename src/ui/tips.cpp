@@ -22,7 +22,25 @@ float MaxWidth(engine::Node* toast) {
     float width = rect ? rect->rect().width : 0.f;
     return width > 96.f ? width - 32.f : 1e9f;
 }
+
+void ArmPlacerReset() {
+    static engine::ProcessResetOnce once;
+    once.Arm([] { Tips::SetPlacer(nullptr, nullptr); });
+}
 }  // namespace
+
+void Tips::SetPlacer(engine::Component* owner, Placer placer) {
+    ArmPlacerReset();
+    sPlacerOwner = engine::Weak<engine::Component>(owner);
+    sPlacer = owner ? std::move(placer) : nullptr;
+}
+
+float Tips::Place(float posY) const {
+    if (!sPlacerOwner || sPlacerOwner->isBeingDestroyed() || !sPlacer) return posY;
+    auto* rect = ccTips_RectTransform.get();
+    if (!rect) return posY;
+    return sPlacer(*rect).value_or(posY);
+}
 
 void Tips::Show(const std::string& text, float posY, int fontSize, float duration) {
     Tips* tips = sLastTips.get();
@@ -67,13 +85,20 @@ void Tips::Show(const std::string& text, float posY, int fontSize, float duratio
             }
         }
     }
+    // Placed after the size is set and laid out, or the layout pass would put the rect's own anchored
+    // position back over the new place.
+    engine::Node* n = tips->node();
     if (fresh) {
-        // Placed after the size is set and laid out, or the layout pass would put the rect's own anchored
-        // position back over the new place.
-        engine::Node* n = tips->node();
         if (auto* ui = engine::UiSystem::Of(e)) ui->UpdateLayout();
-        n->transform().SetLocalPosition(engine::Vec3(128.f, posY, 0.f));
+        n->transform().SetLocalPosition(engine::Vec3(128.f, tips->Place(posY), 0.f));
         engine::tween::LocalMoveX(n, 0.f, 0.3f).SetEase(engine::Ease::OutBack).SetUnscaled();
+    } else if (sPlacer) {
+        // The scene's HUD may have changed since (the start line became the race): the new text goes
+        // where it is clear now.
+        if (auto* ui = engine::UiSystem::Of(e)) ui->UpdateLayout();
+        engine::Vec3 at = n->transform().localPosition();
+        at.y = tips->Place(at.y);
+        n->transform().SetLocalPosition(at);
     }
     if (group) {
         engine::Weak<Tips> weak(tips);

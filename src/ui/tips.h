@@ -1,7 +1,9 @@
 #pragma once
 // The single toast line under the root canvas: slides in from the right, stays `duration` seconds and
 // fades out, all on unscaled time. A toast asked for while one is up takes the new text and restarts
-// its countdown in place.
+// its countdown in place, unless the scene has a place for toasts (SetPlacer), which it goes to.
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/core/component.h"
@@ -21,10 +23,23 @@ public:
     // Panels call it with (GameManager::GetText(key), 500, 32, 2). Nothing without a root canvas (logged).
     static void Show(const std::string& text, float posY, int fontSize, float duration);
 
+    // A scene whose HUD lies where posY puts toasts names their place while it lives: the local y of the
+    // toast's pivot under the root canvas for the toast as sized, or none for posY. Read at each Show; a
+    // new owner replaces the last.
+    using Placer = std::function<std::optional<float>(const engine::RectTransform& toast)>;
+    static void SetPlacer(engine::Component* owner, Placer placer);
+
     Bound<engine::CanvasGroup> ccTips_CanvasGroup{this};
     Bound<engine::RectTransform> ccTips_RectTransform{this};
     Bound<engine::Text> ccText_Text{this, "Text"};
 
 protected:
     void OnDestroy() override;
+
+private:
+    // The caller's posY, or the live placer's place for this toast.
+    float Place(float posY) const;
+
+    static inline engine::Weak<engine::Component> sPlacerOwner;
+    static inline Placer sPlacer;
 };

@@ -1,18 +1,21 @@
 // The challenge popup and the challenge race's top bar as a player meets them, drawn by OpenGL in each
 // shipped language: the panel waiting (then its start tapped, which loads the challenge race and its
 // strip; later a level further on with a death marked), during a run and after a full run, with the
-// prize show of the collect. A few pixels are checked; the pictures go to $MC_SCREENSHOT_CHALLENGE_DIR
-// (default the working folder) as challenge_<view>_<language>.png to be looked at. On the display when
-// there is one (ctest runs it once more under Xvfb), else SDL's offscreen driver.
+// prize show of the collect; and the toast of a flag too few. A few pixels are checked; the pictures go
+// to $MC_SCREENSHOT_CHALLENGE_DIR (default the working folder) as challenge_<view>_<language>.png to be
+// looked at. On the display when there is one (ctest runs it once more under Xvfb), else SDL's offscreen
+// driver.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "data/state/farsi_shaper.h"
+#include "data/state/game_manager.h"
 #include "engine/resources/texture.h"
 #include "features/challenge_fixture.h"
 #include "race/race_languages.h"
 #include "support/gl_window.h"
+#include "ui/tips.h"
 
 using namespace engine;
 
@@ -111,6 +114,32 @@ TEST_P(ChallengeShot, ThePanelInItsThreeStatesAndTheChallengeRacesTopBar) {
     shot = Picture("prize");
     ASSERT_TRUE(shot);
     EXPECT_EQ(ErrorCount(), 0u) << Errors();
+}
+
+// One flag short, the start tapped: the toast that says so lies clear of the panel's title, its close
+// cross and the start button, where the toast line's usual height would cover the first two.
+TEST_P(ChallengeShot, TheTooFewFlagsToastLiesClearOfThePanelsTitleCrossAndStart) {
+    const Language& lang = GetParam();
+    if (lang.farsi) FarsiShaper::Install();
+    ASSERT_NE(Home(lang.appTag), nullptr) << backendError << Errors();
+    SetRun({State::waitChallenge, 0, 0, false});
+    SetFlags(ChallengeManager::cost() - 1);
+    ChallengePanel* panel = OpenOverHome();
+    ASSERT_NE(panel, nullptr) << Errors();
+    TapPanel("challenge");
+    Frames(30);
+    ASSERT_TRUE(Picture("toast"));
+    Tips* tips = Tips::sLastTips.get();
+    ASSERT_NE(tips, nullptr);
+    ASSERT_EQ(tips->ccText_Text->text(), GameManager::GetText("@26034"));
+    const Rect toast = ScreenRect(tips->node());
+    for (const char* name : {"header", "@26040", "close", "challenge"}) {
+        Node* n = Named(panel->node(), name);
+        ASSERT_NE(n, nullptr) << name;
+        const Rect r = ScreenRect(n);
+        EXPECT_FALSE(toast.x < r.xMax() && r.x < toast.xMax() && toast.y < r.yMax() && r.y < toast.yMax())
+            << "the toast on " << name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ChallengeShot, ::testing::ValuesIn(racetest::kLanguages),

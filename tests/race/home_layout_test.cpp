@@ -2,8 +2,9 @@
 // and on the window's size, a taller and a wider screen: a tap at the middle of every shown button
 // reaches that button and no other, and no two shown buttons share any of the screen; in each language,
 // no shown text runs into another there, nor over the revive offer that lies on a frozen race; and in the
-// running race of every mode and in bullet time, each with a toast up, no shown text runs into another
-// nor into a shown button or icon. Read from the node tree through the UI's own hit test.
+// running race of every mode and in bullet time, each with a toast up, no shown text (the toast's too)
+// runs into another nor into a shown button or icon, nor the banner it is drawn on into another picture.
+// Read from the node tree through the UI's own hit test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,7 +36,6 @@
 #include "results/game_scene_continue_panel.h"
 #include "support/race_scene_fixture.h"
 #include "ui/custom_button.h"
-#include "ui/tips.h"
 #include "ui/widget_event.h"
 #include "ui/zp_utils.h"
 #include "world/game_world_map.h"
@@ -205,7 +205,8 @@ struct RaceMoment {
 
 // No shown text runs into another: the boxes of the drawn texts that hold a text, and what overflows
 // them, do not meet, in each language, since a box is where its text may reach whatever its length there.
-// In the race, no text's lines meet a button or icon either (OnPictures).
+// In the race, no text's lines meet a button or icon either (OnPictures), nor the plate of a text
+// another picture (PlatesApart).
 class TextsApart : public OnScreen, public ::testing::WithParamInterface<std::tuple<Screen, Language>> {
 protected:
     void SetUp() override { SetUpOn(std::get<0>(GetParam())); }
@@ -236,8 +237,7 @@ protected:
         std::vector<std::string> out;
         for (size_t i = 0; i < shown.size(); ++i)
             for (size_t j = i + 1; j < shown.size(); ++j)
-                if (!IsToast(shown[i]->node()) && !IsToast(shown[j]->node()) &&
-                    ExtentOf(shown[i]).Overlaps(ExtentOf(shown[j])))
+                if (ExtentOf(shown[i]).Overlaps(ExtentOf(shown[j])))
                     out.push_back(Named(shown[i]) + " and " + Named(shown[j]));
         return out;
     }
@@ -287,13 +287,6 @@ protected:
         const engine::Node* parent = g->node()->parent();
         return parent && parent->GetComponent<engine::Image>() && Under(t->node(), parent);
     }
-    // The toast is left out: its place is a fixed height above the screen's middle, which the top bars
-    // of the race cross on one of the three screens or another whatever their place.
-    static bool IsToast(const engine::Node* n) {
-        for (; n; n = n->parent())
-            if (n->GetComponent<Tips>()) return true;
-        return false;
-    }
     // The shown texts under the root canvas.
     std::vector<engine::Text*> ShownTexts() const {
         std::vector<engine::Text*> all, shown;
@@ -304,11 +297,8 @@ protected:
                 shown.push_back(t);
         return shown;
     }
-    // "a on b" for each shown text whose lines meet a shown button or icon (an image or raw image
-    // smaller than half the screen): drawn under it, or drawn over it and out past its edge. A text on
-    // its own button or plate, or inside a plate drawn before it that is no button, is where it belongs.
-    std::vector<std::string> OnPictures() const {
-        engine::UiSystem::Of(*engine)->UpdateLayout();
+    // The shown buttons and icons: images and raw images smaller than half the screen.
+    std::vector<engine::Graphic*> Pictures() const {
         std::vector<engine::Graphic*> all, pictures;
         engine::Node* root = ZPUtils::RootCanvas()->node();
         std::vector<engine::Image*> images;
@@ -324,13 +314,19 @@ protected:
                 (box.x1 - box.x0) * (box.y1 - box.y0) < 0.5f * screen)
                 pictures.push_back(g);
         }
+        return pictures;
+    }
+    // "a on b" for each shown text whose lines meet a shown button or icon (an image or raw image
+    // smaller than half the screen): drawn under it, or drawn over it and out past its edge. A text on
+    // its own button or plate, or inside a plate drawn before it that is no button, is where it belongs.
+    std::vector<std::string> OnPictures() const {
+        engine::UiSystem::Of(*engine)->UpdateLayout();
+        const std::vector<engine::Graphic*> pictures = Pictures();
         std::vector<std::string> out;
         for (engine::Text* t : ShownTexts()) {
             const Box ink = InkOf(t);
             for (engine::Graphic* g : pictures) {
-                if (Under(t->node(), g->node()) || Under(g->node(), t->node()) || OnItsPlate(t, g) ||
-                    IsToast(t->node()) || IsToast(g->node()))
-                    continue;
+                if (Under(t->node(), g->node()) || Under(g->node(), t->node()) || OnItsPlate(t, g)) continue;
                 const Box box = BoxOf(g->node());
                 if (!ink.Overlaps(box)) continue;
                 const std::string where = " (" + Span(ink) + " over " + Span(box) + ")";
@@ -342,10 +338,50 @@ protected:
         }
         return out;
     }
-    // Both: every shown text against every other and against every shown button and icon.
+    // "a over b" for each plate a text is drawn on (a banner, a badge) that meets another shown picture
+    // neither holds: two banners laid over each other while their texts stay apart, which no text is
+    // there to see. A plate may lie inside a picture drawn before it, and an icon that is no plate nor
+    // button may be drawn over its end (the heart on the HP bar).
+    std::vector<std::string> PlatesApart() const {
+        engine::UiSystem::Of(*engine)->UpdateLayout();
+        const std::vector<engine::Graphic*> pictures = Pictures();
+        std::vector<engine::Graphic*> plates;
+        for (engine::Text* t : ShownTexts())
+            for (engine::Node* n = t->node()->parent(); n; n = n->parent())
+                if (auto it = std::find_if(pictures.begin(), pictures.end(),
+                                           [n](engine::Graphic* g) { return g->node() == n; });
+                    it != pictures.end()) {
+                    if (std::find(plates.begin(), plates.end(), *it) == plates.end()) plates.push_back(*it);
+                    break;
+                }
+        std::vector<std::string> out;
+        for (engine::Graphic* plate : plates) {
+            const Box box = BoxOf(plate->node());
+            for (engine::Graphic* g : pictures) {
+                if (Under(g->node(), plate->node()) || Under(plate->node(), g->node())) continue;
+                const auto other_plate = std::find(plates.begin(), plates.end(), g);
+                if (other_plate != plates.end() &&
+                    other_plate < std::find(plates.begin(), plates.end(), plate))
+                    continue;  // the pair is told once
+
+                const Box other = BoxOf(g->node());
+                const bool backdrop = g->drawIndex() < plate->drawIndex() && Inside(box, other);
+                const bool ornament = g->drawIndex() > plate->drawIndex() && !OnAButton(g->node()) &&
+                                      other_plate == plates.end();
+                if (!box.Overlaps(other) || backdrop || ornament) continue;
+                out.push_back(plate->node()->name() + " over " + g->node()->name() + " (" + Span(box) +
+                              " over " + Span(other) + ")");
+            }
+        }
+        return out;
+    }
+    // All: every shown text against every other and against every shown button and icon, and the plates
+    // of the texts against the pictures.
     std::vector<std::string> Clashes() const {
         std::vector<std::string> out = Meeting();
         for (std::string& s : OnPictures())
+            out.push_back(std::move(s));
+        for (std::string& s : PlatesApart())
             out.push_back(std::move(s));
         return out;
     }

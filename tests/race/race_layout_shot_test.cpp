@@ -1,8 +1,8 @@
 // The running race as a player meets it, drawn by OpenGL and read back in each language, each moment
-// with a toast up: the start line and half a second into a normal, bonus, boss, challenge and New-Year race,
-// and bullet time over a ramp with a hit's damage numbers rising. The pictures are kept to be looked at,
-// race_layout_<moment>_<language>.png in $MC_RACE_SHOT_DIR (else the working folder); the layout check
-// (home_layout_test.cpp) measures the same moments on three screens.
+// with a toast up: the start line, then one and four seconds into a normal, bonus, boss, challenge and
+// New-Year race, and bullet time over a ramp with a hit's damage numbers rising. The pictures are kept to
+// be looked at, race_layout_<moment>[_start|_4s]_<language>.png in $MC_RACE_SHOT_DIR (else the working
+// folder); the layout check (home_layout_test.cpp) measures the same moments on three screens.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -39,6 +39,9 @@ protected:
         Unscaled(0.5);
         Toast();
         Keep(moment);
+        Unscaled(2.5);
+        Toast();
+        Keep(moment + "_4s");
     }
 };
 
