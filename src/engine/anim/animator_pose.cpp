@@ -97,7 +97,9 @@ void Animator::StatePose(int layer, const Playing& p, LayerPose& out) {
         return;
     }
     // The two clips whose thresholds hold the parameter's value, mixed by where it lies between them.
-    const float v = GetFloat(def.blendParameter);
+    const int param =
+        ParamIndex(def.blendParameterHash, def.blendParameter, AnimatorParameterType::Float, "GetFloat");
+    const float v = param < 0 ? 0.f : params_[static_cast<size_t>(param)].f;
     size_t hi = 0;
     while (hi < def.motions.size() && def.motions[hi].threshold < v)
         ++hi;
