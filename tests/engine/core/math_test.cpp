@@ -1,6 +1,8 @@
 // Math helpers and the random generator.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <set>
 
 #include "engine/core/mathx.h"
@@ -38,6 +40,22 @@ TEST(Math, EulerConventionAndRoundTrip) {
         EXPECT_LT(math::Angle(q, back), 0.05f) << e.x << "," << e.y << "," << e.z;
     }
     ExpectVec(math::EulerAngles(math::Euler(-10, 370, 0)), {350, 10, 0}, 1e-3f);
+}
+
+TEST(Math, EulerIsTheProductOfItsThreeTurnsBitForBitWithNoughtsOfEitherSign) {
+    // A wheel's spin turns about x alone; the noughts of the other two axes must give what the sine and
+    // cosine give them, down to the sign of a zero.
+    for (Vec3 e :
+         {Vec3(12.5f, 0.f, 0.f), Vec3(-0.f, 30.f, 0.f), Vec3(0.f, -0.f, -7.f), Vec3(-0.f, -0.f, -0.f),
+          Vec3(0.f, 0.f, 0.f), Vec3(1e-30f, -45.f, 0.f), Vec3(80.f, 190.f, -33.f)}) {
+        const Quat want = glm::angleAxis(e.y * math::kDeg2Rad, math::Up()) *
+                          glm::angleAxis(e.x * math::kDeg2Rad, math::Right()) *
+                          glm::angleAxis(e.z * math::kDeg2Rad, math::Forward());
+        const Quat got = math::Euler(e);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(std::bit_cast<uint32_t>(got[i]), std::bit_cast<uint32_t>(want[i]))
+                << e.x << "," << e.y << "," << e.z << " [" << i << "]";
+    }
 }
 
 TEST(Math, LookAndFromToRotations) {
