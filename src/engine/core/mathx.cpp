@@ -170,7 +170,8 @@ Vec3 EulerAngles(const Quat& qIn) {
     }
     auto wrap = [](float rad) {
         float d = rad * kRad2Deg;
-        d = std::fmod(d, 360.f);
+        // fmod gives back a value within a turn as it is, and asin and atan2 give at most half a turn.
+        if (!(std::fabs(d) < 360.f)) d = std::fmod(d, 360.f);
         if (d < 0.f) d += 360.f;
         if (d >= 360.f) d -= 360.f;
         return d;

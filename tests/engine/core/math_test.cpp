@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <set>
 
@@ -53,6 +54,30 @@ TEST(Math, EulerIsTheProductOfItsThreeTurnsBitForBitWithNoughtsOfEitherSign) {
                           glm::angleAxis(e.z * math::kDeg2Rad, math::Forward());
         const Quat got = math::Euler(e);
         for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(std::bit_cast<uint32_t>(got[i]), std::bit_cast<uint32_t>(want[i]))
+                << e.x << "," << e.y << "," << e.z << " [" << i << "]";
+    }
+}
+
+TEST(Math, EulerAnglesWrapEachAngleIntoATurnAsFmodDoesBitForBit) {
+    auto wrapped = [](float rad) {
+        float d = std::fmod(rad * math::kRad2Deg, 360.f);
+        if (d < 0.f) d += 360.f;
+        if (d >= 360.f) d -= 360.f;
+        return d;
+    };
+    for (Vec3 e :
+         {Vec3(10.f, 20.f, 30.f), Vec3(-0.f, -170.f, 0.f), Vec3(-89.9f, 179.99f, -180.f),
+          Vec3(90.f, 45.f, 0.f), Vec3(-90.f, -135.f, 0.f), Vec3(0.f, 0.f, 0.f), Vec3(350.f, 725.f, -5.f)}) {
+        const Quat q = math::Euler(e);
+        const glm::mat3 m = glm::mat3_cast(glm::normalize(q));
+        const float sx = math::Clamp(-m[2][1], -1.f, 1.f);
+        const bool locked = std::fabs(sx) >= 0.9999f;
+        const Vec3 want(wrapped(std::asin(sx)),
+                        wrapped(locked ? std::atan2(-m[0][2], m[0][0]) : std::atan2(m[2][0], m[2][2])),
+                        wrapped(locked ? 0.f : std::atan2(m[0][1], m[1][1])));
+        const Vec3 got = math::EulerAngles(q);
+        for (int i = 0; i < 3; ++i)
             EXPECT_EQ(std::bit_cast<uint32_t>(got[i]), std::bit_cast<uint32_t>(want[i]))
                 << e.x << "," << e.y << "," << e.z << " [" << i << "]";
     }
