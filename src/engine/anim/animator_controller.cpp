@@ -300,6 +300,7 @@ private:
         }
         s.motions = std::move(motions);
         s.blendParameter = parameter;
+        s.blendParameterHash = AnimatorHash(parameter);
     }
 
     void ReadTransition(const Json& j, size_t index, AnimatorLayerDef& layer, const std::string& at) {

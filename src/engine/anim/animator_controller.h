@@ -63,6 +63,7 @@ struct AnimatorStateDef {
     // One motion: the state's clip; more: blended by the float blendParameter, ascending thresholds.
     std::vector<AnimatorMotion> motions;
     std::string blendParameter;
+    int blendParameterHash = 0;  // its id, hashed once here rather than at every sampling
     std::vector<AnimatorTransition> transitions;
 };
 

@@ -15,10 +15,25 @@ namespace engine {
 
 namespace {
 
+// glm::slerp at a weight of exactly 1, step for step: there sin((1 - 1) * angle) is +0 and
+// sin(1 * angle) the sine it divides by, so one sine serves where it takes three. Layers over
+// nothing and blends at their ends mix at 1.
+Quat SlerpAtOne(const Quat& x, const Quat& y) {
+    float cosTheta = glm::dot(x, y);
+    if (std::isnan(cosTheta)) return glm::slerp(x, y, 1.f);
+    const Quat z = cosTheta < 0.f ? -y : y;
+    if (cosTheta < 0.f) cosTheta = -cosTheta;
+    if (cosTheta > 1.f - glm::epsilon<float>())
+        return Quat(glm::mix(x.w, z.w, 1.f), glm::mix(x.x, z.x, 1.f), glm::mix(x.y, z.y, 1.f),
+                    glm::mix(x.z, z.z, 1.f));
+    const float s = std::sin(std::acos(cosTheta));
+    return (0.f * x + s * z) / s;
+}
+
 ClipPose Mix(const ClipPose& a, const ClipPose& b, float f) {
     ClipPose out;
     out.position = a.position + (b.position - a.position) * f;
-    out.rotation = glm::slerp(a.rotation, b.rotation, f);
+    out.rotation = f == 1.f ? SlerpAtOne(a.rotation, b.rotation) : glm::slerp(a.rotation, b.rotation, f);
     out.scale = a.scale + (b.scale - a.scale) * f;
     return out;
 }
@@ -97,7 +112,9 @@ void Animator::StatePose(int layer, const Playing& p, LayerPose& out) {
         return;
     }
     // The two clips whose thresholds hold the parameter's value, mixed by where it lies between them.
-    const float v = GetFloat(def.blendParameter);
+    const int param =
+        ParamIndex(def.blendParameterHash, def.blendParameter, AnimatorParameterType::Float, "GetFloat");
+    const float v = param < 0 ? 0.f : params_[static_cast<size_t>(param)].f;
     size_t hi = 0;
     while (hi < def.motions.size() && def.motions[hi].threshold < v)
         ++hi;

@@ -138,10 +138,18 @@ Quat AngleAxis(float degrees, const Vec3& axis) {
     return glm::angleAxis(degrees * kDeg2Rad, n);
 }
 
+namespace {
+// glm::angleAxis about a unit axis; a turn of nought (either sign) skips the sine and cosine, which
+// give that nought and 1 exactly. Wheels spin about one axis only.
+Quat Turn(float radians, const Vec3& axis) {
+    if (radians != 0.f) return glm::angleAxis(radians, axis);
+    return Quat(1.f, axis * (radians * 0.5f));
+}
+}  // namespace
+
 Quat Euler(float x, float y, float z) {
     // AngleAxis about axes of unit length already, which its normalizing leaves as they are.
-    return glm::angleAxis(y * kDeg2Rad, Up()) * glm::angleAxis(x * kDeg2Rad, Right()) *
-           glm::angleAxis(z * kDeg2Rad, Forward());
+    return Turn(y * kDeg2Rad, Up()) * Turn(x * kDeg2Rad, Right()) * Turn(z * kDeg2Rad, Forward());
 }
 
 Vec3 EulerAngles(const Quat& qIn) {
@@ -162,7 +170,8 @@ Vec3 EulerAngles(const Quat& qIn) {
     }
     auto wrap = [](float rad) {
         float d = rad * kRad2Deg;
-        d = std::fmod(d, 360.f);
+        // fmod gives back a value within a turn as it is, and asin and atan2 give at most half a turn.
+        if (!(std::fabs(d) < 360.f)) d = std::fmod(d, 360.f);
         if (d < 0.f) d += 360.f;
         if (d >= 360.f) d -= 360.f;
         return d;

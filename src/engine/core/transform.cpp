@@ -51,11 +51,21 @@ void Transform::Recompute() const {
         worldRotation_ = localRotation_;
     }
     dirty_ = false;
+    inverseStale_ = true;
 }
 
 const Mat4& Transform::localToWorldMatrix() const {
     if (dirty_) Recompute();
     return localToWorld_;
+}
+
+const Mat4& Transform::worldToLocalMatrix() const {
+    const Mat4& m = localToWorldMatrix();
+    if (inverseStale_) {
+        worldToLocal_ = glm::inverse(m);
+        inverseStale_ = false;
+    }
+    return worldToLocal_;
 }
 
 void Transform::SetLocalPosition(const Vec3& p) {

@@ -41,7 +41,8 @@ public:
     Vec3 up() const { return rotation() * math::Up(); }
 
     const Mat4& localToWorldMatrix() const;
-    Mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+    // Kept until the world matrix changes: a parent's inverse serves every child set in world space.
+    const Mat4& worldToLocalMatrix() const;
 
     Vec3 TransformPoint(const Vec3& p) const { return Vec3(localToWorldMatrix() * Vec4(p, 1.f)); }
     Vec3 InverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocalMatrix() * Vec4(p, 1.f)); }
@@ -80,7 +81,9 @@ private:
     Vec3 localScale_{1.f};
     mutable Mat4 localToWorld_{1.f};
     mutable Quat worldRotation_{1.f, 0.f, 0.f, 0.f};
+    mutable Mat4 worldToLocal_{1.f};
     mutable bool dirty_ = true;
+    mutable bool inverseStale_ = true;
     uint64_t version_ = 0;
     std::vector<Transform*>* changes_ = nullptr;
     int watches_ = 0;

@@ -3,13 +3,16 @@
 // its weight, and a clip that is not there leaving the pose alone.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/anim/animator.h"
 #include "engine/core/node.h"
 #include "engine/engine_components.h"
+#include "engine/resources/model.h"
 #include "engine/resources/resources.h"
 #include "engine/resources/text_asset.h"
 #include "support/engine_fixture.h"
@@ -184,6 +187,27 @@ TEST_F(AnimatorClips, AClipThatIsNotThereLeavesThePoseAndSaysSo) {
     Frames(2);
     EXPECT_NEAR(SpineLean(), 12.f, 0.01f);
     EXPECT_TRUE(log.Contains("Models/rider:nope"));
+}
+
+TEST_F(AnimatorClips, ABlendAtItsEndAndTheBaseLayerTurnTheBoneAsGlmsSlerpDoesBitForBit) {
+    // Held at time 0, each clip gives its first key; TurnValue 1 mixes straight into lean_right at 1,
+    // and the base layer mixes the model's pose into that at 1.
+    auto model = Resources::Of(engine)->Load<Model>("Models/rider");
+    ASSERT_TRUE(model);
+    auto first = [&](const char* clip) {
+        const Vec4 k = model->FindClip(clip)->curves.at(0).values.at(0);
+        return glm::normalize(Quat(k.w, k.x, k.y, k.z));
+    };
+    const Quat rest = rider->FindDeep("spine")->transform().localRotation();
+    const Quat want =
+        glm::normalize(glm::slerp(rest, glm::slerp(first("straight"), first("lean_right"), 1.f), 1.f));
+    anim->speed = 0.f;
+    anim->SetFloat("TurnValue", 1.f);
+    Frames(1);
+    const Quat got = rider->FindDeep("spine")->transform().localRotation();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(std::bit_cast<uint32_t>(got[i]), std::bit_cast<uint32_t>(want[i])) << i;
+    EXPECT_NEAR(Signed(SpineLean()), 30.f, 0.05f);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Math helpers and the random generator.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <set>
 
 #include "engine/core/mathx.h"
@@ -38,6 +41,46 @@ TEST(Math, EulerConventionAndRoundTrip) {
         EXPECT_LT(math::Angle(q, back), 0.05f) << e.x << "," << e.y << "," << e.z;
     }
     ExpectVec(math::EulerAngles(math::Euler(-10, 370, 0)), {350, 10, 0}, 1e-3f);
+}
+
+TEST(Math, EulerIsTheProductOfItsThreeTurnsBitForBitWithNoughtsOfEitherSign) {
+    // A wheel's spin turns about x alone; the noughts of the other two axes must give what the sine and
+    // cosine give them, down to the sign of a zero.
+    for (Vec3 e :
+         {Vec3(12.5f, 0.f, 0.f), Vec3(-0.f, 30.f, 0.f), Vec3(0.f, -0.f, -7.f), Vec3(-0.f, -0.f, -0.f),
+          Vec3(0.f, 0.f, 0.f), Vec3(1e-30f, -45.f, 0.f), Vec3(80.f, 190.f, -33.f)}) {
+        const Quat want = glm::angleAxis(e.y * math::kDeg2Rad, math::Up()) *
+                          glm::angleAxis(e.x * math::kDeg2Rad, math::Right()) *
+                          glm::angleAxis(e.z * math::kDeg2Rad, math::Forward());
+        const Quat got = math::Euler(e);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(std::bit_cast<uint32_t>(got[i]), std::bit_cast<uint32_t>(want[i]))
+                << e.x << "," << e.y << "," << e.z << " [" << i << "]";
+    }
+}
+
+TEST(Math, EulerAnglesWrapEachAngleIntoATurnAsFmodDoesBitForBit) {
+    auto wrapped = [](float rad) {
+        float d = std::fmod(rad * math::kRad2Deg, 360.f);
+        if (d < 0.f) d += 360.f;
+        if (d >= 360.f) d -= 360.f;
+        return d;
+    };
+    for (Vec3 e :
+         {Vec3(10.f, 20.f, 30.f), Vec3(-0.f, -170.f, 0.f), Vec3(-89.9f, 179.99f, -180.f),
+          Vec3(90.f, 45.f, 0.f), Vec3(-90.f, -135.f, 0.f), Vec3(0.f, 0.f, 0.f), Vec3(350.f, 725.f, -5.f)}) {
+        const Quat q = math::Euler(e);
+        const glm::mat3 m = glm::mat3_cast(glm::normalize(q));
+        const float sx = math::Clamp(-m[2][1], -1.f, 1.f);
+        const bool locked = std::fabs(sx) >= 0.9999f;
+        const Vec3 want(wrapped(std::asin(sx)),
+                        wrapped(locked ? std::atan2(-m[0][2], m[0][0]) : std::atan2(m[2][0], m[2][2])),
+                        wrapped(locked ? 0.f : std::atan2(m[0][1], m[1][1])));
+        const Vec3 got = math::EulerAngles(q);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(std::bit_cast<uint32_t>(got[i]), std::bit_cast<uint32_t>(want[i]))
+                << e.x << "," << e.y << "," << e.z << " [" << i << "]";
+    }
 }
 
 TEST(Math, LookAndFromToRotations) {

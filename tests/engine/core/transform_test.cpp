@@ -1,4 +1,5 @@
-// Transforms: a world pose set in one call lands where the two setters land, bit for bit.
+// Transforms: a world pose set in one call lands where the two setters land, bit for bit; a child set in
+// world space lands where its parent is now.
 #include <bit>
 #include <cstdint>
 
@@ -49,6 +50,24 @@ TEST_F(Transforms, APoseSetInOneCallLandsWhereSetPositionThenSetRotationLand) {
         EXPECT_TRUE(SameBits<16>(&a.localToWorldMatrix()[0][0], &b.localToWorldMatrix()[0][0]));
         EXPECT_TRUE(SameBits<16>(&onceChild->transform().localToWorldMatrix()[0][0],
                                  &twiceChild->transform().localToWorldMatrix()[0][0]));
+    }
+}
+
+TEST_F(Transforms, AChildSetInWorldSpaceFollowsItsParentsLatestPose) {
+    Node* parent = engine.CreateNode("parent");
+    Node* child = engine.CreateNode("child", parent);
+    const Vec3 p(4.f, 2.f, -3.f);
+    struct Pose {
+        Vec3 at, euler;
+    };
+    for (const Pose& pose : {Pose{{1.f, 0.f, 0.f}, {0.f, 0.f, 0.f}}, Pose{{3.f, -2.f, 5.f}, {0.f, 90.f, 0.f}},
+                             Pose{{3.f, -2.f, 5.f}, {30.f, 10.f, -45.f}}}) {
+        SCOPED_TRACE(pose.euler.y);
+        parent->transform().SetLocalPositionAndRotation(pose.at, math::Euler(pose.euler));
+        child->transform().SetPosition(p);
+        const Mat4 inverse = glm::inverse(parent->transform().localToWorldMatrix());
+        EXPECT_TRUE(SameBits<16>(&parent->transform().worldToLocalMatrix()[0][0], &inverse[0][0]));
+        EXPECT_LT(glm::distance(child->transform().position(), p), 1e-5f);
     }
 }
 
