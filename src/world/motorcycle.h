@@ -246,6 +246,14 @@ protected:
     engine::Weak<engine::Node> mBrokenEffect;
     bool mDead = false;
     bool mWheelMarksDue = false;
+    // The last fixed step's levelling: the rotation it found and the one it set.
+    struct Levelling {
+        bool known = false;
+        bool frozen = false;
+        float dt = 0.f;
+        engine::Quat from{1.f, 0.f, 0.f, 0.f};
+        engine::Quat to{1.f, 0.f, 0.f, 0.f};
+    } mLevel;
 };
 
 template <class T>
