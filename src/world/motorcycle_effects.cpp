@@ -111,6 +111,15 @@ void Motorcycle::UpdateMarks(bool grounded, const engine::WheelHit& hit, bool& f
     }
     friction = std::fabs(hit.sidewaysSlip) > 0.01f;
     for (size_t i = 0; i < mRealRearWheels.size(); ++i) {
+        // Without slip the point feeds no trace or trail, only a mark; a wheel this far behind where
+        // marks are painted from would paint off the texture, so the ray under it is not cast. The
+        // next mark starts afresh, behind the texture's near edge and the camera.
+        const bool paints = stamps && mRealRearWheels[i]->transform().position().z >= marksFromZ - kMarkReach;
+        if (!friction && !paints) {
+            mContactValid[i] = false;
+            mOnGroundLastFrame[i] = false;
+            continue;
+        }
         const Vec3 prev = mContactPoints[i];
         Vec3 point;
         mContactValid[i] = CalcRearWheelContactPoint(mRealRearWheels[i], point);
