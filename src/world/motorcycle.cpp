@@ -263,6 +263,11 @@ void Motorcycle::FixedUpdate() {
         }
         mLevel = {true, frozen, dt, from, math::Euler(Vec3(pitch, 0.f, 0.f))};
     }
+    // A racer standing level already holds the identity the set would give it, in its own space and
+    // the world's: setting it again would only mark the racer moved and have the physics put its body
+    // back where it is.
+    const engine::Quat level = math::Identity();
+    if (SameBits(mLevel.to, level) && SameBits(from, level) && SameBits(t.localRotation(), level)) return;
     t.SetRotation(mLevel.to);
 }
 
