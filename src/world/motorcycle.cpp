@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "data/state/game_manager.h"
 #include "data/tables/constant_template.h"
@@ -26,6 +27,11 @@ using engine::Vec3;
 namespace math = engine::math;
 
 namespace {
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 float WrapAngle(float degrees) {
     float a = std::fmod(degrees, 360.f);
@@ -242,12 +248,27 @@ void Motorcycle::SetBrakes(float rearTorque, float frontBrake) {
 void Motorcycle::FixedUpdate() {
     if (mDead) return;
     engine::Transform& t = transform();
-    float pitch = t.eulerAngles().x;
-    if (mainRigidbody && mainRigidbody->constraints() == engine::RigidbodyConstraints::FreezeRotation) {
-        pitch = WrapAngle(pitch);
-        pitch -= pitch * math::Clamp01(engine().time().fixedDeltaTime());
+    const engine::Quat from = t.rotation();
+    const bool frozen =
+        mainRigidbody && mainRigidbody->constraints() == engine::RigidbodyConstraints::FreezeRotation;
+    const float dt = engine().time().fixedDeltaTime();
+    // The levelled rotation depends on these three alone, and most steps find the racer as the last
+    // one left it (held level, the body does not turn): the same bits give the same answer.
+    if (!mLevel.known || !SameBits(from, mLevel.from) || frozen != mLevel.frozen ||
+        !SameBits(dt, mLevel.dt)) {
+        float pitch = math::EulerAngles(from).x;
+        if (frozen) {
+            pitch = WrapAngle(pitch);
+            pitch -= pitch * math::Clamp01(dt);
+        }
+        mLevel = {true, frozen, dt, from, math::Euler(Vec3(pitch, 0.f, 0.f))};
     }
-    t.SetEulerAngles({pitch, 0.f, 0.f});
+    // A racer standing level already holds the identity the set would give it, in its own space and
+    // the world's: setting it again would only mark the racer moved and have the physics put its body
+    // back where it is.
+    const engine::Quat level = math::Identity();
+    if (SameBits(mLevel.to, level) && SameBits(from, level) && SameBits(t.localRotation(), level)) return;
+    t.SetRotation(mLevel.to);
 }
 
 void Motorcycle::LateUpdate() {

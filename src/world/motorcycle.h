@@ -145,11 +145,17 @@ public:
     engine::Event<> onStartJump;
     // A wheel or hoof mark: from, to, size, brush. Shared by every racer.
     static inline engine::ProcessEvent<engine::Vec3, engine::Vec3, int, std::string> onStepGround;
+    // Marks are painted from this world z on (the mark texture's near edge, which only moves ahead);
+    // a wheel further back than kMarkReach raises none. Minus infinity while nothing paints them.
+    static inline engine::ProcessStatic<float> marksFromZ{-engine::kInfinity};
+    // The wheel's ray reaches 2 m, the widest brush half a metre, and a frame's travel the rest.
+    static constexpr float kMarkReach = 5.f;
 
     bool isPlaying() const { return mIsPlaying; }
     bool isAccelerating() const { return mIsAccelerating; }
     float accelerateSecondsLeft() const { return mAccelerateLeft; }
     float minHorizontalOffsetFactor() const { return mMinHorizontalOffsetFactor; }
+    // Where each rear wheel's mark last went: found when a mark, trace or trail of it needs it.
     const std::vector<engine::Vec3>& contactPoints() const { return mContactPoints; }
     const std::vector<engine::Weak<engine::LineRenderer>>& tireTraces() const { return mTireTraces; }
     engine::Node* chassis() const { return mChassis; }
@@ -246,6 +252,14 @@ protected:
     engine::Weak<engine::Node> mBrokenEffect;
     bool mDead = false;
     bool mWheelMarksDue = false;
+    // The last fixed step's levelling: the rotation it found and the one it set.
+    struct Levelling {
+        bool known = false;
+        bool frozen = false;
+        float dt = 0.f;
+        engine::Quat from{1.f, 0.f, 0.f, 0.f};
+        engine::Quat to{1.f, 0.f, 0.f, 0.f};
+    } mLevel;
 };
 
 template <class T>

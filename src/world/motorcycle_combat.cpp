@@ -78,10 +78,23 @@ bool SegmentMayMeet(const Vec3& a, const Vec3& b, const engine::Bounds& box) {
 bool Motorcycle::EnemyMayBeInReach(const Vec3& origin) const {
     const GameWorldMap* map = gameWorldMap.get();
     if (!map || !player) return true;
+    // The box around all the detection lines: a racer's box a metre clear of it meets none of them
+    // (a margin no rounding of the line test can bridge), so its lines are not tried one by one.
+    Vec3 reachLo = origin, reachHi = origin;
+    for (const Vec3& offset : player->attackDetectDirections) {
+        reachLo = glm::min(reachLo, origin + offset);
+        reachHi = glm::max(reachHi, origin + offset);
+    }
+    reachLo -= Vec3(1.f);
+    reachHi += Vec3(1.f);
     for (const Motorcycle* other : map->players()) {
         if (other == this || other->groupID == groupID || !other->mainRigidbody) continue;
         const std::optional<engine::Bounds> box = other->mainRigidbody->queryBounds();
         if (!box) return true;
+        const Vec3 lo = box->min(), hi = box->max();
+        if (hi.x < reachLo.x || hi.y < reachLo.y || hi.z < reachLo.z || lo.x > reachHi.x ||
+            lo.y > reachHi.y || lo.z > reachHi.z)
+            continue;
         for (const Vec3& offset : player->attackDetectDirections)
             if (SegmentMayMeet(origin, origin + offset, *box)) return true;
     }

@@ -21,6 +21,22 @@
 using engine::Vec3;
 namespace math = engine::math;
 
+namespace {
+
+// The z of math::EulerAngles, op for op, without the x and y it would work out and drop: the roll of
+// a rotation in degrees, in [0, 360).
+float RollDegrees(const engine::Quat& rotation) {
+    const glm::mat3 m = glm::mat3_cast(glm::normalize(rotation));
+    const float sx = math::Clamp(-m[2][1], -1.f, 1.f);
+    const float z = std::fabs(sx) < 0.9999f ? std::atan2(m[0][1], m[1][1]) : 0.f;
+    float d = std::fmod(z * math::kRad2Deg, 360.f);
+    if (d < 0.f) d += 360.f;
+    if (d >= 360.f) d -= 360.f;
+    return d;
+}
+
+}  // namespace
+
 void Motorcycle::Aligning(float dt) {
     const Vec3 v = mainRigidbody ? mainRigidbody->velocity() : Vec3(0.f);
     const float a = math::Clamp(v.x * mcf_yaw_sensitivity, -mcf_max_yaw_angle, mcf_max_yaw_angle);
@@ -29,7 +45,8 @@ void Motorcycle::Aligning(float dt) {
     engine::Transform& chassis = mChassis->transform();
     if (!isHorse()) {
         chassis.SetLocalRotation(math::Slerp(chassis.localRotation(), math::Euler({0.f, a * 0.25f, -a}), k));
-        angle = std::fmod(chassis.localEulerAngles().z, 360.f);
+        // Already in [0, 360): taking it modulo 360 again would change no bit.
+        angle = RollDegrees(chassis.localRotation());
         if (angle > 180.f) angle -= 360.f;
         if (angle <= -180.f) angle += 360.f;
     } else {
@@ -111,6 +128,15 @@ void Motorcycle::UpdateMarks(bool grounded, const engine::WheelHit& hit, bool& f
     }
     friction = std::fabs(hit.sidewaysSlip) > 0.01f;
     for (size_t i = 0; i < mRealRearWheels.size(); ++i) {
+        // Without slip the point feeds no trace or trail, only a mark; a wheel this far behind where
+        // marks are painted from would paint off the texture, so the ray under it is not cast. The
+        // next mark starts afresh, behind the texture's near edge and the camera.
+        const bool paints = stamps && mRealRearWheels[i]->transform().position().z >= marksFromZ - kMarkReach;
+        if (!friction && !paints) {
+            mContactValid[i] = false;
+            mOnGroundLastFrame[i] = false;
+            continue;
+        }
         const Vec3 prev = mContactPoints[i];
         Vec3 point;
         mContactValid[i] = CalcRearWheelContactPoint(mRealRearWheels[i], point);

@@ -8,6 +8,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/render_system.h"
 #include "engine/resources/material.h"
+#include "world/motorcycle.h"
 
 namespace {
 
@@ -40,10 +41,12 @@ void StampMapRenderer::Awake() {
     g.SetTexture(mGlobal_Stamp_Texture_ID, mStampRT);
     g.SetVector("_Global_Stamp_TexelSize", engine::Vec4(1.f / worldWidth, 1.f / worldHeight,
                                                         1.f / float(mRTWidth), 1.f / float(mRTHeight)));
+    Motorcycle::marksFromZ = mMapOffsetZ;
 }
 
 void StampMapRenderer::OnDestroy() {
     if (!mStampRT) return;
+    Motorcycle::marksFromZ = -engine::kInfinity;
     if (engine::RenderSystem* render = Render(engine())) {
         render->globals().SetTexture(mGlobal_Stamp_Texture_ID, nullptr);
         render->ReleaseTemporary(mStampRT);
@@ -104,6 +107,7 @@ void StampMapRenderer::Scroll() {
     render->DrawTexture(mStampRT.get(), engine::Rect(0.f, h, w, float(mRTHeight)), mTempRT, mStampMat.get(),
                         int(DrawType::Cover));
     render->globals().SetFloat(mGlobal_Stamp_OffsetZ_ID, mMapOffsetZ);
+    Motorcycle::marksFromZ = mMapOffsetZ;
 }
 
 void StampMapRenderer::DrawStamp(const StampInfo& stamp) {

@@ -454,6 +454,34 @@ TEST_F(Combat, TheAttackBufferDrainsWhileNoRivalIsInReach) {
     }
 }
 
+// Whether a rival may be in reach answers yes wherever a detection line meets it: the tiron's two
+// lines, the multi-target stick's fan and the gun's, with the rival beside, ahead, behind and far off.
+TEST_F(Combat, ARivalThatADetectionLineMeetsIsAlwaysMaybeInReach) {
+    for (const char* weapon : {"1001", "1003", "1002"}) {
+        SCOPED_TRACE(std::string("weapon ") + weapon);
+        Pair(weapon, 0.f, 20.f, 3.f, 20.f);
+        Steps(2);
+        int met = 0, ruledOut = 0;
+        for (float dx = -8.f; dx <= 8.f; dx += 0.5f) {
+            for (float dz = -8.f; dz <= 8.f; dz += 1.f) {
+                victim->transform().SetPosition({dx, 0.f, 20.f + dz});
+                const engine::Vec3 origin = attacker->player->transform().TransformPoint({0.f, 0.5f, 0.f});
+                bool lineMeets = false;
+                for (const engine::Vec3& offset : attacker->player->attackDetectDirections)
+                    lineMeets = lineMeets || attacker->Linecast(origin, origin + offset) == victim;
+                const bool maybe = attacker->EnemyMayBeInReach(origin);
+                if (lineMeets) {
+                    ++met;
+                    EXPECT_TRUE(maybe) << "rival at " << dx << ", " << dz;
+                }
+                ruledOut += maybe ? 0 : 1;
+            }
+        }
+        EXPECT_GT(met, 0);
+        EXPECT_GT(ruledOut, 0);
+    }
+}
+
 namespace {
 
 enum class Interruption { none, blow, grenade, blowOnShield, blowInFever };

@@ -227,3 +227,23 @@ TEST_F(Driving, OverTheJumpsTheRacerStaysUprightAndOnTheRoad) {
         }
     }
 }
+
+// A racer held level eases back from a pitch it is given by hand, even after many steps found it level:
+// the levelling works from the rotation it finds, not the one it last set.
+TEST_F(Driving, AHeldLevelRacerTippedByHandEasesBackFromTheNewPitch) {
+    ASSERT_TRUE(LoadTrack("Tracks/harbor_01"));
+    Motorcycle* racer = AddRacer("1001", 1, 0.f, 5.f);
+    ASSERT_NE(racer, nullptr);
+    Start(racer);
+    Steps(5);
+    ASSERT_EQ(racer->mainRigidbody->constraints(), engine::RigidbodyConstraints::FreezeRotation);
+    ASSERT_LT(std::fabs(racer->transform().eulerAngles().x), 1e-3f);
+
+    racer->transform().SetEulerAngles({20.f, 0.f, 0.f});
+    Steps(1);
+    // One step takes a share of the fixed step's length off the pitch.
+    EXPECT_NEAR(racer->transform().eulerAngles().x, 20.f * (1.f - float(kStep)), 0.05f);
+    Steps(1);
+    EXPECT_NEAR(racer->transform().eulerAngles().x, 20.f * (1.f - float(kStep)) * (1.f - float(kStep)),
+                0.05f);
+}

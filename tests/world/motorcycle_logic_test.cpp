@@ -214,6 +214,34 @@ TEST_F(RacerLogic, TheFirstMarkAfterLandingStartsWhereItEnds) {
     Motorcycle::onStepGround.Unsubscribe(token);
 }
 
+// A wheel further back than the reach behind where marks are painted from makes none; back within
+// reach, its first mark starts where it ends.
+TEST_F(RacerLogic, AWheelFarBehindWhereMarksArePaintedMakesNoneAndTheNextStartsAfresh) {
+    ASSERT_TRUE(Road(SegmentPrefab(10, -5.f, 5.f)));
+    Motorcycle* racer = AddRacer("1001", 1, 0.f, 5.f);
+    std::vector<Mark> marks;
+    const engine::EventToken token =
+        Motorcycle::onStepGround.Subscribe([&](engine::Vec3 from, engine::Vec3 to, int, std::string) {
+            marks.push_back({from, to});
+        });
+    Start(racer);
+    racer->drive = true;
+    StepSeconds(0.5);
+    ASSERT_FALSE(marks.empty());
+
+    Motorcycle::marksFromZ = racer->transform().position().z + Motorcycle::kMarkReach + 10.f;
+    marks.clear();
+    StepSeconds(0.2);
+    EXPECT_TRUE(marks.empty());
+
+    Motorcycle::marksFromZ = racer->transform().position().z - Motorcycle::kMarkReach;
+    Steps(3);
+    ASSERT_GE(marks.size(), 2u);
+    EXPECT_EQ(marks[0].from, marks[0].to);
+    EXPECT_EQ(marks[1].from, marks[0].to);
+    Motorcycle::onStepGround.Unsubscribe(token);
+}
+
 TEST_F(RacerLogic, AWheelWhoseContactRayMissesMakesNoMarkAndNothingAtTheOrigin) {
     ASSERT_TRUE(Road(SegmentPrefab(19, -5.f, 5.f)));
     Motorcycle* racer = AddRacer("1002", 1, 0.f, 5.f);  // a kart: two real rear wheels

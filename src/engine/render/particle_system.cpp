@@ -263,14 +263,18 @@ void ParticleSystem::Step(float dt) {
     if (paused_ || !(dt > 0.f)) return;
     if (!particles_.empty()) {
         Vec3 g = Vec3(0.f, -9.81f, 0.f) * main.gravityModifier * dt;
-        if (main.simulationSpace != ParticleSystemSimulationSpace::World)
+        // Without gravity there is nothing to turn into the simulation space.
+        if (main.gravityModifier != 0.f && main.simulationSpace != ParticleSystemSimulationSpace::World)
             g = Vec3(worldToSimulation() * Vec4(g, 0.f));
+        // One pass moves the particles and closes up over the ones that die, keeping their order.
+        size_t kept = 0;
         for (Particle& p : particles_) {
             p.remainingLifetime -= dt;
             p.velocity += g;
             p.position += p.velocity * dt;
+            if (p.remainingLifetime > 0.f) particles_[kept++] = p;
         }
-        std::erase_if(particles_, [](const Particle& p) { return p.remainingLifetime <= 0.f; });
+        particles_.resize(kept);
     }
     if (playing_ && emitting_) {
         float t = dt;

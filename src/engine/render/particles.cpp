@@ -41,15 +41,12 @@ std::vector<ParticleSystem*> Particles::systems() const {
 
 void Particles::Step(float deltaTime, float unscaledDeltaTime) {
     std::erase_if(systems_, [](const Weak<ParticleSystem>& s) { return !s; });
-    // A copy: stepping never adds systems, but a callback of the future might. Taken into a buffer
-    // kept from the last frame, so a frame allocates nothing.
-    std::vector<Weak<ParticleSystem>> list = std::move(stepBuffer_);
-    list.assign(systems_.begin(), systems_.end());
-    for (auto& w : list)
-        if (ParticleSystem* s = w.get())
+    // Stepping calls out to nothing, so the list cannot change under the walk: no copy of it. By
+    // index all the same, so that a system added on the way would only wait for the next frame.
+    const size_t count = systems_.size();
+    for (size_t i = 0; i < count && i < systems_.size(); ++i)
+        if (ParticleSystem* s = systems_[i].get())
             s->Step((s->main.useUnscaledTime ? unscaledDeltaTime : deltaTime) * s->main.simulationSpeed);
-    list.clear();
-    stepBuffer_ = std::move(list);
 }
 
 void Particles::CollectSystems(std::vector<ParticleSystem*>& out) const {

@@ -28,7 +28,6 @@ private:
     Engine& engine_;
     EventToken token_ = 0;
     std::vector<Weak<ParticleSystem>> systems_;
-    std::vector<Weak<ParticleSystem>> stepBuffer_;
 };
 
 }  // namespace engine

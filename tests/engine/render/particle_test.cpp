@@ -177,6 +177,29 @@ TEST_F(ParticleTest, GravityAndUnscaledTime) {
     EXPECT_NEAR(p.at(0).velocity.y, -9.81f, 0.01f);
 }
 
+// A system in its node's space on a turned node falls toward the world's down, not its own; the
+// particles that outlive the others keep their order.
+TEST_F(ParticleTest, ATurnedLocalSystemFallsDownTheWorldAndItsSurvivorsKeepTheirOrder) {
+    ParticleSystem* fall = Make("fall");
+    fall->transform().SetEulerAngles({0.f, 0.f, 90.f});
+    fall->main.gravityModifier = 1.f;
+    fall->main.startSpeed = 0.f;
+    fall->emission.enabled = false;
+    std::vector<Particle> p(3);
+    p[0].remainingLifetime = 5.f;
+    p[1].remainingLifetime = 0.01f;
+    p[2].remainingLifetime = 3.f;
+    fall->SetParticles(p);
+    Seconds(0.5);
+    fall->GetParticles(p);
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_NEAR(p[0].remainingLifetime, 4.5f, 1e-4f);
+    EXPECT_NEAR(p[1].remainingLifetime, 2.5f, 1e-4f);
+    const Vec3 down = fall->transform().InverseTransformDirection({0.f, -9.81f * 0.5f, 0.f});
+    EXPECT_NEAR(glm::length(p[0].velocity - down), 0.f, 1e-3f);
+    EXPECT_GT(std::fabs(p[0].velocity.x), 4.f) << "the node's own down would be -y";
+}
+
 TEST_F(ParticleTest, TheSameSeedGivesTheSameParticles) {
     auto run = [this](uint32_t seed) {
         ParticleSystem* ps = Make("seeded", nullptr, seed);
