@@ -303,7 +303,8 @@ std::optional<PhysicsImpl::RayResult> PhysicsImpl::CastRay(const Vec3& origin, c
     static thread_local std::vector<Candidate> hits;
     static thread_local std::vector<Direct> direct;
     RayCollect cb(f, hits, direct, this, from, bdir, length);
-    BroadphaseRayTest(broadphase, from, to, cb, rayStack);
+    // The filter turns down any object of no layer the mask holds.
+    BroadphaseRayTest(broadphase, from, to, cb, rayStack, AsFilter(f.mask));
 
     struct Found {
         ColliderSlot* collider;

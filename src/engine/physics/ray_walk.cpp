@@ -110,6 +110,18 @@ void WalkBox(const btDbvtNode* root, const btDbvtVolume& box, std::vector<const 
     } while (depth);
 }
 
+// Whether any object of the broadphase's tree `set` is in one of the groups. The broadphase keeps the
+// objects of its moving tree in its lists of the two stages and those of its resting tree in the last
+// list, so this reads a list rather than the tree.
+bool AnyInGroups(const btDbvtBroadphase& broadphase, int set, int groups) {
+    const int first = set == btDbvtBroadphase::DYNAMIC_SET ? 0 : btDbvtBroadphase::STAGECOUNT;
+    const int last = set == btDbvtBroadphase::DYNAMIC_SET ? btDbvtBroadphase::STAGECOUNT - 1 : first;
+    for (int stage = first; stage <= last; ++stage)
+        for (const btDbvtProxy* p = broadphase.m_stageRoots[stage]; p; p = p->links[1])
+            if (p->m_collisionFilterGroup & groups) return true;
+    return false;
+}
+
 }  // namespace
 
 void BroadphaseAabbTest(const btDbvtBroadphase& broadphase, const btVector3& lo, const btVector3& hi,
@@ -121,7 +133,8 @@ void BroadphaseAabbTest(const btDbvtBroadphase& broadphase, const btVector3& lo,
 }
 
 void BroadphaseRayTest(const btDbvtBroadphase& broadphase, const btVector3& from, const btVector3& to,
-                       btCollisionWorld::RayResultCallback& cb, std::vector<const btDbvtNode*>& stack) {
+                       btCollisionWorld::RayResultCallback& cb, std::vector<const btDbvtNode*>& stack,
+                       int groups) {
     // The direction, its reciprocals and the ray's length as the world's ray test works them out.
     btVector3 dir = to - from;
     dir.normalize();
@@ -137,15 +150,18 @@ void BroadphaseRayTest(const btDbvtBroadphase& broadphase, const btVector3& from
     auto leaf = [&](const btDbvtNode* n) {
         if (cb.m_closestHitFraction == 0.f) return;
         auto* proxy = static_cast<btBroadphaseProxy*>(n->data);
+        if (!(proxy->m_collisionFilterGroup & groups)) return;
         auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (!cb.needsCollision(object->getBroadphaseHandle())) return;
         btCollisionWorld::rayTestSingle(fromPose, toPose, object, object->getCollisionShape(),
                                         object->getWorldTransform(), cb);
     };
     const Slabs ray(from, inv, lambdaMax);
-    // The moving objects' tree, then the resting ones'.
-    for (const btDbvt& set : broadphase.m_sets)
-        WalkRay(set.m_root, ray, stack, leaf);
+    // The moving objects' tree, then the resting ones'. A query's layers often leave out every
+    // moving object (the racers, their triggers), and then its walk of their tree would find nothing.
+    for (int set = 0; set < 2; ++set)
+        if (groups == -1 || AnyInGroups(broadphase, set, groups))
+            WalkRay(broadphase.m_sets[set].m_root, ray, stack, leaf);
 }
 
 }  // namespace engine

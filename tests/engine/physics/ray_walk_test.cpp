@@ -143,6 +143,46 @@ TEST_F(RayWalk, AsksAboutTheSameObjectsInTheSameOrderAndHitsTheSame) {
     EXPECT_GT(stack.size(), 64u) << "the nested boxes make a tree deeper than the walk's first stack";
 }
 
+// Turns down, unasked, every object in none of the groups, as the physics world's query filter does.
+struct Grouped : Record {
+    int groups = -1;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return (proxy->m_collisionFilterGroup & groups) && Record::needsCollision(proxy);
+    }
+};
+
+TEST_F(RayWalk, GivenTheGroupsTheCallbackTakesItAsksAboutAndHitsWhatTheWorldsRayTestDoes) {
+    // Moving objects in groups 1 and 2 only; resting ones in 1, 2 and 4, so that a ray taking 4 alone
+    // has nothing to look at in the moving tree.
+    size_t moving = 0;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        auto* proxy = static_cast<btDbvtProxy*>(objects[i]->getBroadphaseHandle());
+        const bool resting = proxy->stage == btDbvtBroadphase::STAGECOUNT;
+        moving += !resting;
+        proxy->m_collisionFilterGroup = resting ? 1 << (i % 3) : 1 << (i % 2);
+    }
+    ASSERT_GT(moving, 0u);
+    ASSERT_LT(moving, objects.size());
+    std::vector<const btDbvtNode*> stack;
+    int hits = 0;
+    for (int groups : {4, 1, 2, 5, 6, 8, -1}) {
+        for (int i = 0; i < 200; ++i) {
+            const btVector3 at(Uniform(-12, 12), Uniform(0, 4), Uniform(0, 600));
+            for (const btVector3& to : {at - btVector3(Uniform(-0.3f, 0.3f), 3, Uniform(-0.3f, 0.3f)),
+                                        at + btVector3(10000, 0, 0), at - btVector3(10000, 0, 0)}) {
+                Grouped theirs, ours;
+                theirs.groups = ours.groups = groups;
+                world.rayTest(at, to, theirs);
+                BroadphaseRayTest(broadphase, at, to, ours, stack, groups);
+                ASSERT_EQ(ours.asked, theirs.asked) << "groups " << groups;
+                ASSERT_EQ(ours.hits, theirs.hits) << "groups " << groups;
+                hits += !ours.hits.empty();
+            }
+        }
+    }
+    EXPECT_GT(hits, 0);
+}
+
 // Every object the box test is given, in order.
 struct Given : btBroadphaseAabbCallback {
     std::vector<const btBroadphaseProxy*> proxies;
