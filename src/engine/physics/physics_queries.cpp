@@ -304,7 +304,7 @@ std::optional<PhysicsImpl::RayResult> PhysicsImpl::CastRay(const Vec3& origin, c
     static thread_local std::vector<Direct> direct;
     RayCollect cb(f, hits, direct, this, from, bdir, length);
     // The filter turns down any object of no layer the mask holds.
-    BroadphaseRayTest(broadphase, from, to, cb, rayStack, AsFilter(f.mask));
+    BroadphaseRayTest(broadphase, from, to, cb, rayStack, AsFilter(f.mask), &treeGroups);
 
     struct Found {
         ColliderSlot* collider;

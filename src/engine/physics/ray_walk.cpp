@@ -110,19 +110,24 @@ void WalkBox(const btDbvtNode* root, const btDbvtVolume& box, std::vector<const 
     } while (depth);
 }
 
-// Whether any object of the broadphase's tree `set` is in one of the groups. The broadphase keeps the
-// objects of its moving tree in its lists of the two stages and those of its resting tree in the last
-// list, so this reads a list rather than the tree.
-bool AnyInGroups(const btDbvtBroadphase& broadphase, int set, int groups) {
-    const int first = set == btDbvtBroadphase::DYNAMIC_SET ? 0 : btDbvtBroadphase::STAGECOUNT;
-    const int last = set == btDbvtBroadphase::DYNAMIC_SET ? btDbvtBroadphase::STAGECOUNT - 1 : first;
-    for (int stage = first; stage <= last; ++stage)
-        for (const btDbvtProxy* p = broadphase.m_stageRoots[stage]; p; p = p->links[1])
-            if (p->m_collisionFilterGroup & groups) return true;
-    return false;
-}
-
 }  // namespace
+
+// The moving tree's objects are those in the broadphase's lists of its two stages, the resting tree's
+// those in its last list.
+void TreeGroups::Read(const btDbvtBroadphase& broadphase) {
+    read_ = &broadphase;
+    made_ = broadphase.m_gid;
+    steps_ = broadphase.m_pid;
+    for (int i = 0; i < 2; ++i)
+        leaves_[i] = broadphase.m_sets[i].m_leaves;
+    groups_[0] = groups_[1] = 0;
+    for (int stage = 0; stage <= btDbvtBroadphase::STAGECOUNT; ++stage) {
+        const int in = stage < btDbvtBroadphase::STAGECOUNT ? btDbvtBroadphase::DYNAMIC_SET
+                                                            : btDbvtBroadphase::FIXED_SET;
+        for (const btDbvtProxy* p = broadphase.m_stageRoots[stage]; p; p = p->links[1])
+            groups_[in] |= p->m_collisionFilterGroup;
+    }
+}
 
 void BroadphaseAabbTest(const btDbvtBroadphase& broadphase, const btVector3& lo, const btVector3& hi,
                         btBroadphaseAabbCallback& cb, std::vector<const btDbvtNode*>& stack) {
@@ -134,7 +139,7 @@ void BroadphaseAabbTest(const btDbvtBroadphase& broadphase, const btVector3& lo,
 
 void BroadphaseRayTest(const btDbvtBroadphase& broadphase, const btVector3& from, const btVector3& to,
                        btCollisionWorld::RayResultCallback& cb, std::vector<const btDbvtNode*>& stack,
-                       int groups) {
+                       int groups, TreeGroups* trees) {
     // The direction, its reciprocals and the ray's length as the world's ray test works them out.
     btVector3 dir = to - from;
     dir.normalize();
@@ -159,9 +164,10 @@ void BroadphaseRayTest(const btDbvtBroadphase& broadphase, const btVector3& from
     const Slabs ray(from, inv, lambdaMax);
     // The moving objects' tree, then the resting ones'. A query's layers often leave out every
     // moving object (the racers, their triggers), and then its walk of their tree would find nothing.
+    TreeGroups once;
+    const int* held = groups == -1 ? nullptr : (trees ? trees : &once)->Of(broadphase);
     for (int set = 0; set < 2; ++set)
-        if (groups == -1 || AnyInGroups(broadphase, set, groups))
-            WalkRay(broadphase.m_sets[set].m_root, ray, stack, leaf);
+        if (!held || (held[set] & groups)) WalkRay(broadphase.m_sets[set].m_root, ray, stack, leaf);
 }
 
 }  // namespace engine

@@ -86,6 +86,20 @@ protected:
             world.updateSingleAabb(objects[i].get());
         }
     }
+
+    // Moving objects in groups 1 and 2 only; resting ones in 1, 2 and 4, so that a query taking 4
+    // alone has nothing to look at in the moving tree, and one taking 8 nothing anywhere.
+    void Group() {
+        size_t moving = 0;
+        for (size_t i = 0; i < objects.size(); ++i) {
+            auto* proxy = static_cast<btDbvtProxy*>(objects[i]->getBroadphaseHandle());
+            const bool resting = proxy->stage == btDbvtBroadphase::STAGECOUNT;
+            moving += !resting;
+            proxy->m_collisionFilterGroup = resting ? 1 << (i % 3) : 1 << (i % 2);
+        }
+        ASSERT_GT(moving, 0u);
+        ASSERT_LT(moving, objects.size());
+    }
 };
 
 TEST_F(RayWalk, AsksAboutTheSameObjectsInTheSameOrderAndHitsTheSame) {
@@ -152,18 +166,9 @@ struct Grouped : Record {
 };
 
 TEST_F(RayWalk, GivenTheGroupsTheCallbackTakesItAsksAboutAndHitsWhatTheWorldsRayTestDoes) {
-    // Moving objects in groups 1 and 2 only; resting ones in 1, 2 and 4, so that a ray taking 4 alone
-    // has nothing to look at in the moving tree.
-    size_t moving = 0;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        auto* proxy = static_cast<btDbvtProxy*>(objects[i]->getBroadphaseHandle());
-        const bool resting = proxy->stage == btDbvtBroadphase::STAGECOUNT;
-        moving += !resting;
-        proxy->m_collisionFilterGroup = resting ? 1 << (i % 3) : 1 << (i % 2);
-    }
-    ASSERT_GT(moving, 0u);
-    ASSERT_LT(moving, objects.size());
+    Group();
     std::vector<const btDbvtNode*> stack;
+    TreeGroups trees;
     int hits = 0;
     for (int groups : {4, 1, 2, 5, 6, 8, -1}) {
         for (int i = 0; i < 200; ++i) {
@@ -173,7 +178,7 @@ TEST_F(RayWalk, GivenTheGroupsTheCallbackTakesItAsksAboutAndHitsWhatTheWorldsRay
                 Grouped theirs, ours;
                 theirs.groups = ours.groups = groups;
                 world.rayTest(at, to, theirs);
-                BroadphaseRayTest(broadphase, at, to, ours, stack, groups);
+                BroadphaseRayTest(broadphase, at, to, ours, stack, groups, &trees);
                 ASSERT_EQ(ours.asked, theirs.asked) << "groups " << groups;
                 ASSERT_EQ(ours.hits, theirs.hits) << "groups " << groups;
                 hits += !ours.hits.empty();
@@ -181,6 +186,72 @@ TEST_F(RayWalk, GivenTheGroupsTheCallbackTakesItAsksAboutAndHitsWhatTheWorldsRay
         }
     }
     EXPECT_GT(hits, 0);
+}
+
+TEST_F(RayWalk, TheGroupsKeptForEachTreeFollowObjectsComingMovingSettlingAndGoing) {
+    TreeGroups kept;
+    auto same = [&](const char* after) {
+        for (int set : {int(btDbvtBroadphase::DYNAMIC_SET), int(btDbvtBroadphase::FIXED_SET)})
+            for (int groups : {1, 2, 8, 9, -1}) {
+                TreeGroups fresh;
+                ASSERT_EQ(kept.Of(broadphase)[set] & groups, fresh.Of(broadphase)[set] & groups)
+                    << after << ": tree " << set << ", groups " << groups;
+            }
+    };
+    same("at first");
+    // A new object of a group no other is in: in the moving tree, then settled into the resting one
+    // by two steps, moved back by hand, and gone.
+    auto* shape = new btBoxShape({1, 1, 1});
+    shapes.emplace_back(shape);
+    btCollisionObject crate;
+    crate.setCollisionShape(shape);
+    crate.setWorldTransform(btTransform(btQuaternion::getIdentity(), {0, 3, 50}));
+    world.addCollisionObject(&crate, 8, -1);
+    crate.forceActivationState(ISLAND_SLEEPING);
+    EXPECT_TRUE((kept.Of(broadphase)[btDbvtBroadphase::DYNAMIC_SET] & 8));
+    same("taken in");
+    for (int step = 0; step < 2; ++step)
+        world.performDiscreteCollisionDetection();
+    EXPECT_TRUE((kept.Of(broadphase)[btDbvtBroadphase::FIXED_SET] & 8));
+    same("settled");
+    crate.getWorldTransform().getOrigin() += btVector3(0, 0, 1);
+    world.updateSingleAabb(&crate);
+    EXPECT_TRUE((kept.Of(broadphase)[btDbvtBroadphase::DYNAMIC_SET] & 8));
+    same("moved");
+    world.removeCollisionObject(&crate);
+    EXPECT_FALSE((kept.Of(broadphase)[btDbvtBroadphase::DYNAMIC_SET] & 8));
+    same("gone");
+
+    // Changes that leave both trees' counts as they were: one object settling as another is moved by
+    // hand, and one going as another comes.
+    world.addCollisionObject(&crate, 8, -1);
+    crate.forceActivationState(ISLAND_SLEEPING);
+    for (int step = 0; step < 2; ++step)
+        world.performDiscreteCollisionDetection();
+    same("settled again");
+    btCollisionObject box;
+    box.setCollisionShape(shape);
+    box.setWorldTransform(btTransform(btQuaternion::getIdentity(), {0, 3, 60}));
+    world.addCollisionObject(&box, 16, -1);
+    box.forceActivationState(ISLAND_SLEEPING);
+    world.performDiscreteCollisionDetection();
+    same("another taken in");
+    const int moving = broadphase.m_sets[0].m_leaves;
+    world.performDiscreteCollisionDetection();
+    crate.getWorldTransform().getOrigin() += btVector3(0, 0, 1);
+    world.updateSingleAabb(&crate);
+    ASSERT_EQ(broadphase.m_sets[0].m_leaves, moving);
+    EXPECT_FALSE((kept.Of(broadphase)[btDbvtBroadphase::DYNAMIC_SET] & 16));
+    same("one settled, one moved");
+    world.removeCollisionObject(&crate);
+    btCollisionObject ball;
+    ball.setCollisionShape(shape);
+    world.addCollisionObject(&ball, 32, -1);
+    ASSERT_EQ(broadphase.m_sets[0].m_leaves, moving);
+    EXPECT_TRUE((kept.Of(broadphase)[btDbvtBroadphase::DYNAMIC_SET] & 32));
+    same("one gone, one come");
+    world.removeCollisionObject(&ball);
+    world.removeCollisionObject(&box);
 }
 
 // Every object the box test is given, in order.
