@@ -16,7 +16,7 @@ namespace {
 // the broadphase's comparisons one by one come to the same answer for every box.
 struct Slabs {
 #if defined(__SSE2__)
-    __m128 from, inv;
+    __m128 from, inv, ends;
 #else
     btVector3 from, inv;
 #endif
@@ -26,6 +26,7 @@ struct Slabs {
 #if defined(__SSE2__)
         from = _mm_setr_ps(origin.x(), origin.y(), origin.z(), 0.f);
         inv = _mm_setr_ps(reciprocal.x(), reciprocal.y(), reciprocal.z(), 0.f);
+        ends = _mm_set1_ps(lambdaMax);
 #else
         from = origin;
         inv = reciprocal;
@@ -56,6 +57,31 @@ struct Slabs {
 #endif
         return enter <= exit && enter < lambdaMax && exit > 0.f;
     }
+
+    // Which of an inner box's two children the ray meets: bit 0 the first, bit 1 the second. The
+    // same test side by side, each child's entry and exit taken over its axes in the same order.
+    int MeetsChildren(const btDbvtNode* n) const {
+#if defined(__SSE2__)
+        const btDbvtVolume& v0 = n->childs[0]->volume;
+        const btDbvtVolume& v1 = n->childs[1]->volume;
+        const __m128 a0 = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(&v0.Mins().x()), from), inv);
+        const __m128 b0 = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(&v0.Maxs().x()), from), inv);
+        const __m128 a1 = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(&v1.Mins().x()), from), inv);
+        const __m128 b1 = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(&v1.Maxs().x()), from), inv);
+        const __m128 near0 = _mm_min_ps(a0, b0), far0 = _mm_max_ps(a0, b0);
+        const __m128 near1 = _mm_min_ps(a1, b1), far1 = _mm_max_ps(a1, b1);
+        // Lanes x0 x1 y0 y1 and z0 z1: the first two lanes end up with each child's x, then y, then z.
+        const __m128 nearXY = _mm_unpacklo_ps(near0, near1), nearZ = _mm_unpackhi_ps(near0, near1);
+        const __m128 farXY = _mm_unpacklo_ps(far0, far1), farZ = _mm_unpackhi_ps(far0, far1);
+        const __m128 in = _mm_max_ps(_mm_max_ps(nearXY, _mm_movehl_ps(nearXY, nearXY)), nearZ);
+        const __m128 out = _mm_min_ps(_mm_min_ps(farXY, _mm_movehl_ps(farXY, farXY)), farZ);
+        const __m128 meets = _mm_and_ps(_mm_and_ps(_mm_cmple_ps(in, out), _mm_cmplt_ps(in, ends)),
+                                        _mm_cmpgt_ps(out, _mm_setzero_ps()));
+        return _mm_movemask_ps(meets) & 3;
+#else
+        return int(Meets(n->childs[0])) | int(Meets(n->childs[1])) << 1;
+#endif
+    }
 };
 
 // The broadphase's own walk spends most of a racer's rays on its boxes: it copies each box to the
@@ -80,8 +106,9 @@ void WalkRay(const btDbvtNode* root, const Slabs& ray, std::vector<const btDbvtN
             top = stack.data();
             room = stack.size();
         }
-        if (ray.Meets(n->childs[0])) top[depth++] = n->childs[0];
-        if (ray.Meets(n->childs[1])) top[depth++] = n->childs[1];
+        const int meets = ray.MeetsChildren(n);
+        if (meets & 1) top[depth++] = n->childs[0];
+        if (meets & 2) top[depth++] = n->childs[1];
     } while (depth);
 }
 
