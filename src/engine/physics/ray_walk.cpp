@@ -86,30 +86,39 @@ struct Slabs {
 
 // The broadphase's own walk spends most of a racer's rays on its boxes: it copies each box to the
 // stack and picks its sides by index at every node, and pushes children before testing them. This one
-// tests the same boxes (the children of every box the ray meets) and pushes only the children the ray
-// meets, the first child first, so that the second and all below it still come out first.
+// tests the same boxes (the children of every box the ray meets) in the same order: as if it pushed
+// the children the ray meets, the first child first, and took the last pushed next, so that the second
+// and all below it come out first. Only a first child met with its second waits on the stack; a lone
+// child met is gone into at once, as it would have been pushed and taken straight back.
 template <class Leaf>
 void WalkRay(const btDbvtNode* root, const Slabs& ray, std::vector<const btDbvtNode*>& stack, Leaf&& leaf) {
     if (!root || !ray.Meets(root)) return;
     if (stack.size() < 64) stack.resize(64);
     const btDbvtNode** top = stack.data();
     size_t room = stack.size(), depth = 0;
-    top[depth++] = root;
-    do {
-        const btDbvtNode* n = top[--depth];
-        if (n->isleaf()) {
+    const btDbvtNode* n = root;
+    for (;;) {
+        int meets = 0;
+        if (n->isleaf())
             leaf(n);
-            continue;
+        else
+            meets = ray.MeetsChildren(n);
+        if (meets == 3) {
+            if (depth == room) {
+                stack.resize(room * 2);
+                top = stack.data();
+                room = stack.size();
+            }
+            top[depth++] = n->childs[0];
+            n = n->childs[1];
+        } else if (meets) {
+            n = n->childs[meets >> 1];
+        } else if (depth) {
+            n = top[--depth];
+        } else {
+            return;
         }
-        if (depth + 2 > room) {
-            stack.resize(room * 2);
-            top = stack.data();
-            room = stack.size();
-        }
-        const int meets = ray.MeetsChildren(n);
-        if (meets & 1) top[depth++] = n->childs[0];
-        if (meets & 2) top[depth++] = n->childs[1];
-    } while (depth);
+    }
 }
 
 // Each set as the broadphase's own box test walks it, from the last child pushed, but pushing only the
@@ -174,17 +183,14 @@ void BroadphaseRayTest(const btDbvtBroadphase& broadphase, const btVector3& from
     for (int i = 0; i < 3; ++i)
         inv[i] = dir[i] == 0.f ? float(BT_LARGE_FLOAT) : 1.f / dir[i];
     const float lambdaMax = dir.dot(to - from);
-    btTransform fromPose, toPose;
-    fromPose.setIdentity();
-    fromPose.setOrigin(from);
-    toPose.setIdentity();
-    toPose.setOrigin(to);
     auto leaf = [&](const btDbvtNode* n) {
         if (cb.m_closestHitFraction == 0.f) return;
         auto* proxy = static_cast<btBroadphaseProxy*>(n->data);
         if (!(proxy->m_collisionFilterGroup & groups)) return;
         auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (!cb.needsCollision(object->getBroadphaseHandle())) return;
+        // Only a shape the callback leaves to Bullet needs the ray's two ends as poses.
+        const btTransform fromPose(btMatrix3x3::getIdentity(), from), toPose(btMatrix3x3::getIdentity(), to);
         btCollisionWorld::rayTestSingle(fromPose, toPose, object, object->getCollisionShape(),
                                         object->getWorldTransform(), cb);
     };
