@@ -81,15 +81,25 @@ void SweptBounds(const btConvexShape& shape, const btTransform& from, const btTr
                  btVector3& hi) {
     btVector3 angular(0, 0, 0);
     btTransform turn = btTransform::getIdentity();
+    btVector3 min, max;
     // Unturned at both ends, as every cast but a walker's: Bullet's turn between them comes out nought
-    // and its start turn the identity, bit for bit, so neither is worked out.
-    if (!Unturned(from.getBasis()) || !Unturned(to.getBasis())) {
+    // and its start turn the identity, bit for bit, so neither is worked out. Its box of a shape
+    // neither moving nor turning is then the shape's own box with nought added and nought times the
+    // shape's angular motion disc taken off: the same bits but for the sign of a nought, which the
+    // slack below does away with. The disc comes from that same box, so it is finite when the box is
+    // well within the float range.
+    bool boxed = false;
+    if (Unturned(from.getBasis()) && Unturned(to.getBasis())) {
+        shape.getAabb(turn, min, max);
+        const float reach = std::fabs(min.x()) + std::fabs(min.y()) + std::fabs(min.z()) +
+                            std::fabs(max.x()) + std::fabs(max.y()) + std::fabs(max.z());
+        boxed = reach < 1e18f;
+    } else {
         btVector3 linear;
         btTransformUtil::calculateVelocity(from, to, 1.f, linear, angular);
         turn.setRotation(from.getRotation());
     }
-    btVector3 min, max;
-    shape.calculateTemporalAabb(turn, btVector3(0, 0, 0), angular, 1.f, min, max);
+    if (!boxed) shape.calculateTemporalAabb(turn, btVector3(0, 0, 0), angular, 1.f, min, max);
     lo = from.getOrigin();
     lo.setMin(to.getOrigin());
     hi = from.getOrigin();

@@ -1,12 +1,15 @@
 // The exact answers for the queries' simple shapes.
 #include "engine/physics/query_geometry.h"
 
+#include <LinearMath/btTransformUtil.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <utility>
 #include <vector>
@@ -63,8 +66,10 @@ TEST(ExactRay, AnUnturnedBoxAnswersBitForBitAsTurningIntoItsFrameDoes) {
     // Road slabs and kerbs far out along the track, one at the world's origin with a negative nought in
     // its place, and a thin one.
     const std::vector<std::pair<btVector3, btVector3>> boxes = {
-        {{5, 0.5f, 20}, {0, -0.5f, 1500}}, {{0.3f, 1, 40}, {-6.25f, 0.5f, 21000}},
-        {{1, 1, 1}, {-0.f, 0, -0.f}},      {{2, 1e-4f, 2}, {3, 7, -4}},
+        {{5, 0.5f, 20}, {0, -0.5f, 1500}},
+        {{0.3f, 1, 40}, {-6.25f, 0.5f, 21000}},
+        {{1, 1, 1}, {-0.f, 0, -0.f}},
+        {{2, 1e-4f, 2}, {3, 7, -4}},
     };
     std::vector<btVector3> dirs = {{0, -1, 0}, {1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {-0.f, -1, -0.f}, {0, 1, 0}};
     for (int i = 0; i < 40; ++i)
@@ -121,6 +126,51 @@ TEST(ExactRay, AnUnturnedBoxWithAnEndlessPlaceOrRayAnswersAsTurningIntoItsFrameD
         EXPECT_EQ(ours.inside, theirs.inside);
         if (ours.hit && theirs.hit) {
             EXPECT_EQ(Bits(ours.t), Bits(theirs.t));
+        }
+    }
+}
+
+// The box a cast can reach the long way round: Bullet's box of the shape over the sweep, turning as it
+// turns from one end to the other.
+void TemporalBounds(const btConvexShape& shape, const btTransform& from, const btTransform& to, btVector3& lo,
+                    btVector3& hi) {
+    btVector3 linear, angular;
+    btTransformUtil::calculateVelocity(from, to, 1.f, linear, angular);
+    btTransform turn = btTransform::getIdentity();
+    turn.setRotation(from.getRotation());
+    btVector3 min, max;
+    shape.calculateTemporalAabb(turn, btVector3(0, 0, 0), angular, 1.f, min, max);
+    lo = from.getOrigin();
+    lo.setMin(to.getOrigin());
+    hi = from.getOrigin();
+    hi.setMax(to.getOrigin());
+    const btVector3 slack(0.05f, 0.05f, 0.05f);
+    lo += min - slack;
+    hi += max + slack;
+}
+
+TEST(SweptBounds, AnUnturnedCastReachesBitForBitWhatBulletsSweepOfItCan) {
+    std::mt19937 random(5);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+    std::vector<std::unique_ptr<btConvexShape>> shapes;
+    shapes.push_back(std::make_unique<btBoxShape>(btVector3(1.2f, 0.5f, 2.5f)));
+    shapes.push_back(std::make_unique<btBoxShape>(btVector3(0.02f, 3, 0.02f)));
+    shapes.push_back(std::make_unique<btSphereShape>(0.7f));
+    // So large that its angular motion disc is endless: the long way round is kept.
+    shapes.push_back(std::make_unique<btBoxShape>(btVector3(1e30f, 1, 1)));
+    for (auto& shape : shapes) {
+        for (int i = 0; i < 200; ++i) {
+            btVector3 at(uniform(-20, 20), uniform(0, 12), uniform(-100, 30000));
+            if (i % 10 == 0) at = btVector3(-0.f, 0, i % 20 ? 0.f : -0.f);
+            const btVector3 way = i % 3 ? btVector3(0, 0, uniform(1, 40)) : btVector3(-uniform(1, 15), 0, 0);
+            const btTransform from(btMatrix3x3::getIdentity(), at), to(btMatrix3x3::getIdentity(), at + way);
+            btVector3 lo, hi, theirLo, theirHi;
+            SweptBounds(*shape, from, to, lo, hi);
+            TemporalBounds(*shape, from, to, theirLo, theirHi);
+            for (int k = 0; k < 3; ++k) {
+                ASSERT_EQ(Bits(lo[k]), Bits(theirLo[k]));
+                ASSERT_EQ(Bits(hi[k]), Bits(theirHi[k]));
+            }
         }
     }
 }
