@@ -121,29 +121,68 @@ void WalkRay(const btDbvtNode* root, const Slabs& ray, std::vector<const btDbvtN
     }
 }
 
+// The broadphase's box overlap test (each axis's lower side no higher than the other box's upper and
+// its upper no lower than the other's lower), for one box against many: the same comparisons, three
+// axes at once.
+struct Overlaps {
+#if defined(__SSE2__)
+    __m128 lo, hi;
+#endif
+    const btDbvtVolume& box;
+
+    explicit Overlaps(const btDbvtVolume& b) : box(b) {
+#if defined(__SSE2__)
+        lo = _mm_loadu_ps(&b.Mins().x());
+        hi = _mm_loadu_ps(&b.Maxs().x());
+#endif
+    }
+
+#if defined(__SSE2__)
+    // All of x, y and z; the fourth lane holds whatever the box keeps there.
+    bool Meets(const btDbvtVolume& v) const {
+        const __m128 in = _mm_and_ps(_mm_cmple_ps(_mm_loadu_ps(&v.Mins().x()), hi),
+                                     _mm_cmple_ps(lo, _mm_loadu_ps(&v.Maxs().x())));
+        return (_mm_movemask_ps(in) & 7) == 7;
+    }
+#else
+    bool Meets(const btDbvtVolume& v) const {
+        return Intersect(v, box);
+    }
+#endif
+};
+
 // Each set as the broadphase's own box test walks it, from the last child pushed, but pushing only the
 // children that meet the box: those it would have pushed and dropped on meeting them come to nothing.
-void WalkBox(const btDbvtNode* root, const btDbvtVolume& box, std::vector<const btDbvtNode*>& stack,
+// As for a ray, a lone child met is gone into at once rather than pushed and taken straight back.
+void WalkBox(const btDbvtNode* root, const Overlaps& box, std::vector<const btDbvtNode*>& stack,
              btBroadphaseAabbCallback& cb) {
-    if (!root || !Intersect(root->volume, box)) return;
+    if (!root || !box.Meets(root->volume)) return;
     if (stack.size() < 64) stack.resize(64);
     const btDbvtNode** top = stack.data();
     size_t room = stack.size(), depth = 0;
-    top[depth++] = root;
-    do {
-        const btDbvtNode* n = top[--depth];
-        if (n->isleaf()) {
+    const btDbvtNode* n = root;
+    for (;;) {
+        int meets = 0;
+        if (n->isleaf())
             cb.process(static_cast<btBroadphaseProxy*>(n->data));
-            continue;
+        else
+            meets = int(box.Meets(n->childs[0]->volume)) | int(box.Meets(n->childs[1]->volume)) << 1;
+        if (meets == 3) {
+            if (depth == room) {
+                stack.resize(room * 2);
+                top = stack.data();
+                room = stack.size();
+            }
+            top[depth++] = n->childs[0];
+            n = n->childs[1];
+        } else if (meets) {
+            n = n->childs[meets >> 1];
+        } else if (depth) {
+            n = top[--depth];
+        } else {
+            return;
         }
-        if (depth + 2 > room) {
-            stack.resize(room * 2);
-            top = stack.data();
-            room = stack.size();
-        }
-        if (Intersect(n->childs[0]->volume, box)) top[depth++] = n->childs[0];
-        if (Intersect(n->childs[1]->volume, box)) top[depth++] = n->childs[1];
-    } while (depth);
+    }
 }
 
 }  // namespace
@@ -168,9 +207,10 @@ void TreeGroups::Read(const btDbvtBroadphase& broadphase) {
 void BroadphaseAabbTest(const btDbvtBroadphase& broadphase, const btVector3& lo, const btVector3& hi,
                         btBroadphaseAabbCallback& cb, std::vector<const btDbvtNode*>& stack) {
     const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+    const Overlaps overlaps(box);
     // The moving objects' tree, then the resting ones', as the broadphase's test goes.
     for (const btDbvt& set : broadphase.m_sets)
-        WalkBox(set.m_root, box, stack, cb);
+        WalkBox(set.m_root, overlaps, stack, cb);
 }
 
 void BroadphaseRayTest(const btDbvtBroadphase& broadphase, const btVector3& from, const btVector3& to,
