@@ -1,7 +1,6 @@
 // Rays, shape casts and overlaps.
 #include <algorithm>
 #include <cmath>
-#include <span>
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -222,27 +221,27 @@ bool Analytic(const ColliderSlot* cs) {
 
 bool RayCollect::AnswerDirectly(const btCollisionObject* object) const {
     const ObjectTag* tag = TagOf(object);
-    // Scenery has one collider to an object, a body its compound's; no list is built for the first.
-    ColliderSlot* const* first = &tag->collider;
-    size_t count = 1;
-    if (!tag->collider) {
-        first = tag->body->children.data();
-        count = tag->body->children.size();
+    auto answer = [&](ColliderSlot* cs, const btTransform& pose) {
+        Exact exact;
+        ExactRay(*cs->shape->shape, pose, from, dir, length, exact);
+        // A ray that starts inside a solid does not see it.
+        if (exact.hit && !exact.inside) direct.push_back({cs, exact.t, exact.normal});
+    };
+    // Scenery has one collider to an object, posed by its own object, and the filter has let it
+    // through already (needsCollision asks it first).
+    if (ColliderSlot* cs = tag->collider) {
+        if (!Analytic(cs)) return false;
+        answer(cs, cs->object->getWorldTransform());
+        return true;
     }
-    const std::span<ColliderSlot* const> colliders(first, count);
+    const std::vector<ColliderSlot*>& colliders = tag->body->children;
     for (const ColliderSlot* cs : colliders)
         if (!Analytic(cs)) return false;
     for (size_t i = 0; i < colliders.size(); ++i) {
         ColliderSlot* cs = colliders[i];
         if (!filter.Accepts(*cs)) continue;
-        // A compound child's pose from its place in the compound, scenery's from its own object.
-        const btTransform pose = tag->collider ? cs->object->getWorldTransform()
-                                               : tag->body->rb->getWorldTransform() *
-                                                     tag->body->compound->getChildTransform(int(i));
-        Exact exact;
-        ExactRay(*cs->shape->shape, pose, from, dir, length, exact);
-        // A ray that starts inside a solid does not see it.
-        if (exact.hit && !exact.inside) direct.push_back({cs, exact.t, exact.normal});
+        // A compound child's pose from its place in the compound.
+        answer(cs, tag->body->rb->getWorldTransform() * tag->body->compound->getChildTransform(int(i)));
     }
     return true;
 }
