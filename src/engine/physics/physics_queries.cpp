@@ -322,19 +322,23 @@ std::optional<PhysicsImpl::RayResult> PhysicsImpl::CastRay(const Vec3& origin, c
         bool exact;
         const Candidate* candidate;
     };
-    static thread_local std::vector<Found> found;
-    found.clear();
+    // The nearest hit, the first of equal ones in the order they came (those answered here, then
+    // Bullet's), kept as they come in: a later one takes over only when strictly nearer.
+    Found best{};
+    bool any = false;
+    auto consider = [&](const Found& hit) {
+        if (!any || hit.distance < best.distance) best = hit;
+        any = true;
+    };
     for (const Direct& d : cb.direct)
-        found.push_back({d.collider, d.distance, d.normal, true, nullptr});
+        consider({d.collider, d.distance, d.normal, true, nullptr});
     for (const Candidate& c : cb.hits) {
         ColliderSlot* cs = ColliderAt(c.object, c.child);
         if (!cs || !f.Accepts(*cs) || !cs->shape || !cs->shape->shape) continue;
         if (cs->convex() && ContainsPoint(*cs, origin)) continue;
-        found.push_back({cs, c.fraction * length, btVector3(c.normal).safeNormalize(), false, &c});
+        consider({cs, c.fraction * length, btVector3(c.normal).safeNormalize(), false, &c});
     }
-    if (found.empty()) return std::nullopt;
-    const Found& best = *std::min_element(
-        found.begin(), found.end(), [](const Found& a, const Found& b) { return a.distance < b.distance; });
+    if (!any) return std::nullopt;
     RayResult r;
     r.collider = best.collider;
     r.distance = best.distance;
