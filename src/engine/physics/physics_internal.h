@@ -19,6 +19,7 @@
 #include "engine/core/object.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/ray_walk.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_collider.h"
 
@@ -289,6 +290,7 @@ struct PhysicsImpl {
     std::optional<RayResult> CastRay(const Vec3& origin, const Vec3& dir, float distance,
                                      const QueryFilter& f);
     std::vector<const btDbvtNode*> rayStack;  // a query's walk of the broadphase; walks do not nest
+    TreeGroups treeGroups;                    // the layers each broadphase tree holds, for the rays
     std::optional<RayResult> CastShape(const btConvexShape& shape, const Vec3& origin, const Quat& rot,
                                        const Vec3& dir, float distance, const QueryFilter& f);
     std::vector<ColliderSlot*> Overlapping(const btCollisionShape& shape, const btTransform& pose,

@@ -1,7 +1,6 @@
 // Rays, shape casts and overlaps.
 #include <algorithm>
 #include <cmath>
-#include <span>
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -90,13 +89,16 @@ struct RayCollect : btCollisionWorld::RayResultCallback {
 };
 
 struct SweepCollect : btCollisionWorld::ConvexResultCallback {
-    SweepCollect(const PhysicsImpl::QueryFilter& f, const std::vector<const btCollisionObject*>& skip)
-        : filter(f), left(skip) {}
+    // Into the list given, cleared first.
+    SweepCollect(const PhysicsImpl::QueryFilter& f, const std::vector<const btCollisionObject*>& skip,
+                 std::vector<Candidate>& into)
+        : filter(f), left(skip), hits(into) {
+        hits.clear();
+    }
     const PhysicsImpl::QueryFilter& filter;
     // Objects whose every hit would be left out.
     const std::vector<const btCollisionObject*>& left;
-    Lent<Candidate> hitsLent;
-    std::vector<Candidate>& hits = *hitsLent;
+    std::vector<Candidate>& hits;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         if (!ObjectPasses(proxy, filter)) return false;
@@ -118,10 +120,13 @@ struct SweepCollect : btCollisionWorld::ConvexResultCallback {
 };
 
 struct OverlapCollect : btCollisionWorld::ContactResultCallback {
-    explicit OverlapCollect(const PhysicsImpl::QueryFilter& f) : filter(f) {}
+    // Into the list given, cleared first.
+    OverlapCollect(const PhysicsImpl::QueryFilter& f, std::vector<ColliderSlot*>& into)
+        : filter(f), found(into) {
+        found.clear();
+    }
     const PhysicsImpl::QueryFilter& filter;
-    Lent<ColliderSlot*> foundLent;
-    std::vector<ColliderSlot*>& found = *foundLent;
+    std::vector<ColliderSlot*>& found;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override { return ObjectPasses(proxy, filter); }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
@@ -139,13 +144,17 @@ struct OverlapCollect : btCollisionWorld::ContactResultCallback {
 // box (as an overlap query finds them before its exact test) and the rest, which only the sweep can
 // reach.
 struct NearCollect : btBroadphaseAabbCallback {
-    NearCollect(const PhysicsImpl::QueryFilter& f, const btVector3& lo, const btVector3& hi)
-        : filter(f), start(btDbvtVolume::FromMM(lo, hi)) {}
+    // Into the lists given, cleared first.
+    NearCollect(const PhysicsImpl::QueryFilter& f, const btVector3& lo, const btVector3& hi,
+                std::vector<const btCollisionObject*>& met, std::vector<const btCollisionObject*>& beyond)
+        : filter(f), start(btDbvtVolume::FromMM(lo, hi)), objects(met), ahead(beyond) {
+        objects.clear();
+        ahead.clear();
+    }
     const PhysicsImpl::QueryFilter& filter;
     const btDbvtVolume start;
-    Lent<const btCollisionObject*> objectsLent, aheadLent;
-    std::vector<const btCollisionObject*>& objects = *objectsLent;
-    std::vector<const btCollisionObject*>& ahead = *aheadLent;
+    std::vector<const btCollisionObject*>& objects;
+    std::vector<const btCollisionObject*>& ahead;
     bool process(const btBroadphaseProxy* proxy) override {
         if (!ObjectPasses(proxy, filter)) return true;
         auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -222,27 +231,27 @@ bool Analytic(const ColliderSlot* cs) {
 
 bool RayCollect::AnswerDirectly(const btCollisionObject* object) const {
     const ObjectTag* tag = TagOf(object);
-    // Scenery has one collider to an object, a body its compound's; no list is built for the first.
-    ColliderSlot* const* first = &tag->collider;
-    size_t count = 1;
-    if (!tag->collider) {
-        first = tag->body->children.data();
-        count = tag->body->children.size();
+    auto answer = [&](ColliderSlot* cs, const btTransform& pose) {
+        Exact exact;
+        ExactRay(*cs->shape->shape, pose, from, dir, length, exact);
+        // A ray that starts inside a solid does not see it.
+        if (exact.hit && !exact.inside) direct.push_back({cs, exact.t, exact.normal});
+    };
+    // Scenery has one collider to an object, posed by its own object, and the filter has let it
+    // through already (needsCollision asks it first).
+    if (ColliderSlot* cs = tag->collider) {
+        if (!Analytic(cs)) return false;
+        answer(cs, cs->object->getWorldTransform());
+        return true;
     }
-    const std::span<ColliderSlot* const> colliders(first, count);
+    const std::vector<ColliderSlot*>& colliders = tag->body->children;
     for (const ColliderSlot* cs : colliders)
         if (!Analytic(cs)) return false;
     for (size_t i = 0; i < colliders.size(); ++i) {
         ColliderSlot* cs = colliders[i];
         if (!filter.Accepts(*cs)) continue;
-        // A compound child's pose from its place in the compound, scenery's from its own object.
-        const btTransform pose = tag->collider ? cs->object->getWorldTransform()
-                                               : tag->body->rb->getWorldTransform() *
-                                                     tag->body->compound->getChildTransform(int(i));
-        Exact exact;
-        ExactRay(*cs->shape->shape, pose, from, dir, length, exact);
-        // A ray that starts inside a solid does not see it.
-        if (exact.hit && !exact.inside) direct.push_back({cs, exact.t, exact.normal});
+        // A compound child's pose from its place in the compound.
+        answer(cs, tag->body->rb->getWorldTransform() * tag->body->compound->getChildTransform(int(i)));
     }
     return true;
 }
@@ -303,7 +312,8 @@ std::optional<PhysicsImpl::RayResult> PhysicsImpl::CastRay(const Vec3& origin, c
     static thread_local std::vector<Candidate> hits;
     static thread_local std::vector<Direct> direct;
     RayCollect cb(f, hits, direct, this, from, bdir, length);
-    BroadphaseRayTest(broadphase, from, to, cb, rayStack);
+    // The filter turns down any object of no layer the mask holds.
+    BroadphaseRayTest(broadphase, from, to, cb, rayStack, AsFilter(f.mask), &treeGroups);
 
     struct Found {
         ColliderSlot* collider;
@@ -312,19 +322,23 @@ std::optional<PhysicsImpl::RayResult> PhysicsImpl::CastRay(const Vec3& origin, c
         bool exact;
         const Candidate* candidate;
     };
-    static thread_local std::vector<Found> found;
-    found.clear();
+    // The nearest hit, the first of equal ones in the order they came (those answered here, then
+    // Bullet's), kept as they come in: a later one takes over only when strictly nearer.
+    Found best{};
+    bool any = false;
+    auto consider = [&](const Found& hit) {
+        if (!any || hit.distance < best.distance) best = hit;
+        any = true;
+    };
     for (const Direct& d : cb.direct)
-        found.push_back({d.collider, d.distance, d.normal, true, nullptr});
+        consider({d.collider, d.distance, d.normal, true, nullptr});
     for (const Candidate& c : cb.hits) {
         ColliderSlot* cs = ColliderAt(c.object, c.child);
         if (!cs || !f.Accepts(*cs) || !cs->shape || !cs->shape->shape) continue;
         if (cs->convex() && ContainsPoint(*cs, origin)) continue;
-        found.push_back({cs, c.fraction * length, btVector3(c.normal).safeNormalize(), false, &c});
+        consider({cs, c.fraction * length, btVector3(c.normal).safeNormalize(), false, &c});
     }
-    if (found.empty()) return std::nullopt;
-    const Found& best = *std::min_element(
-        found.begin(), found.end(), [](const Found& a, const Found& b) { return a.distance < b.distance; });
+    if (!any) return std::nullopt;
     RayResult r;
     r.collider = best.collider;
     r.distance = best.distance;
@@ -357,7 +371,8 @@ std::vector<ColliderSlot*> PhysicsImpl::Overlapping(const btCollisionShape& shap
     btCollisionObject tmp;
     tmp.setCollisionShape(const_cast<btCollisionShape*>(&shape));
     tmp.setWorldTransform(pose);
-    OverlapCollect cb(f);
+    Lent<ColliderSlot*> found;
+    OverlapCollect cb(f, *found);
     dynamics.contactTest(&tmp, cb);
     std::sort(cb.found.begin(), cb.found.end(),
               [](const ColliderSlot* a, const ColliderSlot* b) { return a->serial < b->serial; });
@@ -383,24 +398,33 @@ std::optional<PhysicsImpl::RayResult> PhysicsImpl::CastShape(const btConvexShape
     SweptBounds(shape, from, to, sweptLo, sweptHi);
     sweptLo.setMin(lo);
     sweptHi.setMax(hi);
-    NearCollect near(f, lo, hi);
-    BroadphaseAabbTest(broadphase, sweptLo, sweptHi, near, rayStack);
     // Per object met at the start, its colliders overlapped there: a run of `overlapped`.
     struct AtStart {
         const btCollisionObject* object;
         size_t begin, end;
     };
-    Lent<AtStart> atStartLent;
-    Lent<ColliderSlot*> overlappedLent;
-    Lent<const btCollisionObject*> coveredLent;
-    std::vector<AtStart>& atStart = *atStartLent;
-    std::vector<ColliderSlot*>& overlapped = *overlappedLent;
-    std::vector<const btCollisionObject*>& covered = *coveredLent;
+    // A cast's lists are the thread's own, as a ray's are: nothing a cast calls casts another, and the
+    // rivals cast a dozen lists' worth every frame.
+    struct Lists {
+        std::vector<const btCollisionObject*> objects, ahead, covered, skip;
+        std::vector<AtStart> atStart;
+        std::vector<ColliderSlot*> overlapped, found;
+        std::vector<Candidate> swept, hits;
+    };
+    static thread_local Lists lists;
+    NearCollect near(f, lo, hi, lists.objects, lists.ahead);
+    BroadphaseAabbTest(broadphase, sweptLo, sweptHi, near, rayStack);
+    std::vector<AtStart>& atStart = lists.atStart;
+    std::vector<ColliderSlot*>& overlapped = lists.overlapped;
+    std::vector<const btCollisionObject*>& covered = lists.covered;
+    atStart.clear();
+    overlapped.clear();
+    covered.clear();
     const auto* box =
         shape.getShapeType() == BOX_SHAPE_PROXYTYPE ? static_cast<const btBoxShape*>(&shape) : nullptr;
     for (const btCollisionObject* object : near.objects) {
         const ObjectTag* tag = TagOf(object);
-        OverlapCollect overlap(f);
+        OverlapCollect overlap(f, lists.found);
         // A rival's own racer stands in the box it steers by, every cast of every frame.
         if (!box || !BoxesAtStart(*tag, *box, from, f, overlap.found))
             dynamics.contactPairTest(&probe, const_cast<btCollisionObject*>(object), overlap);
@@ -433,10 +457,9 @@ std::optional<PhysicsImpl::RayResult> PhysicsImpl::CastShape(const btConvexShape
         });
     if (open) return std::nullopt;
     // Boxes met by a box are swept here; Bullet sweeps whatever else the cast could reach.
-    Lent<Candidate> sweptLent;
-    Lent<const btCollisionObject*> skipLent;
-    std::vector<Candidate>& swept = *sweptLent;
-    std::vector<const btCollisionObject*>& skip = *skipLent;
+    std::vector<Candidate>& swept = lists.swept;
+    std::vector<const btCollisionObject*>& skip = lists.skip;
+    swept.clear();
     skip.assign(covered.begin(), covered.end());
     bool rest = false;
     auto sweepBoxes = [&](const btCollisionObject* object) {
@@ -455,7 +478,7 @@ std::optional<PhysicsImpl::RayResult> PhysicsImpl::CastShape(const btConvexShape
             rest = true;
     for (const btCollisionObject* object : near.ahead)
         sweepBoxes(object);
-    SweepCollect cb(f, skip);
+    SweepCollect cb(f, skip, lists.hits);
     if (rest) dynamics.convexSweepTest(&shape, from, to, cb, 0.f);
     for (Candidate& c : swept) {
         c.fraction /= length;

@@ -40,6 +40,39 @@ bool Unturned(const btMatrix3x3& m) {
     return true;
 }
 
+// Where a ray from o along d (in the box's frame) meets the box: true with the hit and its normal in
+// the box's frame, or marks the ray as starting inside.
+bool RayBox(const btBoxShape& box, const btVector3& o, const btVector3& d, float length, Exact& out,
+            btVector3& normal) {
+    const btVector3 h = box.getHalfExtentsWithMargin();
+    if (std::fabs(o.x()) <= h.x() && std::fabs(o.y()) <= h.y() && std::fabs(o.z()) <= h.z()) {
+        out.inside = true;
+        return false;
+    }
+    float enter = 0.f, leave = length;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < 1e-12f) {
+            if (std::fabs(o[i]) > h[i]) return false;
+            continue;
+        }
+        float a = (-h[i] - o[i]) / d[i], b = (h[i] - o[i]) / d[i];
+        if (a > b) std::swap(a, b);
+        if (a > enter || axis < 0) {
+            if (a > enter) enter = a;
+            if (a >= enter) axis = i;
+        }
+        leave = std::min(leave, b);
+        if (enter > leave) return false;
+    }
+    if (axis < 0 || enter > length) return false;
+    normal = btVector3(0, 0, 0);
+    normal[axis] = d[axis] > 0.f ? -1.f : 1.f;
+    out.hit = true;
+    out.t = enter;
+    return true;
+}
+
 }  // namespace
 
 // A box holding every broadphase box Bullet's sweep of shape from one pose to another can visit: it
@@ -48,15 +81,25 @@ void SweptBounds(const btConvexShape& shape, const btTransform& from, const btTr
                  btVector3& hi) {
     btVector3 angular(0, 0, 0);
     btTransform turn = btTransform::getIdentity();
+    btVector3 min, max;
     // Unturned at both ends, as every cast but a walker's: Bullet's turn between them comes out nought
-    // and its start turn the identity, bit for bit, so neither is worked out.
-    if (!Unturned(from.getBasis()) || !Unturned(to.getBasis())) {
+    // and its start turn the identity, bit for bit, so neither is worked out. Its box of a shape
+    // neither moving nor turning is then the shape's own box with nought added and nought times the
+    // shape's angular motion disc taken off: the same bits but for the sign of a nought, which the
+    // slack below does away with. The disc comes from that same box, so it is finite when the box is
+    // well within the float range.
+    bool boxed = false;
+    if (Unturned(from.getBasis()) && Unturned(to.getBasis())) {
+        shape.getAabb(turn, min, max);
+        const float reach = std::fabs(min.x()) + std::fabs(min.y()) + std::fabs(min.z()) +
+                            std::fabs(max.x()) + std::fabs(max.y()) + std::fabs(max.z());
+        boxed = reach < 1e18f;
+    } else {
         btVector3 linear;
         btTransformUtil::calculateVelocity(from, to, 1.f, linear, angular);
         turn.setRotation(from.getRotation());
     }
-    btVector3 min, max;
-    shape.calculateTemporalAabb(turn, btVector3(0, 0, 0), angular, 1.f, min, max);
+    if (!boxed) shape.calculateTemporalAabb(turn, btVector3(0, 0, 0), angular, 1.f, min, max);
     lo = from.getOrigin();
     lo.setMin(to.getOrigin());
     hi = from.getOrigin();
@@ -180,9 +223,31 @@ bool SweepBoxes(const btBoxShape& moving, const btTransform& from, const btVecto
 
 bool ExactRay(const btCollisionShape& shape, const btTransform& pose, const btVector3& from,
               const btVector3& dir, float length, Exact& out) {
-    const btTransform inv = pose.inverse();
-    const btVector3 o = inv * from;
-    const btVector3 d = inv.getBasis() * dir;
+    const bool box = shape.getShapeType() == BOX_SHAPE_PROXYTYPE;
+    btVector3 o, d;
+    bool unturned = false;
+    if (box && Unturned(pose.getBasis())) {
+        // Nearly all the road: a box standing unturned, whose frame is the world's moved. Turning the
+        // ray into it by the identity gives each value as it is but for the sign of a zero (a sum with
+        // 0 * y), which the box test never looks at: it takes magnitudes, divides by directions only
+        // away from zero, and builds its normal from their signs (and that normal turned back by the
+        // identity and made unit is itself). An infinity would make the turn's sums not-a-number, so
+        // the shortcut is for finite values only, which a difference and the direction then are.
+        o = from - pose.getOrigin();
+        d = dir;
+        unturned = std::isfinite(o.x() + o.y() + o.z() + dir.x() + dir.y() + dir.z());
+    }
+    if (!unturned) {
+        const btTransform inv = pose.inverse();
+        o = inv * from;
+        d = inv.getBasis() * dir;
+    }
+    if (box) {
+        btVector3 normal;
+        if (RayBox(static_cast<const btBoxShape&>(shape), o, d, length, out, normal))
+            out.normal = unturned ? normal : (pose.getBasis() * normal).normalized();
+        return true;
+    }
     auto finish = [&](float t, const btVector3& localNormal) {
         if (t > length) return;
         out.hit = true;
@@ -190,34 +255,6 @@ bool ExactRay(const btCollisionShape& shape, const btTransform& pose, const btVe
         out.normal = (pose.getBasis() * localNormal).normalized();
     };
     switch (shape.getShapeType()) {
-        case BOX_SHAPE_PROXYTYPE: {
-            const btVector3 h = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin();
-            if (std::fabs(o.x()) <= h.x() && std::fabs(o.y()) <= h.y() && std::fabs(o.z()) <= h.z()) {
-                out.inside = true;
-                return true;
-            }
-            float enter = 0.f, leave = length;
-            int axis = -1;
-            for (int i = 0; i < 3; ++i) {
-                if (std::fabs(d[i]) < 1e-12f) {
-                    if (std::fabs(o[i]) > h[i]) return true;
-                    continue;
-                }
-                float a = (-h[i] - o[i]) / d[i], b = (h[i] - o[i]) / d[i];
-                if (a > b) std::swap(a, b);
-                if (a > enter || axis < 0) {
-                    if (a > enter) enter = a;
-                    if (a >= enter) axis = i;
-                }
-                leave = std::min(leave, b);
-                if (enter > leave) return true;
-            }
-            if (axis < 0) return true;
-            btVector3 n(0, 0, 0);
-            n[axis] = d[axis] > 0.f ? -1.f : 1.f;
-            finish(enter, n);
-            return true;
-        }
         case SPHERE_SHAPE_PROXYTYPE: {
             const float r = static_cast<const btSphereShape&>(shape).getRadius();
             if (o.length2() <= r * r) {

@@ -86,6 +86,20 @@ protected:
             world.updateSingleAabb(objects[i].get());
         }
     }
+
+    // Moving objects in groups 1 and 2 only; resting ones in 1, 2 and 4, so that a query taking 4
+    // alone has nothing to look at in the moving tree, and one taking 8 nothing anywhere.
+    void Group() {
+        size_t moving = 0;
+        for (size_t i = 0; i < objects.size(); ++i) {
+            auto* proxy = static_cast<btDbvtProxy*>(objects[i]->getBroadphaseHandle());
+            const bool resting = proxy->stage == btDbvtBroadphase::STAGECOUNT;
+            moving += !resting;
+            proxy->m_collisionFilterGroup = resting ? 1 << (i % 3) : 1 << (i % 2);
+        }
+        ASSERT_GT(moving, 0u);
+        ASSERT_LT(moving, objects.size());
+    }
 };
 
 TEST_F(RayWalk, AsksAboutTheSameObjectsInTheSameOrderAndHitsTheSame) {
@@ -141,6 +155,103 @@ TEST_F(RayWalk, AsksAboutTheSameObjectsInTheSameOrderAndHitsTheSame) {
     }
     EXPECT_GT(hits, 0);
     EXPECT_GT(stack.size(), 64u) << "the nested boxes make a tree deeper than the walk's first stack";
+}
+
+// Turns down, unasked, every object in none of the groups, as the physics world's query filter does.
+struct Grouped : Record {
+    int groups = -1;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return (proxy->m_collisionFilterGroup & groups) && Record::needsCollision(proxy);
+    }
+};
+
+TEST_F(RayWalk, GivenTheGroupsTheCallbackTakesItAsksAboutAndHitsWhatTheWorldsRayTestDoes) {
+    Group();
+    std::vector<const btDbvtNode*> stack;
+    TreeGroups trees;
+    int hits = 0;
+    for (int groups : {4, 1, 2, 5, 6, 8, -1}) {
+        for (int i = 0; i < 200; ++i) {
+            const btVector3 at(Uniform(-12, 12), Uniform(0, 4), Uniform(0, 600));
+            for (const btVector3& to : {at - btVector3(Uniform(-0.3f, 0.3f), 3, Uniform(-0.3f, 0.3f)),
+                                        at + btVector3(10000, 0, 0), at - btVector3(10000, 0, 0)}) {
+                Grouped theirs, ours;
+                theirs.groups = ours.groups = groups;
+                world.rayTest(at, to, theirs);
+                BroadphaseRayTest(broadphase, at, to, ours, stack, groups, &trees);
+                ASSERT_EQ(ours.asked, theirs.asked) << "groups " << groups;
+                ASSERT_EQ(ours.hits, theirs.hits) << "groups " << groups;
+                hits += !ours.hits.empty();
+            }
+        }
+    }
+    EXPECT_GT(hits, 0);
+}
+
+TEST_F(RayWalk, TheGroupsKeptForEachTreeFollowObjectsComingMovingSettlingAndGoing) {
+    TreeGroups kept;
+    auto same = [&](const char* after) {
+        for (int set : {int(btDbvtBroadphase::DYNAMIC_SET), int(btDbvtBroadphase::FIXED_SET)})
+            for (int groups : {1, 2, 8, 9, -1}) {
+                TreeGroups fresh;
+                ASSERT_EQ(kept.Of(broadphase)[set] & groups, fresh.Of(broadphase)[set] & groups)
+                    << after << ": tree " << set << ", groups " << groups;
+            }
+    };
+    same("at first");
+    // A new object of a group no other is in: in the moving tree, then settled into the resting one
+    // by two steps, moved back by hand, and gone.
+    auto* shape = new btBoxShape({1, 1, 1});
+    shapes.emplace_back(shape);
+    btCollisionObject crate;
+    crate.setCollisionShape(shape);
+    crate.setWorldTransform(btTransform(btQuaternion::getIdentity(), {0, 3, 50}));
+    world.addCollisionObject(&crate, 8, -1);
+    crate.forceActivationState(ISLAND_SLEEPING);
+    EXPECT_TRUE((kept.Of(broadphase)[btDbvtBroadphase::DYNAMIC_SET] & 8));
+    same("taken in");
+    for (int step = 0; step < 2; ++step)
+        world.performDiscreteCollisionDetection();
+    EXPECT_TRUE((kept.Of(broadphase)[btDbvtBroadphase::FIXED_SET] & 8));
+    same("settled");
+    crate.getWorldTransform().getOrigin() += btVector3(0, 0, 1);
+    world.updateSingleAabb(&crate);
+    EXPECT_TRUE((kept.Of(broadphase)[btDbvtBroadphase::DYNAMIC_SET] & 8));
+    same("moved");
+    world.removeCollisionObject(&crate);
+    EXPECT_FALSE((kept.Of(broadphase)[btDbvtBroadphase::DYNAMIC_SET] & 8));
+    same("gone");
+
+    // Changes that leave both trees' counts as they were: one object settling as another is moved by
+    // hand, and one going as another comes.
+    world.addCollisionObject(&crate, 8, -1);
+    crate.forceActivationState(ISLAND_SLEEPING);
+    for (int step = 0; step < 2; ++step)
+        world.performDiscreteCollisionDetection();
+    same("settled again");
+    btCollisionObject box;
+    box.setCollisionShape(shape);
+    box.setWorldTransform(btTransform(btQuaternion::getIdentity(), {0, 3, 60}));
+    world.addCollisionObject(&box, 16, -1);
+    box.forceActivationState(ISLAND_SLEEPING);
+    world.performDiscreteCollisionDetection();
+    same("another taken in");
+    const int moving = broadphase.m_sets[0].m_leaves;
+    world.performDiscreteCollisionDetection();
+    crate.getWorldTransform().getOrigin() += btVector3(0, 0, 1);
+    world.updateSingleAabb(&crate);
+    ASSERT_EQ(broadphase.m_sets[0].m_leaves, moving);
+    EXPECT_FALSE((kept.Of(broadphase)[btDbvtBroadphase::DYNAMIC_SET] & 16));
+    same("one settled, one moved");
+    world.removeCollisionObject(&crate);
+    btCollisionObject ball;
+    ball.setCollisionShape(shape);
+    world.addCollisionObject(&ball, 32, -1);
+    ASSERT_EQ(broadphase.m_sets[0].m_leaves, moving);
+    EXPECT_TRUE((kept.Of(broadphase)[btDbvtBroadphase::DYNAMIC_SET] & 32));
+    same("one gone, one come");
+    world.removeCollisionObject(&ball);
+    world.removeCollisionObject(&box);
 }
 
 // Every object the box test is given, in order.
