@@ -1,6 +1,7 @@
 // Bringing the scene into the simulation: the colliders and bodies the nodes describe, placed,
 // built and refitted, and the poses of what moved since the last look.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 
@@ -17,15 +18,55 @@ float DampingFromDrag(float drag) {
 
 }  // namespace
 
+namespace {
+
+using PoseBits = std::array<uint32_t, 10>;
+
+PoseBits LocalPoseBits(const Transform& t) {
+    const Vec3& p = t.localPosition();
+    const Quat& q = t.localRotation();
+    const Vec3& s = t.localScale();
+    PoseBits bits;
+    size_t i = 0;
+    for (float f : {p.x, p.y, p.z, q.x, q.y, q.z, q.w, s.x, s.y, s.z})
+        bits[i++] = std::bit_cast<uint32_t>(f);
+    return bits;
+}
+
+// The running products of the local poses up the last collider's chain, by the poses' bits. A
+// product is a pure function of those bits, and chains often start alike: two colliders on one
+// node, a fixed node under a leaning one.
+struct ChainProducts {
+    std::vector<PoseBits> bits;
+    std::vector<Mat4> matrix;
+    std::vector<Quat> rotation;
+};
+
+}  // namespace
+
 btTransform PhysicsImpl::RelativePose(const Collider& c, const Node& bodyNode) const {
     // Walks the local poses up to the body, so the result does not wobble with the body's own
     // world pose from step to step.
+    static thread_local ChainProducts last;
     Mat4 m(1.f);
     Quat q(1, 0, 0, 0);
-    for (const Node* n = c.node(); n && n != &bodyNode; n = n->parent()) {
+    size_t depth = 0;
+    for (const Node* n = c.node(); n && n != &bodyNode; n = n->parent(), ++depth) {
         const Transform& t = n->transform();
+        const PoseBits bits = LocalPoseBits(t);
+        if (depth < last.bits.size() && last.bits[depth] == bits) {
+            m = last.matrix[depth];
+            q = last.rotation[depth];
+            continue;
+        }
         m = math::TRS(t.localPosition(), t.localRotation(), t.localScale()) * m;
         q = t.localRotation() * q;
+        last.bits.resize(depth);
+        last.matrix.resize(depth);
+        last.rotation.resize(depth);
+        last.bits.push_back(bits);
+        last.matrix.push_back(m);
+        last.rotation.push_back(q);
     }
     Vec3 p = Vec3(m * Vec4(c.center(), 1.f)) * bodyNode.transform().lossyScale();
     return btTransform(ToBt(glm::normalize(q)), ToBt(p));
