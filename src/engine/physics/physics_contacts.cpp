@@ -21,16 +21,23 @@ btVector3 PointVelocity(const BodySlot* bs, const btVector3& p) {
     return bs->preLinear + bs->preAngular.cross(p - bs->preCom);
 }
 
+// Points a kept handle at an object. Most pairs touch again the next step, and a handle that still
+// reads as that object needs no new share of its life block.
+template <class T>
+void Bind(Weak<T>& handle, T* object) {
+    if (!object || handle.get() != object) handle = Weak<T>(object);
+}
+
 // Fills a record kept from an earlier step, so its list of contacts keeps its room.
 void MakeEvent(ContactEvent& e, Kind kind, bool trigger, ColliderSlot& self, ColliderSlot& other,
                std::span<const TouchPoint> points, bool flip) {
     e.kind = kind;
     e.trigger = trigger;
-    e.self = Weak<Collider>(self.collider);
-    e.other = Weak<Collider>(other.collider);
+    Bind(e.self, self.collider);
+    Bind(e.other, other.collider);
     Rigidbody* otherBody = other.owner ? other.owner->body : nullptr;
-    e.otherBody = Weak<Rigidbody>(otherBody);
-    e.selfBodyNode = self.owner ? Weak<Node>(self.owner->body->node()) : Weak<Node>();
+    Bind(e.otherBody, otherBody);
+    Bind(e.selfBodyNode, self.owner ? self.owner->body->node() : nullptr);
     Collision& c = e.collision;
     c.collider = other.collider;
     c.rigidbody = otherBody;
