@@ -80,7 +80,7 @@ struct ObjectTag {
     int boxedProxy = -1, boxedRevision = -1;
 };
 
-// Bullet's world, whose step re-boxes each awake object (see physics_world.cpp).
+// Bullet's world, whose step re-boxes only what may have moved (see physics_world.cpp).
 struct StepWorld : btDiscreteDynamicsWorld {
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
     void updateAabbs() override;

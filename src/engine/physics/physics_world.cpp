@@ -59,29 +59,6 @@ int Depth(const Node* n) {
     return d;
 }
 
-// What btDbvtBroadphase::setAabb does when handed the box a proxy already holds, while that box
-// lies in the proxy's leaf of the moving tree: it counts the call and moves the proxy to the front
-// of the current stage's list. False, having done nothing, when the proxy is elsewhere.
-bool RestageUnmoved(btDbvtBroadphase& bp, btDbvtProxy& p) {
-    const btDbvtVolume box = btDbvtVolume::FromMM(p.m_aabbMin, p.m_aabbMax);
-    if (p.stage == btDbvtBroadphase::STAGECOUNT || !Intersect(p.leaf->volume, box) ||
-        !p.leaf->volume.Contain(box))
-        return false;
-    ++bp.m_updates_call;
-    if (p.links[0])
-        p.links[0]->links[1] = p.links[1];
-    else
-        bp.m_stageRoots[p.stage] = p.links[1];
-    if (p.links[1]) p.links[1]->links[0] = p.links[0];
-    btDbvtProxy*& front = bp.m_stageRoots[bp.m_stageCurrent];
-    p.stage = bp.m_stageCurrent;
-    p.links[0] = nullptr;
-    p.links[1] = front;
-    if (front) front->links[0] = &p;
-    front = &p;
-    return true;
-}
-
 }  // namespace
 
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
@@ -105,24 +82,20 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy
 }
 
 void StepWorld::updateAabbs() {
-    // Bullet's own pass, except for a static object (scenery, a trigger, a kinematic body): only this
-    // layer moves one, and that changes its revision. Until then its box comes out the same bits as
-    // the one its proxy holds, and the broadphase does with that box what Bullet's pass would have
-    // it do: usually nothing but a move to the front of this step's list.
-    auto& broadphase = *static_cast<btDbvtBroadphase*>(m_broadphasePairCache);
+    // Bullet's own pass re-boxes every awake object, which also keeps it among the broadphase's
+    // moving proxies. A static object (scenery, a trigger, a kinematic body) is moved only by this
+    // layer, which re-boxes it then and so changes its revision: while its proxy and revision are
+    // those of its last boxing, its box is the one it holds. Left alone, it is filed with the resting
+    // scenery, where rays, casts and moving boxes meet it for less; being awake, its pairs are still
+    // tested every step.
     for (int i = 0; i < m_collisionObjects.size(); ++i) {
         btCollisionObject* o = m_collisionObjects[i];
         if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
-        auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
+        btBroadphaseProxy* proxy = o->getBroadphaseHandle();
         auto* tag = static_cast<ObjectTag*>(o->getUserPointer());
         if (tag && proxy && o->isStaticObject() && tag->boxedProxy == proxy->m_uniqueId &&
-            tag->boxedRevision == o->getUpdateRevisionInternal()) {
-            if (!RestageUnmoved(broadphase, *proxy)) {
-                const btVector3 lo = proxy->m_aabbMin, hi = proxy->m_aabbMax;
-                broadphase.setAabb(proxy, lo, hi, m_dispatcher1);
-            }
+            tag->boxedRevision == o->getUpdateRevisionInternal())
             continue;
-        }
         updateSingleAabb(o);
         if (tag && proxy) {
             tag->boxedProxy = proxy->m_uniqueId;
