@@ -102,7 +102,23 @@ btTransform PhysicsImpl::BodyTransform(const BodySlot& bs) const {
     return ToBt(t.position(), t.rotation()) * btTransform(btQuaternion::getIdentity(), ToBt(bs.com));
 }
 
+namespace {
+
+// A flush's answers for the last collider's node: a racer's colliders share one, and nothing during
+// a flush reparents a node, rescales one or adds a body.
+struct NodeAnswers {
+    uint64_t flush = 0;
+    const Node* node = nullptr;
+    BodySlot* owner = nullptr;
+    Vec3 scale{0.f};
+};
+thread_local uint64_t flushes = 0;
+thread_local NodeAnswers lastNode;
+
+}  // namespace
+
 void PhysicsImpl::Flush() {
+    ++flushes;
     if (synced) {
         // Ten racers ask a dozen queries each per frame; most find the scene as the last one left it,
         // and the rest see a few racers moved. Colliders go in the order of the full walk.
@@ -177,8 +193,10 @@ void PhysicsImpl::FlushCollider(ColliderSlot& cs) {
     if (!ownersDirty && !moved && !cs.shapeDirty && cs.placed && layer == cs.layer && trigger == cs.trigger)
         return;
 
-    BodySlot* owner = OwnerOf(c.node());
-    Vec3 scale = glm::abs(t.lossyScale());
+    if (lastNode.flush != flushes || lastNode.node != c.node())
+        lastNode = {flushes, c.node(), OwnerOf(c.node()), glm::abs(t.lossyScale())};
+    BodySlot* owner = lastNode.owner;
+    const Vec3 scale = lastNode.scale;
     bool forDynamic = owner && !trigger && !owner->body->isKinematic();
     bool reshape = cs.shapeDirty || scale != cs.builtScale || forDynamic != cs.builtForDynamic;
     if (reshape || !cs.placed || owner != cs.owner || trigger != cs.trigger) {
