@@ -119,23 +119,64 @@ thread_local NodeAnswers lastNode;
 
 void PhysicsImpl::Flush() {
     ++flushes;
+    auto syncBody = [this](BodySlot& bs) {
+        if (bs.dirty)
+            RebuildBody(bs);
+        else if (bs.refit)
+            RefitBody(bs);
+        else if (bs.rb && bs.body->node()->transform().version() != bs.version)
+            TeleportBody(bs);
+    };
     if (synced) {
         // Ten racers ask a dozen queries each per frame; most find the scene as the last one left it,
-        // and the rest see a few racers moved. Colliders go in the order of the full walk.
+        // and the rest see a few racers moved. Colliders go in the order of the full walk, and so do
+        // the bodies that may need a look: those whose node moved (the only way a body's pose
+        // changes, and its transform then queues itself) and those a collider's flush flagged (only
+        // ever the collider's owner, before or after). More than a handful: all of them.
         if (moved.empty()) return;
+        std::array<BodySlot*, 8> look;
+        size_t looks = 0;
+        bool all = false;
+        auto lookAt = [&](BodySlot* bs) {
+            size_t i = looks;
+            while (i > 0 && look[i - 1]->serial > bs->serial)
+                --i;
+            if (i > 0 && look[i - 1] == bs) return;
+            if (looks == look.size()) {
+                all = true;
+                return;
+            }
+            std::copy_backward(look.begin() + std::ptrdiff_t(i), look.begin() + std::ptrdiff_t(looks),
+                               look.begin() + std::ptrdiff_t(looks + 1));
+            look[i] = bs;
+            ++looks;
+        };
         Lent<ColliderSlot*> touchedLent;
         std::vector<ColliderSlot*>& touched = *touchedLent;
         for (Transform* t : moved) {
             t->Unqueue();
-            if (auto it = watchers.find(t); it != watchers.end())
+            if (auto it = watchers.find(t); it != watchers.end()) {
                 touched.insert(touched.end(), it->second.colliders.begin(), it->second.colliders.end());
+                if (it->second.body) lookAt(it->second.body);
+            }
         }
         moved.clear();
         std::sort(touched.begin(), touched.end(),
                   [](const ColliderSlot* a, const ColliderSlot* b) { return a->serial < b->serial; });
         touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
-        for (ColliderSlot* cs : touched)
+        for (ColliderSlot* cs : touched) {
+            BodySlot* before = cs->owner;
             FlushCollider(*cs);
+            if (before && before != cs->owner) lookAt(before);
+            if (cs->owner && (cs->owner->dirty || cs->owner->refit)) lookAt(cs->owner);
+        }
+        if (all) {
+            for (auto& bs : bodies)
+                syncBody(*bs);
+        } else {
+            for (size_t i = 0; i < looks; ++i)
+                syncBody(*look[i]);
+        }
     } else {
         for (Transform* t : moved)
             t->Unqueue();
@@ -143,14 +184,8 @@ void PhysicsImpl::Flush() {
         for (size_t i = 0; i < colliders.size(); ++i)
             FlushCollider(*colliders[i]);
         ownersDirty = false;
-    }
-    for (auto& bs : bodies) {
-        if (bs->dirty)
-            RebuildBody(*bs);
-        else if (bs->refit)
-            RefitBody(*bs);
-        else if (bs->rb && bs->body->node()->transform().version() != bs->version)
-            TeleportBody(*bs);
+        for (auto& bs : bodies)
+            syncBody(*bs);
     }
     synced = true;
 }

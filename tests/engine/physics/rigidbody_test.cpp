@@ -269,6 +269,30 @@ TEST_F(Bodies, CollidersOnAlikeChainsEachTakeTheirOwnPose) {
     }
 }
 
+// A collider whose node goes to another body leaves the first body's shape and joins the second's.
+TEST_F(Bodies, AColliderReparentedToAnotherBodyLeavesTheFirst) {
+    Node* first = engine.CreateNode("first");
+    first->AddComponent<Rigidbody>()->SetUseGravity(false);
+    first->AddComponent<BoxCollider>();
+    Node* second = engine.CreateNode("second");
+    second->transform().SetPosition({10, 0, 0});
+    auto* secondBody = second->AddComponent<Rigidbody>();
+    secondBody->SetUseGravity(false);
+    second->AddComponent<BoxCollider>();
+    Node* part = first->CreateChild("part");
+    part->transform().SetLocalPosition({0, 2, 0});
+    auto* partBox = part->AddComponent<BoxCollider>();
+    Steps(2);
+    ASSERT_TRUE(world.Raycast({-2, 2, 0}, {1, 0, 0}, 4.f));
+
+    part->SetParent(second, false);
+    EXPECT_FALSE(world.Raycast({-2, 2, 0}, {1, 0, 0}, 4.f));
+    auto hit = world.Raycast({8, 2, 0}, {1, 0, 0}, 4.f);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider, partBox);
+    EXPECT_EQ(hit->rigidbody, secondBody);
+}
+
 TEST_F(Bodies, DisabledBodyKeepsItsVelocityAndResumes) {
     Rigidbody* rb = DynamicBox("box", {0, 0, 0}, Vec3(1));
     rb->SetUseGravity(false);
