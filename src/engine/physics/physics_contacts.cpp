@@ -21,16 +21,23 @@ btVector3 PointVelocity(const BodySlot* bs, const btVector3& p) {
     return bs->preLinear + bs->preAngular.cross(p - bs->preCom);
 }
 
+// Points a kept handle at an object. Most pairs touch again the next step, and a handle that still
+// reads as that object needs no new share of its life block.
+template <class T>
+void Bind(Weak<T>& handle, T* object) {
+    if (!object || handle.get() != object) handle = Weak<T>(object);
+}
+
 // Fills a record kept from an earlier step, so its list of contacts keeps its room.
 void MakeEvent(ContactEvent& e, Kind kind, bool trigger, ColliderSlot& self, ColliderSlot& other,
                std::span<const TouchPoint> points, bool flip) {
     e.kind = kind;
     e.trigger = trigger;
-    e.self = Weak<Collider>(self.collider);
-    e.other = Weak<Collider>(other.collider);
+    Bind(e.self, self.collider);
+    Bind(e.other, other.collider);
     Rigidbody* otherBody = other.owner ? other.owner->body : nullptr;
-    e.otherBody = Weak<Rigidbody>(otherBody);
-    e.selfBodyNode = self.owner ? Weak<Node>(self.owner->body->node()) : Weak<Node>();
+    Bind(e.otherBody, otherBody);
+    Bind(e.selfBodyNode, self.owner ? self.owner->body->node() : nullptr);
     Collision& c = e.collision;
     c.collider = other.collider;
     c.rigidbody = otherBody;
@@ -93,15 +100,6 @@ void Deliver(ContactEvent& e, Node* node) {
     }
 }
 
-bool ByKey(const std::pair<PairKey, ContactPair>& p, const PairKey& key) {
-    return p.first < key;
-}
-
-bool HasPair(const std::vector<std::pair<PairKey, ContactPair>>& pairs, const PairKey& key) {
-    auto it = std::lower_bound(pairs.begin(), pairs.end(), key, ByKey);
-    return it != pairs.end() && it->first == key;
-}
-
 }  // namespace
 
 ColliderSlot* PhysicsImpl::ColliderAt(const btCollisionObject* object, int childIndex) const {
@@ -158,24 +156,38 @@ void PhysicsImpl::CollectContacts() {
         if (count == pending.size()) pending.emplace_back();
         return pending[count++];
     };
+    // The last step's pairs are in key order too: walked alongside, a pair found again stays (and
+    // keeps its handles), and one passed by is gone.
+    Lent<size_t> goneLent;
+    std::vector<size_t>& gone = *goneLent;
+    size_t last = 0;
     for (size_t i = 0; i < now.size();) {
         size_t end = i + 1;
         while (end < now.size() && now[end].key == now[i].key)
             ++end;
         const std::span<const TouchPoint> points(now.data() + i, end - i);
+        const PairKey& key = now[i].key;
         ColliderSlot& a = *now[i].a;
         ColliderSlot& b = *now[i].b;
         const bool trigger = a.trigger || b.trigger;
-        const Kind kind = HasPair(pairs, now[i].key) ? Kind::Stay : Kind::Enter;
+        while (last < pairs.size() && pairs[last].first < key)
+            gone.push_back(last++);
+        const bool stays = last < pairs.size() && pairs[last].first == key;
+        const Kind kind = stays ? Kind::Stay : Kind::Enter;
         MakeEvent(event(), kind, trigger, a, b, points, false);
         MakeEvent(event(), kind, trigger, b, a, points, true);
-        next.emplace_back(now[i].key,
-                          ContactPair{Weak<Collider>(a.collider), Weak<Collider>(b.collider), trigger});
+        // The same key is the same two slots, so the same two colliders.
+        if (stays)
+            next.emplace_back(key, std::move(pairs[last++].second)).second.trigger = trigger;
+        else
+            next.emplace_back(key,
+                              ContactPair{Weak<Collider>(a.collider), Weak<Collider>(b.collider), trigger});
         i = end;
     }
-    // The pairs of this step are the keys of `next`.
-    for (auto& [key, old] : pairs) {
-        if (HasPair(next, key)) continue;
+    while (last < pairs.size())
+        gone.push_back(last++);
+    for (size_t g : gone) {
+        const ContactPair& old = pairs[g].second;
         Collider* a = old.a.get();
         Collider* b = old.b.get();
         if (!a || !b || !a->slot_ || !b->slot_) continue;

@@ -77,6 +77,14 @@ struct PhysicsImpl;
 struct ObjectTag {
     BodySlot* body = nullptr;
     ColliderSlot* collider = nullptr;
+    // The proxy and the object's revision when the step last boxed it (see StepWorld).
+    int boxedProxy = -1, boxedRevision = -1;
+};
+
+// Bullet's world, whose step re-boxes only what may have moved (see physics_world.cpp).
+struct StepWorld : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override;
 };
 
 struct ColliderSlot {
@@ -207,7 +215,7 @@ struct PhysicsImpl {
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld dynamics;
+    StepWorld dynamics;
     PairFilter filter;
     btEmptyShape emptyShape;
 

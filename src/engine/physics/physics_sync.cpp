@@ -1,6 +1,7 @@
 // Bringing the scene into the simulation: the colliders and bodies the nodes describe, placed,
 // built and refitted, and the poses of what moved since the last look.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 
@@ -17,15 +18,55 @@ float DampingFromDrag(float drag) {
 
 }  // namespace
 
+namespace {
+
+using PoseBits = std::array<uint32_t, 10>;
+
+PoseBits LocalPoseBits(const Transform& t) {
+    const Vec3& p = t.localPosition();
+    const Quat& q = t.localRotation();
+    const Vec3& s = t.localScale();
+    PoseBits bits;
+    size_t i = 0;
+    for (float f : {p.x, p.y, p.z, q.x, q.y, q.z, q.w, s.x, s.y, s.z})
+        bits[i++] = std::bit_cast<uint32_t>(f);
+    return bits;
+}
+
+// The running products of the local poses up the last collider's chain, by the poses' bits. A
+// product is a pure function of those bits, and chains often start alike: two colliders on one
+// node, a fixed node under a leaning one.
+struct ChainProducts {
+    std::vector<PoseBits> bits;
+    std::vector<Mat4> matrix;
+    std::vector<Quat> rotation;
+};
+
+}  // namespace
+
 btTransform PhysicsImpl::RelativePose(const Collider& c, const Node& bodyNode) const {
     // Walks the local poses up to the body, so the result does not wobble with the body's own
     // world pose from step to step.
+    static thread_local ChainProducts last;
     Mat4 m(1.f);
     Quat q(1, 0, 0, 0);
-    for (const Node* n = c.node(); n && n != &bodyNode; n = n->parent()) {
+    size_t depth = 0;
+    for (const Node* n = c.node(); n && n != &bodyNode; n = n->parent(), ++depth) {
         const Transform& t = n->transform();
+        const PoseBits bits = LocalPoseBits(t);
+        if (depth < last.bits.size() && last.bits[depth] == bits) {
+            m = last.matrix[depth];
+            q = last.rotation[depth];
+            continue;
+        }
         m = math::TRS(t.localPosition(), t.localRotation(), t.localScale()) * m;
         q = t.localRotation() * q;
+        last.bits.resize(depth);
+        last.matrix.resize(depth);
+        last.rotation.resize(depth);
+        last.bits.push_back(bits);
+        last.matrix.push_back(m);
+        last.rotation.push_back(q);
     }
     Vec3 p = Vec3(m * Vec4(c.center(), 1.f)) * bodyNode.transform().lossyScale();
     return btTransform(ToBt(glm::normalize(q)), ToBt(p));
@@ -61,24 +102,81 @@ btTransform PhysicsImpl::BodyTransform(const BodySlot& bs) const {
     return ToBt(t.position(), t.rotation()) * btTransform(btQuaternion::getIdentity(), ToBt(bs.com));
 }
 
+namespace {
+
+// A flush's answers for the last collider's node: a racer's colliders share one, and nothing during
+// a flush reparents a node, rescales one or adds a body.
+struct NodeAnswers {
+    uint64_t flush = 0;
+    const Node* node = nullptr;
+    BodySlot* owner = nullptr;
+    Vec3 scale{0.f};
+};
+thread_local uint64_t flushes = 0;
+thread_local NodeAnswers lastNode;
+
+}  // namespace
+
 void PhysicsImpl::Flush() {
+    ++flushes;
+    auto syncBody = [this](BodySlot& bs) {
+        if (bs.dirty)
+            RebuildBody(bs);
+        else if (bs.refit)
+            RefitBody(bs);
+        else if (bs.rb && bs.body->node()->transform().version() != bs.version)
+            TeleportBody(bs);
+    };
     if (synced) {
         // Ten racers ask a dozen queries each per frame; most find the scene as the last one left it,
-        // and the rest see a few racers moved. Colliders go in the order of the full walk.
+        // and the rest see a few racers moved. Colliders go in the order of the full walk, and so do
+        // the bodies that may need a look: those whose node moved (the only way a body's pose
+        // changes, and its transform then queues itself) and those a collider's flush flagged (only
+        // ever the collider's owner, before or after). More than a handful: all of them.
         if (moved.empty()) return;
+        std::array<BodySlot*, 8> look;
+        size_t looks = 0;
+        bool all = false;
+        auto lookAt = [&](BodySlot* bs) {
+            size_t i = looks;
+            while (i > 0 && look[i - 1]->serial > bs->serial)
+                --i;
+            if (i > 0 && look[i - 1] == bs) return;
+            if (looks == look.size()) {
+                all = true;
+                return;
+            }
+            std::copy_backward(look.begin() + std::ptrdiff_t(i), look.begin() + std::ptrdiff_t(looks),
+                               look.begin() + std::ptrdiff_t(looks + 1));
+            look[i] = bs;
+            ++looks;
+        };
         Lent<ColliderSlot*> touchedLent;
         std::vector<ColliderSlot*>& touched = *touchedLent;
         for (Transform* t : moved) {
             t->Unqueue();
-            if (auto it = watchers.find(t); it != watchers.end())
+            if (auto it = watchers.find(t); it != watchers.end()) {
                 touched.insert(touched.end(), it->second.colliders.begin(), it->second.colliders.end());
+                if (it->second.body) lookAt(it->second.body);
+            }
         }
         moved.clear();
         std::sort(touched.begin(), touched.end(),
                   [](const ColliderSlot* a, const ColliderSlot* b) { return a->serial < b->serial; });
         touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
-        for (ColliderSlot* cs : touched)
+        for (ColliderSlot* cs : touched) {
+            BodySlot* before = cs->owner;
             FlushCollider(*cs);
+            if (before && before != cs->owner) lookAt(before);
+            if (cs->owner && (cs->owner->dirty || cs->owner->refit)) lookAt(cs->owner);
+        }
+        if (all) {
+            for (auto& bs : bodies)
+                syncBody(*bs);
+        } else {
+            for (size_t i = 0; i < looks; ++i)
+                syncBody(*look[i]);
+        }
     } else {
         for (Transform* t : moved)
             t->Unqueue();
@@ -86,14 +184,8 @@ void PhysicsImpl::Flush() {
         for (size_t i = 0; i < colliders.size(); ++i)
             FlushCollider(*colliders[i]);
         ownersDirty = false;
-    }
-    for (auto& bs : bodies) {
-        if (bs->dirty)
-            RebuildBody(*bs);
-        else if (bs->refit)
-            RefitBody(*bs);
-        else if (bs->rb && bs->body->node()->transform().version() != bs->version)
-            TeleportBody(*bs);
+        for (auto& bs : bodies)
+            syncBody(*bs);
     }
     synced = true;
 }
@@ -136,8 +228,10 @@ void PhysicsImpl::FlushCollider(ColliderSlot& cs) {
     if (!ownersDirty && !moved && !cs.shapeDirty && cs.placed && layer == cs.layer && trigger == cs.trigger)
         return;
 
-    BodySlot* owner = OwnerOf(c.node());
-    Vec3 scale = glm::abs(t.lossyScale());
+    if (lastNode.flush != flushes || lastNode.node != c.node())
+        lastNode = {flushes, c.node(), OwnerOf(c.node()), glm::abs(t.lossyScale())};
+    BodySlot* owner = lastNode.owner;
+    const Vec3 scale = lastNode.scale;
     bool forDynamic = owner && !trigger && !owner->body->isKinematic();
     bool reshape = cs.shapeDirty || scale != cs.builtScale || forDynamic != cs.builtForDynamic;
     if (reshape || !cs.placed || owner != cs.owner || trigger != cs.trigger) {

@@ -81,6 +81,29 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy
     return dynamicA || dynamicB;
 }
 
+void StepWorld::updateAabbs() {
+    // Bullet's own pass re-boxes every awake object, which also keeps it among the broadphase's
+    // moving proxies. A static object (scenery, a trigger, a kinematic body) is moved only by this
+    // layer, which re-boxes it then and so changes its revision: while its proxy and revision are
+    // those of its last boxing, its box is the one it holds. Left alone, it is filed with the resting
+    // scenery, where rays, casts and moving boxes meet it for less; being awake, its pairs are still
+    // tested every step.
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* o = m_collisionObjects[i];
+        if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
+        btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+        auto* tag = static_cast<ObjectTag*>(o->getUserPointer());
+        if (tag && proxy && o->isStaticObject() && tag->boxedProxy == proxy->m_uniqueId &&
+            tag->boxedRevision == o->getUpdateRevisionInternal())
+            continue;
+        updateSingleAabb(o);
+        if (tag && proxy) {
+            tag->boxedProxy = proxy->m_uniqueId;
+            tag->boxedRevision = o->getUpdateRevisionInternal();
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // PhysicsImpl: lifetime and membership
 

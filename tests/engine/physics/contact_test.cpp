@@ -239,6 +239,35 @@ TEST_F(Contacts, ABodyRestingInATriggerStaysInsideItUntilItLeaves) {
     EXPECT_EQ(rec->Count("tenter pad"), 1);
 }
 
+// Triggers that stand still, and kinematic bodies that do, are left out of the step's re-boxing;
+// they still meet a body asleep where they are put or moved to, and a sleeping body moved into them.
+TEST_F(Contacts, StillTriggersAndKinematicBodiesMeetSleepingBodies) {
+    Road();
+    Rigidbody* crate = DynamicBox("crate", {0, 0.5f, 0}, Vec3(1), 1.f, testsupport::kMotor);
+    auto* rec = crate->node()->AddComponent<Recorder>();
+    Rigidbody* sweeper = DynamicBox("sweeper", {0, 0.5f, 20}, Vec3(1));
+    sweeper->SetKinematic(true);
+    Steps(400);  // settled and asleep; the sweeper long filed as standing still
+
+    Node* pad = Box("pad", {0, 1, 0}, Vec3(3), 12);
+    pad->GetComponent<BoxCollider>()->SetTrigger(true);
+    Steps(50);
+    EXPECT_EQ(rec->Count("tenter pad"), 1) << "put onto the sleeping crate";
+    pad->transform().SetPosition({0, 1, 10});
+    Steps(50);
+    EXPECT_EQ(rec->Count("texit pad"), 1) << "moved off it";
+    pad->transform().SetPosition({0, 1, 0});
+    Steps(50);
+    EXPECT_EQ(rec->Count("tenter pad"), 2) << "moved back onto it";
+
+    crate->node()->transform().SetPosition({0, 0.5f, 20.98f});
+    Steps(5);
+    EXPECT_EQ(rec->Count("enter sweeper"), 1) << "a sleeping body put against the still kinematic body";
+    sweeper->node()->transform().SetPosition({0, 0.5f, 20.6f});
+    Steps(5);
+    EXPECT_GT(crate->node()->transform().position().z, 21.05f) << "pushed when the kinematic body moves";
+}
+
 TEST_F(Contacts, TriggerSwitchedOffOnEntryFiresOnce) {
     Node* rocket = Box("rocket", {0, 1, 3}, Vec3(1), 16);
     auto* trigger = rocket->GetComponent<BoxCollider>();

@@ -1,6 +1,7 @@
 // Rigid bodies: stepping, forces, freezes, drag, kinematic motion, teleports, compounds and the
 // centre of mass.
 #include <cmath>
+#include <vector>
 
 #include "engine/physics/physics_fixture.h"
 #include "engine/physics/sphere_collider.h"
@@ -226,6 +227,70 @@ TEST_F(Bodies, ACollidersMoveWithinItsBodyIsTakenEveryStep) {
     EXPECT_NEAR(glided.z - start.z, 40 * kStep * 2.f, 1e-3f);
     EXPECT_NEAR(glided.x, start.x, 1e-4f);
     EXPECT_NEAR(gliding.body->velocity().z, 2.f, 1e-4f);
+}
+
+// Colliders whose chains up to their bodies start alike (the same node pose under different leans,
+// two colliders on one node) each take the pose of their own chain.
+TEST_F(Bodies, CollidersOnAlikeChainsEachTakeTheirOwnPose) {
+    struct Racer {
+        Node* root;
+        Node* lean;
+    };
+    std::vector<Racer> racers;
+    for (int i = 0; i < 3; ++i) {
+        Node* root = engine.CreateNode("racer");
+        root->transform().SetPosition({0, 0, 10.f * float(i)});
+        root->AddComponent<Rigidbody>()->SetUseGravity(false);
+        Node* lean = root->CreateChild("lean");
+        Node* seat = lean->CreateChild("seat");
+        seat->transform().SetLocalPosition({0, 1, 0});
+        seat->AddComponent<BoxCollider>()->SetSize(Vec3(0.4f));
+        auto* high = seat->AddComponent<BoxCollider>();
+        high->SetSize(Vec3(0.4f));
+        high->SetCenter({0, 2, 0});
+        racers.push_back({root, lean});
+    }
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        for (size_t i = 0; i < racers.size(); ++i)
+            racers[i].lean->transform().SetLocalPosition({0.1f * float(i + 1) * float(step + 1), 0, 0});
+        for (size_t i = 0; i < racers.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Vec3 at = racers[i].root->transform().position();
+            const float lean = racers[i].lean->transform().localPosition().x;
+            for (float y : {1.f, 3.f}) {
+                auto hit = world.Raycast({at.x - 2, at.y + y, at.z}, {1, 0, 0}, 4.f);
+                ASSERT_TRUE(hit);
+                EXPECT_EQ(hit->node, racers[i].root);
+                EXPECT_NEAR(hit->point.x, at.x + lean - 0.2f, 1e-4f);
+            }
+        }
+        Steps(1);
+    }
+}
+
+// A collider whose node goes to another body leaves the first body's shape and joins the second's.
+TEST_F(Bodies, AColliderReparentedToAnotherBodyLeavesTheFirst) {
+    Node* first = engine.CreateNode("first");
+    first->AddComponent<Rigidbody>()->SetUseGravity(false);
+    first->AddComponent<BoxCollider>();
+    Node* second = engine.CreateNode("second");
+    second->transform().SetPosition({10, 0, 0});
+    auto* secondBody = second->AddComponent<Rigidbody>();
+    secondBody->SetUseGravity(false);
+    second->AddComponent<BoxCollider>();
+    Node* part = first->CreateChild("part");
+    part->transform().SetLocalPosition({0, 2, 0});
+    auto* partBox = part->AddComponent<BoxCollider>();
+    Steps(2);
+    ASSERT_TRUE(world.Raycast({-2, 2, 0}, {1, 0, 0}, 4.f));
+
+    part->SetParent(second, false);
+    EXPECT_FALSE(world.Raycast({-2, 2, 0}, {1, 0, 0}, 4.f));
+    auto hit = world.Raycast({8, 2, 0}, {1, 0, 0}, 4.f);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider, partBox);
+    EXPECT_EQ(hit->rigidbody, secondBody);
 }
 
 TEST_F(Bodies, DisabledBodyKeepsItsVelocityAndResumes) {
