@@ -1,5 +1,9 @@
 #include "engine/core/transform.h"
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
 #include "engine/core/node.h"
 
 namespace engine {
@@ -143,8 +147,25 @@ void Transform::Translate(const Vec3& delta, Space space) {
         SetPosition(position() + TransformDirection(delta));
 }
 
+namespace {
+// math::Euler(x, +0, +0) for a finite x without its two nought turns: multiplying by them gives the
+// turn about the right axis back as it is, but for its x part's nought (of either sign) coming out +0
+// and its y and z parts +0 (checked bit for bit for every finite x). Wheels spin this way each frame.
+bool SpinsAboutRightOnly(const Vec3& e) {
+    return std::bit_cast<uint32_t>(e.y) == 0 && std::bit_cast<uint32_t>(e.z) == 0 && std::isfinite(e.x);
+}
+
+Quat TurnAboutRight(float degrees) {
+    const float radians = degrees * math::kDeg2Rad;
+    if (radians == 0.f) return math::Identity();
+    const Quat q = glm::angleAxis(radians, math::Right());
+    return Quat(q.w, q.x + 0.f, 0.f, 0.f);
+}
+}  // namespace
+
 void Transform::Rotate(const Vec3& eulerDegrees, Space space) {
-    Quat r = math::Euler(eulerDegrees);
+    const Quat r =
+        SpinsAboutRightOnly(eulerDegrees) ? TurnAboutRight(eulerDegrees.x) : math::Euler(eulerDegrees);
     if (space == Space::Self)
         SetLocalRotation(localRotation_ * r);
     else

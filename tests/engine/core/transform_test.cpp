@@ -1,7 +1,10 @@
 // Transforms: a world pose set in one call lands where the two setters land, bit for bit; a child set in
-// world space lands where its parent is now.
+// world space lands where its parent is now; a wheel's spin about its own axis lands where the general
+// Euler turn lands.
 #include <bit>
 #include <cstdint>
+#include <limits>
+#include <vector>
 
 #include "engine/core/node.h"
 #include "engine/core/transform.h"
@@ -68,6 +71,37 @@ TEST_F(Transforms, AChildSetInWorldSpaceFollowsItsParentsLatestPose) {
         const Mat4 inverse = glm::inverse(parent->transform().localToWorldMatrix());
         EXPECT_TRUE(SameBits<16>(&parent->transform().worldToLocalMatrix()[0][0], &inverse[0][0]));
         EXPECT_LT(glm::distance(child->transform().position(), p), 1e-5f);
+    }
+}
+
+TEST_F(Transforms, ASpinAboutTheRightAxisLandsWhereTheGeneralEulerTurnLands) {
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    // Noughts of both signs, a turn too small for its half to survive, whole and huge turns, and a
+    // nought of the other sign in y or z, which takes the general way.
+    std::vector<Vec3> spins = {{0.f, 0.f, 0.f},          {-0.f, 0.f, 0.f},         {tiny, 0.f, 0.f},
+                               {-57.f * tiny, 0.f, 0.f}, {-tiny * 1e6f, 0.f, 0.f}, {360.f, 0.f, 0.f},
+                               {-720.f, 0.f, 0.f},       {1e30f, 0.f, 0.f},        {-3e7f, 0.f, 0.f},
+                               {7.5f, -0.f, 0.f},        {-7.5f, 0.f, -0.f},       {180.f, 0.f, 0.f}};
+    // Then a run of spins as a wheel speeding up, braking and turning backwards gives them.
+    for (int i = 0; i < 400; ++i)
+        spins.push_back({(static_cast<float>(i % 97) - 40.f) * 3.1f * (1.f / 60.f), 0.f, 0.f});
+    Node* wheel = engine.CreateNode("wheel");
+    Node* hub = engine.CreateNode("hub", wheel);
+    const Vec3 hubAt(0.f, 0.3f, 0.1f);
+    hub->transform().SetLocalPosition(hubAt);
+    for (const Vec3& start : {Vec3(0.f), Vec3(0.f, 0.f, 12.5f)}) {
+        SCOPED_TRACE(start.z);
+        wheel->transform().SetLocalEulerAngles(start);
+        Quat expected = wheel->transform().localRotation();
+        for (const Vec3& spin : spins) {
+            SCOPED_TRACE(spin.x);
+            wheel->transform().Rotate(spin);
+            expected = glm::normalize(expected * math::Euler(spin));
+            EXPECT_TRUE(SameBits<4>(&wheel->transform().localRotation().x, &expected.x));
+            const Mat4 world =
+                math::TRS(Vec3(0.f), expected, Vec3(1.f)) * math::TRS(hubAt, math::Identity(), Vec3(1.f));
+            EXPECT_TRUE(SameBits<16>(&hub->transform().localToWorldMatrix()[0][0], &world[0][0]));
+        }
     }
 }
 
