@@ -12,6 +12,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
+#include "engine/ui/ui_tweens.h"
 #include "ui/zp_utils.h"
 
 namespace RaceHud {
@@ -53,9 +54,13 @@ void PunchAgain(engine::Node* node, engine::Vec3 punch) {
     // A bar shown this frame is not laid out yet: the punch would swing it about where it stood before
     // and leave it there, since the layout runs again only after a change (the boss bar ended on its
     // title).
-    if (auto* rect = node->GetComponent<engine::RectTransform>(); rect && rect->layoutStale())
+    auto* rect = node->GetComponent<engine::RectTransform>();
+    if (rect && rect->layoutStale())
         if (engine::UiSystem* ui = engine::UiSystem::Of(node->engine())) ui->UpdateLayout();
-    engine::tween::PunchPosition(node, punch, 1.f, 10, 1.f).SetUnscaled();
+    if (rect)
+        engine::tween::PunchPosition(rect, punch, 1.f, 10, 1.f).SetUnscaled();
+    else
+        engine::tween::PunchPosition(node, punch, 1.f, 10, 1.f).SetUnscaled();
 }
 
 engine::Camera* CanvasCamera() {

@@ -78,6 +78,7 @@ private:
     Rect rect_;
     Vec2 laidLocal_{0.f};
     uint64_t laidVersion_ = 0;
+    uint64_t laidPass_ = 0;
     bool laidOut_ = false;
 };
 

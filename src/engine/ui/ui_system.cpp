@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -37,6 +38,17 @@ bool PlanePoint(const Node* node, const Ray& ray, bool ortho, Vec2& local, Vec3&
     local = Vec2(s.x, s.y);
     world = o + ux * s.x + uy * s.y;
     return std::isfinite(local.x) && std::isfinite(local.y);
+}
+
+// The rect a node's children are laid out in: a node without a rect gives an empty one at its origin.
+Rect ParentRect(const RectTransform* rect) {
+    const Node* parent = rect->node()->parent();
+    const auto* prt = parent ? parent->GetComponent<RectTransform>() : nullptr;
+    return prt ? prt->rect() : Rect();
+}
+
+bool SameBits(const Rect& a, const Rect& b) {
+    return std::memcmp(&a, &b, sizeof(Rect)) == 0;
 }
 
 int Rank(RenderMode mode) {
@@ -89,7 +101,41 @@ void UiSystem::RemoveCanvas(Canvas* canvas) {
 // Layout
 
 void UiSystem::UpdateLayout() {
-    if (LayoutChanged()) Layout();
+    if (LayoutChanged() || !LayOutMoved()) Layout();
+}
+
+void UiSystem::MoveRect(RectTransform* rect, const Vec3& localPosition) {
+    Node* node = rect->node();
+    const uint64_t before = engine_.layoutChanges();
+    node->transform().SetLocalPosition(localPosition);
+    // Only a node the last pass laid out, and not a grid's cell (its grid places it), can be placed alone.
+    Node* parent = node->parent();
+    const auto* grid = parent ? parent->GetComponent<GridLayoutGroup>() : nullptr;
+    if (rect->laidPass_ != passSerial_ || !parent || (grid && grid->enabled())) return;
+    movedChanges_ += engine_.layoutChanges() - before;
+    moved_.emplace_back(rect);
+}
+
+// Reached only when the moves since the last pass are all that changed: a pass would then place the
+// moved nodes and leave the rest as it was, as long as the moved rects, which their children and grids
+// are laid out in, come out bit for bit the same.
+bool UiSystem::LayOutMoved() {
+    if (moved_.empty()) return true;
+    for (const Weak<RectTransform>& w : moved_) {
+        const RectTransform* rt = w.get();
+        if (!rt) return false;
+        Vec2 anchored;
+        const Rect local = Place(rt, ParentRect(rt), anchored).local;
+        if (!SameBits(local, rt->rect_) &&
+            (rt->node()->childCount() > 0 || rt->GetComponent<GridLayoutGroup>()))
+            return false;
+    }
+    for (const Weak<RectTransform>& w : moved_)
+        LayoutRect(w.get(), ParentRect(w.get()));
+    moved_.clear();
+    movedChanges_ = 0;
+    laidChanges_ = engine_.layoutChanges();
+    return true;
 }
 
 bool UiSystem::LayoutChanged() {
@@ -97,8 +143,8 @@ bool UiSystem::LayoutChanged() {
     // cells' rect fields only where the settings moved them, and that counts as a change below.
     for (auto& [grid, rect] : laidGrids_)
         if (GridLayoutGroup* g = grid.get(); g && g->isActiveAndEnabled()) g->Arrange(rect);
-    if (!laidOnce_ || engine_.layoutChanges() != laidChanges_ || input_->screenSize() != laidScreen_ ||
-        engine_.GetSubsystem<Particles>() != laidParticles_)
+    if (!laidOnce_ || engine_.layoutChanges() != laidChanges_ + movedChanges_ ||
+        input_->screenSize() != laidScreen_ || engine_.GetSubsystem<Particles>() != laidParticles_)
         return true;
     for (const LaidCanvas& laid : laidCanvases_) {
         const Canvas* c = laid.canvas.get();
@@ -116,6 +162,9 @@ bool UiSystem::LayoutChanged() {
 }
 
 void UiSystem::Layout() {
+    ++passSerial_;
+    moved_.clear();
+    movedChanges_ = 0;
     std::erase_if(canvases_, [](const Weak<Canvas>& c) { return !c; });
     laidGrids_.clear();
     groupCount_ = 0;
@@ -225,20 +274,30 @@ void UiSystem::LayoutRoot(Canvas* canvas) {
     Visit(node, rt->rect_, group, canvas);
 }
 
+// Where a pass puts a rect, without touching it: the anchored position it leaves there, and the layout.
+RectLayoutResult UiSystem::Place(const RectTransform* rt, const Rect& parentRect, Vec2& anchored) {
+    Vec2 lp(rt->node()->transform().localPosition());
+    anchored = rt->anchoredPosition();
+    // Moved through its transform (a tween of the local position) since the last pass: the anchored
+    // position follows; otherwise the anchored position places it.
+    if (lp != rt->laidLocal_ && rt->version_ == rt->laidVersion_) {
+        Vec2 follow = lp - AnchorReference(parentRect, rt->anchorMin(), rt->anchorMax(), rt->pivot());
+        if (follow != anchored) anchored = follow;  // as RectTransform::Set, which keeps an equal value
+    }
+    return ComputeRect(parentRect, rt->anchorMin(), rt->anchorMax(), rt->pivot(), anchored, rt->sizeDelta());
+}
+
 void UiSystem::LayoutRect(RectTransform* rt, const Rect& parentRect) {
     Transform& t = rt->node()->transform();
     Vec3 lp = t.localPosition();
-    Vec2 ref = AnchorReference(parentRect, rt->anchorMin(), rt->anchorMax(), rt->pivot());
-    // Moved through its transform (a tween of the local position) since the last pass: the anchored
-    // position follows; otherwise the anchored position places it.
-    if (Vec2(lp) != rt->laidLocal_ && rt->version_ == rt->laidVersion_)
-        rt->SetAnchoredPosition(Vec2(lp) - ref);
-    RectLayoutResult r = ComputeRect(parentRect, rt->anchorMin(), rt->anchorMax(), rt->pivot(),
-                                     rt->anchoredPosition(), rt->sizeDelta());
+    Vec2 anchored;
+    RectLayoutResult r = Place(rt, parentRect, anchored);
+    rt->SetAnchoredPosition(anchored);
     if (Vec2(lp) != r.pivotPosition) t.SetLocalPosition(Vec3(r.pivotPosition, lp.z));
     rt->rect_ = r.local;
     rt->laidLocal_ = r.pivotPosition;
     rt->laidVersion_ = rt->version_;
+    rt->laidPass_ = passSerial_;
     rt->laidOut_ = true;
 }
 

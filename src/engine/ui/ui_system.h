@@ -54,6 +54,10 @@ public:
     EventSystem& eventSystem() const { return *events_; }
 
     void UpdateLayout();
+    // Sets a laid-out UI node's local position, as a tween moving it does. A move places its own node and
+    // nothing else (no rect, no draw order), so when nothing else changed since the last pass the next
+    // one places the moved nodes alone instead of walking every canvas.
+    void MoveRect(RectTransform* rect, const Vec3& localPosition);
     // Passes run so far: a frame with nothing changed runs none.
     uint64_t layoutPasses() const { return layoutPasses_; }
     // Bottom first, as of the last layout pass.
@@ -102,6 +106,8 @@ private:
     void LayoutRoot(Canvas* canvas);
     void Visit(Node* node, const Rect& parentRect, size_t group, Canvas* nearest);
     void LayoutRect(RectTransform* rect, const Rect& parentRect);
+    bool LayOutMoved();
+    static RectLayoutResult Place(const RectTransform* rect, const Rect& parentRect, Vec2& anchored);
     void AddParticles(Node* node, size_t group, Canvas* nearest);
     size_t AddGroup(Canvas* canvas, int rank, int sortingOrder);
     bool RayFor(const Canvas* nearest, Vec2 screenPoint, Ray& ray, bool& ortho) const;
@@ -122,6 +128,10 @@ private:
     bool laidOnce_ = false;
     uint64_t laidChanges_ = 0;
     uint64_t layoutPasses_ = 0;
+    uint64_t passSerial_ = 0;  // stamped on the rects a pass lays out
+    // Moved through MoveRect since the last pass, and the layout changes those moves raised.
+    std::vector<Weak<RectTransform>> moved_;
+    uint64_t movedChanges_ = 0;
     Vec2 laidScreen_{0.f};
     const void* laidParticles_ = nullptr;
     std::vector<LaidCanvas> laidCanvases_;

@@ -5,6 +5,8 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine::tween {
 
@@ -63,6 +65,23 @@ TweenHandle FillAmount(Image* image, float amount, float duration) {
                },
                amount, duration)
         .SetTarget(image);
+}
+
+TweenHandle PunchPosition(RectTransform* rect, Vec3 punch, float duration, int vibrato, float elasticity) {
+    if (!Check(rect, "punch")) return {};
+    // Bound to the node (the tween dies with it); the rect is looked up each time, as it may go first.
+    Node* node = rect->node();
+    return Punch(
+               node, [node] { return node->transform().localPosition(); },
+               [node](const Vec3& p) {
+                   UiSystem* ui = UiSystem::Of(node->engine());
+                   if (auto* rt = node->GetComponent<RectTransform>(); ui && rt)
+                       ui->MoveRect(rt, p);
+                   else
+                       node->transform().SetLocalPosition(p);
+               },
+               punch, duration, vibrato, elasticity)
+        .SetTarget(node);
 }
 
 }  // namespace engine::tween

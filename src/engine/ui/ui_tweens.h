@@ -10,6 +10,7 @@ namespace engine {
 class CanvasGroup;
 class Graphic;
 class Image;
+class RectTransform;
 
 namespace tween {
 
@@ -18,6 +19,10 @@ TweenHandle Fade(CanvasGroup* group, float alpha, float duration);
 TweenHandle Fade(Graphic* graphic, float alpha, float duration);
 TweenHandle ColorTo(Graphic* graphic, Color to, float duration);
 TweenHandle FillAmount(Image* image, float amount, float duration);
+// tween::PunchPosition on a UI node, moved through UiSystem::MoveRect: the same values, and a frame
+// with nothing else changed lays out the moved node alone.
+TweenHandle PunchPosition(RectTransform* rect, Vec3 punch, float duration, int vibrato = 10,
+                          float elasticity = 1.f);
 
 }  // namespace tween
 }  // namespace engine

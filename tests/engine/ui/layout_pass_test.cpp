@@ -4,10 +4,12 @@
 
 #include <functional>
 
+#include "engine/tween/tween_shortcuts.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/grid_layout_group.h"
 #include "engine/ui/image.h"
+#include "engine/ui/ui_tweens.h"
 #include "support/ui_fixture.h"
 
 using namespace engine;
@@ -167,6 +169,75 @@ TEST_F(LayoutPass, AChangeInLateUpdateIsInThatFramesDrawList) {
     mover->target = Deep("hidden");
     Frames(1);
     EXPECT_TRUE(Drawn(Deep("hidden")->GetComponent<Image>()));
+}
+
+// A punch moved through the UI's own tween lands, frame by frame and bit for bit, where the plain punch
+// of the local position and a full pass put it (and its children), and frames with nothing else changed
+// run no pass; a change elsewhere late in a frame of the punch still gets its pass.
+TEST_F(LayoutPass, APunchedRectIsPlacedAloneWhereAPassPutsIt) {
+    struct Late : Component {
+        int frame = 0;
+        std::function<void()> change;
+        void LateUpdate() override {
+            if (++frame == 5 && change) change();
+        }
+    };
+    struct Seen {
+        Vec3 local;
+        Vec2 anchored;
+        Rect rect, screen, child;
+        bool operator==(const Seen&) const = default;
+    };
+    struct Case {
+        const char* name;
+        const char* target;
+        const char* child;  // laid out inside the target
+        std::function<void(LayoutPass&)> late;
+    };
+    const Case cases[] = {
+        {"a leaf", "coinIcon", nullptr, nullptr},
+        {"a text", "coinCount", nullptr, nullptr},
+        {"a rect holding a grid", "frame", "c3", nullptr},
+        {"its parent resized in a frame of the punch", "coinIcon", nullptr,
+         [](LayoutPass& t) { t.Deep("TopBar")->GetComponent<RectTransform>()->SetSizeDelta(Vec2(0, 140)); }},
+        {"the screen resized in a frame of the punch", "frame", "c3",
+         [](LayoutPass& t) { t.input->SetScreenSize(1000, 700); }},
+        {"a node destroyed in a frame of the punch", "coinIcon", nullptr,
+         [](LayoutPass& t) { t.engine.Destroy(t.Deep("BottomRight")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Seen> seen[2];
+        uint64_t passes[2] = {};
+        for (int run = 0; run < 2; ++run) {
+            Fresh();
+            auto* late = screen->AddComponent<Late>();
+            if (c.late) late->change = [this, &c] { c.late(*this); };
+            Frames(1);
+            const uint64_t settled = ui->layoutPasses();
+            Node* n = Deep(c.target);
+            const Vec2 before = n->GetComponent<RectTransform>()->anchoredPosition();
+            if (run == 0)
+                tween::PunchPosition(n, Vec3(12.f, 5.f, 0.f), 1.f, 10, 1.f);
+            else
+                tween::PunchPosition(n->GetComponent<RectTransform>(), Vec3(12.f, 5.f, 0.f), 1.f, 10, 1.f);
+            for (int f = 0; f < 70; ++f) {
+                Frames(1);
+                auto* rt = n->GetComponent<RectTransform>();
+                seen[run].push_back(Seen{n->transform().localPosition(), rt->anchoredPosition(), rt->rect(),
+                                         ScreenRect(n), c.child ? ScreenRect(Deep(c.child)) : Rect()});
+            }
+            passes[run] = ui->layoutPasses() - settled;
+            if (!c.late) {
+                EXPECT_NEAR(seen[run].back().anchored.x, before.x, 1e-3f) << "the punch ends where it began";
+                EXPECT_NEAR(seen[run].back().anchored.y, before.y, 1e-3f);
+            }
+        }
+        for (size_t f = 0; f < seen[0].size(); ++f)
+            EXPECT_TRUE(seen[0][f] == seen[1][f]) << "frame " << f;
+        EXPECT_GT(passes[0], 20u) << "the plain punch lays out every frame";
+        EXPECT_EQ(passes[1], c.late ? 1u : 0u);
+    }
 }
 
 }  // namespace
