@@ -1,7 +1,8 @@
 // Transforms: a world pose set in one call lands where the two setters land, bit for bit; a child set in
-// world space lands where its parent is now.
+// world space lands where its parent is now; every move of an ancestor reaches a watched descendant.
 #include <bit>
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/node.h"
 #include "engine/core/transform.h"
@@ -68,6 +69,42 @@ TEST_F(Transforms, AChildSetInWorldSpaceFollowsItsParentsLatestPose) {
         const Mat4 inverse = glm::inverse(parent->transform().localToWorldMatrix());
         EXPECT_TRUE(SameBits<16>(&parent->transform().worldToLocalMatrix()[0][0], &inverse[0][0]));
         EXPECT_LT(glm::distance(child->transform().position(), p), 1e-5f);
+    }
+}
+
+// A watcher takes a transform off its list and keeps its version, as the physics sync does; every later
+// move of an ancestor, however far up, puts it back and bumps the version, read or not in between, and
+// for a transform watched before it was moved under the chain too.
+TEST_F(Transforms, EveryMoveOfAnAncestorReachesAWatchedDescendant) {
+    struct Case {
+        int below;
+        bool watchedThenParented;
+    };
+    for (const Case& c : {Case{1, false}, Case{2, false}, Case{3, false}, Case{3, true}}) {
+        SCOPED_TRACE(c.below);
+        SCOPED_TRACE(c.watchedThenParented ? "watched, then parented" : "watched in place");
+        Node* top = engine.CreateNode("top");
+        Node* above = top;
+        for (int i = 1; i < c.below; ++i)
+            above = above->CreateChild("part");
+        Node* deep = c.watchedThenParented ? engine.CreateNode("deep") : above->CreateChild("deep");
+        std::vector<Transform*> changes;
+        Transform& t = deep->transform();
+        t.Watch(&changes);
+        if (c.watchedThenParented) deep->SetParent(above, false);
+        for (int move = 1; move <= 4; ++move) {
+            SCOPED_TRACE(move);
+            for (Transform* queued : changes)
+                queued->Unqueue();
+            changes.clear();
+            const uint64_t seen = t.version();
+            if (move == 3) (void)t.position();
+            top->transform().SetLocalPosition({float(move), 0.f, 0.f});
+            EXPECT_NE(t.version(), seen);
+            EXPECT_EQ(changes, std::vector<Transform*>{&t});
+        }
+        EXPECT_EQ(t.position().x, 4.f);
+        t.Unwatch();
     }
 }
 
