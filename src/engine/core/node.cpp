@@ -91,6 +91,7 @@ std::unique_ptr<Node> Node::DetachSelf() {
     auto it = std::prev(rit.base());
     std::unique_ptr<Node> self = std::move(*it);
     list.erase(it);
+    transform_.CountWatchedAbove(-1);
     parent_ = nullptr;
     return self;
 }
@@ -131,6 +132,7 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
     if (parent) {
         parent->children_.push_back(std::move(self));
         parent_ = parent;
+        transform_.CountWatchedAbove(1);
     } else {
         targetScene->roots_.push_back(std::move(self));
     }

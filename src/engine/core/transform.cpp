@@ -20,7 +20,7 @@ Transform::~Transform() {
 void Transform::Watch(std::vector<Transform*>* changes) {
     if (watches_ > 0 && changes_ != changes) return;  // already another's
     changes_ = changes;
-    ++watches_;
+    if (watches_++ == 0) CountWatched(1);
 }
 
 void Transform::Unwatch() {
@@ -28,6 +28,16 @@ void Transform::Unwatch() {
     if (queued_ && changes_) std::erase(*changes_, this);
     queued_ = false;
     changes_ = nullptr;
+    CountWatched(-1);
+}
+
+void Transform::CountWatched(int n) {
+    for (Transform* t = parent(); t; t = t->parent())
+        t->watchedBelow_ += n;
+}
+
+void Transform::CountWatchedAbove(int sign) {
+    if (int n = watchedBelow_ + (watches_ > 0 ? 1 : 0)) CountWatched(sign * n);
 }
 
 void Transform::NoteChange() {
@@ -39,7 +49,8 @@ void Transform::NoteChange() {
 void Transform::MarkDirty() {
     ++version_;
     NoteChange();
-    if (dirty_) return;  // children of a dirty transform are dirty already
+    // A dirty subtree is marked already, but a watcher in it may have taken that change since, unread.
+    if (dirty_ && watchedBelow_ == 0) return;
     dirty_ = true;
     for (const auto& child : node_->children_)
         child->transform_.MarkDirty();

@@ -69,6 +69,9 @@ public:
     void Unwatch();
     // Called by the watcher when it takes the transform off its list.
     void Unqueue() { queued_ = false; }
+    // Called by the node as it leaves its parent (-1) and joins another (+1): the watched transforms
+    // of its subtree leave and join the counts up the chain.
+    void CountWatchedAbove(int sign);
     void NoteChange();
     ~Transform();
     Transform(const Transform&) = delete;
@@ -87,9 +90,11 @@ private:
     uint64_t version_ = 0;
     std::vector<Transform*>* changes_ = nullptr;
     int watches_ = 0;
+    int watchedBelow_ = 0;  // watched transforms among its descendants
     bool queued_ = false;
 
     void Recompute() const;
+    void CountWatched(int n);
 };
 
 }  // namespace engine

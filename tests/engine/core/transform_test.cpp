@@ -1,6 +1,6 @@
 // Transforms: a world pose set in one call lands where the two setters land, bit for bit; a child set in
 // world space lands where its parent is now; a wheel's spin about its own axis lands where the general
-// Euler turn lands.
+// Euler turn lands; every move of an ancestor reaches a watched descendant.
 #include <bit>
 #include <cstdint>
 #include <limits>
@@ -102,6 +102,42 @@ TEST_F(Transforms, ASpinAboutTheRightAxisLandsWhereTheGeneralEulerTurnLands) {
                 math::TRS(Vec3(0.f), expected, Vec3(1.f)) * math::TRS(hubAt, math::Identity(), Vec3(1.f));
             EXPECT_TRUE(SameBits<16>(&hub->transform().localToWorldMatrix()[0][0], &world[0][0]));
         }
+    }
+}
+
+// A watcher takes a transform off its list and keeps its version, as the physics sync does; every later
+// move of an ancestor, however far up, puts it back and bumps the version, read or not in between, and
+// for a transform watched before it was moved under the chain too.
+TEST_F(Transforms, EveryMoveOfAnAncestorReachesAWatchedDescendant) {
+    struct Case {
+        int below;
+        bool watchedThenParented;
+    };
+    for (const Case& c : {Case{1, false}, Case{2, false}, Case{3, false}, Case{3, true}}) {
+        SCOPED_TRACE(c.below);
+        SCOPED_TRACE(c.watchedThenParented ? "watched, then parented" : "watched in place");
+        Node* top = engine.CreateNode("top");
+        Node* above = top;
+        for (int i = 1; i < c.below; ++i)
+            above = above->CreateChild("part");
+        Node* deep = c.watchedThenParented ? engine.CreateNode("deep") : above->CreateChild("deep");
+        std::vector<Transform*> changes;
+        Transform& t = deep->transform();
+        t.Watch(&changes);
+        if (c.watchedThenParented) deep->SetParent(above, false);
+        for (int move = 1; move <= 4; ++move) {
+            SCOPED_TRACE(move);
+            for (Transform* queued : changes)
+                queued->Unqueue();
+            changes.clear();
+            const uint64_t seen = t.version();
+            if (move == 3) (void)t.position();
+            top->transform().SetLocalPosition({float(move), 0.f, 0.f});
+            EXPECT_NE(t.version(), seen);
+            EXPECT_EQ(changes, std::vector<Transform*>{&t});
+        }
+        EXPECT_EQ(t.position().x, 4.f);
+        t.Unwatch();
     }
 }
 

@@ -269,6 +269,50 @@ TEST_F(Bodies, CollidersOnAlikeChainsEachTakeTheirOwnPose) {
     }
 }
 
+// A collider two or more nodes below the one that leans is re-posed however the lean is set: once,
+// twice in a row, or with its world pose read in between.
+TEST_F(Bodies, AColliderDeepBelowAMovedNodeIsTakenAtItsNewPose) {
+    enum class Moves { Once, TwiceInARow, ReadBetween };
+    struct Case {
+        const char* name;
+        int below;  // nodes from the leaning one down to the collider's
+        Moves moves;
+    };
+    const Case cases[] = {{"two below, moved once", 2, Moves::Once},
+                          {"two below, moved twice in a row", 2, Moves::TwiceInARow},
+                          {"two below, read between moves", 2, Moves::ReadBetween},
+                          {"three below, moved once", 3, Moves::Once},
+                          {"three below, moved twice in a row", 3, Moves::TwiceInARow}};
+    float z = 0.f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        z += 10.f;
+        Node* root = engine.CreateNode("racer");
+        root->transform().SetPosition({0, 0, z});
+        root->AddComponent<Rigidbody>()->SetUseGravity(false);
+        Node* lean = root->CreateChild("lean");
+        Node* seat = lean;
+        for (int i = 0; i < c.below; ++i)
+            seat = seat->CreateChild("part");
+        seat->transform().SetLocalPosition({0, 1, 0});
+        seat->AddComponent<BoxCollider>()->SetSize(Vec3(0.4f));
+        Steps(1);
+        for (int round = 1; round <= 3; ++round) {
+            SCOPED_TRACE(round);
+            const float x = 0.3f * float(round);
+            if (c.moves != Moves::Once) lean->transform().SetLocalPosition({-x, 0, 0});
+            if (c.moves == Moves::ReadBetween) (void)seat->transform().position();
+            lean->transform().SetLocalPosition({x, 0, 0});
+            const Vec3 at = root->transform().position();
+            auto hit = world.Raycast({at.x - 2, at.y + 1, at.z}, {1, 0, 0}, 4.f);
+            ASSERT_TRUE(hit);
+            EXPECT_EQ(hit->node, root);
+            EXPECT_NEAR(hit->point.x, at.x + x - 0.2f, 1e-4f);
+            Steps(1);
+        }
+    }
+}
+
 // A collider whose node goes to another body leaves the first body's shape and joins the second's.
 TEST_F(Bodies, AColliderReparentedToAnotherBodyLeavesTheFirst) {
     Node* first = engine.CreateNode("first");
