@@ -86,13 +86,14 @@ struct Slabs {
 
 // The broadphase's own walk spends most of a racer's rays on its boxes: it copies each box to the
 // stack and picks its sides by index at every node, and pushes children before testing them. This one
-// tests the same boxes (the children of every box the ray meets) in the same order: as if it pushed
-// the children the ray meets, the first child first, and took the last pushed next, so that the second
-// and all below it come out first. Only a first child met with its second waits on the stack; a lone
-// child met is gone into at once, as it would have been pushed and taken straight back.
-template <class Leaf>
-void WalkRay(const btDbvtNode* root, const Slabs& ray, std::vector<const btDbvtNode*>& stack, Leaf&& leaf) {
-    if (!root || !ray.Meets(root)) return;
+// tests the same boxes (the children of every box met) in the same order: as if it pushed the children
+// met, the first child first, and took the last pushed next, so that the second and all below it come
+// out first. Only a first child met with its second waits on the stack; a lone child met is gone into at
+// once, as it would have been pushed and taken straight back. `childrenMet` gives bit 0 for the first
+// child, bit 1 for the second.
+template <class ChildrenMet, class Leaf>
+void Walk(const btDbvtNode* root, std::vector<const btDbvtNode*>& stack, ChildrenMet&& childrenMet,
+          Leaf&& leaf) {
     if (stack.size() < 64) stack.resize(64);
     const btDbvtNode** top = stack.data();
     size_t room = stack.size(), depth = 0;
@@ -102,7 +103,7 @@ void WalkRay(const btDbvtNode* root, const Slabs& ray, std::vector<const btDbvtN
         if (n->isleaf())
             leaf(n);
         else
-            meets = ray.MeetsChildren(n);
+            meets = childrenMet(n);
         if (meets == 3) {
             if (depth == room) {
                 stack.resize(room * 2);
@@ -119,6 +120,13 @@ void WalkRay(const btDbvtNode* root, const Slabs& ray, std::vector<const btDbvtN
             return;
         }
     }
+}
+
+template <class Leaf>
+void WalkRay(const btDbvtNode* root, const Slabs& ray, std::vector<const btDbvtNode*>& stack, Leaf&& leaf) {
+    if (!root || !ray.Meets(root)) return;
+    Walk(
+        root, stack, [&](const btDbvtNode* n) { return ray.MeetsChildren(n); }, leaf);
 }
 
 // The broadphase's box overlap test (each axis's lower side no higher than the other box's upper and
@@ -153,36 +161,15 @@ struct Overlaps {
 
 // Each set as the broadphase's own box test walks it, from the last child pushed, but pushing only the
 // children that meet the box: those it would have pushed and dropped on meeting them come to nothing.
-// As for a ray, a lone child met is gone into at once rather than pushed and taken straight back.
 void WalkBox(const btDbvtNode* root, const Overlaps& box, std::vector<const btDbvtNode*>& stack,
              btBroadphaseAabbCallback& cb) {
     if (!root || !box.Meets(root->volume)) return;
-    if (stack.size() < 64) stack.resize(64);
-    const btDbvtNode** top = stack.data();
-    size_t room = stack.size(), depth = 0;
-    const btDbvtNode* n = root;
-    for (;;) {
-        int meets = 0;
-        if (n->isleaf())
-            cb.process(static_cast<btBroadphaseProxy*>(n->data));
-        else
-            meets = int(box.Meets(n->childs[0]->volume)) | int(box.Meets(n->childs[1]->volume)) << 1;
-        if (meets == 3) {
-            if (depth == room) {
-                stack.resize(room * 2);
-                top = stack.data();
-                room = stack.size();
-            }
-            top[depth++] = n->childs[0];
-            n = n->childs[1];
-        } else if (meets) {
-            n = n->childs[meets >> 1];
-        } else if (depth) {
-            n = top[--depth];
-        } else {
-            return;
-        }
-    }
+    Walk(
+        root, stack,
+        [&](const btDbvtNode* n) {
+            return int(box.Meets(n->childs[0]->volume)) | int(box.Meets(n->childs[1]->volume)) << 1;
+        },
+        [&](const btDbvtNode* n) { cb.process(static_cast<btBroadphaseProxy*>(n->data)); });
 }
 
 }  // namespace
