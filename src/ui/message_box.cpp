@@ -28,7 +28,9 @@ MessageBox* MessageBox::Create(const std::string& description, float scale) {
     engine::Node* n = ZPUtils::Instantiate("UI/Prefabs/MessageBox", canvas->node());
     if (!n) return nullptr;
     auto* box = n->AddComponent<MessageBox>();
-    if (scale != 1.f) n->transform().SetLocalScale(engine::Vec3(scale));
+    // Only the box: the dimming under it stays over the whole screen.
+    if (engine::Node* frame = box->ccframe.get(); frame && scale != 1.f)
+        frame->transform().SetLocalScale(engine::Vec3(scale));
     std::string text = description;
     if (GameManager::platform().removeGameCharacters()) ReplaceAll(text, "比赛", "应用");
     if (engine::Text* label = box->ccText_Text.get()) {

@@ -14,7 +14,7 @@ class Text;
 
 class MessageBox : public engine::Component {
 public:
-    // Nothing without a root canvas (logged). The box scales by `scale` when it is not 1.
+    // Nothing without a root canvas (logged). The box, not its dimming, scales by `scale` when it is not 1.
     static MessageBox* Create(const std::string& description, float scale);
 
     Bound<engine::Node> ccbg{this, "bg"};

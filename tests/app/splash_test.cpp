@@ -141,6 +141,48 @@ TEST_F(SplashTest, TheBadgeOpensTheAgeNoticeOfItsOwnAgeAndTheSplashGoesOn) {
     }
 }
 
+// The age notice as a player opens it on the road's splash in the game's window: the box is drawn at
+// 0.6 of its size, and its dimming still lies over the whole page.
+TEST_F(SplashTest, TheAgeNoticeDimsTheWholeSplashAndOnlyItsBoxIsSmaller) {
+    screenWidth = 540;
+    screenHeight = 960;
+    StartGame("cn_pue", false);
+    engine::Node* badge = nullptr;
+    ASSERT_TRUE(Pump(
+        [&] {
+            engine::Node* n = engine->Find(SplashNode::kNodeName);
+            auto* page = n ? n->GetComponent<SplashNode>() : nullptr;
+            badge = page ? page->ccrightAge_Image.node() : nullptr;
+            return badge && badge->activeInHierarchy();
+        },
+        3))
+        << "no age badge on the splash";
+    ASSERT_TRUE(Seconds(0.5));
+    Tap(badge);
+    engine::Node* n = engine->Find("MessageBox");
+    ASSERT_NE(n, nullptr) << "the age notice opens";
+    MessageBox* box = n->GetComponent<MessageBox>();
+    ASSERT_TRUE(box && box->ccbg.get() && box->ccframe.get());
+    auto screenRect = [](engine::Node* of) {
+        engine::Vec3 c[4];
+        engine::UiSystem::GetWorldCorners(of->GetComponent<engine::RectTransform>(), c);
+        return engine::Rect::MinMax(engine::Vec2(c[0]), engine::Vec2(c[2]));
+    };
+    engine::UiSystem::Of(*engine)->UpdateLayout();
+    const engine::Rect dim = screenRect(box->ccbg.get());
+    EXPECT_NEAR(dim.x, 0.f, 0.5f);
+    EXPECT_NEAR(dim.y, 0.f, 0.5f);
+    EXPECT_NEAR(dim.width, 540.f, 0.5f);
+    EXPECT_NEAR(dim.height, 960.f, 0.5f);
+    // Screen pixels per layout unit, the frame's against the dimming's.
+    const engine::Rect frame = screenRect(box->ccframe.get());
+    const float frameScale = frame.width / box->ccframe->GetComponent<engine::RectTransform>()->rect().width;
+    const float dimScale = dim.width / box->ccbg->GetComponent<engine::RectTransform>()->rect().width;
+    EXPECT_NEAR(frameScale / dimScale, 0.6f, 0.01f);
+    EXPECT_NEAR(frame.center().x, 270.f, 0.5f);
+    EXPECT_NEAR(frame.center().y, 480.f, 0.5f);
+}
+
 TEST_F(SplashTest, WhereThePlatformAsksForTrackingTheConsentEndsTheSplashOnce) {
     struct Case {
         const char* name;

@@ -28,6 +28,7 @@
 #include "engine/ui/text_layout.h"
 #include "engine/ui/ui_system.h"
 #include "garage/game_attribute_panel.h"
+#include "garage/trial_panel.h"
 #include "race/game_scene.h"
 #include "race/game_scene_airdrop_giftbox.h"
 #include "race/game_scene_level_info.h"
@@ -404,6 +405,38 @@ protected:
             EXPECT_EQ(Join(Clashes()), "");
         }
     }
+    // Under root: "a and b" for each two shown texts that meet, and "a against b" for each label whose lines
+    // come within a quarter of its font size (about a space) of another picture on its own button: the
+    // video icon beside "Try it", which OnPictures takes for part of the plate.
+    std::vector<std::string> ClashesUnder(engine::Node* root) const {
+        engine::UiSystem::Of(*engine)->UpdateLayout();
+        std::vector<engine::Text*> shown;
+        for (engine::Text* t : ShownTexts())
+            if (Under(t->node(), root)) shown.push_back(t);
+        std::vector<std::string> out;
+        for (size_t i = 0; i < shown.size(); ++i)
+            for (size_t j = i + 1; j < shown.size(); ++j)
+                if (ExtentOf(shown[i]).Overlaps(ExtentOf(shown[j])))
+                    out.push_back(Named(shown[i]) + " and " + Named(shown[j]));
+        const std::vector<engine::Graphic*> pictures = Pictures();
+        for (engine::Text* t : shown) {
+            engine::Node* button = t->node()->parent();
+            while (button && !button->GetComponent<CustomButton>())
+                button = button->parent();
+            if (!button) continue;
+            const Box ink = InkOf(t), box = BoxOf(t->node());
+            const float space = 0.25f * float(t->fontSize()) * (box.x1 - box.x0) /
+                                t->node()->GetComponent<engine::RectTransform>()->rect().width;
+            const Box spaced{ink.x0 - space, ink.y0, ink.x1 + space, ink.y1};
+            for (engine::Graphic* g : pictures) {
+                if (g->node() == button || !Under(g->node(), button) || Under(t->node(), g->node())) continue;
+                if (spaced.Overlaps(BoxOf(g->node())))
+                    out.push_back(Named(t) + " against " + g->node()->name() + " (" + Span(ink) + " beside " +
+                                  Span(BoxOf(g->node())) + ")");
+            }
+        }
+        return out;
+    }
     static std::string Join(const std::vector<std::string>& v) {
         std::string out;
         for (const auto& s : v)
@@ -466,6 +499,35 @@ TEST_P(TextsApart, TheGuideHandCoversNoTextOfTheHomePage) {
         for (engine::Text* t : ShownTexts())
             EXPECT_FALSE(InkOf(t).Overlaps(reach))
                 << Named(t) << " under the guide hand (" << Span(InkOf(t)) << " under " << Span(reach) << ")";
+    }
+}
+
+// The loan the home page offers before a race, as it opens there: a vehicle for a video, and a weapon,
+// free or for a video.
+TEST_P(TextsApart, NoTextOfTheTrialOfferRunsIntoAnotherOrIntoItsButtonsIcon) {
+    noTrials.reset();
+    ASSERT_NE(Reach(AppTag()), nullptr);
+    GameManager::SetGuideFirstUpgrade(false);
+    ThemeManager* themes = ThemeManager::Instance();
+    ASSERT_NE(themes, nullptr);
+    int level = 4;
+    for (RecommendType recommend : {RecommendType::motor, RecommendType::weapon}) {
+        SCOPED_TRACE(recommend == RecommendType::motor ? "a vehicle" : "a weapon");
+        themes->playTimes = level++;
+        themes->RefreshData();
+        LevelTemplate* row = themes->currentLevel;
+        ASSERT_NE(row, nullptr);
+        const RecommendType was = row->recommend;
+        row->recommend = recommend;
+        GameScene* scene = EnterMode(GameScene::SceneMode::normal);
+        row->recommend = was;
+        ASSERT_NE(scene, nullptr);
+        Unscaled(1.5);
+        TrialPanel* offer = Opened<TrialPanel>();
+        ASSERT_NE(offer, nullptr) << "no loan offered";
+        EXPECT_EQ(Join(ClashesUnder(offer->node())), "");
+        engine->Destroy(offer->node());
+        Frames(1);
     }
 }
 

@@ -131,7 +131,8 @@ TEST_F(UiKitTest, WaitOverlayShowHideShowKeepsOneOverlayBackAtFullAlpha) {
 TEST_F(UiKitTest, MessageBoxScalesFitsItsTextAndClosesOnConfirm) {
     MessageBox* box = MessageBox::Create(std::string(40, 'w') + " long text", 0.6f);
     ASSERT_NE(box, nullptr);
-    EXPECT_FLOAT_EQ(box->node()->transform().localScale().x, 0.6f);
+    EXPECT_FLOAT_EQ(box->ccframe->transform().localScale().x, 0.6f);
+    EXPECT_FLOAT_EQ(box->node()->transform().localScale().x, 1.f) << "the dimming covers the screen";
     auto* content = box->ccContent_RectTransform.get();
     EXPECT_FLOAT_EQ(content->sizeDelta().y, box->ccText_Text->preferredHeight() + 100.f);
     EXPECT_EQ(ZPUtils::FindComponent<engine::Text>(box->node(), "@50041")->text(),
