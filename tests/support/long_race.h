@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/application_platform.h"
@@ -88,8 +89,9 @@ public:
         int64_t NowTicks() const override { return time_base::TicksOf(2026, 6, 10, 12, 0, 0); }
     };
 
-    // Boots the game and enters the level; `error` says what went wrong, if anything did.
-    LongRace() {
+    // Boots the game and enters the level; `error` says what went wrong, if anything did. The sound
+    // goes to `audio`, else to the null backend as in any headless run.
+    explicit LongRace(std::unique_ptr<engine::AudioBackend> audio = nullptr) {
         engine::ResetProcess();
         engine::Log::SetMinLevel(engine::LogLevel::Error);
         engine::GlobalRandom().Seed(kSeed);
@@ -107,7 +109,8 @@ public:
         e.AddSubsystem<engine::SecretStore>();
         e.AddSubsystem<engine::HttpClient>(e);
         e.AddSubsystem<engine::Device>(e, settings);
-        e.AddSubsystem<engine::AudioSystem>(e, engine::AudioSystem::MakeBackend(false));
+        e.AddSubsystem<engine::AudioSystem>(
+            e, audio ? std::move(audio) : engine::AudioSystem::MakeBackend(false));
         e.AddSubsystem<engine::RenderSystem>(e);
         e.AddSubsystem<engine::UiSystem>(e);
         engine::Input::Of(e)->SetScreenSize(540, 960);

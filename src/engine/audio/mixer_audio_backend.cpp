@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/mix_limiter.h"
 #include "engine/core/log.h"
 #include "engine/resources/audio_clip.h"
 
@@ -42,10 +43,14 @@ std::string PcmAsWav(const std::vector<int16_t>& pcm, int frequency, int channel
     return out;
 }
 
-int MixVolume(float gain) {
-    return static_cast<int>(std::lround(std::clamp(gain, 0.f, 1.f) * MIX_MAX_VOLUME));
+void LimitMix(void* limiter, Uint8* stream, int bytes) {
+    static_cast<MixLimiter*>(limiter)->Process(reinterpret_cast<int16_t*>(stream), size_t(bytes) / 2);
 }
 }  // namespace
+
+int MixerAudioBackend::ChannelVolume(float gain) {
+    return static_cast<int>(std::lround(std::clamp(gain, 0.f, 1.f) * MixLimiter::kHeadroom * MIX_MAX_VOLUME));
+}
 
 MixerAudioBackend::MixerAudioBackend(const char* driver) {
     if (driver) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
@@ -64,9 +69,19 @@ MixerAudioBackend::MixerAudioBackend(const char* driver) {
     int channels = 0;
     Mix_QuerySpec(&frequency_, &format, &channels);
     channels_ = channels;
-    nativeSamples_ = format == AUDIO_S16SYS;
+    if (format != AUDIO_S16SYS) {
+        // Mix_OpenAudio keeps the format asked for; the limiter after the mix takes no other.
+        LOG_ERROR("audio") << "the mixer opened with other than 16-bit samples; sound is off";
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    nativeSamples_ = true;
     frameBytes_ = std::max(1, int(SDL_AUDIO_BITSIZE(format) / 8) * std::max(1, channels));
     channelVoice_.assign(static_cast<size_t>(Mix_AllocateChannels(kFirstChannels)), 0);
+    limiter_ = std::make_unique<MixLimiter>(frequency_, channels_);
+    Mix_SetPostMix(LimitMix, limiter_.get());
     open_ = true;
     LOG_INFO("audio") << "mixer open on '" << SDL_GetCurrentAudioDriver() << "', " << frequency_ << " Hz, "
                       << channels << " channels";
@@ -80,6 +95,7 @@ MixerAudioBackend::~MixerAudioBackend() {
     voices_.clear();
     for (auto& [file, chunk] : chunks_)
         if (chunk) Mix_FreeChunk(chunk);
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -120,7 +136,7 @@ int MixerAudioBackend::PlayOn(Mix_Chunk* chunk, int loops, float gain) {
         LOG_WARN("audio") << "no free mixer channel (" << Mix_GetError() << "); a sound is dropped";
         return -1;
     }
-    Mix_Volume(channel, MixVolume(gain));
+    Mix_Volume(channel, ChannelVolume(gain));
     return channel;
 }
 
@@ -176,7 +192,7 @@ void MixerAudioBackend::SetGain(int voice, float gain) {
     auto it = voices_.find(voice);
     if (it == voices_.end()) return;
     it->second.gain = gain;
-    if (IsSounding(voice)) Mix_Volume(it->second.channel, MixVolume(gain));
+    if (IsSounding(voice)) Mix_Volume(it->second.channel, ChannelVolume(gain));
 }
 
 void MixerAudioBackend::Stop(int voice) {

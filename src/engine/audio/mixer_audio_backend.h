@@ -1,6 +1,7 @@
 #pragma once
-// Sound through SDL2_mixer: one mixer channel per voice, clips decoded once per file and kept until the
-// backend goes. Opened in windowed runs only; tests may open it on SDL's "dummy" audio driver.
+// Sound through SDL2_mixer: one mixer channel per voice, summed under unity and brought back up by the
+// limiter after the mix (MixLimiter), clips decoded once per file and kept until the backend goes. Opened in
+// windowed runs only; tests may open it on SDL's "dummy" audio driver.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +13,8 @@
 struct Mix_Chunk;
 
 namespace engine {
+
+class MixLimiter;
 
 class MixerAudioBackend : public AudioBackend {
 public:
@@ -30,6 +33,10 @@ public:
     bool NativeFormat(int& frequency, int& channels) const override;
     void Forget(const AudioClip& clip) override;
     void Update() override;
+
+    // The mixer's volume (0..128) for a voice's gain: under unity by the headroom the limiter after
+    // the mix gives back.
+    static int ChannelVolume(float gain);
 
     // Voices the mixer still plays.
     size_t voiceCount() const { return voices_.size(); }
@@ -51,6 +58,7 @@ private:
     int PlayOn(Mix_Chunk* chunk, int loops, float gain);
     void Release(int id, Voice& v);
 
+    std::unique_ptr<MixLimiter> limiter_;  // the mix's last stage, on the device's thread
     bool open_ = false;
     int frameBytes_ = 4, frequency_ = 0, channels_ = 0;
     bool nativeSamples_ = false;  // the device takes 16-bit samples of this machine's byte order
