@@ -186,7 +186,7 @@ MoreGameViewNative* MoreGameManager::ShowNativeWithSite(const std::string& site,
                                                         const std::string& templatePath,
                                                         engine::Node* parent) {
     MoreGameGroup* group = GetValidMoreGame(site, MoreGameFormat::Native);
-    if (MoreGameViewNative::Active() || !group || !MoreGameView::HasMediaToShow(*group)) return nullptr;
+    if (MoreGameViewNative::Active() || !group || !Showable(*group)) return nullptr;
     engine::Node* root = ZPUtils::Instantiate(templatePath, parent);
     if (!root) {
         LOG_ERROR("moregame") << "no card layout at '" << templatePath << "': the ad is not shown";
@@ -221,7 +221,7 @@ MoreGameViewNative* MoreGameManager::ShowNativeInNode(const std::string& site, e
     if (!root) return nullptr;
     MoreGameGroup* group = GetValidMoreGame(site, MoreGameFormat::Native);
     MoreGameViewNative* view = nullptr;
-    if (!MoreGameViewNative::Active() && group && MoreGameView::HasMediaToShow(*group)) {
+    if (!MoreGameViewNative::Active() && group && Showable(*group)) {
         // Active first, so the card starts (and takes the slot) as it is added.
         root->SetActive(true);
         view = root->AddComponent<MoreGameViewNative>();
@@ -248,7 +248,7 @@ void MoreGameManager::HideNative() {
 void MoreGameManager::ShowSplashWithSite(const std::string& site,
                                          const std::function<void()>& closeCallback) {
     MoreGameGroup* group = GetValidMoreGame(site, MoreGameFormat::Splash);
-    MoreGameViewSplash* view = group && !MoreGameViewSplash::Active() && MoreGameView::HasMediaToShow(*group)
+    MoreGameViewSplash* view = group && !MoreGameViewSplash::Active() && Showable(*group)
                                    ? MoreGameViewSplash::Create(group)
                                    : nullptr;
     if (!view) {
@@ -266,9 +266,8 @@ void MoreGameManager::ShowSplash(const std::function<void()>& closeCallback) {
 void MoreGameManager::ShowRewardVideoWithSite(const std::string& site,
                                               const std::function<void(bool)>& closeCallback) {
     MoreGameGroup* group = GetValidMoreGame(site, MoreGameFormat::RewardVideo);
-    MoreGameViewVideo* view = group && !MoreGameViewVideo::Active() && MoreGameView::HasMediaToShow(*group)
-                                  ? MoreGameViewVideo::Create()
-                                  : nullptr;
+    MoreGameViewVideo* view =
+        group && !MoreGameViewVideo::Active() && Showable(*group) ? MoreGameViewVideo::Create() : nullptr;
     if (!view) {
         if (closeCallback) closeCallback(false);
         return;
@@ -284,9 +283,8 @@ void MoreGameManager::ShowRewardVideo(const std::function<void(bool)>& closeCall
 void MoreGameManager::ShowInterstitialWithSite(const std::string& site,
                                                const std::function<void()>& closeCallback) {
     MoreGameGroup* group = GetValidMoreGame(site, MoreGameFormat::Interstitial);
-    MoreGameViewVideo* view = group && !MoreGameViewVideo::Active() && MoreGameView::HasMediaToShow(*group)
-                                  ? MoreGameViewVideo::Create()
-                                  : nullptr;
+    MoreGameViewVideo* view =
+        group && !MoreGameViewVideo::Active() && Showable(*group) ? MoreGameViewVideo::Create() : nullptr;
     if (!view) {
         if (closeCallback) closeCallback();
         return;
@@ -297,6 +295,15 @@ void MoreGameManager::ShowInterstitialWithSite(const std::string& site,
 
 void MoreGameManager::ShowInterstitial(const std::function<void()>& closeCallback) {
     ShowInterstitialWithSite("", closeCallback);
+}
+
+bool MoreGameManager::Showable(MoreGameGroup& group) {
+    if (MoreGameView::HasMediaToShow(group)) return true;
+    // It would be refused at every show and at every start from the cache: the site lets it go, with
+    // no display report, and fetches its next ad.
+    group.Release();
+    UpdateBuffer();
+    return false;
 }
 
 void MoreGameManager::SetFullScreen(MoreGameGroup* group, bool shown) {

@@ -183,8 +183,9 @@ bool MoreGameView::HasMediaToShow(const MoreGameGroup& group) {
     const std::string ad = group.mSiteName + "#" + std::to_string(material.adId) + "#" +
                            material.images.front().diskPath.string();
     if (RefusedPictures().insert(ad).second)
-        LOG_WARN("moregame") << "no picture of the ad " << material.adId << " of site '" << group.mSiteName
-                             << "' is a PNG or a JPEG: the ad is not shown";
+        LOG_WARN("moregame")
+            << "no picture of the ad " << material.adId << " of site '" << group.mSiteName
+            << "' is a PNG or a JPEG: the ad is not shown, and the site fetches its next one";
     return false;
 }
 

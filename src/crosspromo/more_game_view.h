@@ -99,7 +99,7 @@ public:
     bool CheckLayout() const;
     // Whether the ad has something to show: a video, no pictures, or a picture of a format the game reads
     // (its first bytes tell). An ad whose pictures are all unreadable would show an empty frame and be
-    // reported as seen: the show operations refuse it, and one line says so once.
+    // reported as seen: the show operations refuse it and let its group go, and one line says so once.
     static bool HasMediaToShow(const MoreGameGroup& group);
     // The bytes are of a format the game reads (PNG, JPEG); else the picture at `where` is left out, and
     // told about once: a file refused at every show said so at every show.

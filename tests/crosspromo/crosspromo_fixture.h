@@ -15,6 +15,7 @@
 #include "engine/services/http_client.h"
 #include "engine/services/key_value_store.h"
 #include "engine/services/services.h"
+#include "engine/video/video_decoder.h"
 #include "engine/video/video_player.h"
 #include "support/ad_record_builder.h"
 #include "support/await_answers.h"
@@ -35,8 +36,9 @@ public:
 
     void SetUp() override {
         engine::ResetProcess();
-        // The views' videos keep pace with the stepped clock.
+        // The views' videos keep pace with the stepped clock, the first of the process too.
         engine::VideoPlayer::defaultWaitForDecoder = true;
+        ASSERT_TRUE(engine::VideoDecoder::LoadLibraries());
         ASSERT_TRUE(server.Start());
         Restart(server.BaseUrl());
     }

@@ -29,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using engine::Vec2;
+using testsupport::CrossPromoServer;
 
 constexpr const char* kHome = "Moregame_home";
 constexpr const char* kCard = "UI/Prefabs/MoreGame";
@@ -389,8 +390,9 @@ TEST_F(NativeCard, PicturesAreReadByWhatTheyAreNotByTheirName) {
 
 // An ad whose pictures are all of a format the game does not read has nothing to show: every show
 // operation refuses it as it refuses an ad that is not ready (the callback at once, nothing reported as
-// seen, the group still waiting), while one readable picture among them is enough.
-TEST_F(NativeCard, AnAdWhosePicturesAreAllUnreadableIsNotShownByAnyView) {
+// seen), and the site lets it go as if it had been shown: out of the cache, and its next ad fetched and
+// shown. One readable picture among them is enough.
+TEST_F(NativeCard, AnAdWhosePicturesAreAllUnreadableIsNotShownByAnyViewAndTheNextAdIs) {
     const std::string webp = "RIFF\x40\0\0\0WEBPVP8 " + std::string(60, '\x11');
     const std::string gif = "GIF89a" + std::string(40, '\x01');
     int displays = 0;
@@ -406,6 +408,10 @@ TEST_F(NativeCard, AnAdWhosePicturesAreAllUnreadableIsNotShownByAnyView) {
         std::function<bool()> show;  // shown
     };
     int calledBack = 0;
+    auto close = [] {
+        if (MoreGameViewSplash* splash = MoreGameViewSplash::Active()) splash->Close();
+        if (MoreGameViewVideo* video = MoreGameViewVideo::Active()) video->Close();
+    };
     const Case cases[] = {
         {"the card", "Native", [&] { return Show() != nullptr; }},
         {"the card in its node", "Native",
@@ -438,22 +444,87 @@ TEST_F(NativeCard, AnAdWhosePicturesAreAllUnreadableIsNotShownByAnyView) {
         restart();
         ASSERT_TRUE(engine::Files::WriteAll(MediaPath("a.webp"), webp));
         ASSERT_TRUE(engine::Files::WriteAll(MediaPath("b.gif"), gif));
+        Picture("c", 8, 4);
+        server.ScriptAdList(kHome, {CrossPromoServer::Ad(Record(11, 102).Format(c.format).Image("c"))});
         displays = calledBack = 0;
-        MoreGameGroup* group = Ready(kHome, Record().Format(c.format).Image("a", ".webp").Image("b", ".gif"));
+        const size_t reported = Reports("display");
+        MoreGameGroup* group =
+            Ready(kHome, Record(11, 101).Format(c.format).Image("a", ".webp").Image("b", ".gif"));
         ASSERT_NE(group, nullptr);
+        ASSERT_TRUE(Cache().contains(kHome));
         EXPECT_FALSE(c.show());
         EXPECT_EQ(displays, 0) << "reported as seen";
-        EXPECT_EQ(group->state(), MoreGameState::Completed);
         EXPECT_EQ(calledBack, std::string(c.format) == "Native" ? 0 : 1) << "the caller waits for nothing";
+        EXPECT_TRUE(group->state() == MoreGameState::Waiting || group->state() == MoreGameState::Processing)
+            << "released, and fetching the next ad";
+        EXPECT_FALSE(Cache().contains(kHome)) << "a start from the cache would refuse it again";
+        ASSERT_TRUE(PumpUntil(group, MoreGameState::Completed));
+        EXPECT_EQ(group->material.adId, 102);
+        EXPECT_EQ(Cache()[kHome]["material"]["adId"], 102);
+        EXPECT_TRUE(c.show()) << "the next ad";
+        EXPECT_EQ(displays, 1);
+        ASSERT_TRUE(ReportsReach("display", reported + 1));
+        Frames(5);
+        const auto reports = server.RequestsTo("/api/sdk/v5/display");
+        ASSERT_EQ(reports.size(), reported + 1);
+        EXPECT_EQ(nlohmann::json::parse(reports.back().body)["adId"], 102) << "the refused ad is never seen";
+        close();
 
         restart();
-        Picture("c", 8, 4);
-        group = Ready(kHome, Record().Format(c.format).Image("a", ".webp").Image("c").Image("b", ".gif"));
+        group =
+            Ready(kHome, Record(11, 103).Format(c.format).Image("a", ".webp").Image("c").Image("b", ".gif"));
         ASSERT_NE(group, nullptr);
         EXPECT_TRUE(c.show()) << "one picture it reads is enough";
-        EXPECT_EQ(displays, 1);
+        EXPECT_EQ(displays, 2);
+        close();
     }
     MoreGameView::onDisplay.UnsubscribeOwner(this);
+}
+
+// The next run neither brings back an ad that was refused nor shows the one a run cached before the
+// refusal: the site fetches its next ad, and that one is what later runs start with.
+TEST_F(NativeCard, AnAdRefusedFromTheCacheIsGoneAtTheNextStartAndTheSitesNextAdIsShown) {
+    server.AddMedia("a.webp", "RIFF\x40\0\0\0WEBPVP8 " + std::string(60, '\x11'));
+    Picture("c", 8, 4);
+    server.AddMedia("c.png", *engine::Files::ReadAll(MediaPath("c.png")));
+    ASSERT_TRUE(engine::Files::DeleteFile(MediaPath("c.png")));
+    server.ScriptAdList(kHome, {CrossPromoServer::Ad(Record(11, 101).Image("a", ".webp")),
+                                CrossPromoServer::Ad(Record(11, 102).Image("c"))});
+    ASSERT_TRUE(PumpUntil(Site(kHome), MoreGameState::Completed));
+    EXPECT_EQ(Cache()[kHome]["material"]["adId"], 101);
+
+    // The next run starts with it from the cache, and lets it go at its first show.
+    Restart();
+    AddUi();
+    manager->LoadBuffer();
+    MoreGameGroup* group = manager->GetGroup(kHome);
+    ASSERT_TRUE(group && group->state() == MoreGameState::Completed);
+    EXPECT_EQ(Show(), nullptr);
+    EXPECT_FALSE(Cache().contains(kHome));
+
+    // That run ends before the next ad comes; the one after has nothing of the refused one.
+    Restart();
+    AddUi();
+    manager->LoadBuffer();
+    EXPECT_EQ(manager->GetGroup(kHome), nullptr);
+    group = Site(kHome);
+    ASSERT_TRUE(PumpUntil(group, MoreGameState::Completed));
+    EXPECT_EQ(group->material.adId, 102);
+    MoreGameViewNative* view = Show();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->mTextureSheet.size(), 1u);
+    manager->HideNative();
+    Frames(1);
+    ASSERT_TRUE(PumpUntil(group, MoreGameState::Completed)) << "the script's last ad stays";
+
+    Restart();
+    AddUi();
+    manager->LoadBuffer();
+    group = manager->GetGroup(kHome);
+    ASSERT_TRUE(group && group->state() == MoreGameState::Completed);
+    EXPECT_EQ(group->material.adId, 102);
+    EXPECT_NE(Show(), nullptr);
+    EXPECT_EQ(server.RequestsTo("/api/sdk/v5/adList").size(), 3u);
 }
 
 TEST_F(NativeCard, PicturesThatAreTooLargeOrDoNotDecodeAreLeftOut) {

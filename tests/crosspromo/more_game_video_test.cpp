@@ -16,7 +16,10 @@
 #include "crosspromo/more_game_view_video.h"
 #include "crosspromo/more_game_view_video_download_button.h"
 #include "crosspromo/view_fixture.h"
+#include "engine/audio/audio_system.h"
+#include "engine/audio/null_audio_backend.h"
 #include "engine/core/node.h"
+#include "engine/resources/audio_clip.h"
 #include "engine/services/files.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
@@ -442,6 +445,51 @@ TEST_F(VideoView, AVideoTheServerSendsIsFetchedWholeAndShowsItsPictures) {
     const engine::Color square = player->frame()->GetPixel(8 + 4 * 7 + 8, 64);
     EXPECT_TRUE(square.r > 0.85f && square.g > 0.85f && square.b > 0.85f);
     ASSERT_NE(player->audioVoice(0), 0) << "its tone sounds";
+}
+
+// The clip's two tracks (a 440 Hz and a 1000 Hz tone) both sound, straight to the device while the
+// game's listener is at 0 under the ad, and the sound button silences and restores both.
+TEST_F(VideoView, BothTracksOfATwoTrackClipSoundAndTheSoundButtonMutesBoth) {
+    Ad("RewardVideo", 30, 15, 5, 3);
+    MoreGameViewVideo* v = ShowRewarded();
+    ASSERT_NE(v, nullptr);
+    Tick(3);
+    engine::VideoPlayer* player = v->videoPlayer();
+    ASSERT_TRUE(player && player->isPlaying());
+    EXPECT_EQ(listenerVolume(), 0.f);
+    auto* sound = dynamic_cast<engine::NullAudioBackend*>(&engine::AudioSystem::Of(*engine).backend());
+    ASSERT_NE(sound, nullptr);
+    auto gain = [&](int track) {
+        const engine::NullAudioBackend::Voice* voice = sound->voice(player->audioVoice(track));
+        return voice ? voice->gain : -1.f;
+    };
+    // Upward zero crossings in a second of the track: its tone's pitch.
+    auto pitch = [](const engine::AudioClip& clip) {
+        const std::vector<int16_t>& pcm = *clip.pcm();
+        const size_t ch = size_t(clip.channels()), rate = size_t(clip.frequency());
+        int crossings = 0;
+        for (size_t i = rate / 2 + 1; i < rate / 2 + rate && i * ch < pcm.size(); ++i)
+            if (pcm[(i - 1) * ch] < 0 && pcm[i * ch] >= 0) ++crossings;
+        return crossings;
+    };
+    struct Track {
+        int track;
+        int hz;
+    };
+    for (const Track& t : {Track{0, 440}, Track{1, 1000}}) {
+        SCOPED_TRACE(t.track);
+        std::shared_ptr<engine::AudioClip> clip = player->audioClip(t.track);
+        ASSERT_TRUE(clip && clip->pcm()) << "the track is decoded";
+        EXPECT_NEAR(pitch(*clip), t.hz, 3);
+        ASSERT_NE(player->audioVoice(t.track), 0) << "the track sounds";
+        EXPECT_EQ(gain(t.track), 1.f);
+    }
+    Press(v->FindAll("Sound"));
+    EXPECT_EQ(gain(0), 0.f);
+    EXPECT_EQ(gain(1), 0.f);
+    Press(v->FindAll("Sound"));
+    EXPECT_EQ(gain(0), 1.f);
+    EXPECT_EQ(gain(1), 1.f);
 }
 
 TEST_F(VideoView, AVideoThatDoesNotPlayIsDeletedAndFetchedAgainAtTheNextStart) {

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "engine/core/log.h"
@@ -63,6 +64,8 @@ Opened OpenAll() {
     return out;
 }
 
+std::atomic<bool> loaded{false};
+
 }  // namespace
 
 const AvLibrary* AvLibrary::Open(std::string& error) {
@@ -72,9 +75,14 @@ const AvLibrary* AvLibrary::Open(std::string& error) {
     std::call_once(once, [] {
         opened = new Opened(OpenAll());
         if (!opened->ok) LOG_ERROR("video") << "no video plays: " << opened->error;
+        loaded.store(true, std::memory_order_release);
     });
     if (!opened->ok) error = opened->error;
     return opened->ok ? &opened->library : nullptr;
+}
+
+bool AvLibrary::Loaded() {
+    return loaded.load(std::memory_order_acquire);
 }
 
 }  // namespace engine

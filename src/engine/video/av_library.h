@@ -74,6 +74,8 @@ struct AvLibrary {
     // thread) and kept for the life of the process; none, with `error` saying which part is missing,
     // when they cannot be.
     static const AvLibrary* Open(std::string& error);
+    // Whether the first Open has ended (the libraries loaded or not); never waits.
+    static bool Loaded();
 };
 
 }  // namespace engine

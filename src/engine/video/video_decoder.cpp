@@ -156,6 +156,15 @@ VideoDecoder::~VideoDecoder() {
     worker_->changed.notify_all();
 }
 
+bool VideoDecoder::librariesLoaded() {
+    return AvLibrary::Loaded();
+}
+
+bool VideoDecoder::LoadLibraries() {
+    std::string error;
+    return AvLibrary::Open(error) != nullptr;
+}
+
 int VideoDecoder::runningWorkers() {
     std::lock_guard lock(RunningWorkers().mutex);
     return RunningWorkers().count;
@@ -174,6 +183,7 @@ VideoDecoder::Status VideoDecoder::status() const {
 }
 
 VideoDecoder::Status VideoDecoder::WaitOpened(double seconds) {
+    if (beforeWait) beforeWait();
     Worker& w = *worker_;
     std::unique_lock lock(w.mutex);
     w.changed.wait_for(lock, std::chrono::duration<double>(seconds),
@@ -211,6 +221,7 @@ void VideoDecoder::Recycle(std::vector<uint8_t> rgba) {
 }
 
 bool VideoDecoder::TakeDue(int pass, double time, bool wait, double waitSeconds, Frame& out) {
+    if (wait && beforeWait) beforeWait();
     Worker& w = *worker_;
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(waitSeconds);
     std::unique_lock lock(w.mutex);
@@ -264,7 +275,8 @@ void VideoDecoder::Worker::Run() {
         if (!stopping) Fail(std::filesystem::exists(path, ec) ? "not a file" : "no such file", false);
         return;
     }
-    // Opened here, on the worker: the first video's loading of the libraries holds up no frame.
+    // Loaded here, on the worker, and the stepped clock's players wait only once they are: the first
+    // video's loading of the libraries holds up no frame.
     std::string missing;
     if (!(ff->av = AvLibrary::Open(missing))) {
         if (!stopping) Fail("the video libraries did not load (" + missing + ")", false);

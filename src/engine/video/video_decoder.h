@@ -92,6 +92,16 @@ public:
     static bool WaitForWorkers(double seconds);
     // Called on the worker before it opens the file (tests hold a worker inside the libraries with it).
     static inline std::function<void()> beforeOpen;
+    // Called on the caller's thread as WaitOpened, or TakeDue with `wait`, begins (tests see what a frame
+    // waits for).
+    static inline std::function<void()> beforeWait;
+
+    // The first video of a process loads the video libraries on its worker, for a fraction of a second
+    // that the open of any later one does not take. Whether that load has ended (loaded or not), never
+    // waiting; and the load itself on the calling thread (a test, before its first frame), whether the
+    // libraries loaded.
+    static bool librariesLoaded();
+    static bool LoadLibraries();
 
     struct Worker;
 

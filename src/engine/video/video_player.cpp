@@ -310,7 +310,9 @@ void VideoPlayer::Update() {
     if (state_ == State::Preparing) {
         if (engine().time().frameCount() <= prepareFrame_) return;
         if (decoder_) {
-            const auto status = waitForDecoder ? decoder_->WaitOpened(kWaitOpenSeconds) : decoder_->status();
+            // The open of a file, not the first video's load of the libraries, is what a frame waits for.
+            const bool wait = waitForDecoder && VideoDecoder::librariesLoaded();
+            const auto status = wait ? decoder_->WaitOpened(kWaitOpenSeconds) : decoder_->status();
             if (status == VideoDecoder::Status::Opening) return;
         }
         FinishPreparing();

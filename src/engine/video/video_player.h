@@ -5,9 +5,10 @@
 // engine's audio backend, straight to the device or at the listener's volume.
 //
 // Preparing finishes on a frame after it was asked for, never inside the call: once the worker has
-// opened the file (at once on the stepped clock, where waitForDecoder holds). Only the tracks under
-// control are decoded, so their count is set before preparing. The pictures go into one texture of the
-// player's, without mipmaps. Stopping never waits for the worker.
+// opened the file (at once on the stepped clock, where waitForDecoder holds, once the video libraries
+// are loaded: the first video of a process loads them on its worker, and no frame waits for that).
+// Only the tracks under control are decoded, so their count is set before preparing. The pictures go
+// into one texture of the player's, without mipmaps. Stopping never waits for the worker.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,7 +36,8 @@ public:
     std::shared_ptr<Texture> targetTexture;
     VideoAudioOutputMode audioOutputMode = VideoAudioOutputMode::Direct;
     // On the stepped clock a frame is not real time, so the player waits for the worker (for at most a
-    // second of real time) and every frame shows as it would in real time. A window never waits.
+    // second of real time) and every frame shows as it would in real time; while the first video of
+    // the process loads the libraries, frames go on as in a window. A window never waits.
     bool waitForDecoder = defaultWaitForDecoder;
     static inline bool defaultWaitForDecoder = false;
 

@@ -1,12 +1,15 @@
 // What a hostile video file may cost, made from the generated test videos by changing their boxes: a
 // sample table declaring millions of samples, an edit list that repeats the clip a thousand times past
-// its length, sixteen sound tracks of which two play, sound at 96 kHz; and a stop while the worker is
-// still inside the libraries, which must not wait for it.
+// its length, sixteen sound tracks of which two play, sound at 96 kHz; a stop while the worker is
+// still inside the libraries, which must not wait for it; and the first video of a process, whose
+// frames must not wait while its worker loads the libraries.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -208,6 +211,8 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(VideoDecoder::WaitForWorkers(kWorkerSeconds));
+        // Loaded before the first frame, so every frame of the test waits for its worker alike.
+        ASSERT_TRUE(VideoDecoder::LoadLibraries());
         Node* n = engine.CreateNode("VideoPlayer");
         n->SetActive(false);
         player = n->AddComponent<VideoPlayer>();
@@ -293,6 +298,66 @@ TEST_F(VideoPlayerBounds, StopReturnsWhileTheWorkerIsStillInsideTheLibraries) {
     player->Play();
     Frames(1, 0.25);
     EXPECT_TRUE(player->isPlaying());
+}
+
+// The first video of a process, in a process of its own: its worker is held before it loads the
+// libraries, and the stepped clock's frames go on meanwhile without waiting for it; once they are
+// loaded, the next frame waits for the file's opening, as for every later video, and the video plays.
+TEST(FirstVideo, NoFrameWaitsWhileTheWorkerLoadsTheLibraries) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto firstVideo = [] {
+        auto fail = [](const char* why) {
+            std::fprintf(stderr, "%s\n", why);
+            std::exit(1);
+        };
+        if (VideoDecoder::librariesLoaded()) fail("the libraries were loaded before the first video");
+        struct Gate {
+            std::mutex mutex;
+            std::condition_variable changed;
+            bool entered = false, open = false;
+        };
+        auto gate = std::make_shared<Gate>();
+        VideoDecoder::beforeOpen = [gate] {
+            std::unique_lock lock(gate->mutex);
+            gate->entered = true;
+            gate->changed.notify_all();
+            gate->changed.wait_for(lock, std::chrono::seconds(60), [&] { return gate->open; });
+        };
+        int waits = 0;
+        VideoDecoder::beforeWait = [&waits] { ++waits; };
+        Engine engine;
+        Node* n = engine.CreateNode("VideoPlayer");
+        n->SetActive(false);
+        auto* player = n->AddComponent<VideoPlayer>();
+        player->playOnAwake = false;
+        player->waitForDecoder = true;
+        player->url = testsupport::TestVideoPath("pattern.mp4").string();
+        n->SetActive(true);
+        player->Play();
+        {
+            std::unique_lock lock(gate->mutex);
+            if (!gate->changed.wait_for(lock, std::chrono::duration<double>(kWorkerSeconds),
+                                        [&] { return gate->entered; }))
+                fail("the worker never started");
+        }
+        for (int frame = 0; frame < 3; ++frame)
+            engine.Step(0.25);
+        if (waits != 0) fail("a frame waited for the worker while it was loading the libraries");
+        if (player->isPrepared()) fail("prepared before the libraries were loaded");
+        {
+            std::lock_guard lock(gate->mutex);
+            gate->open = true;
+        }
+        gate->changed.notify_all();
+        if (!VideoDecoder::LoadLibraries()) fail("the libraries did not load");
+        engine.Step(0.25);
+        if (waits == 0) fail("the frame after the load did not wait for the file's opening");
+        if (!player->isPlaying()) fail("not playing once the libraries were loaded");
+        player->Stop();
+        VideoDecoder::WaitForWorkers(kWorkerSeconds);
+        std::exit(0);
+    };
+    EXPECT_EXIT(firstVideo(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

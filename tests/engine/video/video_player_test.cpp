@@ -17,6 +17,7 @@
 #include "engine/render/render_texture.h"
 #include "engine/resources/audio_clip.h"
 #include "engine/resources/texture.h"
+#include "engine/video/video_decoder.h"
 #include "engine/video/video_file_info.h"
 #include "engine/video/video_player.h"
 #include "support/engine_fixture.h"
@@ -128,6 +129,8 @@ protected:
     VideoPlayer* player = nullptr;
 
     void SetUp() override {
+        // Loaded before the first frame, so every frame of the test waits for its worker alike.
+        ASSERT_TRUE(VideoDecoder::LoadLibraries());
         Node* n = engine.CreateNode("VideoPlayer");
         n->SetActive(false);
         player = n->AddComponent<VideoPlayer>();
