@@ -3,6 +3,7 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "engine/core/log.h"
 
@@ -12,6 +13,8 @@ namespace {
 
 constexpr int kMinSize = 1;
 constexpr int kMaxSize = 512;
+// The size every face is asked at whether it has a glyph: its handle stays open.
+constexpr int kLookupSize = 16;
 
 bool InitTtf() {
     static bool ok = [] {
@@ -29,36 +32,88 @@ int ClampSize(int size) {
 }  // namespace
 
 Font::Font(std::string name, std::vector<FontFace> faces)
-    : name_(std::move(name)), faces_(std::move(faces)), broken_(faces_.size(), false) {}
+    : name_(std::move(name)),
+      faces_(std::move(faces)),
+      broken_(faces_.size(), false),
+      opened_(faces_.size(), false),
+      failed_(faces_.size(), false) {}
 
 Font::~Font() {
     // The text library stays up for the whole run, so closing late is safe.
-    for (auto& [key, f] : open_)
-        if (f) TTF_CloseFont(f);
+    for (auto& [key, open] : open_)
+        TTF_CloseFont(open.handle);
 }
 
 _TTF_Font* Font::Handle(int face, int size, bool bold) {
     if (face < 0 || face >= int(faces_.size()) || broken_[size_t(face)] || !InitTtf()) return nullptr;
     size = ClampSize(size);
     auto key = std::make_tuple(face, size, bold);
-    if (auto it = open_.find(key); it != open_.end()) return it->second;
-    const FontFace& f = faces_[size_t(face)];
-    TTF_Font* h = TTF_OpenFontIndex(f.path.c_str(), size, f.faceIndex);
-    if (!h) {
-        LOG_ERROR("font") << "font '" << name_ << "': cannot open '" << f.path << "' face " << f.faceIndex
-                          << ": " << TTF_GetError() << "; skipped";
-        broken_[size_t(face)] = true;
-        return nullptr;
+    if (auto it = open_.find(key); it != open_.end()) {
+        it->second.lastUse = ++uses_;
+        return it->second.handle;
     }
-    if (bold) TTF_SetFontStyle(h, TTF_STYLE_BOLD);
-    open_[key] = h;
-    return h;
+    const bool lookup = size == kLookupSize && !bold;
+    if (!lookup && open_.size() >= faces_.size() + kOpenHandles) CloseLeastUsed(false);
+    TTF_Font* h = Open(face, size, bold);
+    // Our own handles may be what used the files or memory up.
+    if (!h && !broken_[size_t(face)] && CloseLeastUsed(true) > 0) h = Open(face, size, bold);
+    if (h) {
+        failed_[size_t(face)] = false;
+        open_[key] = OpenHandle{h, ++uses_};
+        return h;
+    }
+    const FontFace& f = faces_[size_t(face)];
+    if (broken_[size_t(face)] || !failed_[size_t(face)])
+        LOG_ERROR("font") << "font '" << name_ << "': cannot open '" << f.path << "' face " << f.faceIndex
+                          << ": " << TTF_GetError()
+                          << (broken_[size_t(face)] ? "; skipped" : "; tried again later");
+    failed_[size_t(face)] = true;
+    return nullptr;
+}
+
+_TTF_Font* Font::Open(int face, int size, bool bold) {
+    const FontFace& f = faces_[size_t(face)];
+    errno = 0;
+    TTF_Font* h = TTF_OpenFontIndex(f.path.c_str(), size, f.faceIndex);
+    const int error = errno;
+    if (h) {
+        if (bold) TTF_SetFontStyle(h, TTF_STYLE_BOLD);
+        opened_[size_t(face)] = true;
+        return h;
+    }
+    // Out of files or memory, the face opens again once some are given back; a file that never opened
+    // for another reason is missing or no font.
+    if (!opened_[size_t(face)] && error != EMFILE && error != ENFILE && error != ENOMEM)
+        broken_[size_t(face)] = true;
+    return nullptr;
+}
+
+size_t Font::CloseLeastUsed(bool all) {
+    const size_t before = open_.size();
+    auto victim = open_.end();
+    for (auto it = open_.begin(); it != open_.end();) {
+        const bool lookup = std::get<1>(it->first) == kLookupSize && !std::get<2>(it->first);
+        if (lookup) {
+            ++it;
+        } else if (all) {
+            TTF_CloseFont(it->second.handle);
+            it = open_.erase(it);
+        } else {
+            if (victim == open_.end() || it->second.lastUse < victim->second.lastUse) victim = it;
+            ++it;
+        }
+    }
+    if (victim != open_.end()) {
+        TTF_CloseFont(victim->second.handle);
+        open_.erase(victim);
+    }
+    return before - open_.size();
 }
 
 size_t Font::usableFaceCount() const {
     size_t n = 0;
     for (size_t i = 0; i < faces_.size(); ++i)
-        if (!broken_[i] && const_cast<Font*>(this)->Handle(int(i), 16, false)) ++n;
+        if (!broken_[i] && const_cast<Font*>(this)->Handle(int(i), kLookupSize, false)) ++n;
     return n;
 }
 
@@ -73,9 +128,11 @@ int Font::FaceFor(char32_t cp, int context) {
     if (context >= 0 && SharedPunctuation(cp)) {
         auto key = std::make_pair(cp, context);
         if (auto it = faceIn_.find(key); it != faceIn_.end()) return it->second;
-        TTF_Font* h = Handle(context, 16, false);
-        const int face = h && TTF_GlyphIsProvided32(h, Uint32(cp)) ? context : FaceFor(cp);
-        faceIn_[key] = face;
+        TTF_Font* h = Handle(context, kLookupSize, false);
+        if (h && TTF_GlyphIsProvided32(h, Uint32(cp))) return faceIn_[key] = context;
+        const int face = FaceFor(cp);
+        // A face that could not open just now may have the glyph: asked again next time.
+        if ((h || broken_[size_t(context)]) && faceOf_.count(cp)) faceIn_[key] = face;
         return face;
     }
     return FaceFor(cp);
@@ -84,20 +141,26 @@ int Font::FaceFor(char32_t cp, int context) {
 int Font::FaceFor(char32_t cp) {
     if (auto it = faceOf_.find(cp); it != faceOf_.end()) return it->second;
     int first = -1, found = -1;
+    bool sure = true;
     for (int i = 0; i < int(faces_.size()) && found < 0; ++i) {
-        TTF_Font* h = Handle(i, 16, false);
-        if (!h) continue;
+        TTF_Font* h = Handle(i, kLookupSize, false);
+        if (!h) {
+            sure = sure && broken_[size_t(i)];
+            continue;
+        }
         if (first < 0) first = i;
         if (TTF_GlyphIsProvided32(h, Uint32(cp))) found = i;
     }
     int face = found >= 0 ? found : first;
-    faceOf_[cp] = face;
+    if (sure) faceOf_[cp] = face;
     return face;
 }
 
 float Font::Advance(char32_t cp, char32_t previous, int size, bool bold, int context) {
     size = ClampSize(size);
     int face = FaceFor(cp, context);
+    // Asked first: a lookup may open a handle, and so close the one measured with.
+    const bool kerned = previous && FaceFor(previous, context) == face;
     TTF_Font* h = face >= 0 ? Handle(face, size, bold) : nullptr;
     if (!h) {
         if (!warnedUnusable_) {
@@ -117,8 +180,7 @@ float Font::Advance(char32_t cp, char32_t previous, int size, bool bold, int con
         adv = float(a);
         advances_[key] = adv;
     }
-    if (previous && FaceFor(previous, context) == face)
-        adv += float(TTF_GetFontKerningSizeGlyphs32(h, Uint32(previous), Uint32(cp)));
+    if (kerned) adv += float(TTF_GetFontKerningSizeGlyphs32(h, Uint32(previous), Uint32(cp)));
     return adv;
 }
 

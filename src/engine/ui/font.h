@@ -53,14 +53,32 @@ public:
     float LineHeight(int size) { return LineHeight(size, {}); }
     float Ascent(int size);
 
-    // The open handle of a face at a size, or none.
+    // The open handle of a face at a size, or none. It stays valid until the next call: only the handles
+    // used last stay open (each holds a file and the face's tables), so a text of a thousand sizes costs
+    // what a few cost. A face that fails to open for want of files or memory is tried again next time.
     _TTF_Font* Handle(int face, int size, bool bold);
+    size_t openHandleCount() const { return open_.size(); }
+    // Kept open beside each face's handle at the size glyphs are looked up in, which stays open: more than
+    // any screen of the game uses (a Farsi race with a toast, some 45).
+    static constexpr size_t kOpenHandles = 64;
 
 private:
+    struct OpenHandle {
+        _TTF_Font* handle = nullptr;
+        unsigned long long lastUse = 0;
+    };
+    // Marks the face broken when its file is missing or no font.
+    _TTF_Font* Open(int face, int size, bool bold);
+    // Closes the least recently used handle, or all; never a lookup one. Returns how many it closed.
+    size_t CloseLeastUsed(bool all);
+
     std::string name_;
     std::vector<FontFace> faces_;
-    std::vector<bool> broken_;
-    std::map<std::tuple<int, int, bool>, _TTF_Font*> open_;
+    std::vector<bool> broken_;  // its file is missing or no font: never tried again
+    std::vector<bool> opened_;  // it has opened once, so its file is good
+    std::vector<bool> failed_;  // its last open failed, which was said
+    std::map<std::tuple<int, int, bool>, OpenHandle> open_;
+    unsigned long long uses_ = 0;
     std::unordered_map<char32_t, int> faceOf_;
     std::map<std::pair<char32_t, int>, int> faceIn_;
     std::map<std::tuple<int, int, bool, char32_t>, float> advances_;

@@ -6,6 +6,7 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 
@@ -41,6 +42,12 @@ struct Style {
 bool IsIdeographic(char32_t c) {
     return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) ||
            (c >= 0x20000 && c <= 0x2FFFF);
+}
+
+// Where the reorderer ends a paragraph: '\n', and U+2029, U+0085 and U+001C-001E as well. A line that
+// crossed one could not be reordered.
+bool EndsParagraph(char32_t c) {
+    return u_charDirection(UChar32(c)) == U_BLOCK_SEPARATOR;
 }
 
 bool IsBidiControl(char32_t c) {
@@ -173,12 +180,13 @@ TextLayout LayoutText(std::string_view text, Font& font, const TextLayoutSetting
         for (char32_t cp : utf8::Decode(spans[si].text)) {
             if (cp == U'\r') continue;
             // Direction marks only steer the reordering.
-            const bool mark = cp == U'\n' || IsBidiControl(cp);
+            const bool last = EndsParagraph(cp);
+            const bool mark = last || IsBidiControl(cp);
             float adv = mark ? 0.f : font.Advance(cp, prev, spans[si].size, spans[si].bold, context);
             const int face = font.FaceFor(cp, context);
             glyphs.push_back(Glyph{cp, si, adv, face, context, false});
-            context = Font::ContextAfter(cp, face, context);
-            prev = cp == U'\n' ? 0 : cp;
+            if (!last) context = Font::ContextAfter(cp, face, context);
+            prev = last ? 0 : cp;
         }
     if (glyphs.empty()) return layout;
 
@@ -202,7 +210,7 @@ TextLayout LayoutText(std::string_view text, Font& font, const TextLayoutSetting
     std::vector<bool> mayStart;   // a line may start at this glyph
     for (size_t begin = 0; begin <= glyphs.size();) {
         size_t end = begin;
-        while (end < glyphs.size() && glyphs[end].cp != U'\n')
+        while (end < glyphs.size() && !EndsParagraph(glyphs[end].cp))
             ++end;
         const size_t count = end - begin;
         units.clear();
@@ -301,8 +309,11 @@ TextLayout LayoutText(std::string_view text, Font& font, const TextLayoutSetting
                 map.resize(size_t(to - from));
                 if (U_SUCCESS(status)) ubidi_getVisualMap(icu.line, map.data(), &status);
                 if (U_FAILURE(status)) {
-                    LOG_ERROR("text") << "a right-to-left line cannot be reordered (" << u_errorName(status)
-                                      << "): left in logical order";
+                    // Said once: it would be said again for every line of every text.
+                    static std::atomic<bool> said{false};
+                    if (!said.exchange(true))
+                        LOG_ERROR("text") << "a right-to-left line cannot be reordered ("
+                                          << u_errorName(status) << "): left in logical order";
                     continue;
                 }
                 for (int32_t unit : map) {

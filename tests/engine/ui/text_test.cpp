@@ -215,6 +215,26 @@ TEST_F(Texts, RightToLeftParagraphsBreakInReadingOrderAndEachLineIsReordered) {
     EXPECT_EQ(first, b + " " + a);
 }
 
+// The reorderer ends a paragraph at U+2029, U+0085 and U+001C-001E as it does at '\n'; so does the
+// layout, or the lines around one could not be reordered (each said so in the log and kept reading order).
+TEST_F(Texts, EveryParagraphSeparatorEndsALineAndBothSidesAreReordered) {
+    const std::string a = "\uFE8D\uFE8D\uFE8D", b = "\uFE8F\uFE8F\uFE8F", c = "\uFE95\uFE95\uFE95";
+    const float two = Width(b + " " + a) + 2.f;
+    LogCapture logs;
+    for (const char* separator : {"\u2029", "\u0085", "\x1C", "\x1D", "\x1E"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(separator)));
+        EXPECT_EQ(LineTexts(Make(a + " " + b + separator + c + " " + a, 32, 1000.f)),
+                  (std::vector<std::string>{b + " " + a, a + " " + c}));
+        EXPECT_EQ(LineTexts(Make(a + " " + b + " " + c + separator + b, 32, two)),
+                  (std::vector<std::string>{b + " " + a, c, b}));
+        EXPECT_EQ(LineTexts(Make(std::string("Level 3") + separator + a, 32, 1000.f)),
+                  (std::vector<std::string>{"Level 3", a}));
+        // Not drawn, and as wide as the line it ends without it.
+        EXPECT_FLOAT_EQ(Width(a + " " + b + separator), Width(a + " " + b));
+    }
+    EXPECT_EQ(logs.Count(LogLevel::Warning), 0u);
+}
+
 // Chinese breaks between any two characters except where its punctuation forbids: a line never starts
 // with a closing mark (，。、；：！？）》) nor ends with an opening one (（《“), which moves to the next line
 // with the character it belongs to. Each character here is as wide as the others, three a line.
