@@ -6,8 +6,9 @@ set -euo pipefail
 packages=(
   # toolchain
   g++ cmake ninja-build pkg-config
-  # the format check
-  clang-format
+  # the format check; clang for the fuzz build (libFuzzer and the sanitizers) and the check that
+  # clang reads every source with a compiler pragma (Fuzz.ClangReadsEverySourceWithACompilerPragma)
+  clang-format clang-14 libclang-rt-14-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # the whole-race benchmark's instruction count (Callgrind and its client requests' header)
