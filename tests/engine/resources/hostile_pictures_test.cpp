@@ -41,11 +41,14 @@ std::string BigEndian(uint32_t v) {
     return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
 }
 
-// A signature, an RGBA header of w x h and the end: 45 bytes, no pixels.
-std::string HeaderOnlyPng(uint32_t w, uint32_t h) {
+// A signature, an RGBA header of w x h and the end: 45 bytes, no pixels. With `idatDeclares`, an IDAT
+// that says it holds that many bytes comes before the end, and holds only the end's 12.
+std::string HeaderOnlyPng(uint32_t w, uint32_t h, uint32_t idatDeclares = 0) {
     // The checksums are not what the readers trip on: both are refused before any chunk is read.
     return std::string("\x89PNG\r\n\x1a\n", 8) + BigEndian(13) + "IHDR" + BigEndian(w) + BigEndian(h) +
-           std::string("\x08\x06\0\0\0", 5) + BigEndian(0) + BigEndian(0) + "IEND" + BigEndian(0xAE426082);
+           std::string("\x08\x06\0\0\0", 5) + BigEndian(0) +
+           (idatDeclares ? BigEndian(idatDeclares) + "IDAT" : std::string()) + BigEndian(0) + "IEND" +
+           BigEndian(0xAE426082);
 }
 
 // A progressive JPEG of w x h (ten scans), in a gradient.
@@ -190,14 +193,16 @@ TEST_F(HostilePictures, AHeaderThatDeclaresMorePixelsThanItsFileHoldsIsRefusedBe
     struct Case {
         uint32_t w, h;
         const char* says;
+        uint32_t idatDeclares = 0;  // an IDAT that holds nothing of what it says
     };
     for (const Case c : {Case{4096, 4096, "too short for the 4096x4096 pixels it declares"},
                          Case{2048, 64, "too short for the 2048x64 pixels"},
+                         Case{2048, 64, "too short for the 2048x64 pixels", 1u << 20},
                          Case{8192, 8192, "8192x8192 is more than 16777216 pixels"},
                          Case{8192, 4096, "is more than 16777216 pixels"}}) {
-        SCOPED_TRACE(c.says);
-        const std::string bytes = HeaderOnlyPng(c.w, c.h);
-        ASSERT_EQ(bytes.size(), 45u);
+        SCOPED_TRACE(c.says + std::string(c.idatDeclares ? " (an IDAT that declares 1 MiB)" : ""));
+        const std::string bytes = HeaderOnlyPng(c.w, c.h, c.idatDeclares);
+        ASSERT_EQ(bytes.size(), c.idatDeclares ? 53u : 45u);
         LogCapture log;
         EXPECT_EQ(Texture::DecodeOnRead(bytes, "Atlas/page.png"), nullptr);
         EXPECT_TRUE(log.Contains(LogLevel::Error, "Atlas/page.png"));
