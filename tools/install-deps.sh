@@ -14,7 +14,7 @@ packages=(
   # the whole-race benchmark's instruction count (Callgrind and its client requests' header)
   valgrind
   # window, input, text, images, sound
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libpng-dev libjpeg-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libpng-dev zlib1g-dev libjpeg-dev
   # rendering, physics, maths, data, glTF models
   libepoxy-dev libbullet-dev libglm-dev nlohmann-json3-dev libtinygltf-dev
   # network, storage, digests
