@@ -3,7 +3,6 @@
 // clang-format off
 #include <cstdio>  // jpeglib.h needs FILE first
 #include <jpeglib.h>
-#include <jerror.h>
 // clang-format on
 #include <png.h>
 
@@ -379,7 +378,6 @@ bool RunJpeg(JpegRun& run, std::string_view bytes, Size size, std::vector<uint8_
         return false;
     }
     jpeg_create_decompress(&info);
-    info.mem->max_memory_to_use = kMaxJpegMemory;
     run.progress.progress_monitor = JpegProgress;
     info.progress = &run.progress;
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()),
@@ -431,8 +429,6 @@ bool DecodeJpeg(std::string_view bytes, Size size, std::vector<uint8_t>& rgba, s
         why = "more than " + std::to_string(kMaxJpegScans) + " scans";
     else if (run->cancelled)
         why = "cancelled";
-    else if (run->errors.msg_code == JERR_NO_BACKING_STORE || run->errors.msg_code == JERR_OUT_OF_MEMORY)
-        why = "the decoder needs more than " + std::to_string(kMaxJpegMemory >> 20) + " MiB";
     else
         why = run->message[0] ? run->message : "the image does not decode";
     return false;

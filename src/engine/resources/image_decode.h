@@ -1,9 +1,9 @@
 #pragma once
 // The engine's readers of PNG and JPEG bytes, straight into RGBA pixels. Both read from memory with an
 // end that stops them, and neither is trusted with more than the file can hold: a PNG is refused when
-// it is too short for the pixels it declares, a JPEG when it asks for more scans or memory than any
-// real picture needs; a PNG's data is inflated only as far as the rows its header declares. What a file
-// says about itself is checked before anything is allocated for it.
+// it is too short for the pixels it declares, a JPEG when it asks for more scans than any real picture
+// needs; a PNG's data is inflated only as far as the rows its header declares. What a file says about
+// itself is checked before anything is allocated for it.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -48,7 +48,8 @@ void SetDecodePollHookForTests(std::function<void()> hook);
 // A progressive JPEG is a few scans (about ten); each scan walks every block of the picture, so a file
 // that repeats one scan thousands of times takes minutes to decode.
 constexpr int kMaxJpegScans = 100;
-// The decoder's own memory (a progressive picture keeps every coefficient until its last scan).
-constexpr long kMaxJpegMemory = 192L << 20;
+// The decoder's own memory has no cap of its own: a progressive picture keeps every coefficient until
+// its last scan, two bytes a sample, and the pixel bound leaves at most four samples a pixel (more
+// components have no conversion to RGBA), so about 130 MiB for the largest picture taken.
 
 }  // namespace engine::image
