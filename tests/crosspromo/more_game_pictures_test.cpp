@@ -2,8 +2,12 @@
 // view's), never shown to a card that is gone, and bounded in number and in the pixels they make together.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "crosspromo/more_game_group.h"
@@ -12,6 +16,7 @@
 #include "crosspromo/view_fixture.h"
 #include "engine/core/worker.h"
 #include "engine/platform/screenshot.h"
+#include "engine/resources/image_decode.h"
 #include "engine/services/files.h"
 #include "engine/ui/raw_image.h"
 #include "support/test_video.h"
@@ -60,6 +65,54 @@ TEST_F(AdPictures, ACardClosedBeforeItsPicturesDecodeNeverSeesThem) {
     EXPECT_EQ(alive.get(), nullptr);
     EXPECT_EQ(worker().pendingCount(), 0u);
     EXPECT_TRUE(engine::Files::ReadAll(MediaPath("red.png")).has_value()) << "a good picture stays";
+}
+
+// A picture's decode once ran to its end after its card was gone: the exit waited seconds for it after
+// the last frame. The decode is stood still on the worker, the card closed (or the game quit, which
+// closes every card), and it goes on no further.
+TEST_F(AdPictures, AClosedCardOrAQuitEndsThePictureUnderWay) {
+    std::string error;
+    const std::filesystem::path big = MediaPath("big.png");
+    ASSERT_TRUE(engine::SavePng(engine::Texture(2048, 2048, std::vector<uint8_t>()), big.string(), error))
+        << error;
+    struct Case {
+        const char* name;
+        std::function<void(AdPictures&)> end;
+    };
+    const Case cases[] = {
+        {"the card closed", [](AdPictures& t) { t.manager->HideNative(); }},
+        {"the game quits", [](AdPictures& t) { t.engine->Shutdown(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        AddUi();
+        Ready(kHome, Record().Image("big"));
+        // At the decode's second ask, a block of rows in: it waits there for the card to be closed.
+        const std::thread::id main = std::this_thread::get_id();
+        std::promise<void> underWay, closed;
+        std::shared_future<void> closedNow = closed.get_future().share();
+        std::atomic<int> asked{0};
+        std::atomic<uint64_t> inflatedThen{0};
+        engine::image::SetDecodePollHookForTests([&, closedNow] {
+            if (std::this_thread::get_id() == main || ++asked != 2) return;
+            inflatedThen = engine::image::InflatedBytes();
+            underWay.set_value();
+            closedNow.wait();
+        });
+        MoreGameViewNative* view = Show();
+        ASSERT_NE(view, nullptr);
+        underWay.get_future().wait();
+        c.end(*this);
+        closed.set_value();
+        ASSERT_TRUE(worker().WaitUntilIdle(10000));
+        engine::image::SetDecodePollHookForTests(nullptr);
+        EXPECT_GT(inflatedThen.load(), 0u);
+        EXPECT_EQ(engine::image::InflatedBytes(), inflatedThen.load()) << "nothing inflated after the close";
+        EXPECT_EQ(asked.load(), 2);
+        Frames(1);
+        EXPECT_TRUE(std::filesystem::exists(big)) << "a picture cut short is no broken download";
+    }
 }
 
 TEST_F(AdPictures, TheVideoViewsIconAndEndingBackgroundDecodeOnTheWorkerAndTakeTheirFrames) {
