@@ -58,10 +58,11 @@ std::string Chunk(const std::string& type, const std::string& data) {
            BigEndian(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
 }
 
-// An 8-bit, not interlaced PNG of w x h whose one IDAT holds `stream`.
-std::string PngWithStream(uint32_t w, uint32_t h, uint8_t colourType, const std::string& stream) {
+// An 8-bit PNG of w x h whose one IDAT holds `stream`.
+std::string PngWithStream(uint32_t w, uint32_t h, uint8_t colourType, const std::string& stream,
+                          bool interlaced = false) {
     return std::string("\x89PNG\r\n\x1a\n", 8) +
-           Chunk("IHDR", BigEndian(w) + BigEndian(h) + std::string{8, char(colourType), 0, 0, 0}) +
+           Chunk("IHDR", BigEndian(w) + BigEndian(h) + std::string{8, char(colourType), 0, 0, interlaced}) +
            Chunk("IDAT", stream) + Chunk("IEND", "");
 }
 
@@ -264,15 +265,29 @@ TEST_F(HostilePictures, AHeaderThatDeclaresMorePixelsThanItsFileHoldsIsRefusedBe
 // to 4,000 MiB of zeros (4 MB of file) once took 9 s to read, and held the exit for as long. What a
 // reader inflates is the rows the header declares, however long the stream runs past them.
 TEST_F(HostilePictures, APngInflatesTheRowsItsHeaderDeclaresAndNoMoreOfItsStream) {
+    struct Case {
+        const char* name;
+        uint32_t w, h;
+        bool interlaced;
+        uint64_t rows;
+    };
+    // RGB, which every reader decodes as soon as it takes the file.
+    const Case cases[] = {
+        {"one pixel", 1, 1, false, 4},  // a filter byte and three samples
+        // Seven passes, one with no rows: 52 bytes where the rows as they stand take 48.
+        {"5 x 3, interlaced", 5, 3, true, 52},
+    };
     for (const size_t mib : {2u, 6u}) {
-        // One RGB pixel (decoded as soon as any reader takes it): a filter byte and three samples.
-        const std::string onePixel = PngWithStream(1, 1, 2, DeflatedZeros(mib << 20));
-        ASSERT_LT(onePixel.size(), 8u * 1024u * mib);
-        for (const Reader& reader : Readers()) {
-            SCOPED_TRACE(std::to_string(mib) + " MiB of stream through the " + reader.name + " reader");
-            const uint64_t before = image::InflatedBytes();
-            EXPECT_TRUE(reader.decodes(*this, onePixel));
-            EXPECT_EQ(image::InflatedBytes() - before, 4u);
+        for (const Case& c : cases) {
+            const std::string bytes = PngWithStream(c.w, c.h, 2, DeflatedZeros(mib << 20), c.interlaced);
+            ASSERT_LT(bytes.size(), 8u * 1024u * mib);
+            for (const Reader& reader : Readers()) {
+                SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(mib) +
+                             " MiB of stream, through the " + reader.name + " reader");
+                const uint64_t before = image::InflatedBytes();
+                EXPECT_TRUE(reader.decodes(*this, bytes));
+                EXPECT_EQ(image::InflatedBytes() - before, c.rows);
+            }
         }
         // A plain RGBA page, decoded at its first read: 64 rows of a filter byte and 256 samples.
         const std::string page = PngWithStream(64, 64, 6, DeflatedZeros(mib << 20));
