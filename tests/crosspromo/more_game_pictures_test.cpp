@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -88,28 +89,34 @@ TEST_F(AdPictures, AClosedCardOrAQuitEndsThePictureUnderWay) {
         Restart();
         AddUi();
         Ready(kHome, Record().Image("big"));
-        // At the decode's second ask, a block of rows in: it waits there for the card to be closed.
-        const std::thread::id main = std::this_thread::get_id();
-        std::promise<void> underWay, closed;
-        std::shared_future<void> closedNow = closed.get_future().share();
-        std::atomic<int> asked{0};
-        std::atomic<uint64_t> inflatedThen{0};
-        engine::image::SetDecodePollHookForTests([&, closedNow] {
-            if (std::this_thread::get_id() == main || ++asked != 2) return;
-            inflatedThen = engine::image::InflatedBytes();
-            underWay.set_value();
-            closedNow.wait();
+        // At the decode's second ask, a block of rows in, it waits there for the card to be closed.
+        struct Pause {
+            std::thread::id main = std::this_thread::get_id();
+            std::atomic<int> asked{0};
+            std::atomic<uint64_t> inflatedThen{0};
+            std::promise<void> underWay, closed;
+            std::shared_future<void> closedNow = closed.get_future().share();
+        };
+        auto pause = std::make_shared<Pause>();
+        engine::image::SetDecodePollHookForTests([pause] {
+            if (std::this_thread::get_id() == pause->main || ++pause->asked != 2) return;
+            pause->inflatedThen = engine::image::InflatedBytes();
+            pause->underWay.set_value();
+            pause->closedNow.wait();
         });
         MoreGameViewNative* view = Show();
-        ASSERT_NE(view, nullptr);
-        underWay.get_future().wait();
-        c.end(*this);
-        closed.set_value();
-        ASSERT_TRUE(worker().WaitUntilIdle(10000));
+        const bool underWay = view && pause->underWay.get_future().wait_for(std::chrono::minutes(1)) ==
+                                          std::future_status::ready;
+        if (underWay) c.end(*this);
+        pause->closed.set_value();
+        const bool idle = worker().WaitUntilIdle(10000);
         engine::image::SetDecodePollHookForTests(nullptr);
-        EXPECT_GT(inflatedThen.load(), 0u);
-        EXPECT_EQ(engine::image::InflatedBytes(), inflatedThen.load()) << "nothing inflated after the close";
-        EXPECT_EQ(asked.load(), 2);
+        ASSERT_TRUE(underWay) << "the decode never asked whether to go on";
+        ASSERT_TRUE(idle);
+        EXPECT_GT(pause->inflatedThen.load(), 0u);
+        EXPECT_EQ(engine::image::InflatedBytes(), pause->inflatedThen.load())
+            << "nothing inflated after the close";
+        EXPECT_EQ(pause->asked.load(), 2);
         Frames(1);
         EXPECT_TRUE(std::filesystem::exists(big)) << "a picture cut short is no broken download";
     }
