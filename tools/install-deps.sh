@@ -6,14 +6,15 @@ set -euo pipefail
 packages=(
   # toolchain
   g++ cmake ninja-build pkg-config
-  # the format check
-  clang-format
+  # the format check; clang for the fuzz build (libFuzzer and the sanitizers) and the check that
+  # clang reads every source with a compiler pragma (Fuzz.ClangReadsEverySourceWithACompilerPragma)
+  clang-format clang-14 libclang-rt-14-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # the whole-race benchmark's instruction count (Callgrind and its client requests' header)
   valgrind
   # window, input, text, images, sound
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libpng-dev libjpeg-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libpng-dev zlib1g-dev libjpeg-dev
   # rendering, physics, maths, data, glTF models
   libepoxy-dev libbullet-dev libglm-dev nlohmann-json3-dev libtinygltf-dev
   # network, storage, digests

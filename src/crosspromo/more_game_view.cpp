@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <optional>
 
 #include "crosspromo/more_game_ad_format_info.h"
@@ -237,10 +238,13 @@ void MoreGameView::LoadPictures(Vec2 size) {
                                        self = engine::Weak<MoreGameView>(this),
                                        size]() mutable -> engine::Worker::Done {
         auto decoded = std::make_shared<std::vector<DecodedPicture>>();
+        // A closed view, or the game quitting (which closes every view), ends the picture under way too.
+        const std::function<bool()> closed = [&cancelled] { return cancelled->load(); };
         for (Picture& picture : pictures) {
             if (*cancelled) return nullptr;
             std::string why;
-            std::shared_ptr<engine::Texture> texture = engine::DecodePicture(picture.bytes, why);
+            std::shared_ptr<engine::Texture> texture = engine::DecodePicture(picture.bytes, why, closed);
+            if (*cancelled) return nullptr;  // nothing for a view that is gone
             std::string().swap(picture.bytes);
             decoded->push_back({std::move(picture.file), std::move(texture), std::move(why)});
         }

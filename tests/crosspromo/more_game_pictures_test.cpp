@@ -2,8 +2,13 @@
 // view's), never shown to a card that is gone, and bounded in number and in the pixels they make together.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "crosspromo/more_game_group.h"
@@ -12,6 +17,7 @@
 #include "crosspromo/view_fixture.h"
 #include "engine/core/worker.h"
 #include "engine/platform/screenshot.h"
+#include "engine/resources/image_decode.h"
 #include "engine/services/files.h"
 #include "engine/ui/raw_image.h"
 #include "support/test_video.h"
@@ -60,6 +66,60 @@ TEST_F(AdPictures, ACardClosedBeforeItsPicturesDecodeNeverSeesThem) {
     EXPECT_EQ(alive.get(), nullptr);
     EXPECT_EQ(worker().pendingCount(), 0u);
     EXPECT_TRUE(engine::Files::ReadAll(MediaPath("red.png")).has_value()) << "a good picture stays";
+}
+
+// A picture's decode once ran to its end after its card was gone: the exit waited seconds for it after
+// the last frame. The decode is stood still on the worker, the card closed (or the game quit, which
+// closes every card), and it goes on no further.
+TEST_F(AdPictures, AClosedCardOrAQuitEndsThePictureUnderWay) {
+    std::string error;
+    const std::filesystem::path big = MediaPath("big.png");
+    ASSERT_TRUE(engine::SavePng(engine::Texture(2048, 2048, std::vector<uint8_t>()), big.string(), error))
+        << error;
+    struct Case {
+        const char* name;
+        std::function<void(AdPictures&)> end;
+    };
+    const Case cases[] = {
+        {"the card closed", [](AdPictures& t) { t.manager->HideNative(); }},
+        {"the game quits", [](AdPictures& t) { t.engine->Shutdown(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        AddUi();
+        Ready(kHome, Record().Image("big"));
+        // At the decode's second ask, a block of rows in, it waits there for the card to be closed.
+        struct Pause {
+            std::thread::id main = std::this_thread::get_id();
+            std::atomic<int> asked{0};
+            std::atomic<uint64_t> inflatedThen{0};
+            std::promise<void> underWay, closed;
+            std::shared_future<void> closedNow = closed.get_future().share();
+        };
+        auto pause = std::make_shared<Pause>();
+        engine::image::SetDecodePollHookForTests([pause] {
+            if (std::this_thread::get_id() == pause->main || ++pause->asked != 2) return;
+            pause->inflatedThen = engine::image::InflatedBytes();
+            pause->underWay.set_value();
+            pause->closedNow.wait();
+        });
+        MoreGameViewNative* view = Show();
+        const bool underWay = view && pause->underWay.get_future().wait_for(std::chrono::minutes(1)) ==
+                                          std::future_status::ready;
+        if (underWay) c.end(*this);
+        pause->closed.set_value();
+        const bool idle = worker().WaitUntilIdle(10000);
+        engine::image::SetDecodePollHookForTests(nullptr);
+        ASSERT_TRUE(underWay) << "the decode never asked whether to go on";
+        ASSERT_TRUE(idle);
+        EXPECT_GT(pause->inflatedThen.load(), 0u);
+        EXPECT_EQ(engine::image::InflatedBytes(), pause->inflatedThen.load())
+            << "nothing inflated after the close";
+        EXPECT_EQ(pause->asked.load(), 2);
+        Frames(1);
+        EXPECT_TRUE(std::filesystem::exists(big)) << "a picture cut short is no broken download";
+    }
 }
 
 TEST_F(AdPictures, TheVideoViewsIconAndEndingBackgroundDecodeOnTheWorkerAndTakeTheirFrames) {

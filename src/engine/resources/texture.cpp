@@ -85,7 +85,7 @@ std::string Oversize(image::Size size) {
 
 // Logs why it refused, or says it in `why` when given (off the main thread, where nothing logs).
 std::shared_ptr<Texture> DecodeAs(std::string_view bytes, const std::string& where, ImageFormat format,
-                                  std::string* why = nullptr);
+                                  std::string* why = nullptr, const image::Cancelled& cancelled = {});
 
 }  // namespace
 
@@ -137,12 +137,13 @@ std::shared_ptr<Texture> DecodePicture(std::string_view bytes, const std::string
     return texture;
 }
 
-std::shared_ptr<Texture> DecodePicture(std::string_view bytes, std::string& why) {
+std::shared_ptr<Texture> DecodePicture(std::string_view bytes, std::string& why,
+                                       const std::function<bool()>& cancelled) {
     switch (SniffPicture(bytes)) {
         case PictureKind::Png:
-            return DecodeAs(bytes, {}, ImageFormat::Png, &why);
+            return DecodeAs(bytes, {}, ImageFormat::Png, &why, cancelled);
         case PictureKind::Jpeg:
-            return DecodeAs(bytes, {}, ImageFormat::Jpeg, &why);
+            return DecodeAs(bytes, {}, ImageFormat::Jpeg, &why, cancelled);
         case PictureKind::Other:
             break;
     }
@@ -152,7 +153,7 @@ std::shared_ptr<Texture> DecodePicture(std::string_view bytes, std::string& why)
 
 namespace {
 std::shared_ptr<Texture> DecodeAs(std::string_view bytes, const std::string& where, ImageFormat format,
-                                  std::string* said) {
+                                  std::string* said, const image::Cancelled& cancelled) {
     auto refuse = [&](const std::string& why) -> std::shared_ptr<Texture> {
         if (said)
             *said = why;
@@ -175,8 +176,8 @@ std::shared_ptr<Texture> DecodeAs(std::string_view bytes, const std::string& whe
 
     std::vector<uint8_t> pixels;
     std::string why;
-    const bool decoded = format == ImageFormat::Png ? image::DecodePng(bytes, *size, pixels, why)
-                                                    : image::DecodeJpeg(bytes, *size, pixels, why);
+    const bool decoded = format == ImageFormat::Png ? image::DecodePng(bytes, *size, pixels, why, cancelled)
+                                                    : image::DecodeJpeg(bytes, *size, pixels, why, cancelled);
     if (!decoded) return refuse(why);
     return std::make_shared<Texture>(int(size->width), int(size->height), std::move(pixels));
 }

@@ -6,6 +6,7 @@
 #include <jpeglib.h>
 // clang-format on
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -41,11 +42,52 @@ std::string BigEndian(uint32_t v) {
     return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
 }
 
-// A signature, an RGBA header of w x h and the end: 45 bytes, no pixels.
-std::string HeaderOnlyPng(uint32_t w, uint32_t h) {
+// A signature, an RGBA header of w x h and the end: 45 bytes, no pixels. With `idatDeclares`, an IDAT
+// that says it holds that many bytes comes before the end, and holds only the end's 12.
+std::string HeaderOnlyPng(uint32_t w, uint32_t h, uint32_t idatDeclares = 0) {
     // The checksums are not what the readers trip on: both are refused before any chunk is read.
     return std::string("\x89PNG\r\n\x1a\n", 8) + BigEndian(13) + "IHDR" + BigEndian(w) + BigEndian(h) +
-           std::string("\x08\x06\0\0\0", 5) + BigEndian(0) + BigEndian(0) + "IEND" + BigEndian(0xAE426082);
+           std::string("\x08\x06\0\0\0", 5) + BigEndian(0) +
+           (idatDeclares ? BigEndian(idatDeclares) + "IDAT" : std::string()) + BigEndian(0) + "IEND" +
+           BigEndian(0xAE426082);
+}
+
+std::string Chunk(const std::string& type, const std::string& data) {
+    const std::string body = type + data;
+    return BigEndian(uint32_t(data.size())) + body +
+           BigEndian(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+}
+
+// An 8-bit PNG of w x h whose one IDAT holds `stream`.
+std::string PngWithStream(uint32_t w, uint32_t h, uint8_t colourType, const std::string& stream,
+                          bool interlaced = false) {
+    return std::string("\x89PNG\r\n\x1a\n", 8) +
+           Chunk("IHDR", BigEndian(w) + BigEndian(h) + std::string{8, char(colourType), 0, 0, interlaced}) +
+           Chunk("IDAT", stream) + Chunk("IEND", "");
+}
+
+// A zlib stream of that many zero bytes, about a thousandth of it long.
+std::string DeflatedZeros(size_t count) {
+    z_stream z{};
+    deflateInit(&z, Z_BEST_COMPRESSION);
+    const std::vector<Bytef> zeros(64 * 1024, 0);
+    std::vector<Bytef> out(64 * 1024);
+    std::string stream;
+    for (size_t left = count;;) {
+        const size_t take = std::min(left, zeros.size());
+        left -= take;
+        z.next_in = const_cast<Bytef*>(zeros.data());
+        z.avail_in = uInt(take);
+        do {
+            z.next_out = out.data();
+            z.avail_out = uInt(out.size());
+            deflate(&z, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+            stream.append(reinterpret_cast<const char*>(out.data()), out.size() - z.avail_out);
+        } while (z.avail_out == 0);
+        if (left == 0) break;
+    }
+    deflateEnd(&z);
+    return stream;
 }
 
 // A progressive JPEG of w x h (ten scans), in a gradient.
@@ -190,14 +232,16 @@ TEST_F(HostilePictures, AHeaderThatDeclaresMorePixelsThanItsFileHoldsIsRefusedBe
     struct Case {
         uint32_t w, h;
         const char* says;
+        uint32_t idatDeclares = 0;  // an IDAT that holds nothing of what it says
     };
     for (const Case c : {Case{4096, 4096, "too short for the 4096x4096 pixels it declares"},
                          Case{2048, 64, "too short for the 2048x64 pixels"},
+                         Case{2048, 64, "too short for the 2048x64 pixels", 1u << 20},
                          Case{8192, 8192, "8192x8192 is more than 16777216 pixels"},
                          Case{8192, 4096, "is more than 16777216 pixels"}}) {
-        SCOPED_TRACE(c.says);
-        const std::string bytes = HeaderOnlyPng(c.w, c.h);
-        ASSERT_EQ(bytes.size(), 45u);
+        SCOPED_TRACE(c.says + std::string(c.idatDeclares ? " (an IDAT that declares 1 MiB)" : ""));
+        const std::string bytes = HeaderOnlyPng(c.w, c.h, c.idatDeclares);
+        ASSERT_EQ(bytes.size(), c.idatDeclares ? 53u : 45u);
         LogCapture log;
         EXPECT_EQ(Texture::DecodeOnRead(bytes, "Atlas/page.png"), nullptr);
         EXPECT_TRUE(log.Contains(LogLevel::Error, "Atlas/page.png"));
@@ -215,6 +259,84 @@ TEST_F(HostilePictures, AHeaderThatDeclaresMorePixelsThanItsFileHoldsIsRefusedBe
     ASSERT_NE(texture, nullptr);
     EXPECT_FALSE(texture->hasPixelsInMemory());
     EXPECT_EQ(texture->pixels().size(), size_t(2048) * 2048 * 4);
+}
+
+// libpng inflates a picture's data to its end, whatever its header declares: one pixel whose stream ran
+// to 4,000 MiB of zeros (4 MB of file) once took 9 s to read, and held the exit for as long. What a
+// reader inflates is the rows the header declares, however long the stream runs past them.
+TEST_F(HostilePictures, APngInflatesTheRowsItsHeaderDeclaresAndNoMoreOfItsStream) {
+    struct Case {
+        const char* name;
+        uint32_t w, h;
+        bool interlaced;
+        uint64_t rows;
+    };
+    // RGB, which every reader decodes as soon as it takes the file.
+    const Case cases[] = {
+        {"one pixel", 1, 1, false, 4},  // a filter byte and three samples
+        // Seven passes, one with no rows: 52 bytes where the rows as they stand take 48.
+        {"5 x 3, interlaced", 5, 3, true, 52},
+    };
+    for (const size_t mib : {2u, 6u}) {
+        for (const Case& c : cases) {
+            const std::string bytes = PngWithStream(c.w, c.h, 2, DeflatedZeros(mib << 20), c.interlaced);
+            ASSERT_LT(bytes.size(), 8u * 1024u * mib);
+            for (const Reader& reader : Readers()) {
+                SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(mib) +
+                             " MiB of stream, through the " + reader.name + " reader");
+                const uint64_t before = image::InflatedBytes();
+                EXPECT_TRUE(reader.decodes(*this, bytes));
+                EXPECT_EQ(image::InflatedBytes() - before, c.rows);
+            }
+        }
+        // A plain RGBA page, decoded at its first read: 64 rows of a filter byte and 256 samples.
+        const std::string page = PngWithStream(64, 64, 6, DeflatedZeros(mib << 20));
+        auto texture = Texture::DecodeOnRead(page, "Atlas/page.png");
+        ASSERT_NE(texture, nullptr);
+        ASSERT_FALSE(texture->hasPixelsInMemory());
+        const uint64_t before = image::InflatedBytes();
+        EXPECT_EQ(texture->pixels().size(), 64u * 64u * 4u);
+        EXPECT_EQ(image::InflatedBytes() - before, 64u * 257u) << mib << " MiB of stream";
+    }
+}
+
+// A decode under way asks whether to go on as it goes, and stops at the first no, with nothing for the
+// caller: a closed view or a quitting game waits for no more of it.
+TEST_F(HostilePictures, ADecodeUnderWayEndsAtTheFirstCancel) {
+    std::string error;
+    const std::string path = (content.root() / "flat.png").string();
+    ASSERT_TRUE(SavePng(Texture(1024, 1024, std::vector<uint8_t>()), path, error)) << error;
+    const uint64_t rows = 1024u * (1u + 4096u);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {{"a PNG", *Files::ReadAll(path)},
+                          {"a progressive JPEG", ProgressiveJpeg(512, 512)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int asked = 0;
+        uint64_t before = image::InflatedBytes();
+        std::string why;
+        EXPECT_NE(DecodePicture(c.bytes, why, [&] { return ++asked < 0; }), nullptr) << why;
+        const int askedInAll = asked;
+        ASSERT_GT(askedInAll, 2) << "asked as it goes";
+        const bool png = c.bytes[1] == 'P';
+        if (png) {
+            EXPECT_EQ(image::InflatedBytes() - before, rows);
+        }
+
+        // Go on once, then stop.
+        asked = 0;
+        before = image::InflatedBytes();
+        why.clear();
+        EXPECT_EQ(DecodePicture(c.bytes, why, [&] { return ++asked > 1; }), nullptr);
+        EXPECT_EQ(why, "cancelled");
+        EXPECT_EQ(asked, 2) << "not asked again once it said stop";
+        if (png) {
+            EXPECT_LT(image::InflatedBytes() - before, rows / 8);
+        }
+    }
 }
 
 // Each scan walks every block of the picture: 100,000 repeats of one scan once froze a frame for
