@@ -36,6 +36,7 @@
 #include "results/game_scene_continue_panel.h"
 #include "support/race_scene_fixture.h"
 #include "ui/custom_button.h"
+#include "ui/tips.h"
 #include "ui/widget_event.h"
 #include "ui/zp_utils.h"
 #include "world/game_world_map.h"
@@ -516,6 +517,23 @@ TEST_P(TextsApart, NoTextOfAChallengeRaceRunsIntoAnotherOrOverAButtonOrIcon) {
 }
 TEST_P(TextsApart, NoTextOfANewYearRaceRunsIntoAnotherOrOverAButtonOrIcon) {
     CheckRace({"New-Year", nullptr, GameScene::SceneMode::newyear});
+}
+
+// A toast raised on the start line (a video asked for and none there) is still up as the race starts
+// and its tip banner comes in: each frame of the first second and a half.
+TEST_P(TextsApart, NoTextOfTheRacesFirstFramesRunsIntoTheToastOfTheStartLine) {
+    ASSERT_NE(Reach(AppTag()), nullptr);
+    GameScene* scene = EnterLevel("1002", GameScene::SceneMode::normal, 1);
+    ASSERT_NE(scene, nullptr);
+    Toast();
+    StartRace();
+    ASSERT_TRUE(scene->mIsGamePlaying);
+    for (int f = 0; f < 90; f += 3) {
+        SCOPED_TRACE("frame " + std::to_string(f) + " of the race");
+        ASSERT_NE(Tips::sLastTips.get(), nullptr) << "the toast is gone";
+        EXPECT_EQ(Join(Clashes()), "");
+        Frames(3);
+    }
 }
 
 // Bullet time over the first ramp, with the damage numbers of a hit just before it still rising.
