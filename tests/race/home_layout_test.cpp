@@ -519,6 +519,33 @@ TEST_P(TextsApart, NoTextOfANewYearRaceRunsIntoAnotherOrOverAButtonOrIcon) {
     CheckRace({"New-Year", nullptr, GameScene::SceneMode::newyear});
 }
 
+// The back arrow that the challenge and New-Year start lines show in place of the gear, slid in, against
+// every shown picture of the bar beside it (the challenge's plate, the New-Year title's).
+TEST_P(TextsApart, TheBackArrowOfTheChallengeAndNewYearStartLinesLiesOnNoPlateOfTheBar) {
+    ASSERT_NE(Reach(AppTag()), nullptr);
+    for (GameScene::SceneMode mode : {GameScene::SceneMode::challenge, GameScene::SceneMode::newyear}) {
+        SCOPED_TRACE(mode == GameScene::SceneMode::challenge ? "challenge" : "New-Year");
+        GameScene* scene = EnterMode(mode);
+        ASSERT_NE(scene, nullptr);
+        Frames(60);
+        engine::UiSystem::Of(*engine)->UpdateLayout();
+        engine::Node* back = scene->FindNode("setting");
+        ASSERT_NE(back, nullptr);
+        ASSERT_TRUE(back->activeInHierarchy());
+        ASSERT_NE(scene->mLevelInfo, nullptr);
+        const Box arrow = BoxOf(back);
+        int plates = 0;
+        for (engine::Graphic* g : Pictures()) {
+            if (!Under(g->node(), scene->mLevelInfo->node())) continue;
+            ++plates;
+            EXPECT_FALSE(arrow.Overlaps(BoxOf(g->node())))
+                << "the back arrow on " << g->node()->name() << " (" << Span(arrow) << " on "
+                << Span(BoxOf(g->node())) << ")";
+        }
+        EXPECT_GT(plates, 0) << "no picture of the bar shown";
+    }
+}
+
 // A toast raised on the start line (a video asked for and none there) is still up as the race starts
 // and its tip banner comes in: each frame of the first second and a half.
 TEST_P(TextsApart, NoTextOfTheRacesFirstFramesRunsIntoTheToastOfTheStartLine) {
