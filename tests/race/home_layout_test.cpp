@@ -28,6 +28,7 @@
 #include "engine/ui/text_layout.h"
 #include "engine/ui/ui_system.h"
 #include "garage/game_attribute_panel.h"
+#include "garage/trial_panel.h"
 #include "race/game_scene.h"
 #include "race/game_scene_airdrop_giftbox.h"
 #include "race/game_scene_level_info.h"
@@ -376,6 +377,32 @@ protected:
         }
         return out;
     }
+    // Where the guide hand's sprites reach over one pass of its animation (a second of frames); empty
+    // without its animation.
+    Box HandReach(engine::Node* hand) {
+        Box reach{1e30f, 1e30f, -1e30f, -1e30f};
+        auto* skeleton = hand->GetComponent<engine::SkeletalAnimation2D>();
+        if (!skeleton) return reach;
+        std::vector<engine::SkeletonData2D::Part> parts;
+        for (int f = 0; f < 60; f += 3) {
+            Frames(3);
+            engine::UiSystem::Of(*engine)->UpdateLayout();
+            skeleton->GetPose(parts);
+            for (const auto& p : parts) {
+                if (p.color.a <= 0.01f || !p.sprite) continue;
+                const engine::Vec2 size(float(p.sprite->rect().width), float(p.sprite->rect().height));
+                const engine::Vec2 lo = -size * p.sprite->pivot();
+                for (engine::Vec2 c :
+                     {lo, lo + size, engine::Vec2(lo.x + size.x, lo.y), engine::Vec2(lo.x, lo.y + size.y)}) {
+                    const engine::Vec3 at = hand->transform().TransformPoint(
+                        engine::Vec3(p.transform * engine::Vec4(c, 0.f, 1.f)));
+                    reach = {std::min(reach.x0, at.x), std::min(reach.y0, at.y), std::max(reach.x1, at.x),
+                             std::max(reach.y1, at.y)};
+                }
+            }
+        }
+        return reach;
+    }
     // All: every shown text against every other and against every shown button and icon, and the plates
     // of the texts against the pictures.
     std::vector<std::string> Clashes() const {
@@ -442,27 +469,7 @@ TEST_P(TextsApart, TheGuideHandCoversNoTextOfTheHomePage) {
         ASSERT_NE(button, nullptr);
         engine::Node* hand = button->Find("finger");
         ASSERT_NE(hand, nullptr) << "no guide hand";
-        auto* skeleton = hand->GetComponent<engine::SkeletalAnimation2D>();
-        ASSERT_NE(skeleton, nullptr);
-        Box reach{1e30f, 1e30f, -1e30f, -1e30f};
-        std::vector<engine::SkeletonData2D::Part> parts;
-        for (int f = 0; f < 60; f += 3) {
-            Frames(3);
-            engine::UiSystem::Of(*engine)->UpdateLayout();
-            skeleton->GetPose(parts);
-            for (const auto& p : parts) {
-                if (p.color.a <= 0.01f || !p.sprite) continue;
-                const engine::Vec2 size(float(p.sprite->rect().width), float(p.sprite->rect().height));
-                const engine::Vec2 lo = -size * p.sprite->pivot();
-                for (engine::Vec2 c :
-                     {lo, lo + size, engine::Vec2(lo.x + size.x, lo.y), engine::Vec2(lo.x, lo.y + size.y)}) {
-                    const engine::Vec3 at = hand->transform().TransformPoint(
-                        engine::Vec3(p.transform * engine::Vec4(c, 0.f, 1.f)));
-                    reach = {std::min(reach.x0, at.x), std::min(reach.y0, at.y), std::max(reach.x1, at.x),
-                             std::max(reach.y1, at.y)};
-                }
-            }
-        }
+        const Box reach = HandReach(hand);
         ASSERT_FALSE(reach.Empty());
         for (engine::Text* t : ShownTexts())
             EXPECT_FALSE(InkOf(t).Overlaps(reach))
@@ -517,6 +524,43 @@ TEST_P(TextsApart, NoTextOfAChallengeRaceRunsIntoAnotherOrOverAButtonOrIcon) {
 }
 TEST_P(TextsApart, NoTextOfANewYearRaceRunsIntoAnotherOrOverAButtonOrIcon) {
     CheckRace({"New-Year", nullptr, GameScene::SceneMode::newyear});
+}
+
+// Level 5 offers a weapon for the race: taken, its button says it is on loan, while the upgrade guide's
+// hand still points at that button for a player who never upgraded.
+TEST_P(TextsApart, TheGuideHandCoversNoTextOfTheLentWeaponsButton) {
+    noTrials.reset();
+    ASSERT_NE(Reach(AppTag()), nullptr);
+    ASSERT_TRUE(GameManager::guideFirstUpgrade());
+    bridge->rewardedAnswer = testsupport::AdAnswer::yes;
+    ThemeManager* themes = ThemeManager::Instance();
+    ASSERT_NE(themes, nullptr);
+    themes->playTimes = 4;
+    themes->RefreshData();
+    GameScene::sHasDisplayTaskPanel = true;
+    GameScene* scene = EnterMode(GameScene::SceneMode::normal);
+    ASSERT_NE(scene, nullptr);
+    auto* offer = Opened<WeaponTrialPanel>();
+    ASSERT_NE(offer, nullptr) << "no weapon lent at level 5";
+    Unscaled(1.1);
+    TapPanel(offer->state.get() == TrialPanel::State::trial ? "trial" : "trialAds");
+    Frames(1);
+    ASSERT_EQ(Opened<TrialPanel>(), nullptr);
+    GameAttributePanel* strip = scene->home()->mGameAttributePanel;
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(strip->mIsWeaponTrial);
+    Unscaled(1.0);
+    engine::Node* hand = strip->ccweapon_CustomButton.node()->Find("finger");
+    ASSERT_NE(hand, nullptr) << "no guide hand";
+    const Box reach = HandReach(hand);
+    ASSERT_FALSE(reach.Empty());
+    bool loan = false;
+    for (engine::Text* t : ShownTexts()) {
+        loan = loan || t->text() == GameManager::GetText("@2020");
+        EXPECT_FALSE(InkOf(t).Overlaps(reach))
+            << Named(t) << " under the guide hand (" << Span(InkOf(t)) << " under " << Span(reach) << ")";
+    }
+    EXPECT_TRUE(loan) << "no loan label shown";
 }
 
 // The back arrow that the challenge and New-Year start lines show in place of the gear, slid in, against
