@@ -526,6 +526,43 @@ TEST_P(TextsApart, NoTextOfANewYearRaceRunsIntoAnotherOrOverAButtonOrIcon) {
     CheckRace({"New-Year", nullptr, GameScene::SceneMode::newyear});
 }
 
+// The gift box drops from above the top edge through the bars at the top of the page (the level's title
+// and row, the currency counters) to its landing place: at every few frames of the fall, the box and
+// its parachute are drawn over no shown text.
+TEST_P(TextsApart, TheFallingGiftBoxIsDrawnOverNoTextOfTheHomePage) {
+    ASSERT_NE(Reach(AppTag()), nullptr);
+    ThemeManager* themes = ThemeManager::Instance();
+    ASSERT_NE(themes, nullptr);
+    themes->playTimes = 10;
+    themes->RefreshData();
+    GameScene::sHasDisplayTaskPanel = true;
+    GameScene::sLastShowTrialLevel = 11;
+    GameSceneAirdropGiftbox::sNextShowTime = 0.f;
+    GameScene* scene = EnterMode(GameScene::SceneMode::normal);
+    ASSERT_NE(scene, nullptr);
+    GameSceneAirdropGiftbox* box = scene->home()->mAirdropGiftbox;
+    ASSERT_NE(box, nullptr);
+    int seen = 0;
+    for (int f = 0; f < 10 * 60 && !box->landed(); f += 3) {
+        Frames(3);
+        engine::UiSystem::Of(*engine)->UpdateLayout();
+        const std::vector<engine::Text*> texts = ShownTexts();
+        for (engine::Node* part : {box->ccgiftbox.get(), box->ccgiftTop.get()}) {
+            auto* picture = part ? part->GetComponent<engine::Graphic>() : nullptr;
+            if (!picture || !part->activeInHierarchy() || picture->drawIndex() < 0) continue;
+            const Box at = BoxOf(part);
+            if (at.y1 > float(screenHeight)) continue;  // still above the top edge
+            ++seen;
+            for (engine::Text* t : texts)
+                if (picture->drawIndex() > t->drawIndex() && InkOf(t).Overlaps(at))
+                    ADD_FAILURE() << part->name() << " over " << Named(t) << " (" << Span(at) << " over "
+                                  << Span(InkOf(t)) << ", frame " << f << ")";
+        }
+    }
+    EXPECT_TRUE(box->landed()) << "the box never landed";
+    EXPECT_GT(seen, 0) << "the box was never on the screen";
+}
+
 // Level 5 offers a weapon for the race: taken, its button says it is on loan, while the upgrade guide's
 // hand still points at that button for a player who never upgraded.
 TEST_P(TextsApart, TheGuideHandCoversNoTextOfTheLentWeaponsButton) {
