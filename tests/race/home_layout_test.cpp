@@ -3,8 +3,10 @@
 // reaches that button and no other, and no two shown buttons share any of the screen; in each language,
 // no shown text runs into another there, nor over the revive offer that lies on a frozen race; and in the
 // running race of every mode and in bullet time, each with a toast up, no shown text (the toast's too)
-// runs into another nor into a shown button or icon, nor the banner it is drawn on into another picture.
-// Read from the node tree through the UI's own hit test.
+// runs into another nor into a shown button or icon, nor the banner it is drawn on into another picture,
+// the race's first frames with the start line's toast still up too. The guide hands (the lent weapon's
+// too) and the falling gift box cover no text, and the back arrow of the challenge and New-Year start
+// lines lies on no plate of the bar. Read from the node tree through the UI's own hit test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
