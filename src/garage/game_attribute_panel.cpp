@@ -27,6 +27,9 @@
 namespace {
 constexpr float kLabelSlide = 0.3f;
 constexpr float kLabelAside = -100.f;
+constexpr float kHintTurn = -108.f;
+constexpr float kHintScale = 0.8f;
+constexpr engine::Vec2 kHintTip{-20.f, 82.f};
 
 template <class T>
 T* Under(engine::Node* button, const char* name) {
@@ -61,7 +64,16 @@ void GameAttributePanel::Awake() {
         b->onClick.Subscribe([this] { OnClickUpgradeMotor(); }, this);
     if (GameManager::guideFirstUpgrade()) {
         if (engine::Node* weapon = ccweapon_CustomButton.node()) {
-            mUpgradeFingerHint = engine::Weak<engine::Node>(GameManager::ShowFingerHint(weapon));
+            engine::Node* hint = GameManager::ShowFingerHint(weapon);
+            mUpgradeFingerHint = engine::Weak<engine::Node>(hint);
+            // The hand would hang over the button's captions (its level, "on loan"): it comes in from
+            // the side instead, its tip on the icon's upper left.
+            if (hint) {
+                hint->transform().SetLocalEulerAngles(engine::Vec3(0.f, 0.f, kHintTurn));
+                hint->transform().SetLocalScale(engine::Vec3(kHintScale));
+                if (auto* rect = hint->GetComponent<engine::RectTransform>())
+                    rect->SetAnchoredPosition(kHintTip);
+            }
             // The hint's own canvas would lift the button over everything, the popups opened over the
             // page too (settings, debug box), and take their taps: it sorts with the page instead.
             if (auto* canvas = weapon->GetComponent<engine::Canvas>()) canvas->overrideSorting = false;

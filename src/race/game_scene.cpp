@@ -1,5 +1,7 @@
 #include "race/game_scene.h"
 
+#include <array>
+#include <span>
 #include <vector>
 
 #include "app/difference_manager.h"
@@ -27,6 +29,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/weak_call.h"
 #include "engine/input/input.h"
+#include "engine/tween/tweens.h"
 #include "engine/ui/image.h"
 #include "race/game_scene_airdrop_giftbox.h"
 #include "race/game_scene_blood_groove.h"
@@ -104,9 +107,17 @@ void GameScene::Awake() {
     OnRealNameVerifiedStateChanged();
     RegistScreenEvent();
     // The toast's usual height lies over the top bars of the start line and of the race on one screen
-    // or another, whatever height: here it goes to the first rows clear of the HUD as shown.
+    // or another, whatever height: here it goes to the first rows clear of the HUD as shown, and of
+    // the race's tip banner and HP bar while they fade in (a toast carried over from the start line).
     Tips::SetPlacer(this, [this](const engine::RectTransform& toast) {
-        return RaceHud::ClearToastY(toast, FindNode("SafeArea"), kToastGap);
+        std::array<const engine::Node*, 2> coming{};
+        size_t count = 0;
+        const engine::Tweens& tweens = engine::Tweens::Of(engine());
+        for (const engine::Node* piece :
+             {FindNode("gameTipsNode"), mBloodGroove ? mBloodGroove->node() : nullptr})
+            if (piece && piece->activeInHierarchy() && tweens.IsTweening(piece)) coming[count++] = piece;
+        return RaceHud::ClearToastY(toast, FindNode("SafeArea"), kToastGap,
+                                    std::span<const engine::Node* const>(coming.data(), count));
     });
 
     engine::Node* camera = FindNode("MainCamera");

@@ -26,6 +26,8 @@ GameSceneAirdropGiftbox* GameSceneAirdropGiftbox::Create(engine::Node* parent) {
                           << "'; the home page has no gift box";
         return nullptr;
     }
+    // Behind the bars made before it on the same layer.
+    node->SetAsFirstSibling();
     return node->AddComponent<GameSceneAirdropGiftbox>();
 }
 
@@ -56,7 +58,7 @@ void GameSceneAirdropGiftbox::ResetState() {
     mLanded = false;
     // Only the drop's own tween: the punch and the spin run on the parts.
     engine::Tweens::Of(engine()).Kill(node(), false);
-    const int x = GameManager::random().Range(-300, 300);
+    const int x = GameManager::random().Range(-kStartSpread, kStartSpread);
     node()->transform().SetLocalPosition(engine::Vec3(float(x), kStartY, 0.f));
     const double now = engine().time().realtimeSinceStartup();
     mDelay = std::clamp(float(sNextShowTime - now), kMinDelay, cDisplayInterval);

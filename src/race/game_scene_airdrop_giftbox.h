@@ -1,6 +1,7 @@
 #pragma once
 // The home page's gift box: it drops slowly from above the top edge some time after start-up and again
-// 120 s after every tap; a tap sends it back up and hands over to the scene, which offers a gift.
+// 120 s after every tap; a tap sends it back up and hands over to the scene, which offers a gift. It is
+// drawn behind the bars it falls through (the level's and the currency bar), which stay readable.
 //
 // sNextShowTime is real time since start-up and lives for the process, so a home page entered long
 // after the last tap drops its box almost at once; the wait and the fall themselves run on scaled time.
@@ -22,6 +23,9 @@ public:
     // clear of the free middle of the page that the first press goes to, on any screen's height.
     static constexpr float kLandAboveBottom = 540.f;
     static constexpr float kFallSeconds = 6.f;
+    // The start's x is at most this far off the middle: falling to the middle from there, the box and
+    // its parachute stay between the page's columns and clear of their captions.
+    static constexpr int kStartSpread = 100;
     static constexpr float kMinDelay = 1.f;
 
     static inline float sNextShowTime = cDisplayInterval;

@@ -43,6 +43,7 @@
 #include "race/urgent_task_panel.h"
 #include "ui/custom_button.h"
 #include "ui/sample_sound2d.h"
+#include "ui/tips.h"
 #include "ui/token_box.h"
 #include "ui/widget_atlas.h"
 #include "ui/zp_utils.h"
@@ -171,6 +172,8 @@ void GameScene::PlayGame() {
         const size_t index = std::min(size_t(cycle), list.size() - 1);
         mUrgentTaskPanel = UrgentTaskPanel::Create(list[index]);
     }
+    // A toast raised on the start line lies where the page left room, now the race's HUD.
+    Tips::PlaceAgain();
 }
 
 void GameScene::TrackRaceStart(MotorcycleHost* host) {

@@ -78,7 +78,8 @@ engine::Vec3 WorldToCanvas(const engine::Camera* worldCamera, const engine::Came
     return engine::Vec3(screen.x, screen.y, 0.f);
 }
 
-std::optional<float> ClearToastY(const engine::RectTransform& toast, const engine::Node* area, float gap) {
+std::optional<float> ClearToastY(const engine::RectTransform& toast, const engine::Node* area, float gap,
+                                 std::span<const engine::Node* const> coming) {
     engine::Node* canvas = toast.node()->parent();
     auto* canvasRect = canvas ? canvas->GetComponent<engine::RectTransform>() : nullptr;
     if (!canvasRect) return std::nullopt;
@@ -89,7 +90,11 @@ std::optional<float> ClearToastY(const engine::RectTransform& toast, const engin
     canvas->GetComponentsInChildren<engine::Graphic>(graphics, false);
     std::vector<engine::Rect> taken;
     for (const engine::Graphic* g : graphics) {
-        if (!g->enabled() || g->effectiveAlpha() <= 0.01f || Under(g->node(), toast.node())) continue;
+        if (!g->enabled() || Under(g->node(), toast.node())) continue;
+        if (g->effectiveAlpha() <= 0.01f &&
+            std::none_of(coming.begin(), coming.end(),
+                         [g](const engine::Node* c) { return Under(g->node(), c); }))
+            continue;
         if (auto* text = dynamic_cast<const engine::Text*>(g); text && text->text().empty()) continue;
         auto* rect = g->node()->GetComponent<engine::RectTransform>();
         if (!rect) continue;

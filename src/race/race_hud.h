@@ -2,6 +2,7 @@
 // What the race's HUD bars share: a fill from two whole numbers, the punch that first finishes the
 // one still running, a world point carried into the UI, and where a toast goes clear of them all.
 #include <optional>
+#include <span>
 
 #include "engine/core/mathx.h"
 
@@ -27,7 +28,9 @@ engine::Vec3 WorldToCanvas(const engine::Camera* worldCamera, const engine::Came
                            const engine::Vec3& world, float depth);
 // The toast's place on its parent canvas: the highest in `area` (the safe area) where the toast at x 0,
 // `gap` clear all round, meets no shown picture or text of the canvas but its own and those as large as
-// half the canvas (the touch surface). The local y of its pivot; none when no row is free.
-std::optional<float> ClearToastY(const engine::RectTransform& toast, const engine::Node* area, float gap);
+// half the canvas (the touch surface). The local y of its pivot; none when no row is free. The pieces
+// under `coming` count however faint they are now: they are fading in.
+std::optional<float> ClearToastY(const engine::RectTransform& toast, const engine::Node* area, float gap,
+                                 std::span<const engine::Node* const> coming = {});
 
 }  // namespace RaceHud

@@ -42,6 +42,19 @@ float Tips::Place(float posY) const {
     return sPlacer(*rect).value_or(posY);
 }
 
+void Tips::MoveToPlace() {
+    if (auto* ui = engine::UiSystem::Of(engine())) ui->UpdateLayout();
+    engine::Vec3 at = node()->transform().localPosition();
+    at.y = Place(at.y);
+    node()->transform().SetLocalPosition(at);
+}
+
+void Tips::PlaceAgain() {
+    Tips* tips = sLastTips.get();
+    if (!tips || tips->isBeingDestroyed() || !sPlacer) return;
+    tips->MoveToPlace();
+}
+
 void Tips::Show(const std::string& text, float posY, int fontSize, float duration) {
     Tips* tips = sLastTips.get();
     if (tips && tips->isBeingDestroyed()) tips = nullptr;
@@ -93,12 +106,8 @@ void Tips::Show(const std::string& text, float posY, int fontSize, float duratio
         n->transform().SetLocalPosition(engine::Vec3(128.f, tips->Place(posY), 0.f));
         engine::tween::LocalMoveX(n, 0.f, 0.3f).SetEase(engine::Ease::OutBack).SetUnscaled();
     } else if (sPlacer) {
-        // The scene's HUD may have changed since (the start line became the race): the new text goes
-        // where it is clear now.
-        if (auto* ui = engine::UiSystem::Of(e)) ui->UpdateLayout();
-        engine::Vec3 at = n->transform().localPosition();
-        at.y = tips->Place(at.y);
-        n->transform().SetLocalPosition(at);
+        // The scene's HUD may have changed since: the new text goes where it is clear now.
+        tips->MoveToPlace();
     }
     if (group) {
         engine::Weak<Tips> weak(tips);

@@ -28,6 +28,9 @@ public:
     // new owner replaces the last.
     using Placer = std::function<std::optional<float>(const engine::RectTransform& toast)>;
     static void SetPlacer(engine::Component* owner, Placer placer);
+    // The toast up, if any, moves to the live placer's place for the HUD as it is now: for a scene
+    // whose HUD changed under it.
+    static void PlaceAgain();
 
     Bound<engine::CanvasGroup> ccTips_CanvasGroup{this};
     Bound<engine::RectTransform> ccTips_RectTransform{this};
@@ -39,6 +42,8 @@ protected:
 private:
     // The caller's posY, or the live placer's place for this toast.
     float Place(float posY) const;
+    // Laid out anew, then moved to its place (x kept).
+    void MoveToPlace();
 
     static inline engine::Weak<engine::Component> sPlacerOwner;
     static inline Placer sPlacer;

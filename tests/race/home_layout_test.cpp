@@ -3,8 +3,10 @@
 // reaches that button and no other, and no two shown buttons share any of the screen; in each language,
 // no shown text runs into another there, nor over the revive offer that lies on a frozen race; and in the
 // running race of every mode and in bullet time, each with a toast up, no shown text (the toast's too)
-// runs into another nor into a shown button or icon, nor the banner it is drawn on into another picture.
-// Read from the node tree through the UI's own hit test.
+// runs into another nor into a shown button or icon, nor the banner it is drawn on into another picture,
+// the race's first frames with the start line's toast still up too. The guide hands (the lent weapon's
+// too) and the falling gift box cover no text, and the back arrow of the challenge and New-Year start
+// lines lies on no plate of the bar. Read from the node tree through the UI's own hit test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,6 +39,7 @@
 #include "results/game_scene_continue_panel.h"
 #include "support/race_scene_fixture.h"
 #include "ui/custom_button.h"
+#include "ui/tips.h"
 #include "ui/widget_event.h"
 #include "ui/zp_utils.h"
 #include "world/game_world_map.h"
@@ -376,6 +379,32 @@ protected:
         }
         return out;
     }
+    // Where the guide hand's sprites reach over one pass of its animation (a second of frames); empty
+    // without its animation.
+    Box HandReach(engine::Node* hand) {
+        Box reach{1e30f, 1e30f, -1e30f, -1e30f};
+        auto* skeleton = hand->GetComponent<engine::SkeletalAnimation2D>();
+        if (!skeleton) return reach;
+        std::vector<engine::SkeletonData2D::Part> parts;
+        for (int f = 0; f < 60; f += 3) {
+            Frames(3);
+            engine::UiSystem::Of(*engine)->UpdateLayout();
+            skeleton->GetPose(parts);
+            for (const auto& p : parts) {
+                if (p.color.a <= 0.01f || !p.sprite) continue;
+                const engine::Vec2 size(float(p.sprite->rect().width), float(p.sprite->rect().height));
+                const engine::Vec2 lo = -size * p.sprite->pivot();
+                for (engine::Vec2 c :
+                     {lo, lo + size, engine::Vec2(lo.x + size.x, lo.y), engine::Vec2(lo.x, lo.y + size.y)}) {
+                    const engine::Vec3 at = hand->transform().TransformPoint(
+                        engine::Vec3(p.transform * engine::Vec4(c, 0.f, 1.f)));
+                    reach = {std::min(reach.x0, at.x), std::min(reach.y0, at.y), std::max(reach.x1, at.x),
+                             std::max(reach.y1, at.y)};
+                }
+            }
+        }
+        return reach;
+    }
     // All: every shown text against every other and against every shown button and icon, and the plates
     // of the texts against the pictures.
     std::vector<std::string> Clashes() const {
@@ -474,27 +503,7 @@ TEST_P(TextsApart, TheGuideHandCoversNoTextOfTheHomePage) {
         ASSERT_NE(button, nullptr);
         engine::Node* hand = button->Find("finger");
         ASSERT_NE(hand, nullptr) << "no guide hand";
-        auto* skeleton = hand->GetComponent<engine::SkeletalAnimation2D>();
-        ASSERT_NE(skeleton, nullptr);
-        Box reach{1e30f, 1e30f, -1e30f, -1e30f};
-        std::vector<engine::SkeletonData2D::Part> parts;
-        for (int f = 0; f < 60; f += 3) {
-            Frames(3);
-            engine::UiSystem::Of(*engine)->UpdateLayout();
-            skeleton->GetPose(parts);
-            for (const auto& p : parts) {
-                if (p.color.a <= 0.01f || !p.sprite) continue;
-                const engine::Vec2 size(float(p.sprite->rect().width), float(p.sprite->rect().height));
-                const engine::Vec2 lo = -size * p.sprite->pivot();
-                for (engine::Vec2 c :
-                     {lo, lo + size, engine::Vec2(lo.x + size.x, lo.y), engine::Vec2(lo.x, lo.y + size.y)}) {
-                    const engine::Vec3 at = hand->transform().TransformPoint(
-                        engine::Vec3(p.transform * engine::Vec4(c, 0.f, 1.f)));
-                    reach = {std::min(reach.x0, at.x), std::min(reach.y0, at.y), std::max(reach.x1, at.x),
-                             std::max(reach.y1, at.y)};
-                }
-            }
-        }
+        const Box reach = HandReach(hand);
         ASSERT_FALSE(reach.Empty());
         for (engine::Text* t : ShownTexts())
             EXPECT_FALSE(InkOf(t).Overlaps(reach))
@@ -578,6 +587,124 @@ TEST_P(TextsApart, NoTextOfAChallengeRaceRunsIntoAnotherOrOverAButtonOrIcon) {
 }
 TEST_P(TextsApart, NoTextOfANewYearRaceRunsIntoAnotherOrOverAButtonOrIcon) {
     CheckRace({"New-Year", nullptr, GameScene::SceneMode::newyear});
+}
+
+// The gift box drops from above the top edge through the bars at the top of the page (the level's title
+// and row, the currency counters) to its landing place: at every few frames of the fall, the box and
+// its parachute are drawn over no shown text.
+TEST_P(TextsApart, TheFallingGiftBoxIsDrawnOverNoTextOfTheHomePage) {
+    ASSERT_NE(Reach(AppTag()), nullptr);
+    ThemeManager* themes = ThemeManager::Instance();
+    ASSERT_NE(themes, nullptr);
+    themes->playTimes = 10;
+    themes->RefreshData();
+    GameScene::sHasDisplayTaskPanel = true;
+    GameScene::sLastShowTrialLevel = 11;
+    GameSceneAirdropGiftbox::sNextShowTime = 0.f;
+    GameScene* scene = EnterMode(GameScene::SceneMode::normal);
+    ASSERT_NE(scene, nullptr);
+    GameSceneAirdropGiftbox* box = scene->home()->mAirdropGiftbox;
+    ASSERT_NE(box, nullptr);
+    int seen = 0;
+    for (int f = 0; f < 10 * 60 && !box->landed(); f += 3) {
+        Frames(3);
+        engine::UiSystem::Of(*engine)->UpdateLayout();
+        const std::vector<engine::Text*> texts = ShownTexts();
+        for (engine::Node* part : {box->ccgiftbox.get(), box->ccgiftTop.get()}) {
+            auto* picture = part ? part->GetComponent<engine::Graphic>() : nullptr;
+            if (!picture || !part->activeInHierarchy() || picture->drawIndex() < 0) continue;
+            const Box at = BoxOf(part);
+            if (at.y1 > float(screenHeight)) continue;  // still above the top edge
+            ++seen;
+            for (engine::Text* t : texts)
+                if (picture->drawIndex() > t->drawIndex() && InkOf(t).Overlaps(at))
+                    ADD_FAILURE() << part->name() << " over " << Named(t) << " (" << Span(at) << " over "
+                                  << Span(InkOf(t)) << ", frame " << f << ")";
+        }
+    }
+    EXPECT_TRUE(box->landed()) << "the box never landed";
+    EXPECT_GT(seen, 0) << "the box was never on the screen";
+}
+
+// Level 5 offers a weapon for the race: taken, its button says it is on loan, while the upgrade guide's
+// hand still points at that button for a player who never upgraded.
+TEST_P(TextsApart, TheGuideHandCoversNoTextOfTheLentWeaponsButton) {
+    noTrials.reset();
+    ASSERT_NE(Reach(AppTag()), nullptr);
+    ASSERT_TRUE(GameManager::guideFirstUpgrade());
+    bridge->rewardedAnswer = testsupport::AdAnswer::yes;
+    ThemeManager* themes = ThemeManager::Instance();
+    ASSERT_NE(themes, nullptr);
+    themes->playTimes = 4;
+    themes->RefreshData();
+    GameScene::sHasDisplayTaskPanel = true;
+    GameScene* scene = EnterMode(GameScene::SceneMode::normal);
+    ASSERT_NE(scene, nullptr);
+    auto* offer = Opened<WeaponTrialPanel>();
+    ASSERT_NE(offer, nullptr) << "no weapon lent at level 5";
+    Unscaled(1.1);
+    TapPanel(offer->state.get() == TrialPanel::State::trial ? "trial" : "trialAds");
+    Frames(1);
+    ASSERT_EQ(Opened<TrialPanel>(), nullptr);
+    GameAttributePanel* strip = scene->home()->mGameAttributePanel;
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(strip->mIsWeaponTrial);
+    Unscaled(1.0);
+    engine::Node* hand = strip->ccweapon_CustomButton.node()->Find("finger");
+    ASSERT_NE(hand, nullptr) << "no guide hand";
+    const Box reach = HandReach(hand);
+    ASSERT_FALSE(reach.Empty());
+    bool loan = false;
+    for (engine::Text* t : ShownTexts()) {
+        loan = loan || t->text() == GameManager::GetText("@2020");
+        EXPECT_FALSE(InkOf(t).Overlaps(reach))
+            << Named(t) << " under the guide hand (" << Span(InkOf(t)) << " under " << Span(reach) << ")";
+    }
+    EXPECT_TRUE(loan) << "no loan label shown";
+}
+
+// The back arrow that the challenge and New-Year start lines show in place of the gear, slid in, against
+// every shown picture of the bar beside it (the challenge's plate, the New-Year title's).
+TEST_P(TextsApart, TheBackArrowOfTheChallengeAndNewYearStartLinesLiesOnNoPlateOfTheBar) {
+    ASSERT_NE(Reach(AppTag()), nullptr);
+    for (GameScene::SceneMode mode : {GameScene::SceneMode::challenge, GameScene::SceneMode::newyear}) {
+        SCOPED_TRACE(mode == GameScene::SceneMode::challenge ? "challenge" : "New-Year");
+        GameScene* scene = EnterMode(mode);
+        ASSERT_NE(scene, nullptr);
+        Frames(60);
+        engine::UiSystem::Of(*engine)->UpdateLayout();
+        engine::Node* back = scene->FindNode("setting");
+        ASSERT_NE(back, nullptr);
+        ASSERT_TRUE(back->activeInHierarchy());
+        ASSERT_NE(scene->mLevelInfo, nullptr);
+        const Box arrow = BoxOf(back);
+        int plates = 0;
+        for (engine::Graphic* g : Pictures()) {
+            if (!Under(g->node(), scene->mLevelInfo->node())) continue;
+            ++plates;
+            EXPECT_FALSE(arrow.Overlaps(BoxOf(g->node())))
+                << "the back arrow on " << g->node()->name() << " (" << Span(arrow) << " on "
+                << Span(BoxOf(g->node())) << ")";
+        }
+        EXPECT_GT(plates, 0) << "no picture of the bar shown";
+    }
+}
+
+// A toast raised on the start line (a video asked for and none there) is still up as the race starts
+// and its tip banner comes in: each frame of the first second and a half.
+TEST_P(TextsApart, NoTextOfTheRacesFirstFramesRunsIntoTheToastOfTheStartLine) {
+    ASSERT_NE(Reach(AppTag()), nullptr);
+    GameScene* scene = EnterLevel("1002", GameScene::SceneMode::normal, 1);
+    ASSERT_NE(scene, nullptr);
+    Toast();
+    StartRace();
+    ASSERT_TRUE(scene->mIsGamePlaying);
+    for (int f = 0; f < 90; f += 3) {
+        SCOPED_TRACE("frame " + std::to_string(f) + " of the race");
+        ASSERT_NE(Tips::sLastTips.get(), nullptr) << "the toast is gone";
+        EXPECT_EQ(Join(Clashes()), "");
+        Frames(3);
+    }
 }
 
 // Bullet time over the first ramp, with the damage numbers of a hit just before it still rising.
