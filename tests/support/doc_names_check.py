@@ -14,7 +14,8 @@ import sys
 IDENT = r"[A-Za-z_][A-Za-z_0-9]*"
 # `A::b`, `ns::A::b()`, `A::Load<T>`, `Tips::Show(...)`, `ConstantTemplate::Home_*_OpenLevel`.
 DOC_NAME = re.compile(r"`((?:%s::)+)(~?[A-Za-z_*][A-Za-z_0-9*]*)(?:<[^`>]*>)?(?:\([^`]*\))?`" % IDENT)
-SCOPE_HEAD = re.compile(r"\b(class|struct|namespace|enum\s+class|enum)\s+(?:\[\[[^\]]*\]\]\s*)?(%s)\b([^;{()]*)\{" % IDENT)
+# `namespace engine::image {` opens both names.
+SCOPE_HEAD = re.compile(r"\b(class|struct|namespace|enum\s+class|enum)\s+(?:\[\[[^\]]*\]\]\s*)?(%s(?:::%s)*)\b([^;{()]*)\{" % (IDENT, IDENT))
 
 
 def strip_comments_and_strings(text):
@@ -75,9 +76,11 @@ def index_scopes(codes):
     bodies, bases = {}, {}
     for code in codes:
         for m in SCOPE_HEAD.finditer(code):
-            name = m.group(2)
+            name = m.group(2).split("::")[-1]
             open_brace = m.end() - 1
-            bodies.setdefault(name, []).append(code[open_brace:body_end(code, open_brace) + 1])
+            body = code[open_brace:body_end(code, open_brace) + 1]
+            for part in m.group(2).split("::"):
+                bodies.setdefault(part, []).append(body)
             head = m.group(3)
             if ":" in head:
                 bases.setdefault(name, set()).update(
