@@ -9,8 +9,8 @@
 
 namespace {
 
-// Every call finds the registered object and never makes one: making it starts the remote request,
-// which only the start of the game may do.
+// Every call finds the registered object; without one (a test of the player state alone) it answers
+// as the base does, quietly, where GameApplication::Instance would log an error.
 GameApplication* Registered() {
     return GameApplication::_instance;
 }
@@ -32,7 +32,7 @@ std::string ApplicationPlatform::GetRemoteString(std::string_view key, std::stri
     return app ? app->GetRemoteString(key, std::move(defaultValue)) : defaultValue;
 }
 
-// The edition is the application object's: DifferenceManager would make one to ask it.
+// The edition is the application object's: DifferenceManager asks it through Instance.
 bool ApplicationPlatform::removeGameCharacters() const {
     return Registered() && DifferenceManager::removeGameCharacters();
 }

@@ -55,7 +55,7 @@ public:
     // A value name in any case; unknown for anything else (no text, numbers, other words).
     static eAppTag ParseAppTag(std::string_view text);
 
-    // The bridge's edition tag (GameApplication::Instance).
+    // The bridge's edition tag (GameApplication::Instance); unknown without the application object.
     static eAppTag appTag();
 
     static bool GetRemoteBool(const std::string& key, bool defaultValue);

@@ -50,14 +50,20 @@ bool Guarded(const char* step, const std::function<void()>& fn) {
 
 }  // namespace
 
-GameApplication* GameApplication::Instance() {
-    if (_instance) return _instance;
-    engine::Engine* running = engine::Engine::Current();
-    if (!running) {
-        LOG_ERROR("app") << "GameApplication::Instance: no engine is running";
-        return nullptr;
+GameApplication* GameApplication::Create(engine::Engine& engine) {
+    if (_instance) {
+        LOG_ERROR("app")
+            << "GameApplication::Create: the application object is made already; making no second";
+        return _instance;
     }
-    running->CreateNode()->AddComponent<GameApplication>();
+    engine.CreateNode()->AddComponent<GameApplication>();
+    return _instance;
+}
+
+GameApplication* GameApplication::Instance() {
+    if (!_instance)
+        LOG_ERROR("app") << "GameApplication::Instance: no application object (main makes it with "
+                            "GameApplication::Create before any scene); none";
     return _instance;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The game's one application object: the platform bridge on "__zpapplication__", kept for the whole
-// run. Everything reaches the platform through GameApplication::Instance.
+// run. main makes it (Create) before any scene; app/ and the folders above reach it through Instance,
+// the game below app/ through GamePlatform::Installed().
 //
 // Its creation sets the run up (language rule, frame rate, fixed step, sound keys, single touch,
 // shader keyword) and shows the wait overlay; the first outcome of the remote request, whatever it
@@ -16,6 +17,10 @@
 #include "engine/core/event.h"
 #include "engine/core/subscriptions.h"
 
+namespace engine {
+class Engine;
+}
+
 class GameApplication : public ZPApplicationImp {
 public:
     static inline GameApplication* _instance = nullptr;
@@ -27,8 +32,12 @@ public:
     static inline std::string firstScene;
     static constexpr const char* kCurvedShadowKeyword = "_CURVED_SHADOW";
 
-    // The registered object; when there is none, a new unnamed object with a new GameApplication
-    // (whose creation step registers it). None, logged, when no engine is running.
+    // Makes the application object on a new node of engine, as main does once before any scene: its
+    // creation step registers it and starts the remote request, which only the start of a run may do.
+    // While one is registered it makes nothing: an error line, and the one there is.
+    static GameApplication* Create(engine::Engine& engine);
+    // The registered object. Before Create (or once it is gone) none, with an error line: asking
+    // never makes one.
     static GameApplication* Instance();
     // Forgets the registered object without destroying it, so that a test can install its own, and
     // the first scene.

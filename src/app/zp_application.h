@@ -3,8 +3,8 @@
 // the phone and its native side (ads, analytics, haptics, native key/values, channel and edition,
 // login, sharing, files). The base also owns the remote configuration with its strict getters and the
 // events through which native news reaches the game. Implementations: the desktop one here, the
-// Android one where a build picks it (zp_application_imp.h). Callers reach it through
-// GameApplication::Instance.
+// Android one where a build picks it (zp_application_imp.h). main makes it; app/ and the folders above
+// reach it through GameApplication::Instance, the game below app/ through GamePlatform::Installed().
 #include <concepts>
 #include <cstddef>
 #include <ctime>

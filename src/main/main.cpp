@@ -253,7 +253,7 @@ int main(int argc, char** argv) {
     // rule that the first table read fixes, and starts the remote request the start-up waits for.
     GameApplication::firstScene = scene;
     WorldPreviewScene::levelKey = cli.Get("--level", WorldPreviewScene::kDefaultLevel);
-    GameApplication::Instance();
+    GameApplication::Create(engine);
     engine.scenes().LoadScene(scene);
 
     engine::LoopOptions loop;

@@ -9,7 +9,7 @@
 
 #include "app/game_scene_entry.h"
 #include "app/scene_base.h"
-#include "app/zp_application.h"
+#include "data/state/game_platform.h"
 #include "data/state/theme.h"
 #include "engine/core/event.h"
 #include "engine/core/mathx.h"
@@ -138,7 +138,7 @@ public:
     void ShowBtn(engine::Node* button, bool show, float delay);
     void SetCameraFarView();
     void SetCameraNearView();
-    void ShakeCamera(ZPApplication::TapticImpactType type);
+    void ShakeCamera(GamePlatform::TapticImpactType type);
     void ShowCombKill(int count);
     void ExcuteUrgentTask(UrgentTaskType type);
     void TakeUrgentTaskRewards();

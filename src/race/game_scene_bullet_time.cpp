@@ -36,7 +36,7 @@
 
 namespace {
 
-using Taptic = ZPApplication::TapticImpactType;
+using Taptic = GamePlatform::TapticImpactType;
 
 constexpr float kFade = 0.3f;
 constexpr float kCameraTilt = -8.f;

@@ -58,7 +58,7 @@
 
 namespace {
 
-using Taptic = ZPApplication::TapticImpactType;
+using Taptic = GamePlatform::TapticImpactType;
 
 constexpr float kSteerWidthUnits = 16.f;
 constexpr float kSlowMotionScale = 0.15f;
@@ -401,7 +401,7 @@ void GameScene::SetCameraNearView() {
     engine::tween::LocalRotate(camera, mInitCameraLocalRotation, 0.6f).SetEase(engine::Ease::InOutSine);
 }
 
-void GameScene::ShakeCamera(ZPApplication::TapticImpactType type) {
+void GameScene::ShakeCamera(GamePlatform::TapticImpactType type) {
     Haptic(type);
     if (type != Taptic::Heavy && type != Taptic::Medium) return;
     engine::Node* shake = FindNode("ShakeCamera");

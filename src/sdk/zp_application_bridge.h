@@ -1,7 +1,7 @@
 #pragma once
 // The SDK's bridge over the game's application object. Made with an application it forwards to that
 // one while it lives; made without, it asks GameApplication::Instance at every call, so the SDK
-// follows the application object of the run it is used in.
+// follows the application object of the run it is used in (and hears none before main made it).
 #include "engine/core/object.h"
 #include "sdk/zp_bridge.h"
 

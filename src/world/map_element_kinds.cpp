@@ -18,7 +18,6 @@ using track::Key;
 constexpr track::KeyKind R = track::KeyKind::Real;
 constexpr track::KeyKind I = track::KeyKind::Integer;
 
-constexpr Key kPlanar[] = {{"px", R}, {"pz", R}};
 constexpr Key kTurned[] = {{"px", R}, {"pz", R}, {"ry", I}};
 constexpr Key kScaled[] = {{"px", R}, {"pz", R}, {"sx", R}, {"sy", R}, {"sz", R}};
 constexpr Key kRaised[] = {{"px", R}, {"py", R}, {"pz", R}};
@@ -53,15 +52,15 @@ void ReadAnimated(MapElementAnimated& e, engine::FieldReader& r) {
 
 using T = MapElementType;
 const MapElementKind kKinds[] = {
-    {T::Accelerator, "Accelerator", kPlanar, Registration<MapElementAccelerator>},
-    {T::JumpingPlatform, "JumpingPlatform", kPlanar, Registration<MapElementJumpingPlatform>},
-    {T::Terminal, "Terminal", kPlanar, Registration<MapElementTerminal, ReadTerminal>},
+    {T::Accelerator, "Accelerator", track::kPlanarKeys, Registration<MapElementAccelerator>},
+    {T::JumpingPlatform, "JumpingPlatform", track::kPlanarKeys, Registration<MapElementJumpingPlatform>},
+    {T::Terminal, "Terminal", track::kPlanarKeys, Registration<MapElementTerminal, ReadTerminal>},
     {T::Vehicle, "Vehicle", kTurned, Registration<MapElementVehicle, ReadVehicle>},
     {T::Walker, "Walker", kTurned, Registration<MapElementWalker, ReadWalker>},
     {T::AirBlock, "AirBlock", kScaled, Registration<MapElementAirBlock>},
     {T::Gem, "Gem", kRaised, Registration<MapElementGem>},
-    {T::Obstacle, "Obstacle", kPlanar, Registration<MapElementObstacle>},
-    {T::SlowZone, "SlowZone", kPlanar, Registration<MapElementSlowZone, ReadSlowZone>},
+    {T::Obstacle, "Obstacle", track::kPlanarKeys, Registration<MapElementObstacle>},
+    {T::SlowZone, "SlowZone", track::kPlanarKeys, Registration<MapElementSlowZone, ReadSlowZone>},
     {T::Animated, "Animated", kPosed, Registration<MapElementAnimated, ReadAnimated>},
 };
 

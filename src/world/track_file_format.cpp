@@ -17,7 +17,6 @@ using Json = nlohmann::json;
 constexpr KeyKind R = KeyKind::Real;
 constexpr KeyKind I = KeyKind::Integer;
 
-constexpr Key kPlanar[] = {{"px", R}, {"pz", R}};
 constexpr Key kSegment[] = {{"path", KeyKind::Text}, {"posZ", I}, {"length", I}};
 constexpr Key kShadowMap[] = {{"path", KeyKind::Text}, {"width", R}, {"height", R}, {"offset", R}};
 
@@ -38,7 +37,7 @@ bool LooksReal(std::string_view number) {
 
 std::span<const Key> ElementKeys(MapElementType type) {
     const MapElementKind* kind = FindMapElementKind(type);
-    return kind ? kind->keys : std::span<const Key>(kPlanar);
+    return kind ? kind->keys : std::span<const Key>(kPlanarKeys);
 }
 
 bool CheckKey(const Json& entry, const std::string& entryPath, const Key& key, const JsonLineIndex* lines,

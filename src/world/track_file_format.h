@@ -22,6 +22,9 @@ struct Key {
     KeyKind kind;
 };
 
+// The keys of an element that lies flat on the road; also what a number no kind has is checked for.
+inline constexpr Key kPlanarKeys[] = {{"px", KeyKind::Real}, {"pz", KeyKind::Real}};
+
 // The keys of an element of that kind besides "path".
 std::span<const Key> ElementKeys(MapElementType type);
 

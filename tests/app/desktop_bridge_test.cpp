@@ -364,7 +364,7 @@ static_assert(std::is_abstract_v<ZPApplication> && !std::is_abstract_v<GameAppli
 TEST_F(BridgeTest, InstanceIsTheOneRegisteredObject) {
     StartRun();
     EXPECT_EQ(GameApplication::_instance, nullptr);
-    GameApplication* made = GameApplication::Instance();
+    GameApplication* made = GameApplication::Create(*engine);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(GameApplication::Instance(), made);
     EXPECT_EQ(made->node()->name(), "__zpapplication__");

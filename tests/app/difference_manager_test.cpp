@@ -31,7 +31,7 @@ protected:
         settings.appVersion = "1.2.3";
         engine.AddSubsystem<engine::ServiceSettings>(settings);
         engine::ResetProcess();
-        app = GameApplication::Instance();
+        app = GameApplication::Create(engine);
         ASSERT_NE(app, nullptr);
     }
     void TearDown() override { engine::ResetProcess(); }

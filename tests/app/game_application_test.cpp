@@ -12,6 +12,19 @@ namespace {
 
 using Tag = DifferenceManager::eAppTag;
 
+// The application objects among the roots of every scene, the kept one included.
+size_t ApplicationObjects(engine::Engine& e) {
+    std::vector<engine::Scene*> scenes;
+    for (size_t i = 0; i < e.scenes().sceneCount(); ++i)
+        scenes.push_back(e.scenes().GetSceneAt(i));
+    scenes.push_back(e.scenes().keptScene());
+    size_t n = 0;
+    for (const engine::Scene* scene : scenes)
+        for (size_t i = 0; scene && i < scene->rootCount(); ++i)
+            n += scene->root(i)->GetComponent<GameApplication>() != nullptr;
+    return n;
+}
+
 TEST_F(StartupTest, TheLanguageRuleByEdition) {
     struct Case {
         Tag tag;
@@ -69,20 +82,40 @@ TEST_F(StartupTest, FocusGainedOnlyClearsAndFocusLostSchedulesTheThreeReminders)
         EXPECT_NE(std::find(texts.begin(), texts.end(), reminder), texts.end()) << reminder;
 }
 
-TEST_F(StartupTest, InstanceMakesOneObjectAndHandsItOutAgain) {
+TEST_F(StartupTest, CreateMakesOneObjectAndInstanceHandsItOut) {
     StartGame("plindo", false);
     engine->DestroyImmediate(app->node());
     app = nullptr;
     ASSERT_EQ(GameApplication::_instance, nullptr);
-    GameApplication* made = GameApplication::Instance();
+    GameApplication* made = GameApplication::Create(*engine);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(GameApplication::Instance(), made);
+    // A second Create makes no second object: it says so and hands out the one there is.
+    const size_t before = LogCount("making no second");
+    EXPECT_EQ(GameApplication::Create(*engine), made);
+    EXPECT_EQ(LogCount("making no second"), before + 1);
+    EXPECT_EQ(ApplicationObjects(*engine), 1u);
     EXPECT_EQ(made->node()->name(), "__zpapplication__");
     EXPECT_EQ(engine->Find("__zpapplication__"), made->node());
     // Its creation registered it before anything else ran, and the managers joined its object.
     EXPECT_NE(made->GetComponent<MoreGameManager>(), nullptr);
     EXPECT_NE(made->GetComponent<Sound2D>(), nullptr);
     EXPECT_EQ(MoreGameManager::Instance(), made->GetComponent<MoreGameManager>());
+}
+
+// A run whose main has not made the application object yet.
+class BeforeTheApplication : public StartupTest {
+protected:
+    RoadApp* MakeApp(engine::Node*) override { return nullptr; }
+};
+
+TEST_F(BeforeTheApplication, InstanceBeforeCreateIsAnErrorAndMakesNothing) {
+    StartGame("plindo", true);
+    EXPECT_EQ(GameApplication::Instance(), nullptr);
+    EXPECT_EQ(LogCount("GameApplication::Instance: no application object"), 1u);
+    EXPECT_EQ(GameApplication::_instance, nullptr);
+    EXPECT_EQ(ApplicationObjects(*engine), 0u);
+    EXPECT_EQ(engine->Find("__zpapplication__"), nullptr);
 }
 
 }  // namespace

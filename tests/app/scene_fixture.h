@@ -4,6 +4,7 @@
 // controller is a garage page, and "Plain", with no controller at all.
 #include <string>
 
+#include "app/game_application.h"
 #include "app/loading_scene.h"
 #include "app/scene_base.h"
 #include "engine/core/node.h"
@@ -34,6 +35,8 @@ protected:
         GarageController::created = 0;
         RegisterAppComponents(res->components());
         render = &engine.AddSubsystem<engine::RenderSystem>(engine);
+        // As main does before any scene: the race scene asks the application object for its edition.
+        GameApplication::Create(engine);
         engine.scenes().RegisterScene("Garage", [](engine::Scene& scene) {
             scene.CreateNode("Garage")->AddComponent<GarageController>();
             return true;

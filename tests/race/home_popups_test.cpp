@@ -1,6 +1,6 @@
 // The home page's sign-in popup and gift-pack box, opened as the home page's buttons will open them
-// (GameScene::OnClickSignin, GameScene::ShowQQGiftpack), tapped through the UI input, on a local clock
-// the test sets, with balances and the sign-in count read back from the store after the run.
+// (GameSceneHome::OnClickSignin, GameSceneHome::ShowQQGiftpack), tapped through the UI input, on a local
+// clock the test sets, with balances and the sign-in count read back from the store after the run.
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -27,7 +27,7 @@ protected:
         ResultsTest::SetUp();
         remote.bools["ratingsGuide"] = true;
         // The store page opens through the application object, which main makes before any scene.
-        ASSERT_NE(GameApplication::Instance(), nullptr);
+        ASSERT_NE(GameApplication::Create(engine), nullptr);
     }
     RatePanel* Open() {
         engine::Node* n = ZPUtils::FindSceneNodeByNameInAllChildren(canvas, "RatePanel");

@@ -1,6 +1,6 @@
 #pragma once
 // One run of the game's application object on a data folder: an engine with its services there and
-// the GameApplication that GameApplication::Instance makes. No game API is set, so its remote
+// the GameApplication that GameApplication::Create makes, as main does. No game API is set, so its remote
 // request fails with a log line, which nothing here waits for.
 #include <filesystem>
 #include <memory>
@@ -21,7 +21,7 @@ public:
         engine::ServiceSettings settings;
         settings.dataDir = dataDir;
         engine::AddServices(*engine_, settings);
-        app_ = GameApplication::Instance();
+        app_ = GameApplication::Create(*engine_);
     }
     ~AppRun() {
         engine_.reset();

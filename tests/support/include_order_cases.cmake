@@ -9,6 +9,8 @@ set(check "${CMAKE_CURRENT_LIST_DIR}/include_order_check.cmake")
 set(cases
     UpwardLine ui/tips.cpp append [[#include "race/game_scene.h"]]
     [[src/ui/tips.cpp:[0-9]+: #include "race/game_scene.h": goes up from ui to race]]
+    OneFolderUp ui/tips.cpp append [[#include "crosspromo/more_game_manager.h"]]
+    [[src/ui/tips.cpp:[0-9]+: .*goes up from ui to crosspromo]]
     WholeRaceSceneFromAPanel garage/garage_scene.cpp append [[#include "race/game_scene.h"]]
     [[src/garage/garage_scene.cpp:[0-9]+: .*goes up from garage to race]]
     WayBackIntoTheCore core/archive.cpp append [[#include "app/game_scene_entry.h"]]

@@ -31,7 +31,7 @@ public:
         GamePresentation::Install(this);
     }
     ~InstalledPresentation() override {
-        if (&GamePresentation::Get() == this) GamePresentation::Install(nullptr);
+        if (&GamePresentation::Installed() == this) GamePresentation::Install(nullptr);
     }
     InstalledPresentation(const InstalledPresentation&) = delete;
     InstalledPresentation& operator=(const InstalledPresentation&) = delete;

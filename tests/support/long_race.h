@@ -115,7 +115,7 @@ public:
         e.AddSubsystem<engine::UiSystem>(e);
         engine::Input::Of(e)->SetScreenSize(540, 960);
         GameApplication::firstScene = GameApplication::kBootScene;
-        GameApplication::Instance();
+        GameApplication::Create(e);
         e.scenes().LoadScene(GameApplication::kBootScene);
         if (!Until([] { return InGameScene(); }, kStartupFrames)) {
             error = "the start-up never reached the race scene";

@@ -13,17 +13,20 @@
 
 namespace {
 
+// The kinds there are: one more with each new kind, so that a row left out of the table is seen.
+constexpr size_t kKindCount = 10;
+
 TEST(MapElementKinds, RowsFollowTheNumbersAndNameTheirKind) {
     const auto kinds = MapElementKinds();
-    ASSERT_EQ(kinds.size(), 10u);
+    ASSERT_EQ(kinds.size(), kKindCount);
     for (size_t i = 0; i < kinds.size(); ++i) {
         EXPECT_EQ(static_cast<size_t>(kinds[i].type), i) << kinds[i].name;
         EXPECT_EQ(FindMapElementKind(kinds[i].type), &kinds[i]);
         EXPECT_STREQ(MapElementTypeName(kinds[i].type), kinds[i].name);
         EXPECT_EQ(track::ElementKeys(kinds[i].type).data(), kinds[i].keys.data()) << kinds[i].name;
     }
-    EXPECT_EQ(FindMapElementKind(static_cast<MapElementType>(10)), nullptr);
-    EXPECT_STREQ(MapElementTypeName(static_cast<MapElementType>(10)), "Unknown");
+    EXPECT_EQ(FindMapElementKind(static_cast<MapElementType>(kKindCount)), nullptr);
+    EXPECT_STREQ(MapElementTypeName(static_cast<MapElementType>(kKindCount)), "Unknown");
 }
 
 TEST(MapElementKinds, EveryRowsComponentIsRegisteredAndOfItsKind) {

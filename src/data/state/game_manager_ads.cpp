@@ -200,7 +200,7 @@ void GameManager::ShowNativeAd(engine::Node* window, eAdsTag adTag) {
 
     record->SetDayRemainTimes(record->dayRemainTimes() - 1);
     const bool end = adTag == eAdsTag::native_end;
-    GamePresentation& shown = GamePresentation::Get();
+    GamePresentation& shown = GamePresentation::Installed();
     bridge->ShowNativeAd(end ? static_cast<int>(shown.RootCanvasScale() * 270.f) : 0);
     bridge->HideBanner();
     // The panel goes up; on the result card its buttons go below the card.

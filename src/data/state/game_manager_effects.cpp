@@ -17,12 +17,12 @@
 
 engine::Node* GameManager::PlayEffect(std::string_view name, engine::Node* parent) {
     std::string n(name);
-    return GamePresentation::Get().Instantiate("Effect/" + n + "/" + n, parent);
+    return GamePresentation::Installed().Instantiate("Effect/" + n + "/" + n, parent);
 }
 
 engine::Node* GameManager::PlayITOEffectByPath(std::string_view path, engine::Node* parent,
                                                float delayDestroy) {
-    engine::Node* n = GamePresentation::Get().Instantiate(path, parent);
+    engine::Node* n = GamePresentation::Installed().Instantiate(path, parent);
     if (n && delayDestroy > 0.f) n->engine().Destroy(n, delayDestroy);
     return n;
 }
@@ -36,19 +36,19 @@ engine::Node* GameManager::PlayWeaponEffect(std::string_view name, engine::Node*
 }
 
 engine::Node* GameManager::PlayFlyEffect(std::string_view path, engine::Node* begin, engine::Node* end) {
-    return GamePresentation::Get().PlayFlyEffect(path, begin, end);
+    return GamePresentation::Installed().PlayFlyEffect(path, begin, end);
 }
 
 void GameManager::FlyCoinFrom(engine::Node* begin) {
-    GamePresentation::Get().FlyCurrency(GamePresentation::Currency::coin, begin);
+    GamePresentation::Installed().FlyCurrency(GamePresentation::Currency::coin, begin);
 }
 
 void GameManager::FlyGemFrom(engine::Node* begin) {
-    GamePresentation::Get().FlyCurrency(GamePresentation::Currency::gem, begin);
+    GamePresentation::Installed().FlyCurrency(GamePresentation::Currency::gem, begin);
 }
 
 void GameManager::FlyFlagFrom(engine::Node* begin) {
-    GamePresentation::Get().FlyCurrency(GamePresentation::Currency::flag, begin);
+    GamePresentation::Installed().FlyCurrency(GamePresentation::Currency::flag, begin);
 }
 
 namespace {
@@ -84,7 +84,7 @@ std::shared_ptr<const engine::Mesh> SurfaceOf(engine::Node* model) {
 
 engine::Node* GameManager::PlayFlash(engine::Node* parent) {
     std::shared_ptr<const engine::Mesh> surface = SurfaceOf(parent);
-    engine::Node* n = GamePresentation::Get().Instantiate("Effect/flash/flash", parent);
+    engine::Node* n = GamePresentation::Installed().Instantiate("Effect/flash/flash", parent);
     if (!n) return nullptr;
     if (!surface)
         LOG_WARN("effects") << "PlayFlash: '" << (parent ? parent->name() : std::string("(none)"))
@@ -118,5 +118,5 @@ engine::Node* GameManager::ShowFingerHint(engine::Node* parent) {
     canvas->overrideSorting = true;
     canvas->sortingOrder = 100;
     if (!parent->GetComponent<engine::GraphicRaycaster>()) parent->AddComponent<engine::GraphicRaycaster>();
-    return GamePresentation::Get().Instantiate("Spine/finger", parent);
+    return GamePresentation::Installed().Instantiate("Spine/finger", parent);
 }

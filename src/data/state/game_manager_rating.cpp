@@ -24,7 +24,7 @@ void GameManager::RateInGame(std::function<void()> callback) {
     // Counted before the question, so a kill while it shows does not ask again that day.
     SetRateInGameTimes(times + 1);
     SetLastRateInGameDay(today);
-    GamePresentation::Get().AskRating([done, channel](bool like) {
+    GamePresentation::Installed().AskRating([done, channel](bool like) {
         if (like) {
             SetRateInGameTimes(RateInGameTimes() + 1);
             GamePlatform& bridge = GamePlatform::Installed();

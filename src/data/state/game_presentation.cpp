@@ -7,7 +7,7 @@ GamePresentation gNone;
 GamePresentation* gInstalled = nullptr;
 }  // namespace
 
-GamePresentation& GamePresentation::Get() {
+GamePresentation& GamePresentation::Installed() {
     return gInstalled ? *gInstalled : gNone;
 }
 

@@ -18,7 +18,7 @@ public:
     virtual ~GamePresentation() = default;
 
     // The installed presentation, else this base.
-    static GamePresentation& Get();
+    static GamePresentation& Installed();
     // Not owned; none goes back to the base. It outlives process resets: a fixture takes its own out.
     static void Install(GamePresentation* presentation);
 

@@ -133,16 +133,30 @@ Vec3 Rigidbody::velocity() const {
     return s ? FromBt(s->rb->getLinearVelocity()) : velocity_;
 }
 
-void Rigidbody::SetVelocity(const Vec3& v) {
+namespace {
+
+// A linear or an angular velocity: refused when not finite, else kept for a body yet to be built and
+// handed, through its axis factors, to a built one that is not kinematic. The body is looked up after
+// the value is kept, so one built on the way takes the new value.
+template <void (btRigidBody::*Set)(const btVector3&), const btVector3& (btRigidBody::*Factor)() const,
+          class Live>
+void SetMotion(const Node& node, const Live& live, Vec3& kept, const Vec3& v, const char* what) {
     if (!Finite(v)) {
-        LOG_WARN("physics") << "non-finite velocity refused on '" << node()->name() << "'";
+        LOG_WARN("physics") << "non-finite " << what << " refused on '" << node.name() << "'";
         return;
     }
-    velocity_ = v;
-    if (BodySlot* s = Live(); s && !s->builtKinematic) {
-        s->rb->setLinearVelocity(ToBt(v) * s->rb->getLinearFactor());
+    kept = v;
+    if (BodySlot* s = live(); s && !s->builtKinematic) {
+        (s->rb.get()->*Set)(ToBt(v) * (s->rb.get()->*Factor)());
         s->rb->activate(true);
     }
+}
+
+}  // namespace
+
+void Rigidbody::SetVelocity(const Vec3& v) {
+    SetMotion<&btRigidBody::setLinearVelocity, &btRigidBody::getLinearFactor>(
+        *node(), [this] { return Live(); }, velocity_, v, "velocity");
 }
 
 Vec3 Rigidbody::angularVelocity() const {
@@ -151,15 +165,8 @@ Vec3 Rigidbody::angularVelocity() const {
 }
 
 void Rigidbody::SetAngularVelocity(const Vec3& w) {
-    if (!Finite(w)) {
-        LOG_WARN("physics") << "non-finite angular velocity refused on '" << node()->name() << "'";
-        return;
-    }
-    angularVelocity_ = w;
-    if (BodySlot* s = Live(); s && !s->builtKinematic) {
-        s->rb->setAngularVelocity(ToBt(w) * s->rb->getAngularFactor());
-        s->rb->activate(true);
-    }
+    SetMotion<&btRigidBody::setAngularVelocity, &btRigidBody::getAngularFactor>(
+        *node(), [this] { return Live(); }, angularVelocity_, w, "angular velocity");
 }
 
 Vec3 Rigidbody::GetPointVelocity(const Vec3& worldPoint) const {

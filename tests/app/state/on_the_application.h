@@ -23,7 +23,7 @@ protected:
     void OpenTheApplication() {
         store = &this->OnTheEngine();
         GameApplication::ResetForTests();
-        app = GameApplication::Instance();
+        app = GameApplication::Create(this->engine);
         ASSERT_NE(app, nullptr);
     }
     void TearDown() override {
