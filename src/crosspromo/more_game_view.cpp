@@ -20,6 +20,7 @@
 #include "engine/services/files.h"
 #include "engine/tween/tween_shortcuts.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/raw_image.h"
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
@@ -111,7 +112,36 @@ void MoreGameView::PlayContent() {
     auto* frame = FindComponent<engine::RawImage>(kFrameNode);
     if (!group || !frame) return;
     frame_ = frame;
-    if (auto* ui = engine::UiSystem::Of(engine())) ui->UpdateLayout();
+    // A view shown while its page is still being made (the home page shows its card from the scene's
+    // Awake, before the page's canvas is up) has a frame of no size yet: what it shows is placed on the
+    // first frame the layout has given the frame its size.
+    contentPending_ = !FrameLaidOut();
+    if (!contentPending_) PlaceContent();
+}
+
+bool MoreGameView::FrameLaidOut() const {
+    engine::RawImage* frame = frame_.get();
+    auto* rect = frame ? frame->rectTransform() : nullptr;
+    auto* ui = engine::UiSystem::Of(engine());
+    if (!rect || !ui) return true;
+    ui->UpdateLayout();
+    if (!rect->layoutStale()) return true;
+    // Only a canvas lays a frame out: without one above it, it is taken as it is.
+    for (engine::Node* n = frame->node()->parent(); n; n = n->parent())
+        if (n->GetComponent<engine::Canvas>()) return false;
+    return true;
+}
+
+void MoreGameView::LateUpdate() {
+    if (!contentPending_ || tornDown_ || !FrameLaidOut()) return;
+    contentPending_ = false;
+    PlaceContent();
+}
+
+void MoreGameView::PlaceContent() {
+    MoreGameGroup* group = moreGameGroup();
+    engine::RawImage* frame = frame_.get();
+    if (!group || !frame) return;
     auto* rect = frame->rectTransform();
     if (!rect) return;
     // Centre anchors with the size it has now, so the frame keeps its size whatever is shown in it.

@@ -90,7 +90,7 @@ public:
         return FindComponent<T>(node(), name);
     }
 
-    // The media player.
+    // The media player: it plays in the frame at the size the layout gives the frame.
     void PlayContent();
     void SlideImage(float delay);
 
@@ -122,6 +122,8 @@ protected:
     // The layout's fixed labels ("@" keys) in the player's language.
     void Awake() override;
     void OnDestroy() override;
+    // Places the content that waited for its frame's size.
+    void LateUpdate() override;
     // The nodes (and their components) the kind needs; "" when all are there, else the first missing.
     virtual std::string MissingNode() const;
     // Releases the group and the media and clears the kind's slot; runs once, from Close, a refusal
@@ -151,10 +153,14 @@ private:
     // Pictures on disk of a format the game does not read, by path, and ads refused for them: told once.
     static std::set<std::string>& RefusedPictures();
     void ReleaseMedia();
+    // The frame's rect is the layout's (or nothing will ever lay it out).
+    bool FrameLaidOut() const;
+    void PlaceContent();
 
     engine::Weak<MoreGameGroup> moreGameGroup_;
     engine::Weak<engine::VideoPlayer> videoPlayer_;
     engine::Weak<engine::RawImage> frame_;
+    bool contentPending_ = false;
     engine::TweenHandle slide_;
     engine::Subscriptions taps_;
     bool tornDown_ = false;
