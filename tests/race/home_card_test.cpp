@@ -54,8 +54,10 @@ Texture Dunes() {
             const float fy = float(y) / kPictureH, fx = float(x) / kPictureW;
             uint8_t* p = &px[(size_t(y) * kPictureW + size_t(x)) * 4];
             const bool sky = fy < 0.45f, road = !sky && std::fabs(fx - 0.5f) < 0.05f + 0.4f * (fy - 0.45f);
-            const uint8_t r = sky ? 90 : road ? 70 : 220, g = sky ? 150 : road ? 70 : 160,
-                          b = sky ? 230 : road ? 72 : 90;
+            // Sky, road and sand.
+            static constexpr uint8_t kColours[3][3] = {{90, 150, 230}, {70, 70, 72}, {220, 160, 90}};
+            const uint8_t* c = kColours[sky ? 0 : road ? 1 : 2];
+            const uint8_t r = c[0], g = c[1], b = c[2];
             p[0] = r, p[1] = g, p[2] = b, p[3] = 255;
         }
     return Texture(kPictureW, kPictureH, std::move(px));
@@ -157,9 +159,9 @@ protected:
         EXPECT_EQ(frame->texture->height(), kPictureH);
         EXPECT_TRUE(frame->isActiveAndEnabled());
         const auto& drawn = ui->drawList();
-        EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(),
-                                [&](const DrawItem& item) { return item.graphic.get() == frame; }))
-            << "the frame is in the draw list";
+        EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](const DrawItem& item) {
+            return item.graphic.get() == frame;
+        })) << "the frame is in the draw list";
     }
 };
 
@@ -187,7 +189,8 @@ struct AdWords {
 };
 AdWords WordsFor(const std::string& language) {
     if (language == "zh") return {"沙漠狂飙", "穿越沙丘，跑赢风暴。"};
-    if (language == "fa") return {"طوفان صحرا", "از طوفان روی تپه‌های شنی جلو بزن."};
+    if (language == "fa")
+        return {"طوفان صحرا", "از طوفان روی تپه‌های شنی جلو بزن."};
     return {"Desert Rush", "Outrun the storm across the dunes."};
 }
 
@@ -199,9 +202,8 @@ TEST_P(HomeCardShot, TheCardAfterTheFirstRace) {
     MoreGameViewNative* card = MoreGameViewNative::Active();
     ASSERT_NE(card, nullptr);
     ExpectThePictureInTheFrame(card);
-    auto shot =
-        Shoot(nullptr, testsupport::ShotIn("MC_SCREENSHOT_HOME_CARD_DIR",
-                                           std::string("home_card_") + GetParam().name + ".png"));
+    auto shot = Shoot(nullptr, testsupport::ShotIn("MC_SCREENSHOT_HOME_CARD_DIR",
+                                                   std::string("home_card_") + GetParam().name + ".png"));
     ASSERT_NE(shot, nullptr);
     Node* mask = card->FindAll(MoreGameView::kMaskNode);
     ASSERT_NE(mask, nullptr);
