@@ -53,7 +53,18 @@ void GameSceneGunsight::Hide() {
     group->SetAlpha(0.f);
 }
 
-void GameSceneGunsight::Update() {
+void GameSceneGunsight::OnEnable() {
+    // Before the UI's layout pass of the frame, which draws the marker where it is then.
+    mPlaceToken = engine().AddPhaseHandler(
+        engine::Phase::Render, [this] { Place(); }, -1100);
+}
+
+void GameSceneGunsight::OnDisable() {
+    engine().RemovePhaseHandler(mPlaceToken);
+    mPlaceToken = 0;
+}
+
+void GameSceneGunsight::Place() {
     Treasure* treasure = target.get();
     engine::Node* marker = ccgunsight.get();
     if (!treasure || treasure->isBeingDestroyed() || !treasure->gunSight || !marker) return;

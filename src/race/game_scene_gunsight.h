@@ -2,6 +2,7 @@
 // The aim marker on the treasure during bullet time: it follows the treasure's sweeping sight, drawn
 // behind the rest of the UI. Made on first use and kept for the scene.
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/core/object.h"
 #include "ui/bound.h"
 
@@ -35,5 +36,14 @@ public:
 
 protected:
     void Awake() override;
-    void Update() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    // Placed as the frame is drawn: the sweep and the camera's tilt move in the frame's tweens, the
+    // camera follows the rider in its LateUpdate, and a marker placed before them trails the sight by a
+    // frame, which a slow window shows as a marker well off the sight.
+    void Place();
+
+    engine::EventToken mPlaceToken = 0;
 };
