@@ -25,6 +25,7 @@
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_shaper.h"
 #include "engine/ui/ui_system.h"
 #include "engine/video/video_player.h"
 #include "ui/text_labels.h"
@@ -69,8 +70,9 @@ void MoreGameView::Feedback(const std::string& text) {
 void MoreGameView::SetText(std::string_view nodeName, const std::string& text) {
     if (auto* label = FindComponent<engine::Text>(nodeName)) {
         // The server's words are shown as written: a size tag could ask for a glyph raster of gigabytes.
+        // They are shaped as the game's own texts are, or Farsi shows its letters unjoined.
         label->richText = false;
-        label->SetText(text);
+        label->SetText(engine::TextShaper::Shape(text));
     }
 }
 

@@ -31,6 +31,7 @@
 #include "engine/ui/raw_image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_shaper.h"
 #include "engine/ui/ui_tweens.h"
 #include "engine/video/video_player.h"
 #include "ui/zp_utils.h"
@@ -79,11 +80,11 @@ void KillTweensOf(engine::Node* node) {
     if (node) engine::Tweens::Of(node->engine()).Kill(engine::TweenId(static_cast<const void*>(node)));
 }
 
-// The server's words are shown as written, never read as markup.
+// The server's words are shown as written, never read as markup, and shaped as the game's own texts are.
 void ShowPlain(engine::Text* label, const std::string& text) {
     if (!label) return;
     label->richText = false;
-    label->SetText(text);
+    label->SetText(engine::TextShaper::Shape(text));
 }
 
 // A label the layout names by a text key shows that key's text in the player's language.

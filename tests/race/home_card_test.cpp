@@ -26,7 +26,10 @@
 #include "engine/services/service_settings.h"
 #include "engine/ui/raw_image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "engine/ui/text_layout.h"
 #include "engine/ui/ui_system.h"
+#include "engine/ui/utf8.h"
 #include "features/task_panel.h"
 #include "race/game_scene.h"
 #include "race/race_languages.h"
@@ -178,6 +181,35 @@ TEST_F(HomeCardTest, TheCardAfterTheFirstRaceShowsItsPictureAtTheFramesSize) {
 
 class HomeCardShot : public RaceSceneShotOf<HomeCardTest>, public ::testing::WithParamInterface<Language> {
 protected:
+    // A label's words all shown: every line of it inside its box (none left out at the box's foot) and
+    // under the foot of the label above it, on the screen.
+    static void ExpectEveryLineInside(const Text& label, Node* above) {
+        const Rect box = label.rectTransform()->rect(), shown = testsupport::ScreenRect(label.node());
+        const float k = shown.height / box.height, aboveFoot = testsupport::ScreenRect(above).y;
+        const TextLayout& layout = label.Layout();
+        ASSERT_FALSE(layout.lines.empty()) << label.name();
+        for (size_t i = 0; i < layout.lines.size(); ++i) {
+            const Vec2 o = label.LineOrigin(i);
+            const float foot = shown.y + (o.y - box.y) * k, top = foot + layout.lines[i].height * k;
+            const float left = shown.x + (o.x - box.x) * k, right = left + layout.lines[i].width * k;
+            const std::string which = label.name() + " line " + std::to_string(i + 1);
+            EXPECT_GE(left, shown.x - 0.5f) << which;
+            EXPECT_LE(right, shown.xMax() + 0.5f) << which;
+            EXPECT_GE(foot, shown.y - 0.5f) << which << " runs out of its box's foot";
+            EXPECT_LE(top, shown.yMax() + 0.5f) << which << " runs out of its box's top";
+            EXPECT_LE(top, aboveFoot + 0.5f) << which << " runs into " << above->name();
+        }
+    }
+    // The server's words shaped as a packaged label's are: in Farsi every letter joined into its
+    // presentation form, none left in its abstract form.
+    static void ExpectShaped(const Text& label, const std::string& language) {
+        if (language != "fa") return;
+        const std::u32string shown = utf8::Decode(label.text());
+        const auto unjoined =
+            std::find_if(shown.begin(), shown.end(), [](char32_t c) { return c >= 0x0621 && c <= 0x06FF; });
+        EXPECT_EQ(unjoined, shown.end()) << label.name() << " shows U+" << std::hex
+                                         << uint32_t(unjoined == shown.end() ? 0 : *unjoined) << " unjoined";
+    }
     static bool Sand(Color c) { return c.r > 0.8f && c.g > 0.55f && c.g < 0.7f && c.b < 0.45f; }
     static bool Road(Color c) { return c.r > 0.22f && c.r < 0.33f && std::fabs(c.r - c.b) < 0.03f; }
 };
@@ -202,6 +234,13 @@ TEST_P(HomeCardShot, TheCardAfterTheFirstRace) {
     MoreGameViewNative* card = MoreGameViewNative::Active();
     ASSERT_NE(card, nullptr);
     ExpectThePictureInTheFrame(card);
+    auto* title = card->FindComponent<Text>("Title");
+    auto* description = card->FindComponent<Text>("Description");
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(description, nullptr);
+    ExpectShaped(*title, GetParam().name);
+    ExpectShaped(*description, GetParam().name);
+    ExpectEveryLineInside(*description, title->node());
     auto shot = Shoot(nullptr, testsupport::ShotIn("MC_SCREENSHOT_HOME_CARD_DIR",
                                                    std::string("home_card_") + GetParam().name + ".png"));
     ASSERT_NE(shot, nullptr);
