@@ -8,6 +8,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/raw_image.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_shaper.h"
 #include "engine/video/video_player.h"
 
 void MoreGameViewSplashFullScreen::Display(MoreGameGroup* group) {
@@ -16,7 +17,8 @@ void MoreGameViewSplashFullScreen::Display(MoreGameGroup* group) {
     OnTap(FindAll("Close"), [this] { Close(); });
     const MoreGameAdFormatInfo info =
         group ? group->adFormatInfo.value_or(MoreGameAdFormatInfo{}) : MoreGameAdFormatInfo{};
-    mCloseTipsContent = info.closeTips.value_or("");
+    // Shaped once: the countdown only puts digits into it, and Farsi would show its letters unjoined.
+    mCloseTipsContent = engine::TextShaper::Shape(info.closeTips.value_or(""));
     mCloseRemainingTime = float(info.autoCloseDelay);
     mTipsText = FindComponent<engine::Text>("Tips");
     if (mTipsText) mTipsText->richText = false;  // server text, shown as written

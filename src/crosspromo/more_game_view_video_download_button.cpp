@@ -5,6 +5,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_shaper.h"
 #include "ui/zp_utils.h"
 
 void MoreGameViewVideoDownloadButton::Init(MoreGameUrlResObject* urlApk, const std::string& downloadingStr,
@@ -25,8 +26,9 @@ void MoreGameViewVideoDownloadButton::Init(MoreGameUrlResObject* urlApk, const s
         package_.Add(urlApk, urlApk->onCompleted,
                      [this](MoreGameUrlResObject* o) { OnDownloadCompleted(o); });
     }
-    mDownloadingStr = downloadingStr;
-    mCompletedStr = completedStr;
+    // Shaped as the game's own texts are, or Farsi shows its letters unjoined.
+    mDownloadingStr = engine::TextShaper::Shape(downloadingStr);
+    mCompletedStr = engine::TextShaper::Shape(completedStr);
 }
 
 void MoreGameViewVideoDownloadButton::OnClick() {

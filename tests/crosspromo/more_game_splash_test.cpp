@@ -16,6 +16,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/raw_image.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_shaper.h"
 
 namespace crosspromotest {
 namespace {
@@ -131,6 +132,31 @@ TEST_F(SplashTest, TheFullScreenCountdownRunsOnTheGameClockAndClosesInTheFirstFr
     Seconds(20);
     EXPECT_EQ(MoreGameViewSplash::Active(), view);
     EXPECT_EQ(Tips(view), "Tap {0} to close");
+}
+
+// The close tip is the server's words: shaped as the game's own texts are (Farsi would show its letters
+// unjoined), and the countdown still puts its seconds into it.
+TEST_F(SplashTest, TheFullScreenCloseTipIsShapedAndStillCountsDown) {
+    struct Unshape {
+        ~Unshape() { engine::TextShaper::Reset(); }
+    } unshape;
+    engine::TextShaper::Install([](std::string_view t) { return "<" + std::string(t) + ">"; });
+    engine::TextShaper::SetEnabled(true);
+    for (int delay : {3, 0}) {
+        SCOPED_TRACE(delay ? "counting down" : "no countdown");
+        Restart();
+        AddUi();
+        Ready(kSplash, Splash(1)
+                           .Set({"adFormatInfo", "autoCloseDelay"}, delay)
+                           .Set({"adFormatInfo", "closeTips"}, "بستن تا {0} ثانیه"));
+        auto* view = dynamic_cast<MoreGameViewSplashFullScreen*>(Show());
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(Tips(view), delay ? "<بستن تا 3 ثانیه>" : "<بستن تا {0} ثانیه>");
+        if (delay) {
+            Seconds(1.5);
+            EXPECT_EQ(Tips(view), "<بستن تا 2 ثانیه>");
+        }
+    }
 }
 
 TEST_F(SplashTest, TheHalfScreenSplashShowsTheGamesNameAndIconOrHidesTheIcon) {
