@@ -429,6 +429,8 @@ protected:
         const char* column = nullptr;
         float x = 0.f, y = 0.f;
     } addedButton;
+    // Whether CheckMoments also checks the race's first half second, the start line's toast carried in.
+    bool carried = false;
     // The added button as the scene file makes the column's own: a 110 square icon with its caption
     // hanging under it. None when a button of the column stands there, shown or not.
     engine::Node* AddButton(GameScene* scene) {
@@ -521,9 +523,21 @@ protected:
         StartRace();
         EXPECT_NE(scene->mHost.get(), nullptr);
         if (!scene->mHost) return true;
+        int ridden = 0;  // frames
+        if (carried)
+            // The start line's toast, carried into the race, goes where the race's HUD leaves room.
+            for (; ridden < 30; ridden += 3) {
+                SCOPED_TRACE("frame " + std::to_string(ridden) + " of the race");
+                EXPECT_EQ(Join(Clashes()), "");
+                Frames(3);
+            }
         for (double at : {1.0, 4.0}) {
             SCOPED_TRACE(std::to_string(at) + " s into the race");
-            Unscaled(at < 2.0 ? at - 0.5 : 2.5);  // the toast took half a second
+            // The toast took half a second.
+            if (at < 2.0)
+                Frames(int((at - 0.5) / testsupport::kFrame + 0.5) - ridden);
+            else
+                Unscaled(2.5);
             Toast();
             EXPECT_EQ(Join(Clashes()), "");
         }
@@ -815,6 +829,11 @@ TEST_P(TextsApart, NoTextOfTheStartLineOrRaceRunsIntoAnotherWithAButtonInAFreeCo
             SCOPED_TRACE(std::string(column) + " at " + std::to_string(int(y)));
             for (const RaceMoment& m : kRaces)
                 if (CheckMoments(m)) ++tried;
+            // A level with no banner coming in at the start: the start line's toast, narrowed there,
+            // widens again for the race's HUD.
+            carried = true;
+            CheckMoments({"carried", "1002", GameScene::SceneMode::normal});
+            carried = false;
         }
     EXPECT_GT(tried, 0) << "no free place in the columns";
 }
