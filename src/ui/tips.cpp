@@ -35,11 +35,50 @@ void Tips::SetPlacer(engine::Component* owner, Placer placer) {
     sPlacer = owner ? std::move(placer) : nullptr;
 }
 
-float Tips::Place(float posY) const {
+void Tips::Fit(float room) {
+    engine::Text* label = ccText_Text.get();
+    auto* rect = ccTips_RectTransform.get();
+    if (!label || !rect) return;
+    // One line of the text's width; a text wider than the room wraps inside it instead of running off
+    // both edges.
+    const float width = label->preferredWidth() + 64.f;
+    label->horizontalOverflow =
+        width > room ? engine::HorizontalWrapMode::Wrap : engine::HorizontalWrapMode::Overflow;
+    if (width <= room) {
+        rect->SetSizeDelta(engine::Vec2(width, 64.f));
+    } else {
+        rect->SetSizeDelta(engine::Vec2(room, 64.f));
+        if (auto* ui = engine::UiSystem::Of(engine())) ui->UpdateLayout();
+        rect->SetSizeDelta(engine::Vec2(room, std::max(64.f, label->preferredHeight() + 24.f)));
+    }
+}
+
+float Tips::Place(float posY) {
     if (!sPlacerOwner || sPlacerOwner->isBeingDestroyed() || !sPlacer) return posY;
     auto* rect = ccTips_RectTransform.get();
     if (!rect) return posY;
-    return sPlacer(*rect).value_or(posY);
+    engine::UiSystem* ui = engine::UiSystem::Of(engine());
+    const float room = MaxWidth(node());
+    if (mNarrowed) {
+        mNarrowed = false;
+        Fit(room);
+        if (ui) ui->UpdateLayout();
+    }
+    if (std::optional<float> y = sPlacer(*rect)) return *y;
+    // No row is free across the whole width (buttons down both sides of the page): the widest toast,
+    // in more lines, that fits between them, but no narrower than a third of the canvas.
+    const float full = rect->rect().width;
+    for (float width = full - kNarrowStep; width >= room / 3.f; width -= kNarrowStep) {
+        Fit(width);
+        if (ui) ui->UpdateLayout();
+        if (std::optional<float> y = sPlacer(*rect)) {
+            mNarrowed = true;
+            return *y;
+        }
+    }
+    Fit(room);
+    if (ui) ui->UpdateLayout();
+    return posY;
 }
 
 void Tips::MoveToPlace() {
@@ -82,22 +121,9 @@ void Tips::Show(const std::string& text, float posY, int fontSize, float duratio
     if (engine::Text* label = tips->ccText_Text.get()) {
         label->SetFontSize(fontSize);
         label->SetText(text);
-        if (auto* rect = tips->ccTips_RectTransform.get()) {
-            // One line of the text's width; a text wider than the screen wraps inside it instead of
-            // running off both edges.
-            float width = label->preferredWidth() + 64.f;
-            const float room = MaxWidth(tips->node());
-            label->horizontalOverflow =
-                width > room ? engine::HorizontalWrapMode::Wrap : engine::HorizontalWrapMode::Overflow;
-            if (width <= room) {
-                rect->SetSizeDelta(engine::Vec2(width, 64.f));
-            } else {
-                rect->SetSizeDelta(engine::Vec2(room, 64.f));
-                if (auto* ui = engine::UiSystem::Of(e)) ui->UpdateLayout();
-                rect->SetSizeDelta(engine::Vec2(room, std::max(64.f, label->preferredHeight() + 24.f)));
-            }
-        }
     }
+    tips->Fit(MaxWidth(tips->node()));
+    tips->mNarrowed = false;
     // Placed after the size is set and laid out, or the layout pass would put the rect's own anchored
     // position back over the new place.
     engine::Node* n = tips->node();

@@ -25,7 +25,8 @@ public:
 
     // A scene whose HUD lies where posY puts toasts names their place while it lives: the local y of the
     // toast's pivot under the root canvas for the toast as sized, or none for posY. Read at each Show; a
-    // new owner replaces the last.
+    // new owner replaces the last. With none for the toast as wide as it goes, the placer is asked again
+    // for narrower ones in more lines, down to a third of the canvas, and the first place found holds.
     using Placer = std::function<std::optional<float>(const engine::RectTransform& toast)>;
     static void SetPlacer(engine::Component* owner, Placer placer);
     // The toast up, if any, moves to the live placer's place for the HUD as it is now: for a scene
@@ -40,10 +41,16 @@ protected:
     void OnDestroy() override;
 
 private:
-    // The caller's posY, or the live placer's place for this toast.
-    float Place(float posY) const;
+    // Sized to the text in one line, or wrapped in `room` when wider.
+    void Fit(float room);
+    // The caller's posY, or the live placer's place for this toast, narrowed when it must be.
+    float Place(float posY);
     // Laid out anew, then moved to its place (x kept).
     void MoveToPlace();
+
+    static constexpr float kNarrowStep = 16.f;
+    // Narrower than the width rule gives, to fit the placer's room.
+    bool mNarrowed = false;
 
     static inline engine::Weak<engine::Component> sPlacerOwner;
     static inline Placer sPlacer;

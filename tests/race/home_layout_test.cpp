@@ -4,7 +4,8 @@
 // no shown text runs into another there, nor over the revive offer that lies on a frozen race; and in the
 // running race of every mode and in bullet time, each with a toast up, no shown text (the toast's too)
 // runs into another nor into a shown button or icon, nor the banner it is drawn on into another picture,
-// the race's first frames with the start line's toast still up too. The guide hands (the lent weapon's
+// the race's first frames with the start line's toast still up too, and the start line and race with a
+// captioned button added in each free place of the home page's columns. The guide hands (the lent weapon's
 // too) and the falling gift box cover no text, and the back arrow of the challenge and New-Year start
 // lines lies on no plate of the bar. Read from the node tree through the UI's own hit test.
 #include <gtest/gtest.h>
@@ -22,7 +23,9 @@
 #include "engine/anim/skeleton_data_2d.h"
 #include "engine/core/node.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
+#include "engine/ui/outline.h"
 #include "engine/ui/raw_image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -206,6 +209,11 @@ struct RaceMoment {
     const char* level;  // the campaign's level, for the normal mode
     GameScene::SceneMode mode;
 };
+const RaceMoment kRaces[] = {{"normal", "1006", GameScene::SceneMode::normal},
+                             {"bonus", "1004", GameScene::SceneMode::normal},
+                             {"boss", "1010", GameScene::SceneMode::normal},
+                             {"challenge", nullptr, GameScene::SceneMode::challenge},
+                             {"New-Year", nullptr, GameScene::SceneMode::newyear}};
 
 // No shown text runs into another: the boxes of the drawn texts that hold a text, and what overflows
 // them, do not meet, in each language, since a box is where its text may reach whatever its length there.
@@ -415,24 +423,125 @@ protected:
             out.push_back(std::move(s));
         return out;
     }
+    // A home-page button the scene does not have, for CheckMoments to add: a column's node name and its
+    // place from that column's top corner.
+    struct AddedButton {
+        const char* column = nullptr;
+        float x = 0.f, y = 0.f;
+    } addedButton;
+    // Whether CheckMoments also checks the race's first half second, the start line's toast carried in.
+    bool carried = false;
+    // The added button as the scene file makes the column's own: a 110 square icon with its caption
+    // hanging under it. None when a button of the column stands there, shown or not.
+    engine::Node* AddButton(GameScene* scene) {
+        engine::Node* column = scene->FindNode(addedButton.column);
+        EXPECT_NE(column, nullptr);
+        if (!column) return nullptr;
+        for (size_t i = 0; i < column->childCount(); ++i) {
+            engine::Node* c = column->child(i);
+            auto* r = c->GetComponent<engine::RectTransform>();
+            if (r && c->GetComponent<CustomButton>() &&
+                glm::distance(r->anchoredPosition(), engine::Vec2(addedButton.x, addedButton.y)) < 1.f)
+                return nullptr;
+        }
+        engine::Node* button = column->CreateChild("addedBtn");
+        auto* rect = button->AddComponent<engine::RectTransform>();
+        const engine::Vec2 corner(addedButton.x < 0.f ? 1.f : 0.f, 1.f);
+        rect->SetAnchorMin(corner);
+        rect->SetAnchorMax(corner);
+        rect->SetAnchoredPosition(engine::Vec2(addedButton.x, addedButton.y));
+        rect->SetSizeDelta(engine::Vec2(110.f, 110.f));
+        auto* icon = button->AddComponent<engine::Image>();
+        icon->type = engine::ImageType::Sliced;
+        EXPECT_TRUE(icon->LoadSprite("UI/Atlas/game:home_task"));
+        button->AddComponent<engine::CanvasGroup>();
+        button->AddComponent<CustomButton>();
+        engine::Node* caption = button->CreateChild("caption");
+        auto* captionRect = caption->AddComponent<engine::RectTransform>();
+        captionRect->SetAnchorMin(engine::Vec2(0.5f, 0.f));
+        captionRect->SetAnchorMax(engine::Vec2(0.5f, 0.f));
+        captionRect->SetPivot(engine::Vec2(0.5f, 1.f));
+        captionRect->SetAnchoredPosition(engine::Vec2(0.f, 18.f));
+        captionRect->SetSizeDelta(engine::Vec2(200.f, 60.f));
+        auto* text = caption->AddComponent<engine::Text>();
+        text->SetFontSize(21);
+        text->fontStyle = engine::FontStyle::Bold;
+        text->alignment = engine::TextAnchor::UpperCenter;
+        text->raycastTarget = false;
+        text->SetText(GameManager::GetText("@50005"));
+        caption->AddComponent<engine::Outline>();
+        return button;
+    }
+    // Whether the added button is shown (the page is, on this start line), stays on the screen with its
+    // caption and meets no shown piece, the page faded in and the upgrade strip's arrow over a bounce.
+    bool Free(engine::Node* button) {
+        const engine::Text* caption = button->Find("caption")->GetComponent<engine::Text>();
+        const engine::Graphic* icon = button->GetComponent<engine::Image>();
+        Frames(60);
+        bool free = true;
+        for (int f = 0; f < 60 && free; f += 3) {
+            engine::UiSystem::Of(*engine)->UpdateLayout();
+            const Box own = BoxOf(button), ink = ExtentOf(caption);
+            const Box screen{0.f, 0.f, float(screenWidth), float(screenHeight)};
+            const std::vector<engine::Graphic*> pictures = Pictures();
+            free = Inside(own, screen) && Inside(ink, screen) &&
+                   std::find(pictures.begin(), pictures.end(), icon) != pictures.end();
+            for (engine::Graphic* g : pictures)
+                if (!Under(g->node(), button))
+                    free = free && !own.Overlaps(BoxOf(g->node())) && !ink.Overlaps(BoxOf(g->node()));
+            for (engine::Text* t : ShownTexts())
+                if (t != caption) free = free && !own.Overlaps(ExtentOf(t)) && !ink.Overlaps(ExtentOf(t));
+            Frames(3);
+        }
+        return free;
+    }
     void CheckRace(const RaceMoment& m) {
-        SCOPED_TRACE(m.name);
         ASSERT_NE(Reach(AppTag()), nullptr);
+        CheckMoments(m);
+    }
+    // The moments of a race entered from where the game is; false when the added button's place was not
+    // free, and nothing was checked.
+    bool CheckMoments(const RaceMoment& m) {
+        SCOPED_TRACE(m.name);
         GameScene* scene = EnterLevel(m.level, m.mode);
-        ASSERT_NE(scene, nullptr);
+        EXPECT_NE(scene, nullptr);
+        if (!scene) return false;
+        if (addedButton.column) {
+            // Found free on a settled page, then checked on a page entered again at the moment the
+            // other cases check.
+            engine::Node* button = AddButton(scene);
+            if (!button || !Free(button)) return false;
+            scene = EnterLevel(m.level, m.mode);
+            EXPECT_NE(scene, nullptr);
+            if (!scene || !AddButton(scene)) return false;
+        }
         Toast();
         {
             SCOPED_TRACE("the start line");
             EXPECT_EQ(Join(Clashes()), "");
         }
         StartRace();
-        ASSERT_NE(scene->mHost.get(), nullptr);
+        EXPECT_NE(scene->mHost.get(), nullptr);
+        if (!scene->mHost) return true;
+        int ridden = 0;  // frames
+        if (carried)
+            // The start line's toast, carried into the race, goes where the race's HUD leaves room.
+            for (; ridden < 30; ridden += 3) {
+                SCOPED_TRACE("frame " + std::to_string(ridden) + " of the race");
+                EXPECT_EQ(Join(Clashes()), "");
+                Frames(3);
+            }
         for (double at : {1.0, 4.0}) {
             SCOPED_TRACE(std::to_string(at) + " s into the race");
-            Unscaled(at < 2.0 ? at - 0.5 : 2.5);  // the toast took half a second
+            // The toast took half a second.
+            if (at < 2.0)
+                Frames(int((at - 0.5) / testsupport::kFrame + 0.5) - ridden);
+            else
+                Unscaled(2.5);
             Toast();
             EXPECT_EQ(Join(Clashes()), "");
         }
+        return true;
     }
     // Under root: "a and b" for each two shown texts that meet, and "a against b" for each label whose lines
     // come within a quarter of its font size (about a space) of another picture on its own button: the
@@ -574,19 +683,19 @@ TEST_P(TextsApart, NoTextOfTheNewYearReviveOfferOverTheFrozenRaceRunsIntoAnother
 }
 
 TEST_P(TextsApart, NoTextOfANormalRaceRunsIntoAnotherOrOverAButtonOrIcon) {
-    CheckRace({"normal", "1006", GameScene::SceneMode::normal});
+    CheckRace(kRaces[0]);
 }
 TEST_P(TextsApart, NoTextOfABonusRaceRunsIntoAnotherOrOverAButtonOrIcon) {
-    CheckRace({"bonus", "1004", GameScene::SceneMode::normal});
+    CheckRace(kRaces[1]);
 }
 TEST_P(TextsApart, NoTextOfABossRaceRunsIntoAnotherOrOverAButtonOrIcon) {
-    CheckRace({"boss", "1010", GameScene::SceneMode::normal});
+    CheckRace(kRaces[2]);
 }
 TEST_P(TextsApart, NoTextOfAChallengeRaceRunsIntoAnotherOrOverAButtonOrIcon) {
-    CheckRace({"challenge", nullptr, GameScene::SceneMode::challenge});
+    CheckRace(kRaces[3]);
 }
 TEST_P(TextsApart, NoTextOfANewYearRaceRunsIntoAnotherOrOverAButtonOrIcon) {
-    CheckRace({"New-Year", nullptr, GameScene::SceneMode::newyear});
+    CheckRace(kRaces[4]);
 }
 
 // The gift box drops from above the top edge through the bars at the top of the page (the level's title
@@ -705,6 +814,28 @@ TEST_P(TextsApart, NoTextOfTheRacesFirstFramesRunsIntoTheToastOfTheStartLine) {
         EXPECT_EQ(Join(Clashes()), "");
         Frames(3);
     }
+}
+
+// A home-page button yet to come may take any free place of the page's two columns (a place of the
+// columns' own spacing that holds no button, where a button and its caption meet nothing shown): with a
+// captioned button in each in turn, made as the page makes its own, the start line's and the race's
+// toast still lies clear of the HUD and of every button.
+TEST_P(TextsApart, NoTextOfTheStartLineOrRaceRunsIntoAnotherWithAButtonInAFreeColumnPlace) {
+    ASSERT_NE(Reach(AppTag()), nullptr);
+    int tried = 0;
+    for (const char* column : {"leftSide", "rightSide"})
+        for (float y = -150.f; y > -2000.f; y -= 130.f) {
+            addedButton = {column, column[0] == 'l' ? 110.f : -110.f, y};
+            SCOPED_TRACE(std::string(column) + " at " + std::to_string(int(y)));
+            for (const RaceMoment& m : kRaces)
+                if (CheckMoments(m)) ++tried;
+            // A level with no banner coming in at the start: the start line's toast, narrowed there,
+            // widens again for the race's HUD.
+            carried = true;
+            CheckMoments({"carried", "1002", GameScene::SceneMode::normal});
+            carried = false;
+        }
+    EXPECT_GT(tried, 0) << "no free place in the columns";
 }
 
 // Bullet time over the first ramp, with the damage numbers of a hit just before it still rising.
