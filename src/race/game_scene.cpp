@@ -35,6 +35,7 @@
 #include "race/game_scene_blood_groove.h"
 #include "race/game_scene_level_info.h"
 #include "race/race_hud.h"
+#include "race/urgent_task_panel.h"
 #include "ui/custom_button.h"
 #include "ui/text_labels.h"
 #include "ui/tips.h"
@@ -107,8 +108,9 @@ void GameScene::Awake() {
     OnRealNameVerifiedStateChanged();
     RegistScreenEvent();
     // The toast's usual height lies over the top bars of the start line and of the race on one screen
-    // or another, whatever height: here it goes to the first rows clear of the HUD as shown, and of
-    // the race's tip banner and HP bar while they fade in (a toast carried over from the start line).
+    // or another, whatever height: here it goes to the first rows clear of the HUD as shown, of the
+    // race's tip banner and HP bar while they fade in, and of the urgent mission's banner where it
+    // lands while it slides in (a toast carried over from the start line).
     Tips::SetPlacer(this, [this](const engine::RectTransform& toast) {
         std::array<const engine::Node*, 2> coming{};
         size_t count = 0;
@@ -116,8 +118,13 @@ void GameScene::Awake() {
         for (const engine::Node* piece :
              {FindNode("gameTipsNode"), mBloodGroove ? mBloodGroove->node() : nullptr})
             if (piece && piece->activeInHierarchy() && tweens.IsTweening(piece)) coming[count++] = piece;
-        return RaceHud::ClearToastY(toast, FindNode("SafeArea"), kToastGap,
-                                    std::span<const engine::Node* const>(coming.data(), count));
+        std::optional<RaceHud::Landing> banner;
+        if (mUrgentTaskPanel && !mUrgentTaskPanel->isBeingDestroyed())
+            banner = mUrgentTaskPanel->ComingBanner();
+        return RaceHud::ClearToastY(
+            toast, FindNode("SafeArea"), kToastGap,
+            std::span<const engine::Node* const>(coming.data(), count),
+            banner ? std::span<const RaceHud::Landing>(&*banner, 1) : std::span<const RaceHud::Landing>());
     });
 
     engine::Node* camera = FindNode("MainCamera");

@@ -18,13 +18,13 @@
 namespace RaceHud {
 namespace {
 
-// A rect's corners in the space of `in`, as a box.
-engine::Rect BoxIn(const engine::RectTransform* rect, const engine::Node& in) {
+// A rect's corners, moved by `move` (world units), in the space of `in`, as a box.
+engine::Rect BoxIn(const engine::RectTransform* rect, const engine::Node& in, engine::Vec3 move = {}) {
     engine::Vec3 c[4];
     engine::UiSystem::GetWorldCorners(rect, c);
     engine::Vec2 lo(1e30f), hi(-1e30f);
     for (const engine::Vec3& corner : c) {
-        const engine::Vec2 p(in.transform().InverseTransformPoint(corner));
+        const engine::Vec2 p(in.transform().InverseTransformPoint(corner + move));
         lo = glm::min(lo, p);
         hi = glm::max(hi, p);
     }
@@ -79,7 +79,8 @@ engine::Vec3 WorldToCanvas(const engine::Camera* worldCamera, const engine::Came
 }
 
 std::optional<float> ClearToastY(const engine::RectTransform& toast, const engine::Node* area, float gap,
-                                 std::span<const engine::Node* const> coming) {
+                                 std::span<const engine::Node* const> coming,
+                                 std::span<const Landing> landing) {
     engine::Node* canvas = toast.node()->parent();
     auto* canvasRect = canvas ? canvas->GetComponent<engine::RectTransform>() : nullptr;
     if (!canvasRect) return std::nullopt;
@@ -98,7 +99,10 @@ std::optional<float> ClearToastY(const engine::RectTransform& toast, const engin
         if (auto* text = dynamic_cast<const engine::Text*>(g); text && text->text().empty()) continue;
         auto* rect = g->node()->GetComponent<engine::RectTransform>();
         if (!rect) continue;
-        const engine::Rect box = BoxIn(rect, *canvas);
+        const auto lands = std::find_if(landing.begin(), landing.end(),
+                                        [g](const Landing& l) { return Under(g->node(), l.piece); });
+        const engine::Rect box =
+            BoxIn(rect, *canvas, lands == landing.end() ? engine::Vec3(0.f) : lands->move);
         if (box.width <= 0.f || box.height <= 0.f ||
             box.width * box.height >= 0.5f * whole.width * whole.height)
             continue;

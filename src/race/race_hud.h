@@ -29,8 +29,14 @@ engine::Vec3 WorldToCanvas(const engine::Camera* worldCamera, const engine::Came
 // The toast's place on its parent canvas: the highest in `area` (the safe area) where the toast at x 0,
 // `gap` clear all round, meets no shown picture or text of the canvas but its own and those as large as
 // half the canvas (the touch surface). The local y of its pivot; none when no row is free. The pieces
-// under `coming` count however faint they are now: they are fading in.
+// under `coming` count however faint they are now: they are fading in. Those under a `landing` piece
+// count where it is going: it is sliding in.
+struct Landing {
+    const engine::Node* piece = nullptr;
+    engine::Vec3 move{0.f};  // the way still to go, in world units
+};
 std::optional<float> ClearToastY(const engine::RectTransform& toast, const engine::Node* area, float gap,
-                                 std::span<const engine::Node* const> coming = {});
+                                 std::span<const engine::Node* const> coming = {},
+                                 std::span<const Landing> landing = {});
 
 }  // namespace RaceHud

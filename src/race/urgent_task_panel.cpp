@@ -76,6 +76,17 @@ void UrgentTaskPanel::Init(UrgentTaskTemplate* row) {
         });
 }
 
+std::optional<RaceHud::Landing> UrgentTaskPanel::ComingBanner() const {
+    const engine::RectTransform* entry = ccentry_RectTransform.get();
+    if (!entry || entry->node()->isBeingDestroyed()) return std::nullopt;
+    // It comes in from the left to x 0 and leaves to the right.
+    const float toGo = -entry->anchoredPosition().x;
+    if (toGo <= 0.f) return std::nullopt;
+    const engine::Node* parent = entry->node()->parent();
+    const engine::Vec3 way(toGo, 0.f, 0.f);
+    return RaceHud::Landing{entry->node(), parent ? parent->transform().TransformVector(way) : way};
+}
+
 void UrgentTaskPanel::FlowEffect(engine::RawImage* line, float speed) {
     if (!line) return;
     engine::Weak<engine::RawImage> weak(line);

@@ -3,10 +3,12 @@
 // then a thumbnail with the icon and the progress stays for the race. The race forwards every counted
 // event and, after a finished normal race, has it pay. The mission lives and dies with the panel.
 #include <memory>
+#include <optional>
 
 #include "data/state/urgent_task.h"
 #include "data/tables/table_enums.h"
 #include "engine/core/component.h"
+#include "race/race_hud.h"
 #include "ui/bound.h"
 #include "ui/panel_factory.h"
 
@@ -47,6 +49,9 @@ public:
     void Excute(UrgentTaskType type);
     // Settles the mission: a completed one pays its gems; either way its outcome is reported.
     void TakeRewards();
+    // The banner while it slides in, with the way it has still to go to where it stays; none once it
+    // stands there, leaves or is gone.
+    std::optional<RaceHud::Landing> ComingBanner() const;
 
     std::unique_ptr<UrgentTask> mUrgentTask;
 

@@ -423,6 +423,18 @@ protected:
             out.push_back(std::move(s));
         return out;
     }
+    // Those of Clashes that take in the toast, its plate or its text.
+    std::vector<std::string> ToastClashes() const {
+        std::vector<std::string> out;
+        const Tips* tips = Tips::sLastTips.get();
+        const engine::Text* label = tips ? tips->ccText_Text.get() : nullptr;
+        if (!label) return out;
+        for (std::string& s : Clashes())
+            if (s.find(Named(label)) != std::string::npos ||
+                s.find(tips->node()->name()) != std::string::npos)
+                out.push_back(std::move(s));
+        return out;
+    }
     // A home-page button the scene does not have, for CheckMoments to add: a column's node name and its
     // place from that column's top corner.
     struct AddedButton {
@@ -800,19 +812,33 @@ TEST_P(TextsApart, TheBackArrowOfTheChallengeAndNewYearStartLinesLiesOnNoPlateOf
 }
 
 // A toast raised on the start line (a video asked for and none there) is still up as the race starts
-// and its tip banner comes in: each frame of the first second and a half.
+// and its tip banner comes in: each few frames of the first second and a half. In every mode and kind
+// of level, nothing runs into it in the first half second either, as the urgent mission's banner
+// (levels 1006 and 1004) slides in from off the left edge.
 TEST_P(TextsApart, NoTextOfTheRacesFirstFramesRunsIntoTheToastOfTheStartLine) {
     ASSERT_NE(Reach(AppTag()), nullptr);
-    GameScene* scene = EnterLevel("1002", GameScene::SceneMode::normal, 1);
-    ASSERT_NE(scene, nullptr);
-    Toast();
-    StartRace();
-    ASSERT_TRUE(scene->mIsGamePlaying);
-    for (int f = 0; f < 90; f += 3) {
-        SCOPED_TRACE("frame " + std::to_string(f) + " of the race");
-        ASSERT_NE(Tips::sLastTips.get(), nullptr) << "the toast is gone";
-        EXPECT_EQ(Join(Clashes()), "");
-        Frames(3);
+    // Level 1002 as a first ride, every clash counted; the race cases, the toast's.
+    struct Ride {
+        RaceMoment race;
+        int playTimes, frames;
+        bool everyClash;
+    };
+    std::vector<Ride> rides{{{"no banner", "1002", GameScene::SceneMode::normal}, 1, 90, true}};
+    for (const RaceMoment& m : kRaces)
+        rides.push_back({m, 4, 30, false});
+    for (const Ride& ride : rides) {
+        SCOPED_TRACE(ride.race.name);
+        GameScene* scene = EnterLevel(ride.race.level, ride.race.mode, ride.playTimes);
+        ASSERT_NE(scene, nullptr);
+        Toast();
+        StartRace();
+        ASSERT_TRUE(scene->mIsGamePlaying);
+        for (int f = 0; f < ride.frames; f += 3) {
+            SCOPED_TRACE("frame " + std::to_string(f) + " of the race");
+            ASSERT_NE(Tips::sLastTips.get(), nullptr) << "the toast is gone";
+            EXPECT_EQ(Join(ride.everyClash ? Clashes() : ToastClashes()), "");
+            Frames(3);
+        }
     }
 }
 

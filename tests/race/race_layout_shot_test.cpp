@@ -1,7 +1,8 @@
 // The running race as a player meets it, drawn by OpenGL and read back in each language, each moment
 // with a toast up: the start line, then one and four seconds into a normal, bonus, boss, challenge and
-// New-Year race, and bullet time over a ramp with a hit's damage numbers rising. The pictures are kept to
-// be looked at, race_layout_<moment>[_start|_4s]_<language>.png in $MC_RACE_SHOT_DIR (else the working
+// New-Year race (and the start line's toast carried into its first fifth of a second), and bullet time
+// over a ramp with a hit's damage numbers rising. The pictures are kept to be looked at,
+// race_layout_<moment>[_start|_carried|_4s]_<language>.png in $MC_RACE_SHOT_DIR (else the working
 // folder); the layout check (home_layout_test.cpp) measures the same moments on three screens.
 #include <gtest/gtest.h>
 
@@ -36,7 +37,10 @@ protected:
         Toast();
         Keep(moment + "_start");
         StartRace();
-        Unscaled(0.5);
+        // The start line's toast carried into the race, as the race's banners come in.
+        Unscaled(0.2);
+        Keep(moment + "_carried");
+        Unscaled(0.3);
         Toast();
         Keep(moment);
         Unscaled(2.5);
