@@ -118,6 +118,9 @@ double Db(double share) {
     return 20 * std::log10(std::max(share, 1e-9));
 }
 
+// The loudest the mix may play: -1 dBFS, as a share of full scale.
+constexpr double kMinusOneDbfs = 0.891;
+
 TEST(RaceMix, TheLongRaceAndItsLoudestClipsPlayUnderFullScaleAsAuthored) {
     std::shared_ptr<std::vector<ScriptBackend::Voice>> script;
     double until = 0;
@@ -176,6 +179,7 @@ TEST(RaceMix, TheLongRaceAndItsLoudestClipsPlayUnderFullScaleAsAuthored) {
         race.seconds, script->size(), race.fullScale, race.saturated,
         Db(race.sumPeak / 32768. / engine::MixLimiter::kHeadroom), Db(race.peak / 32768.), race.heldDown);
     EXPECT_EQ(race.fullScale, 0u) << "the race reaches full scale";
+    EXPECT_LE(race.peak, int(kMinusOneDbfs * 32768) + 1) << "the race plays over -1 dBFS";
     EXPECT_EQ(race.saturated, 0u) << "the sum saturates: the headroom does not hold";
     // The limiter only catches the moments where sounds meet: the music is not pushed down for long.
     EXPECT_LT(race.heldDown, race.seconds / 10) << "the mix is held down for much of the race";
@@ -195,8 +199,7 @@ TEST(RaceMix, TheLongRaceAndItsLoudestClipsPlayUnderFullScaleAsAuthored) {
         const auto* pcm = reinterpret_cast<const int16_t*>(chunk->abuf);
         for (size_t i = 0; i < std::min<size_t>(chunk->alen / 2, size_t(20 * frequency * channels)); ++i)
             peak = std::max(peak, std::abs(int(pcm[i])));
-        EXPECT_NEAR(Db(clip.peak / 32768.),
-                    std::min(Db(peak * gain / 32768.), Db(engine::MixLimiter::kCeiling)), 0.3)
+        EXPECT_NEAR(Db(clip.peak / 32768.), std::min(Db(peak * gain / 32768.), Db(kMinusOneDbfs)), 0.3)
             << "at gain " << gain;
     }
     for (auto& [file, chunk] : chunks)

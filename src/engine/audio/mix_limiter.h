@@ -30,14 +30,27 @@ public:
     float gain() const { return gain_; }
 
 private:
+    // Process for a count of channels, or any count for 0.
+    template <int kChannels>
+    void Frames(int16_t* samples, size_t count);
+
     int channels_;
     size_t look_;
     float release_;
     size_t pos_ = 0;
     std::vector<float> delayed_;  // look_ frames of made-up samples
-    std::vector<float> needed_;   // the gain each of those frames needs to stay under the ceiling
-    std::vector<float> held_;     // the gains the smoothing averages
+    // The gain a frame of the window needs to stay under the ceiling.
+    struct Need {
+        size_t pos = 0;  // in delayed_
+        float gain = 1.f;
+    };
+    // The window's least need in constant work a frame: a ring of the frames that can still be it, oldest
+    // first, each with a higher gain than the one before it, so the oldest has the least.
+    std::vector<Need> least_;
+    size_t leastFront_ = 0, leastCount_ = 0;
+    std::vector<float> held_;  // the gains the smoothing averages
     double heldSum_;
+    double freshSum_ = 0;  // of held_ as this window's frames write it
     float lastHeld_ = 1.f;
     float gain_ = 1.f;
 };

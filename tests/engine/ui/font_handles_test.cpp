@@ -1,12 +1,13 @@
-// The handles a font keeps open: a rich text of hundreds of sizes keeps a few, under a low open-file
-// limit too, and measures every size as a font that opened it alone would; a face that could not open
-// for want of files opens again once there are some. Each test puts the process's limit back.
+// The handles a font keeps open: a rich text of hundreds of sizes keeps no more than the font's cache
+// holds, with files to spare, and measures every size as a font that opened it alone would; a face that could
+// not open for want of files opens again once there are some. Each test puts the process's limit back.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <set>
@@ -85,13 +86,25 @@ TEST(FontHandles, ARichTextOfHundredsOfSizesKeepsAFewOpenAndEveryFaceUsable) {
     std::string rich;
     for (int size = 10; size < 310; ++size)
         rich += (rich.empty() ? "<size=" : "\n<size=") + std::to_string(size) + ">" + kSample + "</size>";
+    // The cache holds the count, not the file limit: each face's handle at the lookup size, and the
+    // most recent others. The limit leaves room for twice that, so a font that kept every handle would
+    // pass the bound long before it ran out of files and had to close them all.
+    const size_t bound = faces + Font::kOpenHandles;
     LogCapture logs;
     const size_t heap = HeapInUse();
     {
-        OpenFileLimit limit(64);
+        OpenFileLimit limit(2 * bound);
         ASSERT_TRUE(limit.set());
         EXPECT_EQ(LayoutText(rich, font, TextLayoutSettings{}).lines.size(), 300u);
-        EXPECT_LE(font.openHandleCount(), faces + Font::kOpenHandles);
+        EXPECT_LE(font.openHandleCount(), bound);
+        // Size by size, the bound holds all along, not only once the text is done: a hundred sizes
+        // are some 400 handles, past the bound and the limit both.
+        size_t most = 0;
+        for (int size = 10; size < 110; ++size) {
+            Measures(font, kSample, size);
+            most = std::max(most, font.openHandleCount());
+        }
+        EXPECT_LE(most, bound);
         EXPECT_EQ(font.usableFaceCount(), faces);
         EXPECT_EQ(Measures(font, kSample, 32), before);
     }
