@@ -186,7 +186,8 @@ MoreGameViewNative* MoreGameManager::ShowNativeWithSite(const std::string& site,
                                                         const std::string& templatePath,
                                                         engine::Node* parent) {
     MoreGameGroup* group = GetValidMoreGame(site, MoreGameFormat::Native);
-    if (MoreGameViewNative::Active() || !group || !Showable(*group)) return nullptr;
+    if (MoreGameViewNative::Active() || !group) return nullptr;
+    if (ReleaseIfNothingToShow(*group)) return nullptr;
     engine::Node* root = ZPUtils::Instantiate(templatePath, parent);
     if (!root) {
         LOG_ERROR("moregame") << "no card layout at '" << templatePath << "': the ad is not shown";
@@ -219,9 +220,11 @@ MoreGameViewNative* MoreGameManager::ShowNative(engine::Node* parent) {
 
 MoreGameViewNative* MoreGameManager::ShowNativeInNode(const std::string& site, engine::Node* root) {
     if (!root) return nullptr;
-    MoreGameGroup* group = GetValidMoreGame(site, MoreGameFormat::Native);
+    MoreGameGroup* group =
+        MoreGameViewNative::Active() ? nullptr : GetValidMoreGame(site, MoreGameFormat::Native);
+    if (group && ReleaseIfNothingToShow(*group)) group = nullptr;
     MoreGameViewNative* view = nullptr;
-    if (!MoreGameViewNative::Active() && group && Showable(*group)) {
+    if (group) {
         // Active first, so the card starts (and takes the slot) as it is added.
         root->SetActive(true);
         view = root->AddComponent<MoreGameViewNative>();
@@ -247,10 +250,10 @@ void MoreGameManager::HideNative() {
 
 void MoreGameManager::ShowSplashWithSite(const std::string& site,
                                          const std::function<void()>& closeCallback) {
-    MoreGameGroup* group = GetValidMoreGame(site, MoreGameFormat::Splash);
-    MoreGameViewSplash* view = group && !MoreGameViewSplash::Active() && Showable(*group)
-                                   ? MoreGameViewSplash::Create(group)
-                                   : nullptr;
+    MoreGameGroup* group =
+        MoreGameViewSplash::Active() ? nullptr : GetValidMoreGame(site, MoreGameFormat::Splash);
+    if (group && ReleaseIfNothingToShow(*group)) group = nullptr;
+    MoreGameViewSplash* view = group ? MoreGameViewSplash::Create(group) : nullptr;
     if (!view) {
         if (closeCallback) closeCallback();
         return;
@@ -265,9 +268,10 @@ void MoreGameManager::ShowSplash(const std::function<void()>& closeCallback) {
 
 void MoreGameManager::ShowRewardVideoWithSite(const std::string& site,
                                               const std::function<void(bool)>& closeCallback) {
-    MoreGameGroup* group = GetValidMoreGame(site, MoreGameFormat::RewardVideo);
-    MoreGameViewVideo* view =
-        group && !MoreGameViewVideo::Active() && Showable(*group) ? MoreGameViewVideo::Create() : nullptr;
+    MoreGameGroup* group =
+        MoreGameViewVideo::Active() ? nullptr : GetValidMoreGame(site, MoreGameFormat::RewardVideo);
+    if (group && ReleaseIfNothingToShow(*group)) group = nullptr;
+    MoreGameViewVideo* view = group ? MoreGameViewVideo::Create() : nullptr;
     if (!view) {
         if (closeCallback) closeCallback(false);
         return;
@@ -282,9 +286,10 @@ void MoreGameManager::ShowRewardVideo(const std::function<void(bool)>& closeCall
 
 void MoreGameManager::ShowInterstitialWithSite(const std::string& site,
                                                const std::function<void()>& closeCallback) {
-    MoreGameGroup* group = GetValidMoreGame(site, MoreGameFormat::Interstitial);
-    MoreGameViewVideo* view =
-        group && !MoreGameViewVideo::Active() && Showable(*group) ? MoreGameViewVideo::Create() : nullptr;
+    MoreGameGroup* group =
+        MoreGameViewVideo::Active() ? nullptr : GetValidMoreGame(site, MoreGameFormat::Interstitial);
+    if (group && ReleaseIfNothingToShow(*group)) group = nullptr;
+    MoreGameViewVideo* view = group ? MoreGameViewVideo::Create() : nullptr;
     if (!view) {
         if (closeCallback) closeCallback();
         return;
@@ -297,13 +302,13 @@ void MoreGameManager::ShowInterstitial(const std::function<void()>& closeCallbac
     ShowInterstitialWithSite("", closeCallback);
 }
 
-bool MoreGameManager::Showable(MoreGameGroup& group) {
-    if (MoreGameView::HasMediaToShow(group)) return true;
+bool MoreGameManager::ReleaseIfNothingToShow(MoreGameGroup& group) {
+    if (MoreGameView::HasMediaToShow(group)) return false;
     // It would be refused at every show and at every start from the cache: the site lets it go, with
     // no display report, and fetches its next ad.
     group.Release();
     UpdateBuffer();
-    return false;
+    return true;
 }
 
 void MoreGameManager::SetFullScreen(MoreGameGroup* group, bool shown) {

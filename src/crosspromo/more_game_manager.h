@@ -177,9 +177,9 @@ private:
     engine::Coroutine Report(std::shared_ptr<engine::HttpOperation> request);
     void OnLaunchReply(const std::string& body);
     void SetFullScreen(MoreGameGroup* group, bool shown);
-    // Whether the ready group's ad has something to show; one that has not is released and leaves the
-    // cache.
-    bool Showable(MoreGameGroup& group);
+    // A ready group whose ad has nothing to show is released (no display report) and the cache written
+    // without it; true when it was, and the ad is not shown.
+    bool ReleaseIfNothingToShow(MoreGameGroup& group);
     // The package to install for a click, or none (logged) when there is no whole file of this ad.
     std::optional<std::string> PackageToInstall(const MoreGameGroup& group) const;
 };

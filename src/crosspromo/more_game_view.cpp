@@ -68,12 +68,13 @@ void MoreGameView::Feedback(const std::string& text) {
 }
 
 void MoreGameView::SetText(std::string_view nodeName, const std::string& text) {
-    if (auto* label = FindComponent<engine::Text>(nodeName)) {
-        // The server's words are shown as written: a size tag could ask for a glyph raster of gigabytes.
-        // They are shaped as the game's own texts are, or Farsi shows its letters unjoined.
-        label->richText = false;
-        label->SetText(engine::TextShaper::Shape(text));
-    }
+    ShowServerText(FindComponent<engine::Text>(nodeName), text);
+}
+
+void MoreGameView::ShowServerText(engine::Text* label, std::string_view text) {
+    if (!label) return;
+    label->richText = false;
+    label->SetText(engine::TextShaper::Shape(text));
 }
 
 engine::Node* MoreGameView::Find(const engine::Node* parent, std::string_view name) {

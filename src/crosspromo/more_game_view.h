@@ -31,6 +31,7 @@ class Button;
 class Material;
 class RawImage;
 class RenderTexture;
+class Text;
 class Texture;
 class VideoPlayer;
 }  // namespace engine
@@ -72,8 +73,12 @@ public:
     // The ad was tapped: the manager opens its target and reports the click.
     void Present();
     void Feedback(const std::string& text);
-    // The named descendant's text, when it has one.
+    // The named descendant's text, when it has one, shown as the server's words are.
     void SetText(std::string_view nodeName, const std::string& text);
+    // How every view shows the server's words: never read as markup (a size tag could ask for a glyph
+    // raster of gigabytes), and shaped as the game's own texts are, or Farsi shows its letters unjoined.
+    // None for no label.
+    static void ShowServerText(engine::Text* label, std::string_view text);
 
     // A direct child by name; none for no parent.
     static engine::Node* Find(const engine::Node* parent, std::string_view name);

@@ -8,7 +8,6 @@
 #include "engine/ui/button.h"
 #include "engine/ui/raw_image.h"
 #include "engine/ui/text.h"
-#include "engine/ui/text_shaper.h"
 #include "engine/video/video_player.h"
 
 void MoreGameViewSplashFullScreen::Display(MoreGameGroup* group) {
@@ -17,16 +16,14 @@ void MoreGameViewSplashFullScreen::Display(MoreGameGroup* group) {
     OnTap(FindAll("Close"), [this] { Close(); });
     const MoreGameAdFormatInfo info =
         group ? group->adFormatInfo.value_or(MoreGameAdFormatInfo{}) : MoreGameAdFormatInfo{};
-    // Shaped once: the countdown only puts digits into it, and Farsi would show its letters unjoined.
-    mCloseTipsContent = engine::TextShaper::Shape(info.closeTips.value_or(""));
+    mCloseTipsContent = info.closeTips.value_or("");
     mCloseRemainingTime = float(info.autoCloseDelay);
     mTipsText = FindComponent<engine::Text>("Tips");
-    if (mTipsText) mTipsText->richText = false;  // server text, shown as written
     if (mCloseRemainingTime > 0) {
         mStartCountdown = true;
         RefreshCountdown();
-    } else if (mTipsText) {
-        mTipsText->SetText(mCloseTipsContent);
+    } else {
+        ShowServerText(mTipsText, mCloseTipsContent);
     }
 }
 
@@ -42,8 +39,7 @@ void MoreGameViewSplashFullScreen::Update() {
 }
 
 void MoreGameViewSplashFullScreen::RefreshCountdown() {
-    if (!mTipsText) return;
-    mTipsText->SetText(ReplaceSeconds(mCloseTipsContent, int(std::ceil(mCloseRemainingTime))));
+    ShowServerText(mTipsText, ReplaceSeconds(mCloseTipsContent, int(std::ceil(mCloseRemainingTime))));
 }
 
 std::string MoreGameViewSplashFullScreen::ReplaceSeconds(const std::string& text, int value) {

@@ -31,7 +31,6 @@
 #include "engine/ui/raw_image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
-#include "engine/ui/text_shaper.h"
 #include "engine/ui/ui_tweens.h"
 #include "engine/video/video_player.h"
 #include "ui/zp_utils.h"
@@ -78,13 +77,6 @@ int64_t LocalTicks() {
 
 void KillTweensOf(engine::Node* node) {
     if (node) engine::Tweens::Of(node->engine()).Kill(engine::TweenId(static_cast<const void*>(node)));
-}
-
-// The server's words are shown as written, never read as markup, and shaped as the game's own texts are.
-void ShowPlain(engine::Text* label, const std::string& text) {
-    if (!label) return;
-    label->richText = false;
-    label->SetText(engine::TextShaper::Shape(text));
 }
 
 // A label the layout names by a text key shows that key's text in the player's language.
@@ -294,8 +286,8 @@ void MoreGameViewVideo::InitFloatFrame(MoreGameUrlResObject* package) {
         group ? group->adFormatInfo.value_or(MoreGameAdFormatInfo{}) : MoreGameAdFormatInfo{};
     engine::tween::AnchoredMoveY(RectOf(card), 100, 0.3f).SetDelay(float(info.cardDelay));
     if (!group) return;
-    ShowPlain(FindComponent<engine::Text>(card, "description"), group->material.description);
-    ShowPlain(FindComponent<engine::Text>(card, "appname"), group->material.title);
+    ShowServerText(FindComponent<engine::Text>(card, "description"), group->material.description);
+    ShowServerText(FindComponent<engine::Text>(card, "appname"), group->material.title);
     if (auto* icon = FindComponent<engine::RawImage>(card, "appicon")) icon->texture = mAppIcon;
 }
 
@@ -306,12 +298,12 @@ void MoreGameViewVideo::InitEndingPage(MoreGameUrlResObject* package) {
     engine::Node* frame = FindAll("EndingFrame");
     if (!group || !frame) return;
     const MoreGameMaterial& material = group->material;
-    ShowPlain(FindComponent<engine::Text>(frame, "description"), material.description);
-    ShowPlain(FindComponent<engine::Text>(frame, "appname"), material.title);
+    ShowServerText(FindComponent<engine::Text>(frame, "description"), material.description);
+    ShowServerText(FindComponent<engine::Text>(frame, "appname"), material.title);
     if (auto* icon = FindComponent<engine::RawImage>(frame, "appicon")) icon->texture = mAppIcon;
-    ShowPlain(FindComponent<engine::Text>(frame, "comment"), material.endingComments.value_or(""));
+    ShowServerText(FindComponent<engine::Text>(frame, "comment"), material.endingComments.value_or(""));
     const float rating = float(material.endingStar);
-    ShowPlain(FindComponent<engine::Text>(frame, "score"), ScoreText(rating));
+    ShowServerText(FindComponent<engine::Text>(frame, "score"), ScoreText(rating));
     engine::Node* stars = Find(frame, "stars");
     for (int i = 0; stars && i < 5 && size_t(i) < stars->childCount(); ++i) {
         engine::Node* slot = stars->child(size_t(i));
@@ -332,7 +324,7 @@ void MoreGameViewVideo::InitDownloadButton(engine::Node* download, MoreGameUrlRe
                      material.buttonTextCompleted.value_or(""),
                      [this](MoreGameUrlResObject* p) { OnInstallApk(p); });
     }
-    ShowPlain(FindComponent<engine::Text>(download, "desc"), material.buttonTextInitial.value_or(""));
+    ShowServerText(FindComponent<engine::Text>(download, "desc"), material.buttonTextInitial.value_or(""));
     if (auto* value = FindComponent<engine::Image>(download, "value")) value->SetFillAmount(1);
 }
 
@@ -366,7 +358,7 @@ void MoreGameViewVideo::Update() {
 void MoreGameViewVideo::SetIndicateText(const std::string& text) {
     auto* label = FindComponent<engine::Text>("IndicateText");
     if (!label) return;
-    ShowPlain(label, text);
+    ShowServerText(label, text);
     if (auto* rect = RectOf(FindAll("Indicate")))
         rect->SetSizeDelta(Vec2(label->preferredWidth() + 50, rect->sizeDelta().y));
 }

@@ -1,11 +1,11 @@
 #include "crosspromo/more_game_view_video_download_button.h"
 
 #include "crosspromo/more_game_url_res_object.h"
+#include "crosspromo/more_game_view.h"
 #include "engine/core/node.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "engine/ui/text_shaper.h"
 #include "ui/zp_utils.h"
 
 void MoreGameViewVideoDownloadButton::Init(MoreGameUrlResObject* urlApk, const std::string& downloadingStr,
@@ -15,7 +15,6 @@ void MoreGameViewVideoDownloadButton::Init(MoreGameUrlResObject* urlApk, const s
         mValue = value->GetComponent<engine::Image>();
     if (engine::Node* desc = ZPUtils::FindSceneNodeByName(node(), "desc"))
         mDesc = desc->GetComponent<engine::Text>();
-    if (mDesc) mDesc->richText = false;  // the ad's own words, shown as written
     auto* button = GetComponent<engine::Button>();
     if (!button) button = node()->AddComponent<engine::Button>();
     button->onClick.Subscribe([this] { OnClick(); }, this);
@@ -26,9 +25,8 @@ void MoreGameViewVideoDownloadButton::Init(MoreGameUrlResObject* urlApk, const s
         package_.Add(urlApk, urlApk->onCompleted,
                      [this](MoreGameUrlResObject* o) { OnDownloadCompleted(o); });
     }
-    // Shaped as the game's own texts are, or Farsi shows its letters unjoined.
-    mDownloadingStr = engine::TextShaper::Shape(downloadingStr);
-    mCompletedStr = engine::TextShaper::Shape(completedStr);
+    mDownloadingStr = downloadingStr;
+    mCompletedStr = completedStr;
 }
 
 void MoreGameViewVideoDownloadButton::OnClick() {
@@ -41,12 +39,12 @@ void MoreGameViewVideoDownloadButton::OnClick() {
 
 void MoreGameViewVideoDownloadButton::OnStartDownload(MoreGameUrlResObject*) {
     if (mValue) mValue->SetFillAmount(0);
-    if (mDesc) mDesc->SetText(mDownloadingStr);
+    MoreGameView::ShowServerText(mDesc, mDownloadingStr);
 }
 
 void MoreGameViewVideoDownloadButton::OnDownloadCompleted(MoreGameUrlResObject*) {
     if (mValue) mValue->SetFillAmount(1);
-    if (mDesc) mDesc->SetText(mCompletedStr);
+    MoreGameView::ShowServerText(mDesc, mCompletedStr);
 }
 
 void MoreGameViewVideoDownloadButton::Update() {

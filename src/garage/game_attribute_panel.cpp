@@ -19,6 +19,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "ui/guide_hand.h"
 #include "ui/text_labels.h"
 #include "ui/tips.h"
 #include "ui/widget_atlas.h"
@@ -27,9 +28,6 @@
 namespace {
 constexpr float kLabelSlide = 0.3f;
 constexpr float kLabelAside = -100.f;
-constexpr float kHintTurn = -108.f;
-constexpr float kHintScale = 0.8f;
-constexpr engine::Vec2 kHintTip{-20.f, 82.f};
 
 template <class T>
 T* Under(engine::Node* button, const char* name) {
@@ -64,16 +62,9 @@ void GameAttributePanel::Awake() {
         b->onClick.Subscribe([this] { OnClickUpgradeMotor(); }, this);
     if (GameManager::guideFirstUpgrade()) {
         if (engine::Node* weapon = ccweapon_CustomButton.node()) {
-            engine::Node* hint = GameManager::ShowFingerHint(weapon);
-            mUpgradeFingerHint = engine::Weak<engine::Node>(hint);
-            // The hand would hang over the button's captions (its level, "on loan"): it comes in from
-            // the side instead, its tip on the icon's upper left.
-            if (hint) {
-                hint->transform().SetLocalEulerAngles(engine::Vec3(0.f, 0.f, kHintTurn));
-                hint->transform().SetLocalScale(engine::Vec3(kHintScale));
-                if (auto* rect = hint->GetComponent<engine::RectTransform>())
-                    rect->SetAnchoredPosition(kHintTip);
-            }
+            // The hand would hang over the button's captions (its level, "on loan").
+            mUpgradeFingerHint = engine::Weak<engine::Node>(
+                GuideHand::FromTheSide(GameManager::ShowFingerHint(weapon), GuideHand::kTipOnUpgradeButton));
             // The hint's own canvas would lift the button over everything, the popups opened over the
             // page too (settings, debug box), and take their taps: it sorts with the page instead.
             if (auto* canvas = weapon->GetComponent<engine::Canvas>()) canvas->overrideSorting = false;

@@ -54,9 +54,8 @@ void GameSceneGunsight::Hide() {
 }
 
 void GameSceneGunsight::OnEnable() {
-    // Before the UI's layout pass of the frame, which draws the marker where it is then.
     mPlaceToken = engine().AddPhaseHandler(
-        engine::Phase::Render, [this] { Place(); }, -1100);
+        engine::Phase::Render, [this] { Place(); }, engine::PhaseOrder::kUiPlacement);
 }
 
 void GameSceneGunsight::OnDisable() {

@@ -22,7 +22,6 @@
 #include "engine/core/node.h"
 #include "engine/core/weak_call.h"
 #include "engine/services/device.h"
-#include "engine/ui/rect_transform.h"
 #include "features/task_panel.h"
 #include "garage/game_attribute_panel.h"
 #include "garage/item_change_panel.h"
@@ -34,6 +33,7 @@
 #include "race/game_scene_level_info.h"
 #include "results/reward_box.h"
 #include "ui/custom_button.h"
+#include "ui/guide_hand.h"
 #include "ui/sample_sound2d.h"
 #include "ui/token_box.h"
 #include "ui/zp_utils.h"
@@ -75,17 +75,6 @@ template <class Item>
 Item* LentOr(ShopData* trial, Item* selected) {
     if (auto* lent = dynamic_cast<Item*>(trial)) return lent;
     return selected;
-}
-
-// The guide hand hangs below its fingertip, over the caption under the button's icon: turned to come in
-// from the road on the left, its tip on the icon's upper left.
-engine::Node* PointFromTheRoad(engine::Node* hint) {
-    if (!hint) return nullptr;
-    hint->transform().SetLocalEulerAngles(engine::Vec3(0.f, 0.f, -108.f));
-    hint->transform().SetLocalScale(engine::Vec3(0.8f));
-    if (auto* rect = hint->GetComponent<engine::RectTransform>())
-        rect->SetAnchoredPosition(engine::Vec2(-20.f, 12.f));
-    return hint;
 }
 
 }  // namespace
@@ -138,11 +127,13 @@ void GameSceneHome::InitNormalMode() {
     engine::Node* newyear = FindNode("newyearBtn");
     if (newyear && newyear->activeSelf() && !GameManager::guideFirstClickChallenge() &&
         !GameManager::guideFirstUpgrade() && GameManager::guideFirstClickNewyearBeast())
-        mNewyearBeastFingerHint = PointFromTheRoad(GameManager::ShowFingerHint(newyear));
+        mNewyearBeastFingerHint =
+            GuideHand::FromTheSide(GameManager::ShowFingerHint(newyear), GuideHand::kTipOnHomeButton);
     engine::Node* challenge = FindNode("challengeBtn");
     if (challenge && challenge->activeSelf() && GameManager::guideFirstClickChallenge() &&
         !GameManager::guideFirstUpgrade())
-        mChallengeFingerHint = PointFromTheRoad(GameManager::ShowFingerHint(challenge));
+        mChallengeFingerHint =
+            GuideHand::FromTheSide(GameManager::ShowFingerHint(challenge), GuideHand::kTipOnHomeButton);
 
     ZPApplication* bridge = GameApplication::_instance;
     ChallengeManager* challengeRun = ChallengeManager::instance();

@@ -25,6 +25,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_shaper.h"
 #include "engine/video/video_player.h"
 #include "support/test_video.h"
 
@@ -590,6 +591,55 @@ TEST_F(VideoView, AnIconOrEndingPictureItCannotReadIsLeftOutAndToldOnce) {
                 << (show ? "told again at the second show" : "not told");
             v->Close();
         }
+    }
+}
+
+// Every label that shows the server's words, the download button's as its package comes, shows them as
+// written and shaped as the game's own texts are (Farsi would show its letters unjoined).
+TEST_F(VideoView, EveryServerWordItShowsIsShapedAndNeverReadAsMarkup) {
+    struct Unshape {
+        ~Unshape() { engine::TextShaper::Reset(); }
+    } unshape;
+    engine::TextShaper::Install([](std::string_view t) { return "<" + std::string(t) + ">"; });
+    engine::TextShaper::SetEnabled(true);
+    server.AddMedia("game.apk", std::string(1000, 'k'), CrossPromoServer::Media::Held);
+    Ad("RewardVideo", 30, 15, 5, 3, "Downloadable_App");
+    MoreGameViewVideo* v = ShowRewarded();
+    ASSERT_NE(v, nullptr);
+    Tick();
+    struct Case {
+        const char* under;
+        const char* name;
+        const char* shown;
+    };
+    auto expect = [&](engine::Node* parent, const Case& c) {
+        auto* label = MoreGameView::FindComponent<engine::Text>(parent, c.name);
+        ASSERT_NE(label, nullptr) << c.under << "/" << c.name;
+        EXPECT_EQ(label->text(), c.shown) << c.under << "/" << c.name;
+        EXPECT_FALSE(label->richText) << c.under << "/" << c.name;
+    };
+    const Case labels[] = {
+        {"FloatFrame", "appname", "<Rival Roads>"},
+        {"FloatFrame", "description", "<Race the desert.>"},
+        {"EndingFrame", "appname", "<Rival Roads>"},
+        {"EndingFrame", "description", "<Race the desert.>"},
+        {"EndingFrame", "comment", "<Great ride>"},
+        {"EndingFrame", "score", "<3.5>"},
+        {"Indicate", "IndicateText", "<Reward in 15 s>"},
+    };
+    for (const Case& c : labels)
+        expect(v->FindAll(c.under), c);
+    for (const char* state : {"<Get>", "<Loading>", "<Install>"}) {
+        SCOPED_TRACE(state);
+        if (state == std::string("<Loading>")) {
+            Press(v->FindAll("background"));
+            ASSERT_TRUE(TickUntil([&] { return server.loopback().holding() == 1; }));
+        } else if (state == std::string("<Install>")) {
+            server.Release();
+            ASSERT_TRUE(TickUntil([&] { return !installs.empty(); }));
+        }
+        for (const char* under : {"FloatFrame", "EndingPage"})
+            expect(Download(v, under), {under, "desc", state});
     }
 }
 

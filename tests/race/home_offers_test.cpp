@@ -4,6 +4,7 @@
 // file once the run is over.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "data/tables/motorcycle_template.h"
 #include "data/tables/weapon_template.h"
 #include "engine/core/node.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "garage/game_attribute_panel.h"
 #include "garage/gem_get_panel.h"
@@ -96,6 +98,13 @@ TEST_F(HomeOffers, TheStripUpgradesByCoinsAtTheCostByAdOneBelowItUpToTheTopThenR
     engine::Node* m = strip->ccmotor_CustomButton.node();
     ASSERT_NE(strip->upgradeFingerHint(), nullptr);
     EXPECT_EQ(strip->upgradeFingerHint()->parent(), w);
+    // In from the side, its tip on the icon's upper left, clear of the captions under the icon.
+    {
+        engine::Node* hand = strip->upgradeFingerHint();
+        EXPECT_EQ(hand->GetComponent<engine::RectTransform>()->anchoredPosition(), engine::Vec2(-20.f, 82.f));
+        EXPECT_EQ(hand->transform().localScale(), engine::Vec3(0.8f));
+        EXPECT_NEAR(std::remainder(hand->transform().localEulerAngles().z, 360.f), -108.f, 0.01f);
+    }
 
     const int cost = weapon->upgradeCoinCost();
     GameManager::SetCoin(cost);

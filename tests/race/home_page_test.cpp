@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,6 +31,7 @@
 #include "engine/core/node.h"
 #include "engine/services/device.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/rect_transform.h"
 #include "features/challenge_panel.h"
 #include "features/content_info_box.h"
 #include "features/newyear_panel.h"
@@ -979,8 +981,15 @@ TEST_F(HomePageTest, ThePopupsHideThePageAndTheirCloseBringsItBack) {
     ASSERT_FALSE(trials.empty() && !Active("HomePage"));
     if (trial) trial->onCallback(true);
     ASSERT_TRUE(Active("HomePage"));
-    EXPECT_NE(scene->home()->mChallengeFingerHint, nullptr);
+    ASSERT_NE(scene->home()->mChallengeFingerHint, nullptr);
     EXPECT_EQ(scene->home()->mNewyearBeastFingerHint, nullptr) << "the challenge guide comes first";
+    // In from the side, its tip on the icon's upper left, clear of the caption under the icon.
+    {
+        engine::Node* hand = scene->home()->mChallengeFingerHint;
+        EXPECT_EQ(hand->GetComponent<engine::RectTransform>()->anchoredPosition(), engine::Vec2(-20.f, 12.f));
+        EXPECT_EQ(hand->transform().localScale(), engine::Vec3(0.8f));
+        EXPECT_NEAR(std::remainder(hand->transform().localEulerAngles().z, 360.f), -108.f, 0.01f);
+    }
     TokenBox* bar = TokenBox::instance.get();
     ASSERT_NE(bar, nullptr);
 

@@ -8,7 +8,7 @@ namespace engine {
 
 Animators::Animators(Engine& engine) : engine_(engine) {
     token_ = engine_.AddPhaseHandler(
-        Phase::Animate, [this] { Step(engine_.time().deltaTime()); }, 10);
+        Phase::Animate, [this] { Step(engine_.time().deltaTime()); }, PhaseOrder::kAnimators);
 }
 
 Animators::~Animators() {

@@ -13,9 +13,8 @@ namespace engine {
 
 AudioSystem::AudioSystem(Engine& engine, std::unique_ptr<AudioBackend> backend)
     : engine_(engine), backend_(backend ? std::move(backend) : std::make_unique<NullAudioBackend>()) {
-    // After the input layer's own start of frame, before pointer events play their click sounds.
     token_ = engine_.AddPhaseHandler(
-        Phase::Input, [this] { Advance(engine_.time().unscaledDeltaTime()); }, -900);
+        Phase::Input, [this] { Advance(engine_.time().unscaledDeltaTime()); }, PhaseOrder::kAudioStep);
 }
 
 AudioSystem::~AudioSystem() {

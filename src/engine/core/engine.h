@@ -36,6 +36,28 @@ namespace engine {
 
 enum class Phase { Input = 0, FixedStep, Animate, Render, Count };
 
+// Where a handler runs within its phase (lower first, equal orders as they were added): the engine's own
+// handlers by name, so one placed among them says which it must come before or after.
+struct PhaseOrder {
+    static constexpr int kDefault = 0;
+    // Phase::Input: this frame's key, pointer and touch events taken in, before anything reads them.
+    static constexpr int kInputFrameStart = -1000;
+    // Phase::Input: sounds move on after the frame start, before pointer events play their clicks.
+    static constexpr int kAudioStep = -900;
+    // Phase::Input: finished loads handed over early, so coroutines waiting on one see it this frame.
+    static constexpr int kResourcePump = 1000;
+    // Phase::Animate: after the tweens (kDefault), so an animator reads what they moved.
+    static constexpr int kAnimators = 10;
+    // Phase::Render: UI that follows the world is placed, before the layout pass draws it where it is.
+    static constexpr int kUiPlacement = -1100;
+    // Phase::Render: the UI's layout pass of the frame.
+    static constexpr int kUiLayout = -1000;
+    // Phase::Render: interpolated bodies moved to their drawn pose, and back to the stepped one after
+    // the frame is drawn (the renderer at kDefault), so game code always reads the stepped pose.
+    static constexpr int kPhysicsDraw = -1000;
+    static constexpr int kPhysicsUndraw = 1000;
+};
+
 // Base of the services attached to an engine (physics world, renderer, audio, ...).
 class Subsystem {
 public:
@@ -75,7 +97,7 @@ public:
     Node* Find(std::string_view nameOrPath) const;
 
     // --- Frame hooks for services ---
-    EventToken AddPhaseHandler(Phase phase, std::function<void()> fn, int order = 0);
+    EventToken AddPhaseHandler(Phase phase, std::function<void()> fn, int order = PhaseOrder::kDefault);
     void RemovePhaseHandler(EventToken token);
 
     // --- Services ---

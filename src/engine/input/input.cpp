@@ -20,9 +20,8 @@ bool ValidButton(PointerButton b) {
 }  // namespace
 
 Input::Input(Engine& engine) : engine_(engine) {
-    // Before every other input-phase handler, so the UI dispatches this frame's events.
     phaseToken_ = engine_.AddPhaseHandler(
-        Phase::Input, [this] { BeginFrame(); }, -1000);
+        Phase::Input, [this] { BeginFrame(); }, PhaseOrder::kInputFrameStart);
 }
 
 Input::~Input() {

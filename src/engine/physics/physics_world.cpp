@@ -345,17 +345,16 @@ PhysicsWorld::PhysicsWorld(Engine& engine)
     }
     stepToken_ =
         engine_.AddPhaseHandler(Phase::FixedStep, [this] { Simulate(engine_.time().fixedDeltaTime()); });
-    // Interpolated bodies are drawn between their last two steps and put back right after, so
-    // game code always reads the stepped pose.
+    // Interpolated bodies are drawn between their last two steps and put back right after.
     drawToken_ = engine_.AddPhaseHandler(
         Phase::Render,
         [this] {
             const Time& t = engine_.time();
             impl_->Draw(math::Clamp01(float((t.time() - t.fixedTime()) / double(t.fixedDeltaTime()))));
         },
-        -1000);
+        PhaseOrder::kPhysicsDraw);
     undrawToken_ = engine_.AddPhaseHandler(
-        Phase::Render, [this] { impl_->Undraw(); }, 1000);
+        Phase::Render, [this] { impl_->Undraw(); }, PhaseOrder::kPhysicsUndraw);
 }
 
 PhysicsWorld::~PhysicsWorld() {

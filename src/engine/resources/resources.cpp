@@ -84,9 +84,8 @@ Resources::Resources(std::vector<fs::path> contentRoots)
 Resources::Resources(Engine& engine, std::vector<fs::path> contentRoots)
     : Resources(std::move(contentRoots)) {
     engine_ = &engine;
-    // Early in the frame, so coroutines waiting on a load see it finish in the same frame.
     pumpToken_ = engine.AddPhaseHandler(
-        Phase::Input, [this] { Pump(); }, 1000);
+        Phase::Input, [this] { Pump(); }, PhaseOrder::kResourcePump);
     engine.scenes().SetLoader(
         [this](const std::string& name, Scene& scene) { return LoadSceneInto(name, scene); },
         [this](const std::string& name) { return HasScene(name); });

@@ -77,7 +77,7 @@ UiSystem::UiSystem(Engine& engine) : engine_(engine) {
         events_->Process(input_->pointerSamples());
     });
     renderToken_ = engine_.AddPhaseHandler(
-        Phase::Render, [this] { UpdateLayout(); }, -1000);
+        Phase::Render, [this] { UpdateLayout(); }, PhaseOrder::kUiLayout);
 }
 
 UiSystem::~UiSystem() {

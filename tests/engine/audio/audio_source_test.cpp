@@ -98,7 +98,7 @@ TEST_F(AudioTest, SourceStartedBeforeTheAudioStepOfItsFrameDoesNotMoveOnInThatFr
             if (once) s->Play();
             once = false;
         },
-        -2000);
+        PhaseOrder::kAudioStep - 1);
     Quarters(1);
     EXPECT_FLOAT_EQ(s->time(), 0.f);
     Quarters(1);

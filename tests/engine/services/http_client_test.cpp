@@ -162,7 +162,7 @@ TEST_F(Http, CompletionIsDeliveredOnALaterFrameThanTheSend) {
         [&] {
             if (sent.size() == 2) send("ftp://127.0.0.1/y");
         },
-        -1);
+        engine::PhaseOrder::kDefault - 1);
     ASSERT_TRUE(Pump([&] {
         return sent.size() == 3 &&
                std::all_of(sent.begin(), sent.end(), [](const Sent& s) { return s.deliveredIn >= 0; });
