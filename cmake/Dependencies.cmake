@@ -7,7 +7,7 @@ pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
 pkg_check_modules(SDL2_IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
 # PNG and JPEG pictures decoded straight into a texture's pixels, from memory, with bounds of our own
 pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
-# A PNG's image data is inflated by the engine itself, only as far as the rows its header declares.
+# A PNG's image data is checked against its checksums once, by the engine, before libpng reads it.
 pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
 pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)

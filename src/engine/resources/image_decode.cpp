@@ -82,218 +82,209 @@ std::string PngShortfall(std::string_view b, Size size) {
 namespace {
 
 std::atomic<uint64_t> gInflated{0};
+// Set while a test holds a hook: the poll of a decode with none looks at this one flag and no further.
+std::atomic<bool> gPollHookSet{false};
 std::mutex gPollHookMutex;
 std::function<void()> gPollHook;
 
 bool GoOn(const Cancelled& cancelled) {
-    std::function<void()> hook;
-    {
-        std::lock_guard<std::mutex> lock(gPollHookMutex);
-        hook = gPollHook;
+    if (gPollHookSet.load(std::memory_order_acquire)) {
+        std::function<void()> hook;
+        {
+            std::lock_guard<std::mutex> lock(gPollHookMutex);
+            hook = gPollHook;
+        }
+        if (hook) hook();
     }
-    if (hook) hook();
     return !(cancelled && cancelled());
 }
 
-// What the rows of the header take inflated: each row's filter byte and packed samples, pass by pass when
-// interlaced (a pass with no pixels has no rows). A header libpng refuses may come out as anything.
-uint64_t FilteredBytes(std::string_view b) {
-    const uint32_t w = BigEndian(b, 16, 4), h = BigEndian(b, 20, 4);
-    const uint8_t depth = static_cast<uint8_t>(b[24]), type = static_cast<uint8_t>(b[25]);
-    const uint64_t samples = type == 0 || type == 3 ? 1 : type == 2 ? 3 : type == 4 ? 2 : type == 6 ? 4 : 0;
-    const auto rows = [bits = samples * depth](uint64_t columns, uint64_t count) -> uint64_t {
-        return columns == 0 ? 0 : count * (1 + (columns * bits + 7) / 8);
-    };
-    if (b[28] == 0) return rows(w, h);
-    uint64_t total = 0;
-    for (int pass = 0; pass < 7; ++pass)
-        total += rows(PNG_PASS_COLS(uint64_t(w), pass), PNG_PASS_ROWS(uint64_t(h), pass));
-    return total;
+// What one row of `columns` pixels of `bits` each takes inflated: its filter byte and its samples,
+// packed to whole bytes.
+uint64_t FilteredRowBytes(uint64_t columns, uint64_t bits) {
+    return 1 + (columns * bits + 7) / 8;
 }
 
-// The file as libpng reads it: the chunks before the first IDAT that the pixels depend on, copied as they
-// are with their checksums; then one IDAT holding exactly the rows the header declares, inflated from the
-// file's own IDATs as libpng asks for them and stored uncompressed; then the end. libpng inflates a
-// stream to its end whatever the header says (4,000 MiB of zeros behind one pixel took seconds), and
-// allocates what an ancillary chunk's length says before reading it (512 MB for 90 bytes of text): it
-// sees neither.
-class PngFeed {
-public:
-    // Empty `why` when the file can be fed.
-    PngFeed(std::string_view b, const Cancelled& cancelled, std::string& why) : cancelled_(cancelled) {
-        head_.assign(b.substr(0, 8));
-        for (size_t i = 8; i + 12 <= b.size(); i += 12 + BigEndian(b, i, 4)) {
-            const uint64_t length = BigEndian(b, i, 4);
-            const std::string_view type = b.substr(i + 4, 4);
-            if (length > b.size() - i - 12) {
-                if (type != "IDAT") why = "a chunk runs past the end of the file";
-                break;
-            }
-            if (type == "IDAT") {
-                const std::string_view chunk = b.substr(i + 4, size_t(length) + 4);
-                // libpng refuses a critical chunk whose checksum is wrong; this one it never sees.
-                if (crc32(0, Bytes(chunk.data()), uInt(chunk.size())) != BigEndian(b, i + 8 + length, 4)) {
-                    why = "IDAT: CRC error";
-                    return;
-                }
-                packed_.push_back(chunk.substr(4));
-                continue;
-            }
-            if (!packed_.empty() && type != "IEND") continue;  // after the pixels: nothing libpng needs
-            if (type == "IHDR" || type == "PLTE" || type == "tRNS" || type == "gAMA" || type == "sRGB" ||
-                type == "cHRM")
-                head_.append(b.substr(i, size_t(length) + 12));
-            if (type == "IEND") break;
-        }
-        if (!why.empty() || packed_.empty()) return;  // libpng finds no pixels, and says so
-        // Stored blocks carry at most 65535 bytes each, behind a five-byte header.
-        left_ = FilteredBytes(b);
-        const uint64_t length = 2 + (left_ + 65534) / 65535 * 5 + left_ + 4;
-        if (length > PNG_UINT_31_MAX) {
-            why = "the image data is too large";
-            return;
-        }
-        head_ += BigEndian32(uint32_t(length));
-        const size_t typeAt = head_.size();
-        head_ += "IDAT\x78\x01";  // a zlib header: a 32 KiB window, no dictionary
-        crc_ = crc32(0, Bytes(head_.data() + typeAt), uInt(head_.size() - typeAt));
-        if (inflateInit(&zip_) != Z_OK) why = "no memory to inflate the image data";
-        zipOpen_ = why.empty();
-    }
-    ~PngFeed() {
-        if (zipOpen_) inflateEnd(&zip_);
-    }
-    PngFeed(const PngFeed&) = delete;
-    PngFeed& operator=(const PngFeed&) = delete;
+constexpr uint64_t kPollBytes = 64 * 1024;
 
-    // Set when the feed stopped libpng: why, in its words.
-    const std::string& fault() const { return fault_; }
-
-    // stdio's read, for a stream of the feed.
-    static ssize_t Read(void* cookie, char* out, size_t n) {
-        return static_cast<PngFeed*>(cookie)->Read(out, n);
-    }
-
-private:
-    static const Bytef* Bytes(const char* at) { return reinterpret_cast<const Bytef*>(at); }
-    static std::string BigEndian32(uint32_t v) {
-        return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-    }
-
-    ssize_t Read(char* out, size_t n) {
-        size_t given = 0;
-        while (given < n) {
-            if (at_ == head_.size()) {
-                if (!Next()) return fault_.empty() ? ssize_t(given) : -1;
-                continue;
-            }
-            const size_t take = std::min(n - given, head_.size() - at_);
-            std::memcpy(out + given, head_.data() + at_, take);
-            at_ += take;
-            given += take;
-        }
-        return ssize_t(given);
-    }
-
-    // The next piece of the file into head_: a stored block of rows, then the stream's and the chunk's
-    // checksums and the end. False at the end of the file or on a fault.
-    bool Next() {
-        head_.clear();
-        at_ = 0;
-        if (!zipOpen_ || ended_) return false;
-        if (left_ == 0) {
-            ended_ = true;
-            head_ = BigEndian32(uint32_t(adler_));
-            crc_ = crc32(crc_, Bytes(head_.data()), 4);
-            head_ += BigEndian32(uint32_t(crc_));
-            head_.append("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
-            return true;
-        }
-        if (!GoOn(cancelled_)) {
-            fault_ = "cancelled";
-            return false;
-        }
-        const size_t block = size_t(std::min<uint64_t>(left_, 65535));
-        head_.resize(5 + block);
-        head_[0] = char(left_ == block ? 1 : 0);  // the last block says so
-        head_[1] = char(block), head_[2] = char(block >> 8);
-        head_[3] = char(~block), head_[4] = char(~block >> 8);
-        zip_.next_out = reinterpret_cast<Bytef*>(head_.data() + 5);
-        zip_.avail_out = uInt(block);
-        while (zip_.avail_out > 0) {
-            if (zip_.avail_in == 0) {
-                if (chunk_ == packed_.size()) {
-                    fault_ = "the image data ends before the rows its header declares";
-                    break;
-                }
-                zip_.next_in = const_cast<Bytef*>(Bytes(packed_[chunk_].data()));
-                zip_.avail_in = uInt(packed_[chunk_].size());
-                ++chunk_;
-                continue;
-            }
-            const uInt room = zip_.avail_out;
-            const int status = inflate(&zip_, Z_NO_FLUSH);
-            gInflated += room - zip_.avail_out;
-            if (status == Z_OK || (status == Z_BUF_ERROR && zip_.avail_in == 0)) continue;
-            if (status == Z_STREAM_END && zip_.avail_out == 0) break;  // the last row ends the stream
-            fault_ = status == Z_STREAM_END ? "the image data ends before the rows its header declares"
-                     : zip_.msg             ? std::string("IDAT: ") + zip_.msg
-                                            : "IDAT: the image data does not inflate";
-            break;
-        }
-        if (!fault_.empty()) return false;
-        left_ -= block;
-        adler_ = adler32(adler_, Bytes(head_.data() + 5), uInt(block));
-        crc_ = crc32(crc_, Bytes(head_.data()), uInt(head_.size()));
-        return true;
-    }
-
-    const Cancelled& cancelled_;
-    std::string head_;  // what is read next, from at_
-    size_t at_ = 0;
-    std::vector<std::string_view> packed_;  // the file's IDAT data, in order
-    size_t chunk_ = 0;
-    z_stream zip_{};
-    bool zipOpen_ = false, ended_ = false;
-    uint64_t left_ = 0;  // bytes of rows not yet stored
-    uLong crc_ = 0, adler_ = adler32(0, nullptr, 0);
-    std::string fault_;
+// One decode, as libpng's progressive reader calls back into it. It lives outside the frame that
+// libpng jumps back to, and nothing in it is left half made by a jump.
+struct PngRun {
+    Size size;
+    const Cancelled* cancelled = nullptr;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    uint8_t* out = nullptr;  // size.width * size.height * 4
+    uint64_t pixelBits = 0;  // of the file's own pixels, as they are inflated
+    uint64_t rowsLeft = 0;   // rows of every pass not yet handed over
+    uint64_t sincePoll = 0;  // bytes inflated since `cancelled` was last asked
+    bool interlaced = false, done = false, stopped = false;
+    char message[200] = {};  // why libpng stopped, or its first warning
+    bool warned = false;
 };
+
+[[noreturn]] void PngFail(png_structp png, png_const_charp message) {
+    auto* run = static_cast<PngRun*>(png_get_error_ptr(png));
+    std::snprintf(run->message, sizeof run->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+// A warning decides nothing, but when the rows then run short it is the likeliest why.
+void PngWarn(png_structp png, png_const_charp message) {
+    auto* run = static_cast<PngRun*>(png_get_error_ptr(png));
+    if (run->warned) return;
+    run->warned = true;
+    std::snprintf(run->message, sizeof run->message, "%s", message);
+}
+
+bool PngGoOn(PngRun& run) {
+    if (GoOn(*run.cancelled)) return true;
+    run.stopped = true;
+    return false;
+}
+
+// The pixels' transforms are the ones libpng's simplified reader sets for 8-bit RGBA, so that a file
+// decodes to what it always did. The passes of an interlaced file are placed here: the simplified
+// reader, which placed them itself, put rows of another pass in the top rows of a 16-bit picture.
+void PngInfo(png_structp png, png_infop info) {
+    auto* run = static_cast<PngRun*>(png_get_progressive_ptr(png));
+    const uint32_t w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    if (w != run->size.width || h != run->size.height) png_error(png, "the image does not match its header");
+    const int type = png_get_color_type(png, info), depth = png_get_bit_depth(png, info);
+    run->pixelBits = uint64_t(png_get_channels(png, info)) * uint64_t(depth);
+    run->interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    const bool alpha = (type & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    // Every IDAT's checksum was checked before the first was fed.
+    png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_NO_CHANGE);
+    png_set_expand(png);
+    if ((type & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(png);
+    // 16-bit files from outside are gamma-encoded like 8-bit ones, whatever the default assumes.
+    png_set_alpha_mode_fixed(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
+    if (depth == 16) png_set_scale_16(png);
+    if (!alpha) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_alpha_mode_fixed(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
+    png_read_update_info(png, info);
+    if (png_get_channels(png, info) != 4 || png_get_bit_depth(png, info) != 8)
+        png_error(png, "the image does not convert to 8-bit RGBA");
+    if (!run->interlaced) {
+        run->rowsLeft = h;
+    } else {
+        for (int pass = 0; pass < 7; ++pass)
+            if (PNG_PASS_COLS(w, pass) != 0) run->rowsLeft += PNG_PASS_ROWS(h, pass);
+    }
+    if (!PngGoOn(*run)) png_longjmp(png, 1);
+}
+
+void PngRow(png_structp png, png_bytep row, png_uint_32 number, int pass) {
+    auto* run = static_cast<PngRun*>(png_get_progressive_ptr(png));
+    if (!row || run->rowsLeft == 0) return;
+    const size_t width = run->size.width;
+    uint64_t columns = width;
+    if (!run->interlaced) {
+        if (number >= run->size.height) png_error(png, "a row past the image");
+        std::memcpy(run->out + size_t(number) * width * 4, row, width * 4);
+    } else {
+        const uint64_t y = PNG_ROW_FROM_PASS_ROW(uint64_t(number), pass);
+        if (pass < 0 || pass > 6 || y >= run->size.height) png_error(png, "a row past the image");
+        columns = PNG_PASS_COLS(width, pass);
+        uint8_t* at = run->out + (size_t(y) * width + PNG_PASS_START_COL(pass)) * 4;
+        const size_t step = size_t(PNG_PASS_COL_OFFSET(pass)) * 4;
+        for (uint64_t i = 0; i < columns; ++i, at += step, row += 4)
+            std::memcpy(at, row, 4);
+    }
+    const uint64_t inflated = FilteredRowBytes(columns, run->pixelBits);
+    gInflated += inflated;
+    // The last row ends the read: libpng would go on inflating what the stream holds past it.
+    if (--run->rowsLeft == 0) {
+        run->done = true;
+        png_longjmp(png, 1);
+    }
+    run->sincePoll += inflated;
+    if (run->sincePoll >= kPollBytes) {
+        run->sincePoll %= kPollBytes;
+        if (!PngGoOn(*run)) png_longjmp(png, 1);
+    }
+}
+
+// Feeds libpng the head and each IDAT in turn; true once a jump ended the read. Nothing with a
+// destructor lives in this frame.
+bool FeedPng(PngRun& run, std::string_view head, const std::vector<std::string_view>& idats) {
+    if (setjmp(png_jmpbuf(run.png))) return true;
+    png_process_data(run.png, run.info, reinterpret_cast<png_bytep>(const_cast<char*>(head.data())),
+                     head.size());
+    for (const std::string_view idat : idats)
+        png_process_data(run.png, run.info, reinterpret_cast<png_bytep>(const_cast<char*>(idat.data())),
+                         idat.size());
+    return false;
+}
 
 }  // namespace
 
-bool DecodePng(std::string_view bytes, Size size, std::vector<uint8_t>& rgba, std::string& why,
+// libpng's progressive reader, fed the file's own chunks from memory, inflates a row at a time as it
+// hands the rows over, and the last row the header declares ends it: a stream that runs on past them
+// (4,000 MiB of zeros behind one pixel once took seconds) is never inflated. It sees only the chunks
+// the pixels depend on: it allocates what an ancillary chunk's length says before reading it (512 MB
+// for 90 bytes of text).
+bool DecodePng(std::string_view b, Size size, std::vector<uint8_t>& rgba, std::string& why,
                const Cancelled& cancelled) {
-    PngFeed feed(bytes, cancelled, why);
-    if (!why.empty()) return false;
-    FILE* file = fopencookie(&feed, "r", cookie_io_functions_t{PngFeed::Read, nullptr, nullptr, nullptr});
-    if (!file) {
+    if (!IsPng(b)) {
+        why = "not a PNG image";
+        return false;
+    }
+    std::string head(b.substr(0, 8));
+    std::vector<std::string_view> idats;  // whole chunks, in order
+    for (size_t i = 8; i + 12 <= b.size(); i += 12 + BigEndian(b, i, 4)) {
+        const uint64_t length = BigEndian(b, i, 4);
+        const std::string_view type = b.substr(i + 4, 4);
+        if (length > b.size() - i - 12) {
+            if (type != "IDAT") {
+                why = "a chunk runs past the end of the file";
+                return false;
+            }
+            break;
+        }
+        if (type == "IDAT") {
+            const std::string_view chunk = b.substr(i + 4, size_t(length) + 4);
+            // Checked once here, for every IDAT, and not again by libpng as it reads them.
+            if (crc32(0, reinterpret_cast<const Bytef*>(chunk.data()), uInt(chunk.size())) !=
+                BigEndian(b, i + 8 + length, 4)) {
+                why = "IDAT: CRC error";
+                return false;
+            }
+            idats.push_back(b.substr(i, size_t(length) + 12));
+            continue;
+        }
+        if (!idats.empty() && type != "IEND") continue;  // after the pixels: nothing libpng needs
+        if (type == "IHDR" || type == "PLTE" || type == "tRNS" || type == "gAMA" || type == "sRGB" ||
+            type == "cHRM")
+            head.append(b.substr(i, size_t(length) + 12));
+        if (type == "IEND") break;
+    }
+
+    PngRun run;
+    run.size = size;
+    run.cancelled = &cancelled;
+    run.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &run, PngFail, PngWarn);
+    if (run.png) run.info = png_create_info_struct(run.png);
+    if (!run.info) {
+        png_destroy_read_struct(&run.png, nullptr, nullptr);
         why = "no memory to read the image";
         return false;
     }
-    // The simplified reader keeps its warnings to itself; the feed's end stops it (the file cut short
-    // is an error, never a read of what lies past it).
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    bool done = false;
-    if (png_image_begin_read_from_stdio(&image, file)) {
-        image.format = PNG_FORMAT_RGBA;
-        // 16-bit files from outside are gamma-encoded like 8-bit ones, whatever the default assumes.
-        image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
-        if (image.width == size.width && image.height == size.height) {
-            rgba.assign(PNG_IMAGE_SIZE(image), 0);
-            done = png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr);
-            if (!done) rgba.clear();
-        }
-    }
-    if (!done) {
-        why = !feed.fault().empty() ? feed.fault()
-              : image.message[0]    ? image.message
-                                    : "the image does not match its header";
-        png_image_free(&image);
-    }
-    std::fclose(file);
-    return done;
+    png_set_benign_errors(run.png, 1);
+    png_set_progressive_read_fn(run.png, &run, PngInfo, PngRow, nullptr);
+    rgba.assign(size_t(size.width) * size.height * 4, 0);
+    run.out = rgba.data();
+    const bool jumped = FeedPng(run, head, idats);
+    png_destroy_read_struct(&run.png, &run.info, nullptr);
+    if (run.done) return true;
+    rgba.clear();
+    why = run.stopped                ? "cancelled"
+          : jumped && run.message[0] ? run.message
+          : idats.empty()            ? "the file has no image data"
+          : run.message[0]           ? run.message
+                                     : "the image data ends before the rows its header declares";
+    return false;
 }
 
 uint64_t InflatedBytes() {
@@ -302,6 +293,7 @@ uint64_t InflatedBytes() {
 
 void SetDecodePollHookForTests(std::function<void()> hook) {
     std::lock_guard<std::mutex> lock(gPollHookMutex);
+    gPollHookSet.store(static_cast<bool>(hook), std::memory_order_release);
     gPollHook = std::move(hook);
 }
 

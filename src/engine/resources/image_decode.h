@@ -39,7 +39,8 @@ bool DecodePng(std::string_view bytes, Size size, std::vector<uint8_t>& rgba, st
 bool DecodeJpeg(std::string_view bytes, Size size, std::vector<uint8_t>& rgba, std::string& why,
                 const Cancelled& cancelled = {});
 
-// Bytes of PNG rows inflated in this process so far, on any thread: what the decodes cost.
+// Bytes of PNG rows inflated in this process so far, on any thread, counted row by row as libpng hands
+// them over: what the decodes cost.
 uint64_t InflatedBytes();
 // Runs on the decoding thread each time a decode is about to ask `cancelled`, so that a test can stand
 // a decode still there; none by default.
