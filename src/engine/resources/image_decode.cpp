@@ -82,16 +82,9 @@ std::string PngShortfall(std::string_view b, Size size) {
 namespace {
 
 std::atomic<uint64_t> gInflated{0};
-std::mutex gPollHookMutex;
-std::function<void()> gPollHook;
 
 bool GoOn(const Cancelled& cancelled) {
-    std::function<void()> hook;
-    {
-        std::lock_guard<std::mutex> lock(gPollHookMutex);
-        hook = gPollHook;
-    }
-    if (hook) hook();
+    decodePollSeam();
     return !(cancelled && cancelled());
 }
 
@@ -298,11 +291,6 @@ bool DecodePng(std::string_view bytes, Size size, std::vector<uint8_t>& rgba, st
 
 uint64_t InflatedBytes() {
     return gInflated.load();
-}
-
-void SetDecodePollHookForTests(std::function<void()> hook) {
-    std::lock_guard<std::mutex> lock(gPollHookMutex);
-    gPollHook = std::move(hook);
 }
 
 std::optional<Size> JpegSize(std::string_view b) {
