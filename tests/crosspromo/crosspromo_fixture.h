@@ -106,6 +106,10 @@ public:
         return until();
     }
     bool PumpUntil(MoreGameGroup* group, MoreGameState state) {
+        if (!group) {
+            ADD_FAILURE() << "no group to wait for";
+            return false;
+        }
         return Pump([&] { return group->state() == state; });
     }
 

@@ -506,7 +506,7 @@ TEST_F(NativeCard, AnAdRefusedFromTheCacheIsGoneAtTheNextStartAndTheSitesNextAdI
     Restart();
     AddUi();
     manager->LoadBuffer();
-    EXPECT_EQ(manager->GetGroup(kHome), nullptr);
+    ASSERT_EQ(manager->GetGroup(kHome), nullptr) << "the refused ad came back from the cache";
     group = Site(kHome);
     ASSERT_TRUE(PumpUntil(group, MoreGameState::Completed));
     EXPECT_EQ(group->material.adId, 102);

@@ -98,7 +98,7 @@ TEST_F(AdPictures, AClosedCardOrAQuitEndsThePictureUnderWay) {
             std::shared_future<void> closedNow = closed.get_future().share();
         };
         auto pause = std::make_shared<Pause>();
-        engine::image::SetDecodePollHookForTests([pause] {
+        auto held = engine::image::decodePollSeam.Hold([pause] {
             if (std::this_thread::get_id() == pause->main || ++pause->asked != 2) return;
             pause->inflatedThen = engine::image::InflatedBytes();
             pause->underWay.set_value();
@@ -110,7 +110,7 @@ TEST_F(AdPictures, AClosedCardOrAQuitEndsThePictureUnderWay) {
         if (underWay) c.end(*this);
         pause->closed.set_value();
         const bool idle = worker().WaitUntilIdle(10000);
-        engine::image::SetDecodePollHookForTests(nullptr);
+        held.Release();
         ASSERT_TRUE(underWay) << "the decode never asked whether to go on";
         ASSERT_TRUE(idle);
         EXPECT_GT(pause->inflatedThen.load(), 0u);

@@ -42,6 +42,7 @@
 #include "results/game_scene_result_panel.h"
 #include "results/results_fixture.h"
 #include "results/reward_box.h"
+#include "support/end_process.h"
 #include "support/file_archive.h"
 #include "support/game_kit_fixture.h"
 #include "support/recording_bridge.h"
@@ -416,9 +417,9 @@ TEST_P(EveryFlow, HoldsAtEachOfItsCommits) {
             Prime(flow, std::string(flow.name) + " " + std::to_string(n));
             const std::string end = InChild([&] {
                 StartGame();
-                engine::KeyValueStore::EndProcessAfterCommitsForTests(n);
+                auto end = testsupport::EndProcessAfterCommits(n);
                 flow.play(*this);
-                engine::KeyValueStore::EndProcessAfterCommitsForTests(0);
+                end.Release();
             });
             if (end == "done") {
                 ended = true;

@@ -1,8 +1,8 @@
-# The include and link order's own check, on copies of the real source tree, each with one fault put in: the
-# check must fail and say where. A case on tests/ copies only the tests' CMakeLists.txt and the file it changes.
-# Run: cmake -DSRC=<src folder> -DTESTS=<tests folder> -DOUT=<scratch folder> -P include_order_cases.cmake
+# The include and link order's own check on the real tree, read once, then with one fault put in at a time
+# (a line appended to a file, in memory): the check must find each and say where, and find nothing more.
+# Run: cmake -DSRC=<src folder> -DTESTS=<tests folder> -P include_order_cases.cmake
 cmake_minimum_required(VERSION 3.25)
-set(check "${CMAKE_CURRENT_LIST_DIR}/include_order_check.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/include_order_rules.cmake")
 
 # Each case: name, file under src/, what is done to it (append), the line, and what the
 # check's report must hold.
@@ -34,43 +34,54 @@ set(cases
     KitTestsLinkingTheApplication tests/CMakeLists.txt append [[mc_test_folder(ui LABEL game LIBS game_ui game_app)]]
     [[tests/CMakeLists.txt: the tests of ui link game_app: they go up to app]])
 
+include_order_read()
+
 # The tree as it is passes.
-execute_process(COMMAND ${CMAKE_COMMAND} -DSRC=${SRC} -DTESTS=${TESTS} -P ${check} RESULT_VARIABLE code
-                OUTPUT_VARIABLE out ERROR_VARIABLE out)
-if(NOT code EQUAL 0)
-  message(FATAL_ERROR "the source tree itself fails the include order:\n${out}")
+include_order_faults(faults)
+if(faults)
+  list(JOIN faults "\n" report)
+  message(FATAL_ERROR "the source tree itself fails the include order:\n${report}")
 endif()
 
 set(failed "")
 while(cases)
   list(POP_FRONT cases name file action line expect)
-  set(tree "${OUT}/${name}")
-  file(REMOVE_RECURSE "${tree}")
-  if(file MATCHES "^tests/(.*)$")
-    # The real sources, and of the tests the two files the check reads for this case.
-    set(inside "${CMAKE_MATCH_1}")
-    set(src "${SRC}")
-    set(tests "${tree}/tests")
-    file(MAKE_DIRECTORY "${tests}")
-    configure_file("${TESTS}/CMakeLists.txt" "${tests}/CMakeLists.txt" COPYONLY)
-    if(EXISTS "${TESTS}/${inside}")
-      configure_file("${TESTS}/${inside}" "${tests}/${inside}" COPYONLY)
-    endif()
-    file(APPEND "${tests}/${inside}" "${line}\n")
-  else()
-    set(src "${tree}")
-    set(tests "")
-    file(COPY "${SRC}/" DESTINATION "${tree}")
-    file(APPEND "${tree}/${file}" "${line}\n")
+  if(NOT file MATCHES "^tests/")
+    set(file "src/${file}")
   endif()
-  execute_process(COMMAND ${CMAKE_COMMAND} -DSRC=${src} -DTESTS=${tests} -P ${check} RESULT_VARIABLE code
-                  OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(code EQUAL 0)
+  # The case's change, in memory, and the tree as it was once the case is done.
+  if(file MATCHES "^(src|tests)/CMakeLists.txt$")
+    set(text_var "io_${CMAKE_MATCH_1}_cmake")
+    set(kept "${${text_var}}")
+    string(APPEND ${text_var} "${line}\n")
+  else()
+    set(kept_src "${io_src}")
+    foreach(folder IN LISTS tests_keep_to_their_folder)
+      set("kept/${folder}" "${io_tests/${folder}}")
+    endforeach()
+    string(REGEX REPLACE "^(src|tests)/" "io_\\1_text/" text_var "${file}")
+    set(kept "${${text_var}}")
+    include_order_set("${file}" "${kept}${line}\n")
+  endif()
+  include_order_faults(faults)
+  list(JOIN faults "\n" out)
+  list(LENGTH faults count)
+  if(count EQUAL 0)
     list(APPEND failed "${name}: the check passed")
   elseif(NOT out MATCHES "${expect}")
     list(APPEND failed "${name}: the report does not say ${expect}:\n${out}")
+  elseif(NOT count EQUAL 1)
+    list(APPEND failed "${name}: the report names more than the fault put in:\n${out}")
   endif()
-  file(REMOVE_RECURSE "${tree}")
+  if(file MATCHES "CMakeLists.txt$")
+    set(${text_var} "${kept}")
+  else()
+    include_order_set("${file}" "${kept}")
+    set(io_src "${kept_src}")
+    foreach(folder IN LISTS tests_keep_to_their_folder)
+      set("io_tests/${folder}" "${kept/${folder}}")
+    endforeach()
+  endif()
 endwhile()
 if(failed)
   list(JOIN failed "\n" report)

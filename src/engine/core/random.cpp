@@ -1,5 +1,7 @@
 #include "engine/core/random.h"
 
+#include "engine/core/process_reset.h"
+
 namespace engine {
 namespace {
 uint64_t SplitMix(uint64_t& x) {
@@ -71,8 +73,23 @@ int Random::PickWeighted(const std::vector<int>& weights) {
     return static_cast<int>(weights.size()) - 1;
 }
 
+namespace {
+// Always there: the game keeps pointers to the generator and draws through them, so no first use
+// would add the reset again.
+void PutBackAtProcessReset(Random& random) {
+    AtProcessReset([&random] {
+        random.Seed(kGlobalRandomFirstSeed);
+        PutBackAtProcessReset(random);
+    });
+}
+}  // namespace
+
 Random& GlobalRandom() {
-    static Random random(1);
+    static Random& random = []() -> Random& {
+        static Random first(kGlobalRandomFirstSeed);
+        PutBackAtProcessReset(first);
+        return first;
+    }();
     return random;
 }
 

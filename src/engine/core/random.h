@@ -37,7 +37,10 @@ private:
     uint64_t s_[4];
 };
 
-// The process-wide generator the game draws from; seeded by --seed.
+// The seed the process-wide generator starts a process with.
+constexpr uint64_t kGlobalRandomFirstSeed = 1;
+// The process-wide generator the game draws from; seeded by --seed. The process reset puts it back to
+// kGlobalRandomFirstSeed, so a run started again in one process draws what a new process would.
 Random& GlobalRandom();
 
 }  // namespace engine

@@ -13,7 +13,6 @@
 #include <csetjmp>
 #include <cstring>
 #include <memory>
-#include <mutex>
 
 namespace engine::image {
 
@@ -82,20 +81,9 @@ std::string PngShortfall(std::string_view b, Size size) {
 namespace {
 
 std::atomic<uint64_t> gInflated{0};
-// Set while a test holds a hook: the poll of a decode with none looks at this one flag and no further.
-std::atomic<bool> gPollHookSet{false};
-std::mutex gPollHookMutex;
-std::function<void()> gPollHook;
 
 bool GoOn(const Cancelled& cancelled) {
-    if (gPollHookSet.load(std::memory_order_acquire)) {
-        std::function<void()> hook;
-        {
-            std::lock_guard<std::mutex> lock(gPollHookMutex);
-            hook = gPollHook;
-        }
-        if (hook) hook();
-    }
+    decodePollSeam();
     return !(cancelled && cancelled());
 }
 
@@ -289,12 +277,6 @@ bool DecodePng(std::string_view b, Size size, std::vector<uint8_t>& rgba, std::s
 
 uint64_t InflatedBytes() {
     return gInflated.load();
-}
-
-void SetDecodePollHookForTests(std::function<void()> hook) {
-    std::lock_guard<std::mutex> lock(gPollHookMutex);
-    gPollHookSet.store(static_cast<bool>(hook), std::memory_order_release);
-    gPollHook = std::move(hook);
 }
 
 std::optional<Size> JpegSize(std::string_view b) {

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/test_seam.h"
+
 namespace engine::image {
 
 struct Size {
@@ -42,9 +44,9 @@ bool DecodeJpeg(std::string_view bytes, Size size, std::vector<uint8_t>& rgba, s
 // Bytes of PNG rows inflated in this process so far, on any thread, counted row by row as libpng hands
 // them over: what the decodes cost.
 uint64_t InflatedBytes();
-// Runs on the decoding thread each time a decode is about to ask `cancelled`, so that a test can stand
-// a decode still there; none by default.
-void SetDecodePollHookForTests(std::function<void()> hook);
+// Passed on the decoding thread each time a decode is about to ask `cancelled`, so that a test can stand
+// a decode still there.
+inline TestSeam<> decodePollSeam;
 
 // A progressive JPEG is a few scans (about ten); each scan walks every block of the picture, so a file
 // that repeats one scan thousands of times takes minutes to decode.

@@ -2,9 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -19,9 +16,6 @@ namespace engine {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Commits left before a crash test ends the process; 0: no crash test.
-int sCommitsBeforeEnd = 0;
 
 // The kind column; the variant's index.
 enum Kind { kInt = 0, kFloat = 1, kText = 2 };
@@ -399,15 +393,8 @@ bool KeyValueStore::Save() {
     lastSaveFailed_ = false;
     dirty_.clear();
     cleared_ = false;
-    if (sCommitsBeforeEnd > 0 && --sCommitsBeforeEnd == 0) {
-        ::raise(SIGKILL);
-        _exit(137);
-    }
+    committedSeam();
     return true;
-}
-
-void KeyValueStore::EndProcessAfterCommitsForTests(int n) {
-    sCommitsBeforeEnd = n > 0 ? n : 0;
 }
 
 bool KeyValueStore::WritePending(std::string& why) {

@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "engine/core/engine.h"
+#include "engine/core/test_seam.h"
 
 struct sqlite3;
 
@@ -54,9 +55,9 @@ public:
     // for a file that could not be used (its error was logged at open).
     bool Save();
 
-    // Crash tests: the process ends as a kill would (no destructor runs, nothing more is written) right
-    // after the n-th commit from now, of any store of the process; 0 turns it off.
-    static void EndProcessAfterCommitsForTests(int n);
+    // Passed right after each commit of any store of the process, before Save returns (crash tests end
+    // the process there as a kill would).
+    static inline TestSeam<> committedSeam;
 
     // False for an in-memory store, also one standing in for a file that could not be used.
     bool persistent() const { return db_ != nullptr; }

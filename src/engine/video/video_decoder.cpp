@@ -183,7 +183,7 @@ VideoDecoder::Status VideoDecoder::status() const {
 }
 
 VideoDecoder::Status VideoDecoder::WaitOpened(double seconds) {
-    if (beforeWait) beforeWait();
+    beforeWaitSeam();
     Worker& w = *worker_;
     std::unique_lock lock(w.mutex);
     w.changed.wait_for(lock, std::chrono::duration<double>(seconds),
@@ -221,7 +221,7 @@ void VideoDecoder::Recycle(std::vector<uint8_t> rgba) {
 }
 
 bool VideoDecoder::TakeDue(int pass, double time, bool wait, double waitSeconds, Frame& out) {
-    if (wait && beforeWait) beforeWait();
+    if (wait) beforeWaitSeam();
     Worker& w = *worker_;
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(waitSeconds);
     std::unique_lock lock(w.mutex);
@@ -268,7 +268,7 @@ double VideoDecoder::Worker::PacketTime(const AVStream* stream) const {
 }
 
 void VideoDecoder::Worker::Run() {
-    if (beforeOpen) beforeOpen();
+    beforeOpenSeam();
     std::string why;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {

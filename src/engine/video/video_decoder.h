@@ -14,10 +14,11 @@
 // while) is told to stop and ends by itself.
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/core/test_seam.h"
 
 namespace engine {
 
@@ -90,11 +91,11 @@ public:
     // real time until none is.
     static int runningWorkers();
     static bool WaitForWorkers(double seconds);
-    // Called on the worker before it opens the file (tests hold a worker inside the libraries with it).
-    static inline std::function<void()> beforeOpen;
-    // Called on the caller's thread as WaitOpened, or TakeDue with `wait`, begins (tests see what a frame
+    // Passed on the worker before it opens the file (tests hold a worker inside the libraries with it).
+    static inline TestSeam<> beforeOpenSeam;
+    // Passed on the caller's thread as WaitOpened, or TakeDue with `wait`, begins (tests see what a frame
     // waits for).
-    static inline std::function<void()> beforeWait;
+    static inline TestSeam<> beforeWaitSeam;
 
     // The first video of a process loads the video libraries on its worker, for a fraction of a second
     // that the open of any later one does not take. Whether that load has ended (loaded or not), never

@@ -1,11 +1,13 @@
 // The one reset of what lives for the process: added on first use, run newest first, once.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/process_reset.h"
+#include "engine/core/random.h"
 
 using namespace engine;
 
@@ -79,6 +81,43 @@ TEST(ProcessReset, StaticsGoBackToTheirFirstValuesAndEventsDropTheirHandlers) {
     EXPECT_TRUE(raised.empty());
     raised.Raise(5);
     EXPECT_EQ(heard, 2);
+}
+
+// A run started again in one process (a test after a race) draws what a run of a new process draws,
+// however the run before drew or seeded: its racers and its road come out the same.
+TEST(ProcessReset, TheGlobalGeneratorDrawsAsInANewProcess) {
+    const auto draws = [](Random& r) {
+        std::vector<uint64_t> out;
+        for (int i = 0; i < 4; ++i)
+            out.push_back(r.NextU64());
+        return out;
+    };
+    Random* const kept = &GlobalRandom();
+    Random fresh(kGlobalRandomFirstSeed);
+    const std::vector<uint64_t> first = draws(fresh);
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"a run that drew", [] { GlobalRandom().Range(0, 100); }},
+        {"a run that seeded and drew",
+         [] {
+             GlobalRandom().Seed(7);
+             GlobalRandom().Value();
+         }},
+        // As the application object keeps it: no call of GlobalRandom since the last reset.
+        {"a run that drew through a pointer kept from before", [kept] { kept->NextU64(); }},
+        {"a run that drew nothing", [] {}},
+    };
+    ResetProcess();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.run();
+        ResetProcess();
+        EXPECT_EQ(draws(GlobalRandom()), first);
+        ResetProcess();
+    }
 }
 
 }  // namespace

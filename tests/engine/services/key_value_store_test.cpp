@@ -16,6 +16,7 @@
 
 #include "engine/core/log.h"
 #include "engine/services/files.h"
+#include "support/end_process.h"
 #include "support/temp_dir.h"
 #include "support/unwritable.h"
 
@@ -449,7 +450,7 @@ TEST(KeyValueStore, AReadOnlyStoreStillShowsTheSavesKeptInTheLogOfAKilledRun) {
     if (child == 0) {
         KeyValueStore s(file);
         WriteValues(s);
-        KeyValueStore::EndProcessAfterCommitsForTests(1);
+        auto end = testsupport::EndProcessAfterCommits(1);
         s.Save();
         _exit(1);
     }

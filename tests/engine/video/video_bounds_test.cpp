@@ -18,6 +18,7 @@
 
 #include "engine/audio/audio_system.h"
 #include "engine/audio/null_audio_backend.h"
+#include "engine/core/test_seam.h"
 #include "engine/resources/audio_clip.h"
 #include "engine/video/video_decoder.h"
 #include "engine/video/video_player.h"
@@ -208,6 +209,7 @@ class VideoPlayerBounds : public testsupport::EngineTest {
 protected:
     VideoPlayer* player = nullptr;
     std::vector<std::string> errors;
+    TestSeam<>::Held heldOpen;
 
     void SetUp() override {
         ASSERT_TRUE(VideoDecoder::WaitForWorkers(kWorkerSeconds));
@@ -225,7 +227,7 @@ protected:
     void TearDown() override {
         player->Stop();
         EXPECT_TRUE(VideoDecoder::WaitForWorkers(kWorkerSeconds));
-        VideoDecoder::beforeOpen = nullptr;
+        heldOpen.Release();
     }
 };
 
@@ -266,13 +268,13 @@ TEST_F(VideoPlayerBounds, StopReturnsWhileTheWorkerIsStillInsideTheLibraries) {
         bool entered = false, open = false, gaveUp = false;
     };
     auto gate = std::make_shared<Gate>();
-    VideoDecoder::beforeOpen = [gate] {
+    heldOpen = VideoDecoder::beforeOpenSeam.Hold([gate] {
         std::unique_lock lock(gate->mutex);
         gate->entered = true;
         gate->changed.notify_all();
         if (!gate->changed.wait_for(lock, std::chrono::seconds(20), [&] { return gate->open; }))
             gate->gaveUp = true;
-    };
+    });
     player->Play();
     {
         std::unique_lock lock(gate->mutex);
@@ -294,7 +296,7 @@ TEST_F(VideoPlayerBounds, StopReturnsWhileTheWorkerIsStillInsideTheLibraries) {
     EXPECT_FALSE(player->isPrepared());
 
     // The same player plays again at once, its worker no longer held.
-    VideoDecoder::beforeOpen = nullptr;
+    heldOpen.Release();
     player->Play();
     Frames(1, 0.25);
     EXPECT_TRUE(player->isPlaying());
@@ -317,14 +319,14 @@ TEST(FirstVideo, NoFrameWaitsWhileTheWorkerLoadsTheLibraries) {
             bool entered = false, open = false;
         };
         auto gate = std::make_shared<Gate>();
-        VideoDecoder::beforeOpen = [gate] {
+        auto heldOpen = VideoDecoder::beforeOpenSeam.Hold([gate] {
             std::unique_lock lock(gate->mutex);
             gate->entered = true;
             gate->changed.notify_all();
             gate->changed.wait_for(lock, std::chrono::seconds(60), [&] { return gate->open; });
-        };
+        });
         int waits = 0;
-        VideoDecoder::beforeWait = [&waits] { ++waits; };
+        auto heldWait = VideoDecoder::beforeWaitSeam.Hold([&waits] { ++waits; });
         Engine engine;
         Node* n = engine.CreateNode("VideoPlayer");
         n->SetActive(false);
