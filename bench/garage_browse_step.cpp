@@ -12,6 +12,7 @@
 #include "data/state/game_manager.h"
 #include "data/state/game_platform.h"
 #include "data/tables/config_manager.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -26,6 +27,7 @@
 #include "garage/weapon_scene.h"
 #include "main/app_components.h"
 #include "ui/sample_sound2d.h"
+#include "ui/sound2d.h"
 #include "ui/sound2d_key2audio_proxy.h"
 #include "ui/ui_kit_components.h"
 #include "world/world_components.h"
@@ -48,6 +50,13 @@ public:
         RegisterAppComponents(res.components());
         e.AddSubsystem<engine::RenderSystem>(e);
         e.AddSubsystem<engine::UiSystem>(e).input().SetScreenSize(720, 1280);
+        // As the game has them headless: one store (in memory) for the player's state and the archive,
+        // and the application object's audio player on the null backend.
+        engine::KeyValueStore& kv = e.AddSubsystem<engine::KeyValueStore>();
+        e.AddSubsystem<engine::AudioSystem>(e);
+        engine::Node* app = e.CreateNode("__zpapplication__");
+        e.DontDestroyOnLoad(app);
+        app->AddComponent<Sound2D>();
         ABTestManager::SetVersionSource([] { return std::string("1.0.0"); });
         GameManager::SetServices({&kv, nullptr, &e, &platform, nullptr, nullptr});
         GameManager::Init();
@@ -67,7 +76,6 @@ public:
     }
 
     engine::Engine e;
-    engine::KeyValueStore kv;
     GamePlatform platform;
     Scene* garage = nullptr;
 };
@@ -79,9 +87,6 @@ void BrowseStep(benchmark::State& state) {
         state.SkipWithError("the garage did not open on the packaged content");
         return;
     }
-    // Headless there is no audio player: each sound is looked up, then its play is dropped with a log
-    // line that would drown the figures.
-    engine::Log::SetMinLevel(engine::LogLevel::Off);
     int next = 0;
     for (auto _ : state) {
         next = (next + 1) % g.garage->count();

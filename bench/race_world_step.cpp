@@ -22,6 +22,7 @@
 #include "data/tables/main_template.h"
 #include "data/tables/motorcycle_template.h"
 #include "data/tables/weapon_template.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/command_line.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -31,6 +32,10 @@
 #include "engine/core/transform.h"
 #include "engine/engine_components.h"
 #include "engine/resources/resources.h"
+#include "engine/services/key_value_store.h"
+#include "ui/sample_sound2d.h"
+#include "ui/sound2d.h"
+#include "ui/sound2d_key2audio_proxy.h"
 #include "world/game_world_map.h"
 #include "world/motorcycle_ai.h"
 #include "world/motorcycle_host.h"
@@ -64,6 +69,13 @@ public:
         engine::RegisterEngineComponents(*resources);
         RegisterWorldComponents(*resources);
         ConfigManager::Initialize();
+        // As the game has them headless: the settings in a store (in memory), and the racers' sound keys
+        // played through the sound table on the null audio backend.
+        e.AddSubsystem<engine::KeyValueStore>();
+        e.AddSubsystem<engine::AudioSystem>(e);
+        e.CreateNode("__zpapplication__")->AddComponent<Sound2D>();
+        SampleSound2D::OnKey2Audio = Sound2DKey2AudioProxy::OnKey2Audio;
+        SampleSound2D::OnKey2AudioNoParam = Sound2DKey2AudioProxy::OnKey2AudioNoParam;
         // The player's racer takes its steering gain from the settings.
         const auto mains = MainTemplate::Lis();
         GameManager::config = mains.empty() ? nullptr : mains.front();

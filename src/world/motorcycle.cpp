@@ -379,7 +379,7 @@ bool Motorcycle::TryLaunch() {
     if (e > 0.f && across > 1e-4f) t.SetPosition(t.position() + f * std::sqrt(e * e / across));
 
     if (mainRigidbody) {
-        mainRigidbody->SetDrag(0.1f);
+        mainRigidbody->SetDrag(kRoadDrag);
         mainRigidbody->SetVelocity(f * mcf_jump_sprintForce);
         mainRigidbody->SetConstraints(engine::RigidbodyConstraints::FreezeRotationY |
                                       engine::RigidbodyConstraints::FreezeRotationZ);

@@ -40,6 +40,8 @@ public:
     static constexpr float kOutControlDuration = 0.3f;
     static constexpr float kHoofInterval = 0.3f;
     static constexpr float kTireTraceLinger = 5.f;
+    // The body's drag off any surface that slows it: a surface's own drag (a slow zone's) is added to it.
+    static constexpr float kRoadDrag = 0.1f;
 
     // Instantiates the row's model under the map's node and makes it a racer of kind T; none (logged)
     // when the model is not packaged.

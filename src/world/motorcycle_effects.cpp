@@ -100,7 +100,7 @@ void Motorcycle::UpdateSurface(bool grounded, const engine::WheelHit& hit) {
         StopTireEffect();
     }
     // A stopped racer keeps the drag it was stopped with.
-    if (mIsPlaying && mainRigidbody) mainRigidbody->SetDrag(extra + 0.1f);
+    if (mIsPlaying && mainRigidbody) mainRigidbody->SetDrag(kRoadDrag + extra);
 }
 
 void Motorcycle::UpdateMarks(bool grounded, const engine::WheelHit& hit, bool& friction) {

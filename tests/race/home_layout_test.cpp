@@ -11,17 +11,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "crosspromo/more_game_manager.h"
+#include "crosspromo/more_game_view_native.h"
 #include "data/state/game_manager.h"
 #include "data/state/theme_manager.h"
 #include "data/tables/level_template.h"
 #include "engine/anim/skeletal_animation_2d.h"
 #include "engine/anim/skeleton_data_2d.h"
 #include "engine/core/node.h"
+#include "engine/platform/screenshot.h"
+#include "engine/resources/texture.h"
+#include "engine/services/files.h"
+#include "engine/services/service_settings.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
@@ -40,6 +48,8 @@
 #include "race/race_languages.h"
 #include "race/rival_death_fixture.h"
 #include "results/game_scene_continue_panel.h"
+#include "support/ad_record_builder.h"
+#include "support/cross_promo_server.h"
 #include "support/race_scene_fixture.h"
 #include "ui/custom_button.h"
 #include "ui/tips.h"
@@ -67,6 +77,9 @@ struct Box {
     bool Empty() const { return x1 <= x0 || y1 <= y0; }
 };
 
+constexpr const char* kCardKey = "card0card1card2card3card4card5card6card7";
+constexpr const char* kCardSite = "Moregame_home";
+
 // The race scene on a screen of that size, with the fan-page button offered.
 class OnScreen : public RivalDeathSceneTest {
 protected:
@@ -76,10 +89,79 @@ protected:
         PanelSceneTest::SetUp();
         remoteValues.insert(1, "\"facebookFansEnable\": true, ");
     }
+    void TearDown() override {
+        if (crossPromo) crossPromo->Release();
+        RivalDeathSceneTest::TearDown();
+        if (crossPromo) crossPromo->Stop();
+    }
+    // The cases with the home page's cross-promotion card up: a run whose server holds a picture ad for
+    // the home site shows the card on every home page after the first level.
+    std::optional<testsupport::CrossPromoServer> crossPromo;
+    // Before Reach: the run's server, with the home site's ad.
+    void ServeTheHomeCard() {
+        crossPromo.emplace();
+        ASSERT_TRUE(crossPromo->Start());
+        keptBack = [this] { return static_cast<size_t>(crossPromo->loopback().holding()); };
+        configure = [this](engine::ServiceSettings& s) {
+            s.crossPromoApi = crossPromo->BaseUrl();
+            s.crossPromoKey = kCardKey;
+        };
+        const std::string file = (dir / "card.png").string();
+        std::string error;
+        ASSERT_TRUE(
+            engine::SavePng(engine::Texture(320, 200, std::vector<uint8_t>(320 * 200 * 4, 200)), file, error))
+            << error;
+        const std::optional<std::string> png = engine::Files::ReadAll(file);
+        ASSERT_TRUE(png);
+        crossPromo->AddMedia("card.png", *png);
+        crossPromo->SetSites({kCardSite});
+        testsupport::AdRecordBuilder record(crossPromo->MediaUrl(""), 31, 310);
+        record.Image("card")
+            .Set({"material", "title"}, "Desert Rush")
+            .Set({"material", "description"}, "Outrun the storm across the dunes.");
+        // One for each page that shows it: a shown ad is let go and the next one fetched.
+        crossPromo->ScriptAdList(kCardSite, std::vector<testsupport::CrossPromoServer::Reply>(
+                                                20, testsupport::CrossPromoServer::Ad(record)));
+    }
+    // After Reach: the first scene, once the home site's ad has come.
+    GameScene* ReachWithTheCard(const std::string& appTag) {
+        ServeTheHomeCard();
+        if (::testing::Test::HasFatalFailure()) return nullptr;
+        GameScene* scene = Reach(appTag);
+        MoreGameManager* cards = MoreGameManager::Instance();
+        if (!scene || !cards || !Pump([&] { return cards->IsNativeReady(kCardSite); })) {
+            ADD_FAILURE() << "the home site's ad never came";
+            return nullptr;
+        }
+        return scene;
+    }
+    // An ad on hand for the page about to be entered: a page that showed one lets it go, and the site's
+    // next one is fetched as a page is entered again.
+    bool NextCardReady() {
+        MoreGameManager* cards = MoreGameManager::Instance();
+        for (int tries = 0; cards && tries < 3 && !cards->IsNativeReady(kCardSite); ++tries) {
+            EnterMode(GameScene::SceneMode::normal);
+            Pump([&] { return cards->IsNativeReady(kCardSite); }, 10);
+        }
+        return cards && cards->IsNativeReady(kCardSite);
+    }
+    // The card on the page, its picture decoded and placed: frames that wait for the sockets and the
+    // worker first, as the game's own frames come.
+    bool CardShown() {
+        for (int i = 0; i < 5; ++i) {
+            AwaitAnswers();
+            engine->Step(testsupport::kFrame);
+        }
+        MoreGameViewNative* card = MoreGameViewNative::Active();
+        return card && card->node()->activeInHierarchy();
+    }
     // The page after p levels, a later visit of the process, the gift box landed.
     GameScene* Home(int p) {
         ThemeManager* themes = ThemeManager::Instance();
         if (!themes) return nullptr;
+        if (crossPromo && p > 0) {
+            EXPECT_TRUE(NextCardReady()) << "no ad for the card";
+        }
         themes->playTimes = p;
         themes->RefreshData();
         GameScene::sHasDisplayTaskPanel = true;
@@ -87,9 +169,11 @@ protected:
         GameSceneAirdropGiftbox::sNextShowTime = 0.f;
         GameScene* scene = EnterMode(GameScene::SceneMode::normal);
         if (!scene) return nullptr;
-        // The edition-bound buttons too, each in its place.
+        // The edition-bound buttons too, each in its place; but the arvel edition's entry, under the
+        // top of the cross-promotion card when that is up, stays as the run's edition has it.
         for (const char* name : {"realNameBtn", "arvelEnter"})
-            if (engine::Node* n = scene->FindNode(name)) n->SetActive(true);
+            if (engine::Node* n = scene->FindNode(name); n && !(crossPromo && n->name() == "arvelEnter"))
+                n->SetActive(true);
         for (int i = 0;
              i < 10 * 60 && scene->home()->mAirdropGiftbox && !scene->home()->mAirdropGiftbox->landed(); ++i)
             Frames(1);
@@ -111,6 +195,8 @@ protected:
     // own surface that starts the race lies under everything).
     engine::Component* Tappable(engine::Node* n) const {
         if (auto* b = n->GetComponent<CustomButton>()) return b->enabled() ? b : nullptr;
+        // The cross-promotion card's.
+        if (auto* b = n->GetComponent<engine::Button>()) return b->enabled() ? b : nullptr;
         auto* relay = n->GetComponent<WidgetEvent>();
         if (!relay || !relay->enabled() || !n->GetComponent<engine::RectTransform>()) return nullptr;
         const Box box = BoxOf(n);
@@ -136,6 +222,9 @@ protected:
         SCOPED_TRACE("after " + std::to_string(p) + " levels");
         GameScene* scene = Home(p);
         ASSERT_NE(scene, nullptr);
+        if (crossPromo) {
+            ASSERT_TRUE(CardShown()) << "no card on the page";
+        }
         engine::UiSystem::Of(*engine)->UpdateLayout();
         std::vector<engine::Component*> buttons;
         Collect(ZPUtils::RootCanvas()->node(), buttons);
@@ -156,6 +245,15 @@ TEST_P(HomeLayout, EveryShownButtonTakesTheTapsAtItsMiddleAndSharesNoScreenWithA
     ASSERT_NE(Reach("en_gp"), nullptr);
     GameManager::SetGem(5000);
     for (int p : {0, 1, 10})
+        CheckPage(p);
+}
+
+// Every home page after the first level shows the cross-promotion card once the server's ad has come:
+// its button is no other's.
+TEST_P(HomeLayout, EveryShownButtonTakesTheTapsAtItsMiddleWithTheCrossPromotionCardUp) {
+    ASSERT_NE(ReachWithTheCard("en_gp"), nullptr);
+    GameManager::SetGem(5000);
+    for (int p : {1, 10})
         CheckPage(p);
 }
 
@@ -507,6 +605,29 @@ protected:
         }
         return free;
     }
+    // What the added button and its caption run into on the page as it is now: the texts and pictures
+    // they meet (the layout check's own lines that name them), another button or the cross-promotion
+    // card they share the screen with, the screen's edge they cross.
+    std::vector<std::string> ButtonClashes(engine::Node* button) const {
+        std::vector<std::string> out;
+        for (std::string& s : Clashes())
+            if (s.find(button->name()) != std::string::npos || s.find("caption \"") != std::string::npos)
+                out.push_back(std::move(s));
+        const Box own = BoxOf(button);
+        std::vector<CustomButton*> buttons;
+        ZPUtils::RootCanvas()->node()->GetComponentsInChildren<CustomButton>(buttons, false);
+        for (CustomButton* b : buttons)
+            if (b->node() != button && b->node()->activeInHierarchy() && own.Overlaps(BoxOf(b->node())))
+                out.push_back(button->name() + " on " + b->node()->name());
+        if (MoreGameViewNative* card = MoreGameViewNative::Active();
+            card && own.Overlaps(BoxOf(card->node())))
+            out.push_back(button->name() + " on the cross-promotion card");
+        const Box caption = ExtentOf(button->Find("caption")->GetComponent<engine::Text>());
+        if (!Inside(own, {0.f, 0.f, float(screenWidth), float(screenHeight)}) ||
+            !Inside(caption, {0.f, 0.f, float(screenWidth), float(screenHeight)}))
+            out.push_back(button->name() + " off the screen");
+        return out;
+    }
     void CheckRace(const RaceMoment& m) {
         ASSERT_NE(Reach(AppTag()), nullptr);
         CheckMoments(m);
@@ -601,6 +722,17 @@ TEST_P(TextsApart, NoTextOfTheHomePageRunsIntoAnother) {
     for (int p : {0, 1, 3, 9, 10}) {
         SCOPED_TRACE("after " + std::to_string(p) + " levels");
         ASSERT_NE(Home(p), nullptr);
+        EXPECT_EQ(Join(Meeting()), "");
+    }
+}
+
+TEST_P(TextsApart, NoTextOfTheHomePageRunsIntoAnotherWithTheCrossPromotionCardUp) {
+    ASSERT_NE(ReachWithTheCard(AppTag()), nullptr);
+    GameManager::SetGem(5000);
+    for (int p : {1, 3, 9, 10}) {
+        SCOPED_TRACE("after " + std::to_string(p) + " levels");
+        ASSERT_NE(Home(p), nullptr);
+        ASSERT_TRUE(CardShown()) << "no card on the page";
         EXPECT_EQ(Join(Meeting()), "");
     }
 }
@@ -862,6 +994,67 @@ TEST_P(TextsApart, NoTextOfTheStartLineOrRaceRunsIntoAnotherWithAButtonInAFreeCo
             carried = false;
         }
     EXPECT_GT(tried, 0) << "no free place in the columns";
+}
+
+// The free places docs/recipes.md gives a new captioned home-page button, by screen. With every button
+// open the columns are full on the window's 540x960: none there.
+struct FreePlace {
+    const char* screen;
+    const char* column;
+    float x, y;
+};
+const FreePlace kFreePlaces[] = {{"wider", "rightSide", -110.f, -150.f},
+                                 {"taller", "leftSide", 110.f, -930.f}};
+
+// A button in a free place meets nothing on the home page of the first level (no card there), nor with
+// the cross-promotion card up after the first level and with every button open, nor on the start line
+// and in the race with the card up before it; on a screen with none, every place of the columns' own
+// spacing meets something on the page with every button open.
+TEST_P(TextsApart, ACaptionedButtonInAFreePlaceOfTheRecipeMeetsNothingWithTheCrossPromotionCardUp) {
+    const Screen& screen = std::get<0>(GetParam());
+    ASSERT_NE(ReachWithTheCard(AppTag()), nullptr);
+    GameManager::SetGem(5000);
+    std::vector<FreePlace> places;
+    for (const FreePlace& place : kFreePlaces)
+        if (std::string(place.screen) == screen.name) places.push_back(place);
+    for (int p : {0, 1, 10}) {
+        SCOPED_TRACE("after " + std::to_string(p) + " levels");
+        GameScene* scene = Home(p);
+        ASSERT_NE(scene, nullptr);
+        ASSERT_EQ(CardShown(), p > 0);
+        for (const FreePlace& place : places) {
+            SCOPED_TRACE(std::string(place.column) + " at " + std::to_string(int(place.y)));
+            addedButton = {place.column, place.x, place.y};
+            engine::Node* button = AddButton(scene);
+            ASSERT_NE(button, nullptr) << "a button of the column stands there";
+            Frames(30);
+            EXPECT_EQ(Join(ButtonClashes(button)), "");
+            engine->DestroyImmediate(button);
+        }
+        if (!places.empty() || p < 10) continue;
+        for (const char* column : {"leftSide", "rightSide"})
+            for (float y = -150.f; y > -1100.f; y -= 130.f) {
+                addedButton = {column, column[0] == 'l' ? 110.f : -110.f, y};
+                engine::Node* button = AddButton(scene);
+                if (!button) continue;
+                Frames(30);
+                EXPECT_NE(Join(ButtonClashes(button)), "") << column << " at " << y << " is free";
+                engine->DestroyImmediate(button);
+            }
+    }
+    for (const FreePlace& place : places) {
+        SCOPED_TRACE(std::string(place.column) + " at " + std::to_string(int(place.y)) + ", the start line");
+        ASSERT_TRUE(NextCardReady());
+        GameScene* scene = EnterLevel(kRaces[0].level, kRaces[0].mode);
+        ASSERT_NE(scene, nullptr);
+        ASSERT_TRUE(CardShown());
+        addedButton = {place.column, place.x, place.y};
+        engine::Node* button = AddButton(scene);
+        ASSERT_NE(button, nullptr);
+        Frames(30);
+        Toast();
+        EXPECT_EQ(Join(ButtonClashes(button)), "");
+    }
 }
 
 // Bullet time over the first ramp, with the damage numbers of a hit just before it still rising.
