@@ -65,7 +65,9 @@ void Deliver(ContactEvent& e, Node* node) {
         if (CachedCast<CollisionListener>(c.get())) listeners->emplace_back(c.get());
     for (auto& w : *listeners) {
         Component* c = w.get();
-        if (!c || !c->isActiveAndEnabled() || !e.other) continue;
+        // A listener before this one may have destroyed either collider at once; the event then
+        // names freed memory, and the pair is over.
+        if (!c || !c->isActiveAndEnabled() || !e.other || !e.self) continue;
         auto* l = CachedCast<CollisionListener>(c);
         Collider* other = e.other.get();
         if (e.trigger) {

@@ -201,6 +201,8 @@ void PhysicsImpl::RemoveCollider(Collider* collider) {
     if (!cs) return;
     Unplace(*cs, true);
     DropPairs(cs->serial);
+    for (auto& ws : wheels)
+        ws->wheel->LoseGround(collider);
     WatchCollider(*cs, false);
     collider->slot_ = nullptr;
     std::erase_if(colliders, [cs](const auto& p) { return p.get() == cs; });

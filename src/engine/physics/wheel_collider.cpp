@@ -31,6 +31,13 @@ void WheelCollider::OnEnable() {
 void WheelCollider::OnDisable() {
     if (world_ && slot_) world_->impl_->RemoveWheel(this);
     grounded_ = false;
+    hit_ = WheelHit{};
+}
+
+void WheelCollider::LoseGround(const Collider* collider) {
+    if (hit_.collider != collider) return;
+    grounded_ = false;
+    hit_ = WheelHit{};
 }
 
 void WheelCollider::SetRadius(float radius) {

@@ -62,7 +62,8 @@ public:
     // Revolutions per minute, positive rolling forward.
     float rpm() const;
     bool isGrounded() const { return grounded_; }
-    // The ground under the wheel at the last step; false (and hit untouched) when airborne.
+    // The ground under the wheel at the last step; false (and hit untouched) when airborne, and
+    // from the moment that ground's collider is disabled or destroyed until the next step.
     bool GetGroundHit(WheelHit& hit) const;
     // Where the wheel is drawn: at the end of its suspension, turned by steer and spin.
     void GetWorldPose(Vec3& position, Quat& rotation) const;
@@ -75,6 +76,10 @@ protected:
 private:
     friend class PhysicsWorld;
     friend struct PhysicsImpl;
+
+    // The world calls it as a collider leaves it: a frame with no step would otherwise hand out
+    // the last step's ground after it was freed.
+    void LoseGround(const Collider* collider);
 
     PhysicsWorld* world_ = nullptr;
     WheelSlot* slot_ = nullptr;

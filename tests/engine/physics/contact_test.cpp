@@ -303,6 +303,32 @@ TEST_F(Contacts, HandlerThatDestroysTheOtherSideAtOnceIsSafe) {
     EXPECT_EQ(world.colliderCount(), 1u);
 }
 
+TEST_F(Contacts, HandlerThatDestroysItsOwnColliderAtOnceEndsThePairForTheListenersAfterIt) {
+    Road();
+    Node* racer = engine.CreateNode("racer");
+    racer->transform().SetPosition({0, 1, 0});
+    racer->AddComponent<Rigidbody>();
+    Node* body = racer->CreateChild("body");
+    auto* own = body->AddComponent<BoxCollider>();
+    struct Destroyer : Component, CollisionListener {
+        void OnCollisionEnter(const Collision& c) override { engine().DestroyImmediate(c.thisCollider); }
+    };
+    body->AddComponent<Destroyer>();
+    auto* onBody = body->AddComponent<Recorder>();
+    auto* onRoot = racer->AddComponent<Recorder>();
+    const void* gone = own;  // compared, never read
+    Steps(60);
+    EXPECT_EQ(world.colliderCount(), 1u) << "only the road is left";
+    for (const Recorder* rec : {onBody, onRoot}) {
+        EXPECT_EQ(rec->Count("enter road"), 0) << rec->node()->name();
+        for (const Collision& c : rec->enters) {
+            EXPECT_NE(c.thisCollider, gone) << rec->node()->name() << " heard of a freed collider";
+            for (const ContactPoint& p : c.contacts)
+                EXPECT_NE(p.thisCollider, gone) << rec->node()->name();
+        }
+    }
+}
+
 TEST_F(Contacts, DisabledColliderLetsThingsThroughUntilEnabled) {
     Node* floor = Box("floor", {0, 0, 0}, {10, 0.5f, 10});
     Rigidbody* box = DynamicBox("box", {0, 1, 0}, Vec3(0.5f), 1.f);

@@ -1,7 +1,11 @@
 // Ray wheels under a two-wheeled body built like the game's racers: holding on slopes, the speed
-// an rpm limit gives, landings at speed, what the rays may hit, and the ground they report. Every
-// case runs on a fresh world.
+// an rpm limit gives, landings at speed, what the rays may hit, the ground they report and the
+// ground that goes. Every case runs on a fresh world.
 #include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/physics_fixture.h"
@@ -237,6 +241,153 @@ TEST_F(Wheels, GroundHitAndPose) {
     EXPECT_NEAR(b.rear->rpm(), RpmFor(b.speed(), kRadius), 1.f);
     EXPECT_LT(b.rear->rpm(), 0.f) << "rolling backward";
 }
+
+// --- Ground that goes ---
+
+// A frame with no step reads the hit of the last step. Once that hit's collider has left the world
+// (the map frees the road behind the leader, whoever rides on it), no wheel may still hand it out.
+
+enum class GroundGoes { NodeDestroyed, ColliderDestroyed, DestroyedNow, ColliderDisabled, NodeDeactivated };
+
+struct GoneCase {
+    const char* name;
+    GroundGoes how;
+    std::vector<double> frames;  // frame lengths, repeated
+};
+
+void PrintTo(const GoneCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Takes the ground away in its LateUpdate when asked, as the map does, then reads the wheels as the
+// racers do in theirs, and keeps what it saw.
+class GroundReader : public Component {
+public:
+    std::vector<WheelCollider*> wheels;
+    Weak<Collider> ground;
+    const void* groundAddress = nullptr;  // compared, never read: it may be freed
+    std::function<void()> takeAway;       // run once, in the LateUpdate it is set for
+    int readsOnFramesWithNoStep = 0;      // once the ground has left
+    std::vector<std::string> faults;
+
+    bool groundLeft() const { return !ground || !ground->isActiveAndEnabled(); }
+
+    void Check(const char* when) {
+        for (WheelCollider* w : wheels) {
+            WheelHit hit;
+            const bool grounded = w->GetGroundHit(hit);
+            const std::string where = std::string(when) + " at " + std::to_string(engine().time().time()) +
+                                      " s, " + w->node()->name();
+            if (grounded != w->isGrounded()) faults.push_back(where + ": isGrounded and GetGroundHit differ");
+            if (!grounded) continue;
+            if (!hit.collider) {
+                faults.push_back(where + ": grounded on no collider");
+            } else if (groundLeft() && hit.collider == groundAddress) {
+                faults.push_back(where + ": hands out the ground that left");
+            } else if (hit.collider->layer() != testsupport::kRoad) {
+                faults.push_back(where + ": on layer " + std::to_string(hit.collider->layer()));
+            }
+        }
+    }
+
+protected:
+    void LateUpdate() override {
+        if (takeAway) std::exchange(takeAway, nullptr)();
+        const double stepped = engine().time().fixedTime();
+        if (groundLeft() && stepped == lastStepped_) ++readsOnFramesWithNoStep;
+        lastStepped_ = stepped;
+        Check("LateUpdate");
+    }
+
+private:
+    double lastStepped_ = -1.0;
+};
+
+class GroundGone : public Wheels, public ::testing::WithParamInterface<GoneCase> {
+protected:
+    size_t frame_ = 0;
+    double Dt(size_t i) const { return GetParam().frames[i % GetParam().frames.size()]; }
+    // Whether the frame after the coming one runs no fixed step.
+    bool FrameAfterNextHasNoStep() const {
+        const Time& t = engine.time();
+        double left = t.time() - t.fixedTime() + Dt(frame_);
+        const double step = t.fixedDeltaTime();
+        while (left + 1e-6 >= step)
+            left -= step;
+        return left + Dt(frame_ + 1) + 1e-6 < step;
+    }
+    void Frame() { engine.Step(Dt(frame_++)); }
+};
+
+TEST_P(GroundGone, NoWheelHandsOutAColliderThatLeftTheWorld) {
+    const GoneCase& c = GetParam();
+    Road();
+    Node* block = Box("block", {0, 0.15f, 0}, {4, 0.3f, 4}, testsupport::kRoad);
+    auto* blockCollider = block->GetComponent<BoxCollider>();
+    Bike b = MakeBike({0, 0.35f, 0});
+    b.front->SetBrakeTorque(2500.f);
+    b.rear->SetBrakeTorque(2500.f);
+    Steps(100);
+    for (WheelCollider* w : {b.front, b.rear}) {
+        WheelHit hit;
+        ASSERT_TRUE(w->GetGroundHit(hit)) << w->node()->name();
+        ASSERT_EQ(hit.collider, blockCollider) << w->node()->name() << " stands on the block";
+    }
+    auto* reader = engine.CreateNode("reader")->AddComponent<GroundReader>();
+    reader->wheels = {b.front, b.rear};
+    reader->ground = blockCollider;
+    reader->groundAddress = blockCollider;
+
+    // Taken away on the frame before one with no step, so that frame reads the last step's hit.
+    for (int i = 0; i < 12 && !FrameAfterNextHasNoStep(); ++i)
+        Frame();
+    ASSERT_TRUE(FrameAfterNextHasNoStep());
+    reader->takeAway = [&] {
+        switch (c.how) {
+            case GroundGoes::NodeDestroyed:
+                engine.Destroy(block);
+                break;
+            case GroundGoes::ColliderDestroyed:
+                engine.Destroy(blockCollider);
+                break;
+            case GroundGoes::DestroyedNow:
+                engine.DestroyImmediate(block);
+                break;
+            case GroundGoes::ColliderDisabled:
+                blockCollider->SetEnabled(false);
+                break;
+            case GroundGoes::NodeDeactivated:
+                block->SetActive(false);
+                break;
+        }
+    };
+    for (int i = 0; i < 60; ++i) {
+        Frame();
+        reader->Check("between frames");
+    }
+    ASSERT_TRUE(reader->groundLeft());
+    EXPECT_GE(reader->readsOnFramesWithNoStep, 1) << "no frame without a step read the wheels";
+    for (const std::string& f : reader->faults)
+        ADD_FAILURE() << f;
+    for (WheelCollider* w : {b.front, b.rear})
+        EXPECT_TRUE(w->isGrounded()) << w->node()->name() << " lands on the road";
+    EXPECT_NEAR(b.root->transform().position().y, 0.03f, 0.01f) << "down on the road";
+}
+
+// Frames of a 60 Hz display over 0.02 s steps, and frames of 0 or 2 steps.
+const std::vector<double> kDisplay{1.0 / 60.0};
+const std::vector<double> kUneven{0.01, 0.03};
+
+INSTANTIATE_TEST_SUITE_P(
+    Wheels, GroundGone,
+    ::testing::Values(GoneCase{"NodeDestroyed60Hz", GroundGoes::NodeDestroyed, kDisplay},
+                      GoneCase{"NodeDestroyedUneven", GroundGoes::NodeDestroyed, kUneven},
+                      GoneCase{"ColliderDestroyed60Hz", GroundGoes::ColliderDestroyed, kDisplay},
+                      GoneCase{"DestroyedNow60Hz", GroundGoes::DestroyedNow, kDisplay},
+                      GoneCase{"DestroyedNowUneven", GroundGoes::DestroyedNow, kUneven},
+                      GoneCase{"ColliderDisabled60Hz", GroundGoes::ColliderDisabled, kDisplay},
+                      GoneCase{"NodeDeactivatedUneven", GroundGoes::NodeDeactivated, kUneven}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- The low-speed pitfalls ---
 
