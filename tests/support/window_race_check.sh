@@ -77,6 +77,12 @@ eval "$(xdotool getwindowgeometry --shell "$wid")"
 sleep 3
 shoot_shown "$home"
 
+if [[ $keep == --keep-data ]]; then
+    # A later level's home page opens the daily tasks over itself on a run's first visit: closed with
+    # the button at the panel's top right (with none open, the click starts the race).
+    xdotool mousemove --window "$wid" $((WIDTH * 93 / 100)) $((HEIGHT * 203 / 1000)) click 1
+    sleep 2
+fi
 # The free area: the upper middle of the window, where no button is.
 cx=$((WIDTH / 2)) cy=$((HEIGHT * 27 / 100))
 xdotool mousemove --window "$wid" "$cx" "$cy" click 1
