@@ -78,10 +78,14 @@ sleep 3
 shoot_shown "$home"
 
 if [[ $keep == --keep-data ]]; then
-    # A later level's home page opens the daily tasks over itself on a run's first visit: closed with
-    # the button at the panel's top right (with none open, the click starts the race).
-    xdotool mousemove --window "$wid" $((WIDTH * 93 / 100)) $((HEIGHT * 203 / 1000)) click 1
-    sleep 2
+    # A later level's home page opens the daily tasks over itself on a run's first visit, once it is
+    # ready to (late in a sanitizer build): clicked at the panel's close button, top right, until the
+    # race starts (with none open, that click is on the free area).
+    for ((i = 0; i < 30; i++)); do
+        grep -qF "GameScene: the race starts" "$log" && break
+        xdotool mousemove --window "$wid" $((WIDTH * 93 / 100)) $((HEIGHT * 203 / 1000)) click 1
+        sleep 2
+    done
 fi
 # The free area: the upper middle of the window, where no button is.
 cx=$((WIDTH / 2)) cy=$((HEIGHT * 27 / 100))
