@@ -404,6 +404,8 @@ const Case kRaces[] = {
     {"newyear", Level::newyear, 0, false},
     {"normal_with_traffic_to_a_death", Level::normal, 6, true, FramePattern::hz60, false, false, true},
     {"revived_on_a_lent_vehicle", Level::normal, 5, true, FramePattern::hz60, true, true, true},
+    // Led from the start, with ribbons and ramps that the map removes under rivals falling back.
+    {"normal_twelfth_leading", Level::normal, 11, false, FramePattern::hz60, false, false, true},
 };
 
 std::string NameOf(const ::testing::TestParamInfo<Case>& info) {
