@@ -1,10 +1,13 @@
 // Whole races with a fixed seed, played by the race driver's finger from the press that starts them to
-// the end of their result: a normal, a bonus, a boss, a challenge and a New-Year level to the finish and a
-// normal level to a death given up. Every panel on the way is the registered one, tapped through the UI
-// input; the ads answer as the scripted bridge does. Each race must end on its own road, move its
-// campaign on once after a win and not after the death, count the death once, and change the balances
-// by exactly what the race paid: the scene's own grants during the race plus what the result panel pays.
-// All of it is read back from the store file once the run is over.
+// the end of their result: a normal, a bonus, a boss, a challenge and a New-Year level to the finish, a
+// normal level to a death given up, and one on a lent vehicle to a death taken back and then the finish.
+// Each is played on a window's 60 Hz frames and again on the other frame patterns (one step a frame, two
+// steps and one in turn, and uneven frames of no step, one and two), where the racers' late updates read
+// what the last step left, also on frames with no step. Every panel on the way is the registered one, tapped
+// through the UI input; the ads answer as the scripted bridge does. Each race must end on its own road, move
+// its campaign on once after a win and not after the death, count the death once, and change the balances by
+// exactly what the race paid: the scene's own grants during the race plus what the result panel pays. All of
+// it is read back from the store file once the run is over.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -24,6 +27,7 @@
 #include "engine/core/node.h"
 #include "engine/core/random.h"
 #include "features/task_panel.h"
+#include "garage/trial_panel.h"
 #include "race/game_scene.h"
 #include "race/urgent_task_panel.h"
 #include "results/game_scene_challenge_result_panel.h"
@@ -31,6 +35,7 @@
 #include "results/game_scene_gem_result_panel.h"
 #include "results/game_scene_lottery_result_panel.h"
 #include "results/game_scene_result_panel.h"
+#include "support/frame_pattern.h"
 #include "support/race_driver.h"
 #include "support/race_scene_fixture.h"
 #include "world/boss.h"
@@ -45,11 +50,21 @@ using Mode = GameScene::SceneMode;
 
 enum class Level { normal, bonus, boss, challenge, newyear };
 
+using testsupport::FramePattern;
+
 struct Case {
     const char* what;
     Level level;
     int playTimes;  // the campaign's level: 0 is 1001 (normal), 3 is 1004 (bonus), 9 is 1010 (boss)
     bool death;
+    FramePattern frames = FramePattern::hz60;
+    // The death is taken back with the offer's free revive, and the race ridden on to the finish.
+    bool revive = false;
+    // The home page's vehicle loan is taken for a video before the race.
+    bool lentVehicle = false;
+    // Some rival falls back past the map's removal 25 m behind the player, its wheels perhaps still on
+    // what the map removes.
+    bool leavesRivalsBehind = false;
 };
 
 // gtest shows the case by its name, never by its bytes.
@@ -97,17 +112,18 @@ protected:
     }
 
     // The driver's finger from the first press until the race is over; false when it never is.
-    bool Drive(GameScene* scene, bool death) {
-        testsupport::RaceDriver driver(*engine);
-        driver.seekDeath = death;
+    bool Drive(GameScene* scene, testsupport::RaceDriver& driver) {
         if (!driver.CloseHomePopups(testsupport::kFrame)) return false;
         driver.Press();
+        return RideUntilOver(scene, driver);
+    }
+    bool RideUntilOver(GameScene* scene, testsupport::RaceDriver& driver) {
         int traced = 0;
         const double end = engine->time().unscaledTime() + kRaceLimit;
         while (engine->time().unscaledTime() < end) {
             if (GameScene::instance.get() != scene) return false;
-            driver.Frame();
-            engine->Step(testsupport::kFrame);
+            driver.Ride();
+            NoteRivalsBehind(scene);
             if (std::getenv("MC_DRIVER_TRACE") && scene->mHost && ++traced % 30 == 0)
                 std::fprintf(stderr, "t %.1f z %.1f x %.2f lane %.2f hp %d progress %.3f\n",
                              engine->time().time(), scene->mHost->transform().position().z,
@@ -119,6 +135,34 @@ protected:
             }
         }
         return false;
+    }
+
+    // How far behind the player the rival furthest back rode: the map drops what lies 25 m behind the
+    // player, whoever still rides on it.
+    void NoteRivalsBehind(GameScene* scene) {
+        GameWorldMap* map = scene->map();
+        if (!map || !scene->mHost || scene->raceOver() != RaceOver::none) return;
+        const float z = scene->mHost->transform().position().z;
+        for (Motorcycle* m : map->players())
+            if (m != scene->mHost && m->HP > 0)
+                rivalBehind = std::max(rivalBehind, z - m->transform().position().z);
+    }
+    float rivalBehind = 0.f;
+
+    // The home page's loan of a vehicle, taken for a watched video; the vehicle lent.
+    ShopData* TakeTheLentVehicle() {
+        const double end = engine->time().unscaledTime() + 5.;
+        while (!Opened<MotorTrialPanel>() && engine->time().unscaledTime() < end)
+            Frames(1);
+        MotorTrialPanel* offer = Opened<MotorTrialPanel>();
+        if (!offer || offer->state.get() != TrialPanel::State::trialAds) return nullptr;
+        ShopData* lent = offer->shopData;
+        bridge->rewardedAnswer = AdAnswer::yes;
+        TapPanel("trialAds");
+        Frames(2);
+        bridge->rewardedAnswer = AdAnswer::no;
+        GameScene* scene = GameScene::instance.get();
+        return scene && scene->mLastTrialShopData == lent ? lent : nullptr;
     }
 
     // Waits for the panel of that class, closing the finished daily tasks' panel when it comes first.
@@ -199,9 +243,13 @@ protected:
 
 TEST_P(WholeRace, EndsOnItsOwnRoadMovesTheCampaignOnceAndPaysExactlyWhatItsResultPays) {
     const Case& c = GetParam();
+    if (c.lentVehicle) noTrials.reset();
     GameScene* scene = Prepare(c);
     ASSERT_NE(scene, nullptr);
     ASSERT_NE(scene->mCurrentLevel, nullptr);
+    if (c.lentVehicle) {
+        ASSERT_NE(TakeTheLentVehicle(), nullptr) << "no vehicle lent for a video\n" << OtherErrors();
+    }
     if (c.level == Level::bonus) {
         ASSERT_EQ(scene->mCurrentLevel->type, LevelType::bonus);
     }
@@ -220,8 +268,22 @@ TEST_P(WholeRace, EndsOnItsOwnRoadMovesTheCampaignOnceAndPaysExactlyWhatItsResul
     const Purse before = Now();
     const size_t sentBefore = bridge->sent.size();
 
-    ASSERT_TRUE(Drive(scene, c.death)) << "the race never ended\n"
-                                       << OtherErrors() << RaceLines() << Popups();
+    testsupport::RaceDriver driver(*engine);
+    driver.seekDeath = c.death;
+    driver.clock = testsupport::FrameClock(c.frames);
+    ASSERT_TRUE(Drive(scene, driver)) << "the race never ended\n" << OtherErrors() << RaceLines() << Popups();
+    if (c.revive) {
+        ASSERT_EQ(scene->raceOver(), RaceOver::death) << RaceLines();
+        ASSERT_NE(Await<GameSceneContinuePanel>(), nullptr) << "no revive offer after the death\n"
+                                                            << OtherErrors();
+        TapPanel("continue");  // the free first revive
+        Frames(2);
+        ASSERT_EQ(scene->raceOver(), RaceOver::none) << "the revive did not take the death back";
+        driver.seekDeath = false;
+        driver.Press();
+        ASSERT_TRUE(RideUntilOver(scene, driver)) << "the revived race never ended\n"
+                                                  << OtherErrors() << RaceLines() << Popups();
+    }
     // A boss level has no finish line: only the rockets the racer takes bring the boss down, while
     // the driver dodges its grenades.
     std::string bossWon;
@@ -230,13 +292,18 @@ TEST_P(WholeRace, EndsOnItsOwnRoadMovesTheCampaignOnceAndPaysExactlyWhatItsResul
         bossWon = "the boss won with " + std::to_string(scene->mBoss->HP) + " of " + std::to_string(maxHP) +
                   " HP left\n";
     }
-    ASSERT_EQ(scene->raceOver(), c.death ? RaceOver::death : RaceOver::finish)
-        << "the driver " << (c.death ? "sought a death" : "avoided every danger") << "\n"
+    if (c.leavesRivalsBehind) {
+        EXPECT_GE(rivalBehind, 25.f) << "no rival fell back past the map's removal";
+    }
+    // A death taken back is raced on to the finish.
+    const bool died = c.death && !c.revive;
+    ASSERT_EQ(scene->raceOver(), died ? RaceOver::death : RaceOver::finish)
+        << "the driver " << (died ? "sought a death" : "avoided every danger") << "\n"
         << bossWon << RaceLines();
 
     // What the panel of the end of the race pays, worked out from what the race handed it.
     Purse paid;
-    if (c.death) {
+    if (died) {
         auto* offer = Await<GameSceneContinuePanel>();
         ASSERT_NE(offer, nullptr) << "no revive offer after the death\n" << OtherErrors();
         TapPanel("nothanks");
@@ -248,6 +315,16 @@ TEST_P(WholeRace, EndsOnItsOwnRoadMovesTheCampaignOnceAndPaysExactlyWhatItsResul
         paid.coin = GameManager::GetRewards(result->mDefeatPlayerCount, result->mRank);
         paid.flag = 1;
         TapPanel("nothanks");
+        if (c.lentVehicle) {
+            // The offer to keep the lent vehicle comes after the result's interstitial; declined.
+            ASSERT_TRUE(Pump([&] {
+                bridge->CloseInterstitial();
+                return Opened<MotorTrialPanel>() != nullptr;
+            })) << "no offer to keep the lent vehicle\n"
+                << OtherErrors();
+            Unscaled(1.5);  // its close button pops up after a second
+            TapPanel("close");
+        }
     } else if (c.level == Level::bonus || c.level == Level::boss) {
         auto* result = Await<GameSceneGemResultPanel>();
         ASSERT_NE(result, nullptr) << OtherErrors();
@@ -285,14 +362,14 @@ TEST_P(WholeRace, EndsOnItsOwnRoadMovesTheCampaignOnceAndPaysExactlyWhatItsResul
 
     // One level on after a win, none after the death; the death counted once.
     const bool campaign = c.level != Level::challenge && c.level != Level::newyear;
-    EXPECT_EQ(themes->playTimes, playTimes + (campaign && !c.death ? 1 : 0));
+    EXPECT_EQ(themes->playTimes, playTimes + (campaign && !died ? 1 : 0));
     if (c.level == Level::challenge) {
         EXPECT_EQ(challenge->levelIndex(), challengeIndex + 1);
     }
     if (c.level == Level::newyear) {
         EXPECT_EQ(GameManager::newyearLotteryTimes(), lotteryTimes + 1);
     }
-    if (c.death) {
+    if (died) {
         EXPECT_EQ(themes->currentLevelfailedTimes(), failed + 1);
     }
 
@@ -301,10 +378,10 @@ TEST_P(WholeRace, EndsOnItsOwnRoadMovesTheCampaignOnceAndPaysExactlyWhatItsResul
     EXPECT_EQ(store->GetInt("coin", int(before.coin)), want.coin);
     EXPECT_EQ(store->GetInt("gem", int(before.gem)), want.gem);
     EXPECT_EQ(store->GetInt("flag", int(before.flag)), want.flag);
-    if (campaign && !c.death) {
+    if (campaign && !died) {
         EXPECT_EQ(store->GetInt("gamePlayTimes", 0), playTimes + 1);
     }
-    if (c.death) {
+    if (died) {
         EXPECT_NE(store->GetInt("gamePlayTimes", playTimes), playTimes + 1);
     }
     if (c.level == Level::challenge) {
@@ -313,21 +390,44 @@ TEST_P(WholeRace, EndsOnItsOwnRoadMovesTheCampaignOnceAndPaysExactlyWhatItsResul
     if (c.level == Level::newyear) {
         EXPECT_EQ(store->GetInt("newyear_lottery_times", -1), lotteryTimes + 1);
     }
-    if (c.death) {
+    if (died) {
         EXPECT_EQ(store->GetInt("failedTimes_" + std::to_string(playTimes), -1), failed + 1);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, WholeRace,
-                         ::testing::Values(Case{"normal_first", Level::normal, 0, false},
-                                           Case{"bonus", Level::bonus, 3, false},
-                                           Case{"boss", Level::boss, 9, false},
-                                           Case{"challenge_first_stage", Level::challenge, 0, false},
-                                           Case{"newyear", Level::newyear, 0, false},
-                                           Case{"normal_with_traffic_to_a_death", Level::normal, 6, true}),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             return std::string(info.param.what);
-                         });
+// Every mode's race, on a window's 60 Hz frames.
+const Case kRaces[] = {
+    {"normal_first", Level::normal, 0, false},
+    {"bonus", Level::bonus, 3, false},
+    {"boss", Level::boss, 9, false},
+    {"challenge_first_stage", Level::challenge, 0, false, FramePattern::hz60, false, false, true},
+    {"newyear", Level::newyear, 0, false},
+    {"normal_with_traffic_to_a_death", Level::normal, 6, true, FramePattern::hz60, false, false, true},
+    {"revived_on_a_lent_vehicle", Level::normal, 5, true, FramePattern::hz60, true, true, true},
+    // Led from the start, with ribbons and ramps that the map removes under rivals falling back.
+    {"normal_twelfth_leading", Level::normal, 11, false, FramePattern::hz60, false, false, true},
+};
+
+std::string NameOf(const ::testing::TestParamInfo<Case>& info) {
+    return std::string(info.param.what) + (info.param.frames == FramePattern::hz60
+                                               ? ""
+                                               : std::string("_") + testsupport::NameOf(info.param.frames));
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, WholeRace, ::testing::ValuesIn(kRaces), NameOf);
+
+// The same races on the other frame patterns.
+std::vector<Case> OnOtherClocks() {
+    std::vector<Case> all;
+    for (FramePattern frames : {FramePattern::stepped, FramePattern::hz30, FramePattern::uneven})
+        for (Case c : kRaces) {
+            c.frames = frames;
+            all.push_back(c);
+        }
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, WholeRace, ::testing::ValuesIn(OnOtherClocks()), NameOf);
 
 }  // namespace
 }  // namespace racetest

@@ -4,10 +4,13 @@
 // language), a long normal level (about 70 s) with the player and nine rivals (the level's list
 // lengthened from the packaged riders), played by the race driver's finger from its first press to
 // the finish in frames of one 0.02 s fixed step. Shared by the whole-race benchmark and the test that
-// holds its finish fingerprint, so both play the very same race.
+// holds its finish fingerprint, so both play the very same race. On another frame pattern (a window's
+// clock) the race is played from the press on in frames of that pattern: the same level and racers,
+// another race.
 //
 // Everything the set-up changes lives in process-wide singletons and tables; the destructor puts the
 // process back as it found it, so a second LongRace is the same race again.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +55,7 @@
 #include "main/app_components.h"
 #include "race/game_scene.h"
 #include "results/results_presentation.h"
+#include "support/frame_pattern.h"
 #include "support/installed_seams.h"
 #include "support/race_driver.h"
 #include "ui/sample_sound2d.h"
@@ -82,6 +86,7 @@ public:
     // Start-up and the race together may take this much game time at most.
     static constexpr int kStartupFrames = 60 * 50;
     static constexpr int kRaceFrames = 300 * 50;
+    static constexpr double kRaceSeconds = kRaceFrames * kFrame;
 
     // The home page's daily rules read this day, whatever day the machine has.
     class FixedClock : public LocalClock {
@@ -90,8 +95,11 @@ public:
     };
 
     // Boots the game and enters the level; `error` says what went wrong, if anything did. The sound
-    // goes to `audio`, else to the null backend as in any headless run.
-    explicit LongRace(std::unique_ptr<engine::AudioBackend> audio = nullptr) {
+    // goes to `audio`, else to the null backend as in any headless run. The race's frames follow
+    // `pattern`.
+    explicit LongRace(std::unique_ptr<engine::AudioBackend> audio = nullptr,
+                      FramePattern pattern = FramePattern::stepped)
+        : pace_(pattern) {
         engine::ResetProcess();
         engine::Log::SetMinLevel(engine::LogLevel::Error);
         engine::GlobalRandom().Seed(kSeed);
@@ -174,6 +182,7 @@ public:
             return false;
         }
         driver_.Press();
+        startedAt_ = e.time().time();
         return true;
     }
 
@@ -182,7 +191,7 @@ public:
     bool Frame() {
         ++frames;
         driver_.Frame();
-        e.Step(kFrame);
+        e.Step(pace_.Next(e.time()));
         if (GameScene::instance.get() != scene) {
             error = "the race scene went away";
             return false;
@@ -194,13 +203,15 @@ public:
                 sumX_ += q.x;
                 sumZ_ += q.z;
                 sumHP_ += m->HP;
+                if (scene->mHost && m != scene->mHost && m->HP > 0 && scene->raceOver() == RaceOver::none)
+                    rivalBehind = std::max(rivalBehind, scene->mHost->transform().position().z - q.z);
             }
         if (std::getenv("MC_DRIVER_TRACE") && scene->mHost && frames % 25 == 0) {
             int near = 0;
             for (Motorcycle* m : scene->map()->players())
                 near += m != scene->mHost &&
                         std::fabs(m->transform().position().z - scene->mHost->transform().position().z) < 6.f;
-            std::fprintf(stderr, "t %.1f x %.2f lane %.2f hp %d near %d rank %d\n", frames * kFrame,
+            std::fprintf(stderr, "t %.1f x %.2f lane %.2f hp %d near %d rank %d\n", raceTime(),
                          scene->mHost->transform().position().x, driver_.lane(), scene->mHost->HP, near,
                          scene->mHost->rank);
         }
@@ -210,11 +221,11 @@ public:
         }
         if (scene->raceOver() == RaceOver::death) {
             error = "the racer died (" + scene->record().mDeathType + ") after " +
-                    std::to_string(frames * kFrame) + " s of race";
+                    std::to_string(raceTime()) + " s of race";
             return false;
         }
-        if (frames >= kRaceFrames) {
-            error = "no finish after " + std::to_string(kRaceFrames * kFrame) + " s of race";
+        if (frames >= kRaceFrames || raceTime() >= kRaceSeconds) {
+            error = "no finish after " + std::to_string(raceTime()) + " s of race";
             return false;
         }
         return true;
@@ -241,6 +252,9 @@ public:
         return text;
     }
 
+    // Seconds since the press that started the race, on the race's own (scaled) clock.
+    double raceTime() const { return e.time().time() - startedAt_; }
+
     static bool InGameScene() { return GameScene::instance.get() && !LoadingScene::Loading; }
     template <class Fn>
     bool Until(Fn done, int n) {
@@ -258,10 +272,15 @@ public:
     int frames = 0;
     bool finished = false;
     std::string error;
+    // How far behind the player the rival furthest back rode: the map drops what lies 25 m behind the
+    // player, whoever still rides on it.
+    float rivalBehind = 0.f;
 
 private:
     FixedClock clock_;
+    FrameClock pace_;
     RaceDriver driver_{e};
+    double startedAt_ = 0;
     double sumX_ = 0, sumZ_ = 0;
     long long sumHP_ = 0;
 };

@@ -21,6 +21,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
 #include "race/game_scene.h"
+#include "support/frame_pattern.h"
 #include "world/game_world_map.h"
 #include "world/grenade.h"
 #include "world/map_element.h"
@@ -39,6 +40,8 @@ public:
     // Seconds of race between two lifts of the finger, and how long one lasts.
     double holdFor = 6.0;
     double liftFor = 0.3;
+    // The frames Ride steps the race with.
+    FrameClock clock;
 
     // The press on the free area that starts the race (and re-centres the steering).
     void Press() {
@@ -56,6 +59,11 @@ public:
         liftedSince_ = engine_.time().unscaledTime();
     }
     bool pressed() const { return down_; }
+    // One frame of the race: the finger, then the engine for the clock's next frame.
+    void Ride() {
+        Frame();
+        engine_.Step(clock.Next(engine_.time()));
+    }
     // The lane the driver last chose.
     float lane() const { return lane_; }
 

@@ -1,21 +1,22 @@
 #!/usr/bin/env bash
-# Usage: window_race_check.sh GAME DATA_DIR OUT_DIR   (inside its own X server: xvfb-run -a)
+# Usage: window_race_check.sh GAME DATA_DIR OUT_DIR [--keep-data]   (inside its own X server: xvfb-run -a)
 # Plays a first-level race in the game's window as a player does, with the X pointer: a click on the
 # free area of the home page, then drags left and right with a lift now and then, until the race ends
 # at the finish or in a death. It waits on the game's log lines and takes three screenshots of the X
 # screen: OUT_DIR/window_home.png, window_race.png and window_end.png. It says which end the race
 # came to, and fails when a line never comes, the game logs an error, a screenshot is missing or
 # blank, or two of them are the same; exit status 77 (a skip) when the game gets no OpenGL window here.
+# DATA_DIR starts empty unless --keep-data keeps what it holds (the soak's store of a later level).
 set -u
-game=$1 data=$2 out=$3
+game=$1 data=$2 out=$3 keep=${4:-}
 for tool in xdotool import identify compare; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIP: no $tool (tools/install-deps.sh installs it)"
         exit 77
     fi
 done
-rm -rf "$data"
-mkdir -p "$out"
+[[ $keep == --keep-data ]] || rm -rf "$data"
+mkdir -p "$data" "$out"
 log=$out/window_race.log
 home=$out/window_home.png race=$out/window_race.png end=$out/window_end.png
 rm -f "$log" "$home" "$race" "$end"
@@ -76,6 +77,16 @@ eval "$(xdotool getwindowgeometry --shell "$wid")"
 sleep 3
 shoot_shown "$home"
 
+if [[ $keep == --keep-data ]]; then
+    # A later level's home page opens the daily tasks over itself on a run's first visit, once it is
+    # ready to (late in a sanitizer build): clicked at the panel's close button, top right, until the
+    # race starts (with none open, that click is on the free area).
+    for ((i = 0; i < 30; i++)); do
+        grep -qF "GameScene: the race starts" "$log" && break
+        xdotool mousemove --window "$wid" $((WIDTH * 93 / 100)) $((HEIGHT * 203 / 1000)) click 1
+        sleep 2
+    done
+fi
 # The free area: the upper middle of the window, where no button is.
 cx=$((WIDTH / 2)) cy=$((HEIGHT * 27 / 100))
 xdotool mousemove --window "$wid" "$cx" "$cy" click 1
