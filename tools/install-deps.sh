@@ -13,6 +13,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # the whole-race benchmark's instruction count (Callgrind and its client requests' header)
   valgrind
+  # the sanitizer soak writes a later level's campaign into a fresh store
+  sqlite3
   # window, input, text, images, sound
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libpng-dev zlib1g-dev libjpeg-dev
   # rendering, physics, maths, data, glTF models
