@@ -2,19 +2,14 @@
 # Instructions a pixel of the pictures' benchmark, exact under Callgrind: the benchmark collects only
 # its decodes. The engine's reader, then libpng's own from memory, over every packaged PNG.
 # Usage: tools/picture_instructions.sh [build/release]
-set -euo pipefail
 build=${1:-build/release}
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+source "$(dirname "$0")/callgrind_bench.sh"
 declare -A per_pixel
 for run in reader:BM_PackagedPngsThroughTheReader libpng:BM_PackagedPngsThroughLibpngFromMemory; do
   name=${run%%:*}
-  valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$out/$name.out" \
-    "$build/bench/bench_picture_decode" --benchmark_filter="${run#*:}" --benchmark_min_time=0.000001 \
-    >"$out/$name.txt" 2>&1 || { cat "$out/$name.txt"; exit 1; }
-  if grep -q "ERROR OCCURRED" "$out/$name.txt"; then cat "$out/$name.txt"; exit 1; fi
+  callgrind_bench "$name" "$build/bench/bench_picture_decode" --benchmark_filter="${run#*:}" \
+    --benchmark_min_time=0.000001
   pixels=$(grep -o '[0-9]* pixels decoded' "$out/$name.txt" | awk '{s += $1} END {print s}')
-  instructions=$(awk '/^summary:/ {print $2}' "$out/$name.out")
   grep -m1 "pixels hash" "$out/$name.txt"
   per_pixel[$name]=$(awk -v i="$instructions" -v p="$pixels" 'BEGIN {printf "%.2f", i / p}')
   awk -v n="$name" -v i="$instructions" -v p="$pixels" \
