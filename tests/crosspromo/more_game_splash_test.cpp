@@ -12,6 +12,7 @@
 #include "crosspromo/more_game_view_splash_full_screen.h"
 #include "crosspromo/more_game_view_splash_half_screen.h"
 #include "crosspromo/view_fixture.h"
+#include "data/state/farsi_shaper.h"
 #include "engine/core/scene.h"
 #include "engine/ui/button.h"
 #include "engine/ui/raw_image.h"
@@ -177,6 +178,33 @@ TEST_F(SplashTest, TheHalfScreenSplashShowsTheGamesNameAndIconOrHidesTheIcon) {
         auto* appicon = view->FindComponent<engine::RawImage>("appicon");
         EXPECT_EQ(appicon->texture, manager->appIcon);
         EXPECT_EQ(appicon->color(), engine::Color(1, 1, 1, icon ? 1.f : 0.f));
+    }
+}
+
+// The half splash's tip and title are the server's words: shaped as the game's own texts are (Farsi would
+// show its letters unjoined), never read as markup.
+TEST_F(SplashTest, TheHalfScreenTipAndTitleAreShapedAndNeverReadAsMarkup) {
+    struct Unshape {
+        ~Unshape() { engine::TextShaper::Reset(); }
+    } unshape;
+    FarsiShaper::Install();
+    engine::TextShaper::SetEnabled(true);
+    const std::string tip = "برای بازی بزنید", title = "جاده رقیب";
+    Ready(kSplash, Splash(2).Set({"adFormatInfo", "jumpTips"}, tip).Set({"adFormatInfo", "adTitle"}, title));
+    MoreGameViewSplash* view = Show();
+    ASSERT_NE(dynamic_cast<MoreGameViewSplashHalfScreen*>(view), nullptr);
+    struct Case {
+        const char* label;
+        std::string written;
+    };
+    for (const Case& c : {Case{"description", tip}, Case{"title", title}}) {
+        SCOPED_TRACE(c.label);
+        auto* label = view->FindComponent<engine::Text>(c.label);
+        ASSERT_NE(label, nullptr);
+        const std::string joined = FarsiShaper::Shape(c.written);
+        ASSERT_NE(joined, c.written) << "letters the shaper joins";
+        EXPECT_EQ(label->text(), joined);
+        EXPECT_FALSE(label->richText);
     }
 }
 

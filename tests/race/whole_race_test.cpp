@@ -284,6 +284,14 @@ TEST_P(WholeRace, EndsOnItsOwnRoadMovesTheCampaignOnceAndPaysExactlyWhatItsResul
         ASSERT_TRUE(RideUntilOver(scene, driver)) << "the revived race never ended\n"
                                                   << OtherErrors() << RaceLines() << Popups();
     }
+    // The race rode its clock's frames, not one step a frame: at 60 Hz some ran no step, at 30 Hz some ran
+    // two, on uneven frames both.
+    if (c.frames == FramePattern::hz60 || c.frames == FramePattern::uneven) {
+        EXPECT_GT(driver.framesOfNoStep, 0) << "no frame without a step";
+    }
+    if (c.frames == FramePattern::hz30 || c.frames == FramePattern::uneven) {
+        EXPECT_GT(driver.framesOfTwoSteps, 0) << "no frame of two steps";
+    }
     // A boss level has no finish line: only the rockets the racer takes bring the boss down, while
     // the driver dodges its grenades.
     std::string bossWon;

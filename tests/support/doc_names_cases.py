@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The docs' name check on a small tree of its own: a doc of names that resolve passes, and each name
-that does not (gone from the code, or only the start of a name the code has) is refused with its line.
+that does not (gone from the code, or only the start or the end of a name the code has) is refused with its
+line.
 
 Run: doc_names_cases.py doc_names_check.py
 """
@@ -45,6 +46,9 @@ BAD = [
     ("`Gauge::Reset()`", "Gauge has no member Reset"),        # the start of a declared function
     ("`Gauge::Calib`", "Gauge has no member Calib"),          # the start of one defined outside the body
     ("`Gauge::Tur`", "Gauge has no member Tur"),              # the start of a base's member
+    ("`Gauge::dle`", "Gauge has no member dle"),              # the end of a member in the body
+    ("`Gauge::All()`", "Gauge has no member All"),            # the end of a declared function
+    ("`Gauge::urn`", "Gauge has no member urn"),              # the end of a base's member
     ("`Gauge::needles`", "Gauge has no member needles"),      # longer than the member
     ("`Gaug::needle`", "no class or namespace Gaug"),         # the start of the class
     ("`dash::Gauge::ResetAl*x`", "Gauge has no member ResetAl*x"),

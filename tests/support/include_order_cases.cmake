@@ -31,6 +31,14 @@ set(cases
     [[tests/data/state/currency_test.cpp:[0-9]+: .*the tests of data/state go up to app]]
     KitTestOnTheWorld tests/ui/ui_kit_fixture.h append [[#include "world/world_components.h"]]
     [[tests/ui/ui_kit_fixture.h:[0-9]+: .*the tests of ui go up to world]]
+    WorldTestOnTheApplication tests/world/world_fixture.h append [[#include "app/game_application.h"]]
+    [[tests/world/world_fixture.h:[0-9]+: .*the tests of world go up to app]]
+    EngineTestOnTheGame tests/engine/core/reentrancy_test.cpp append [[#include "core/archive.h"]]
+    [[tests/engine/core/reentrancy_test.cpp:[0-9]+: .*the tests of engine go up to core]]
+    CoreTestOnTheKit tests/core/archive_test.cpp append [[#include "ui/tips.h"]]
+    [[tests/core/archive_test.cpp:[0-9]+: .*the tests of core go up to ui]]
+    TablesTestOnThePlayersState tests/data/tables/table_format_test.cpp append [[#include "data/state/theme.h"]]
+    [[tests/data/tables/table_format_test.cpp:[0-9]+: .*the tests of data/tables go up to data/state]]
     KitTestsLinkingTheApplication tests/CMakeLists.txt append [[mc_test_folder(ui LABEL game LIBS game_ui game_app)]]
     [[tests/CMakeLists.txt: the tests of ui link game_app: they go up to app]])
 

@@ -62,8 +62,18 @@ public:
     // One frame of the race: the finger, then the engine for the clock's next frame.
     void Ride() {
         Frame();
+        const double before = engine_.time().fixedTime();
+        const bool fullSpeed = engine_.time().timeScale() == 1.f;
         engine_.Step(clock.Next(engine_.time()));
+        const long steps =
+            std::lround((engine_.time().fixedTime() - before) / engine_.time().fixedDeltaTime());
+        if (fullSpeed && steps == 0) ++framesOfNoStep;
+        if (fullSpeed && steps >= 2) ++framesOfTwoSteps;
     }
+    // The frames Ride stepped at full speed that ran no fixed step, and two or more: what a window's clock
+    // makes and one step a frame never does (slow motion runs frames of no step on any clock).
+    int framesOfNoStep = 0;
+    int framesOfTwoSteps = 0;
     // The lane the driver last chose.
     float lane() const { return lane_; }
 
