@@ -2,10 +2,11 @@
 // card, the full-screen splash with its countdown, the half-screen splash with the game's icon and
 // the rewarded video playing and on its ending page, each showing a generated picture of another game.
 // A few pixels are checked; the pictures go to $MC_SCREENSHOT_CARD_OUT, $MC_SCREENSHOT_SPLASH_OUT,
-// $MC_SCREENSHOT_SPLASH2_OUT, $MC_SCREENSHOT_VIDEO_OUT and $MC_SCREENSHOT_VIDEO_END_OUT (default
-// moregame_card.png, moregame_splash.png, moregame_splash2.png, moregame_video.png and
-// moregame_video_end.png in the working folder) to be looked at. On the display when there is one (ctest runs
-// it once more under Xvfb), else SDL's offscreen driver.
+// $MC_SCREENSHOT_SPLASH2_OUT, $MC_SCREENSHOT_SPLASH2_NO_ICON_OUT, $MC_SCREENSHOT_VIDEO_OUT and
+// $MC_SCREENSHOT_VIDEO_END_OUT (default moregame_card.png, moregame_splash.png, moregame_splash2.png,
+// moregame_splash2_no_icon.png, moregame_video.png and moregame_video_end.png in the working folder) to be
+// looked at. On the display when there is one (ctest runs it once more under Xvfb), else SDL's offscreen
+// driver.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -224,6 +225,44 @@ TEST_F(MoreGameShot, TheHalfScreenSplashWithTheGamesIcon) {
                     [](Color c) { return c.r > 0.85f && c.g > 0.4f && c.g < 0.8f && c.b < 0.35f; }),
               1000)
         << "the orange continue button";
+}
+
+// The desktop has no icon of the game's to give: no empty plate where it would be, and the name alone in the
+// middle of its row.
+TEST_F(MoreGameShot, TheHalfScreenSplashWithoutAnIconShowsTheNameAloneInTheMiddle) {
+    manager->appIcon = nullptr;
+    Ready("Moregame_splash", Record(22, 220)
+                                 .Format("Splash")
+                                 .Image("dusk")
+                                 .Set({"adFormatInfo", "creativeType"}, 2)
+                                 .Set({"adFormatInfo", "adTitle"}, "Desert Rush")
+                                 .Set({"adFormatInfo", "jumpTips"}, "Tap the picture to try it"));
+    manager->ShowSplash();
+    MoreGameViewSplash* splash = MoreGameViewSplash::Active();
+    ASSERT_NE(splash, nullptr);
+    auto shot = Shoot("MC_SCREENSHOT_SPLASH2_NO_ICON_OUT", "moregame_splash2_no_icon.png");
+    ASSERT_TRUE(shot);
+    const Rect panel = ScreenRect(splash->FindAll("panel"));
+    const Rect icon = ScreenRect(splash->FindAll("appicon"));
+    // The panel's own colour just left of where the plate was, against every pixel where it was.
+    const Color ground = shot->GetPixel(int(icon.x) - 12, shot->height() - 1 - int(icon.center().y));
+    EXPECT_EQ(Count(shot, icon,
+                    [&](Color c) {
+                        return std::fabs(c.r - ground.r) + std::fabs(c.g - ground.g) +
+                                   std::fabs(c.b - ground.b) >
+                               0.08f;
+                    }),
+              0)
+        << "no plate";
+    const Rect row = ScreenRect(splash->FindAll("appname"));
+    int left = kW, right = -1;
+    for (int y = int(row.y); y < int(row.yMax()); ++y)
+        for (int x = int(panel.x); x < int(panel.xMax()); ++x)
+            if (const Color c = shot->GetPixel(x, shot->height() - 1 - y);
+                c.r > 0.9f && c.g > 0.7f && c.b < 0.5f)
+                left = std::min(left, x), right = std::max(right, x);
+    ASSERT_GT(right - left, 60) << "the name";
+    EXPECT_NEAR((left + right) * 0.5f, panel.center().x, 4.f) << "in the middle";
 }
 
 class MoreGameVideoShot : public MoreGameShot {

@@ -146,11 +146,13 @@ void PngInfo(png_structp png, png_infop info) {
     png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_NO_CHANGE);
     png_set_expand(png);
     if ((type & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(png);
-    // 16-bit files from outside are gamma-encoded like 8-bit ones, whatever the default assumes.
+    // As the simplified reader does for 8-bit RGBA (it calls this twice, for the file's default gamma and
+    // the screen's, which are the same here: a second call changed no pixel): a file with no gamma of its
+    // own, 16-bit too, is taken as sRGB, and one with its own is turned into the screen's. Without the
+    // call a linear file's mid-grey shows as 128, not 186.
     png_set_alpha_mode_fixed(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
     if (depth == 16) png_set_scale_16(png);
     if (!alpha) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-    png_set_alpha_mode_fixed(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
     png_read_update_info(png, info);
     if (png_get_channels(png, info) != 4 || png_get_bit_depth(png, info) != 8)
         png_error(png, "the image does not convert to 8-bit RGBA");
@@ -192,6 +194,32 @@ void PngRow(png_structp png, png_bytep row, png_uint_32 number, int pass) {
         run->sincePoll %= kPollBytes;
         if (!PngGoOn(*run)) png_longjmp(png, 1);
     }
+}
+
+// libpng words every fault zlib finds in the pixels' stream as "IDAT: IDAT: ADLER32 checksum mismatch";
+// zlib, run again over the same stream, says which fault it is. It stops at the rows' end, as the read
+// did, so a stream that runs on costs no more here than there.
+std::string DamagedStream(const std::vector<std::string_view>& idats, uint64_t rowBytes) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return "the image data is damaged";
+    std::vector<Bytef> sink(kPollBytes);
+    uint64_t inflated = 0;
+    std::string why;
+    for (const std::string_view idat : idats) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(idat.data() + 8));
+        z.avail_in = uInt(idat.size() - 12);
+        int ret = Z_OK;
+        while (z.avail_in > 0 && ret == Z_OK && inflated <= rowBytes) {
+            z.next_out = sink.data();
+            z.avail_out = uInt(sink.size());
+            ret = inflate(&z, Z_NO_FLUSH);
+            inflated += sink.size() - z.avail_out;
+        }
+        if (ret == Z_DATA_ERROR && z.msg) why = std::string("the image data is damaged: ") + z.msg;
+        if (ret != Z_OK && ret != Z_BUF_ERROR) break;
+    }
+    inflateEnd(&z);
+    return why.empty() ? "the image data is damaged" : why;
 }
 
 // Feeds libpng the head and each IDAT in turn; true once a jump ended the read. Nothing with a
@@ -272,6 +300,18 @@ bool DecodePng(std::string_view b, Size size, std::vector<uint8_t>& rgba, std::s
           : idats.empty()            ? "the file has no image data"
           : run.message[0]           ? run.message
                                      : "the image data ends before the rows its header declares";
+    if (!run.stopped && why.find("ADLER32 checksum mismatch") != std::string::npos) {
+        uint64_t rowBytes = 0;
+        if (!run.interlaced) {
+            rowBytes = uint64_t(size.height) * FilteredRowBytes(size.width, run.pixelBits);
+        } else {
+            for (int pass = 0; pass < 7; ++pass)
+                if (PNG_PASS_COLS(size.width, pass) != 0)
+                    rowBytes += uint64_t(PNG_PASS_ROWS(size.height, pass)) *
+                                FilteredRowBytes(PNG_PASS_COLS(size.width, pass), run.pixelBits);
+        }
+        why = DamagedStream(idats, rowBytes);
+    }
     return false;
 }
 

@@ -300,6 +300,77 @@ TEST_F(HostilePictures, APngInflatesTheRowsItsHeaderDeclaresAndNoMoreOfItsStream
     }
 }
 
+// Rows of w x h RGBA pixels that differ from pixel to pixel, each behind its filter byte.
+std::string VariedRows(uint32_t w, uint32_t h) {
+    std::string rows;
+    for (uint32_t y = 0; y < h; ++y) {
+        rows += '\0';
+        for (uint32_t x = 0; x < w * 4; ++x)
+            rows += char((x * 37u + y * 101u) ^ (x * y));
+    }
+    return rows;
+}
+
+std::string Deflated(const std::string& data, int level) {
+    uLongf size = compressBound(uLong(data.size()));
+    std::string out(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+              uLong(data.size()), level);
+    out.resize(size);
+    return out;
+}
+
+// libpng words every fault zlib finds in a picture's data as a checksum mismatch, with its chunk's name
+// twice: 14 of 207 damaged streams in a probe were not checksum faults at all.
+TEST_F(HostilePictures, ADamagedImageStreamIsRefusedWithItsOwnReasonInOneLine) {
+    const std::string rows = VariedRows(16, 16);
+    const std::string packed = Deflated(rows, 9), stored = Deflated(rows, 0);
+    auto with = [](std::string stream, size_t at, char byte) {
+        stream[at] = byte;
+        return stream;
+    };
+    std::string badRow = rows;
+    badRow[(16 * 4 + 1) * 5] = 9;  // the sixth row's filter byte
+    struct Case {
+        const char* name;
+        std::string stream;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a bad checksum", with(packed, packed.size() - 1, char(packed.back() ^ 1)),
+         "the image data is damaged: incorrect data check"},
+        {"a block of no type", with(packed, 2, char(0x07)), "the image data is damaged: invalid block type"},
+        {"a stored block whose length is not its complement's", with(stored, 5, char(stored[5] ^ 1)),
+         "the image data is damaged: invalid stored block lengths"},
+        {"a bad stream header", with(packed, 1, char(packed[1] ^ 1)),
+         "the image data is damaged: incorrect header check"},
+        {"a stream cut halfway", packed.substr(0, packed.size() / 2),
+         "the image data ends before the rows its header declares"},
+        {"a row of no filter", Deflated(badRow, 9), "bad adaptive filter value"},
+    };
+    for (const Case& c : cases) {
+        const std::string bytes = PngWithStream(16, 16, 6, c.stream);
+        for (const Reader& reader : Readers()) {
+            // A model's pictures are decoded when first drawn, and this one never is.
+            if (std::string(reader.name) == "glTF image") continue;
+            SCOPED_TRACE(std::string(c.name) + " through the " + reader.name + " reader");
+            LogCapture log;
+            reader.decodes(*this, bytes);  // the packaged picture reads as transparent black
+            int lines = 0, said = 0;
+            for (const LogRecord& r : log.records()) {
+                lines += r.message.find(c.says) != std::string::npos;
+                for (size_t at = r.message.find(c.says); at != std::string::npos;
+                     at = r.message.find(c.says, at + 1))
+                    ++said;
+                EXPECT_EQ(r.message.find("ADLER32"), std::string::npos) << r.message;
+            }
+            EXPECT_EQ(lines, 1);
+            EXPECT_EQ(said, 1) << "said once";
+        }
+    }
+    EXPECT_TRUE(Texture::Decode(PngWithStream(16, 16, 6, packed), "probe.png")) << "the stream undamaged";
+}
+
 // A decode under way asks whether to go on as it goes, and stops at the first no, with nothing for the
 // caller: a closed view or a quitting game waits for no more of it.
 TEST_F(HostilePictures, ADecodeUnderWayEndsAtTheFirstCancel) {

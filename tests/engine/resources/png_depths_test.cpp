@@ -198,4 +198,42 @@ TEST(PngDepths, LowDepthGrayAndPalettePicturesDecodeToTheirSamplesInterlacedOrNo
     }
 }
 
+// A file's own gamma (gAMA) is turned into the screen's, sRGB's 2.2, on 8- and 16-bit pictures alike; a
+// file of sRGB's own gamma keeps its samples, and alpha is never touched. Without the alpha mode set
+// for the reader, a linear file's mid-grey 128 came out 128 instead of 186.
+TEST(PngDepths, AFileOfAnotherGammaIsShownInTheScreensAndSRgbFilesKeepTheirSamples) {
+    struct Case {
+        int depth, colourType;
+        uint32_t gamma;   // the gAMA chunk's value: 100000 for linear, 45455 for sRGB's 1 / 2.2
+        double exponent;  // what a sample is raised to on its way to the screen
+    };
+    const Case cases[] = {{8, 2, 100000, 1 / 2.2},  {8, 6, 100000, 1 / 2.2}, {16, 2, 100000, 1 / 2.2},
+                          {16, 6, 100000, 1 / 2.2}, {8, 6, 45455, 1.0},      {16, 6, 45455, 1.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.depth) + " bits, colour type " + std::to_string(c.colourType) +
+                     ", gamma " + std::to_string(c.gamma));
+        const Picture p = Make(16, 16, c.depth, c.colourType);
+        std::string file = p.File(false);
+        file.insert(8 + 25, Chunk("gAMA", BigEndian(c.gamma)));  // after the header, as a writer puts it
+        const std::vector<uint8_t> rgba = Decode(file, 16, 16);
+        ASSERT_EQ(rgba.size(), 16u * 16u * 4u);
+        const double top = c.depth == 16 ? 65535.0 : 255.0;
+        int wrong = 0;
+        for (uint32_t y = 0; y < 16; ++y) {
+            for (uint32_t x = 0; x < 16; ++x) {
+                for (int k = 0; k < 4; ++k) {
+                    const double want = k < 3             ? 255.0 * std::pow(p.At(x, y, k) / top, c.exponent)
+                                        : p.channels == 4 ? p.At(x, y, 3) / top * 255.0
+                                                          : 255.0;
+                    // libpng's 16-bit gamma table drops the low bits: the darkest samples come out up to
+                    // 3 below.
+                    wrong +=
+                        std::abs(rgba[(size_t(y) * 16 + x) * 4 + k] - want) > (c.depth == 16 ? 3.0 : 1.5);
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "samples off what the screen shows";
+    }
+}
+
 }  // namespace
