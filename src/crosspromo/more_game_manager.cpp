@@ -185,9 +185,8 @@ bool MoreGameManager::IsInterstitialReady(const std::string& site) const {
 MoreGameViewNative* MoreGameManager::ShowNativeWithSite(const std::string& site,
                                                         const std::string& templatePath,
                                                         engine::Node* parent) {
-    MoreGameGroup* group = GetValidMoreGame(site, MoreGameFormat::Native);
-    if (MoreGameViewNative::Active() || !group) return nullptr;
-    if (ReleaseIfNothingToShow(*group)) return nullptr;
+    MoreGameGroup* group = GroupToShow(site, MoreGameFormat::Native);
+    if (!group) return nullptr;
     engine::Node* root = ZPUtils::Instantiate(templatePath, parent);
     if (!root) {
         LOG_ERROR("moregame") << "no card layout at '" << templatePath << "': the ad is not shown";
@@ -220,9 +219,7 @@ MoreGameViewNative* MoreGameManager::ShowNative(engine::Node* parent) {
 
 MoreGameViewNative* MoreGameManager::ShowNativeInNode(const std::string& site, engine::Node* root) {
     if (!root) return nullptr;
-    MoreGameGroup* group =
-        MoreGameViewNative::Active() ? nullptr : GetValidMoreGame(site, MoreGameFormat::Native);
-    if (group && ReleaseIfNothingToShow(*group)) group = nullptr;
+    MoreGameGroup* group = GroupToShow(site, MoreGameFormat::Native);
     MoreGameViewNative* view = nullptr;
     if (group) {
         // Active first, so the card starts (and takes the slot) as it is added.
@@ -250,9 +247,7 @@ void MoreGameManager::HideNative() {
 
 void MoreGameManager::ShowSplashWithSite(const std::string& site,
                                          const std::function<void()>& closeCallback) {
-    MoreGameGroup* group =
-        MoreGameViewSplash::Active() ? nullptr : GetValidMoreGame(site, MoreGameFormat::Splash);
-    if (group && ReleaseIfNothingToShow(*group)) group = nullptr;
+    MoreGameGroup* group = GroupToShow(site, MoreGameFormat::Splash);
     MoreGameViewSplash* view = group ? MoreGameViewSplash::Create(group) : nullptr;
     if (!view) {
         if (closeCallback) closeCallback();
@@ -268,9 +263,7 @@ void MoreGameManager::ShowSplash(const std::function<void()>& closeCallback) {
 
 void MoreGameManager::ShowRewardVideoWithSite(const std::string& site,
                                               const std::function<void(bool)>& closeCallback) {
-    MoreGameGroup* group =
-        MoreGameViewVideo::Active() ? nullptr : GetValidMoreGame(site, MoreGameFormat::RewardVideo);
-    if (group && ReleaseIfNothingToShow(*group)) group = nullptr;
+    MoreGameGroup* group = GroupToShow(site, MoreGameFormat::RewardVideo);
     MoreGameViewVideo* view = group ? MoreGameViewVideo::Create() : nullptr;
     if (!view) {
         if (closeCallback) closeCallback(false);
@@ -286,9 +279,7 @@ void MoreGameManager::ShowRewardVideo(const std::function<void(bool)>& closeCall
 
 void MoreGameManager::ShowInterstitialWithSite(const std::string& site,
                                                const std::function<void()>& closeCallback) {
-    MoreGameGroup* group =
-        MoreGameViewVideo::Active() ? nullptr : GetValidMoreGame(site, MoreGameFormat::Interstitial);
-    if (group && ReleaseIfNothingToShow(*group)) group = nullptr;
+    MoreGameGroup* group = GroupToShow(site, MoreGameFormat::Interstitial);
     MoreGameViewVideo* view = group ? MoreGameViewVideo::Create() : nullptr;
     if (!view) {
         if (closeCallback) closeCallback();
@@ -302,13 +293,27 @@ void MoreGameManager::ShowInterstitial(const std::function<void()>& closeCallbac
     ShowInterstitialWithSite("", closeCallback);
 }
 
-bool MoreGameManager::ReleaseIfNothingToShow(MoreGameGroup& group) {
-    if (MoreGameView::HasMediaToShow(group)) return false;
+MoreGameGroup* MoreGameManager::GroupToShow(const std::string& site, MoreGameFormat format) {
+    bool kindShown = false;
+    switch (format) {
+        case MoreGameFormat::Native:
+            kindShown = MoreGameViewNative::Active() != nullptr;
+            break;
+        case MoreGameFormat::Splash:
+            kindShown = MoreGameViewSplash::Active() != nullptr;
+            break;
+        case MoreGameFormat::RewardVideo:
+        case MoreGameFormat::Interstitial:
+            kindShown = MoreGameViewVideo::Active() != nullptr;
+            break;
+    }
+    MoreGameGroup* group = kindShown ? nullptr : GetValidMoreGame(site, format);
+    if (!group || MoreGameView::HasMediaToShow(*group)) return group;
     // It would be refused at every show and at every start from the cache: the site lets it go, with
     // no display report, and fetches its next ad.
-    group.Release();
+    group->Release();
     UpdateBuffer();
-    return true;
+    return nullptr;
 }
 
 void MoreGameManager::SetFullScreen(MoreGameGroup* group, bool shown) {

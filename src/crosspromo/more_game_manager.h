@@ -177,9 +177,10 @@ private:
     engine::Coroutine Report(std::shared_ptr<engine::HttpOperation> request);
     void OnLaunchReply(const std::string& body);
     void SetFullScreen(MoreGameGroup* group, bool shown);
-    // A ready group whose ad has nothing to show is released (no display report) and the cache written
-    // without it; true when it was, and the ad is not shown.
-    bool ReleaseIfNothingToShow(MoreGameGroup& group);
+    // The ready group of the site an ad of the format shows, or none: none while a view of its kind is
+    // up; a ready group whose ad has nothing to show is released (no display report), the cache written
+    // without it, and none shows.
+    MoreGameGroup* GroupToShow(const std::string& site, MoreGameFormat format);
     // The package to install for a click, or none (logged) when there is no whole file of this ad.
     std::optional<std::string> PackageToInstall(const MoreGameGroup& group) const;
 };

@@ -19,6 +19,7 @@ void MoreGameViewSplashFullScreen::Display(MoreGameGroup* group) {
     mCloseTipsContent = info.closeTips.value_or("");
     mCloseRemainingTime = float(info.autoCloseDelay);
     mTipsText = FindComponent<engine::Text>("Tips");
+    mShownSecond = -1;
     if (mCloseRemainingTime > 0) {
         mStartCountdown = true;
         RefreshCountdown();
@@ -39,7 +40,11 @@ void MoreGameViewSplashFullScreen::Update() {
 }
 
 void MoreGameViewSplashFullScreen::RefreshCountdown() {
-    ShowServerText(mTipsText, ReplaceSeconds(mCloseTipsContent, int(std::ceil(mCloseRemainingTime))));
+    // Shaping the server's text is not free, and the text changes once a second, not once a frame.
+    const int second = int(std::ceil(mCloseRemainingTime));
+    if (second == mShownSecond) return;
+    mShownSecond = second;
+    ShowServerText(mTipsText, ReplaceSeconds(mCloseTipsContent, second));
 }
 
 std::string MoreGameViewSplashFullScreen::ReplaceSeconds(const std::string& text, int value) {

@@ -15,6 +15,7 @@ class MoreGameViewSplashFullScreen : public MoreGameViewSplash {
 public:
     std::string mCloseTipsContent;
     float mCloseRemainingTime = 0;
+    int mShownSecond = -1;  // the second the tip shows; -1 before the first
     bool mStartCountdown = false;
     engine::Text* mTipsText = nullptr;
 

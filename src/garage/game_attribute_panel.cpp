@@ -28,6 +28,8 @@
 namespace {
 constexpr float kLabelSlide = 0.3f;
 constexpr float kLabelAside = -100.f;
+// The guide hand's tip from the upgrade button's middle: the icon's upper left.
+constexpr engine::Vec2 kGuideHandTip{-20.f, 82.f};
 
 template <class T>
 T* Under(engine::Node* button, const char* name) {
@@ -63,8 +65,8 @@ void GameAttributePanel::Awake() {
     if (GameManager::guideFirstUpgrade()) {
         if (engine::Node* weapon = ccweapon_CustomButton.node()) {
             // The hand would hang over the button's captions (its level, "on loan").
-            mUpgradeFingerHint = engine::Weak<engine::Node>(
-                GuideHand::FromTheSide(GameManager::ShowFingerHint(weapon), GuideHand::kTipOnUpgradeButton));
+            mUpgradeFingerHint =
+                engine::Weak<engine::Node>(GuideHand::ShowFromTheSide(weapon, kGuideHandTip));
             // The hint's own canvas would lift the button over everything, the popups opened over the
             // page too (settings, debug box), and take their taps: it sorts with the page instead.
             if (auto* canvas = weapon->GetComponent<engine::Canvas>()) canvas->overrideSorting = false;

@@ -45,6 +45,8 @@ namespace {
 constexpr const char* kDotLayout = "UI/Prefabs/HomeDotHint";
 constexpr const char* kDotName = "HomeDotHint";
 constexpr float kEffectSeconds = 2.f;
+// The guide hand's tip from a button's middle: the icon's upper left, clear of the caption under it.
+constexpr engine::Vec2 kGuideHandTip{-20.f, 12.f};
 const engine::Vec3 kExplodeOffset(0.2f, 1.f, -0.6f);
 
 using Handler = void (GameSceneHome::*)();
@@ -127,13 +129,11 @@ void GameSceneHome::InitNormalMode() {
     engine::Node* newyear = FindNode("newyearBtn");
     if (newyear && newyear->activeSelf() && !GameManager::guideFirstClickChallenge() &&
         !GameManager::guideFirstUpgrade() && GameManager::guideFirstClickNewyearBeast())
-        mNewyearBeastFingerHint =
-            GuideHand::FromTheSide(GameManager::ShowFingerHint(newyear), GuideHand::kTipOnHomeButton);
+        mNewyearBeastFingerHint = GuideHand::ShowFromTheSide(newyear, kGuideHandTip);
     engine::Node* challenge = FindNode("challengeBtn");
     if (challenge && challenge->activeSelf() && GameManager::guideFirstClickChallenge() &&
         !GameManager::guideFirstUpgrade())
-        mChallengeFingerHint =
-            GuideHand::FromTheSide(GameManager::ShowFingerHint(challenge), GuideHand::kTipOnHomeButton);
+        mChallengeFingerHint = GuideHand::ShowFromTheSide(challenge, kGuideHandTip);
 
     ZPApplication* bridge = GameApplication::_instance;
     ChallengeManager* challengeRun = ChallengeManager::instance();

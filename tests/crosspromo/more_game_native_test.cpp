@@ -481,6 +481,71 @@ TEST_F(NativeCard, AnAdWhosePicturesAreAllUnreadableIsNotShownByAnyViewAndTheNex
     MoreGameView::onDisplay.UnsubscribeOwner(this);
 }
 
+// A show waits for a view of its own kind alone: one card at a time, one splash, one video (rewarded or
+// not); a view of another kind on screen stops none of them.
+TEST_F(NativeCard, EachShowIsRefusedWhileAViewOfItsOwnKindIsUpAndOnlyThen) {
+    enum class Kind { none, card, splash, video };
+    constexpr const char* kUp = "Moregame_up";
+    const auto record = [this](const char* format, int64_t siteId) {
+        return (std::string(format) == "Splash" ? Splash(0, siteId)
+                                                : Record(siteId, siteId * 10).Format(format))
+            .Image("c");
+    };
+    struct View {
+        const char* name;
+        const char* format;
+        Kind kind;
+        std::function<void(const std::string& site)> show;
+    };
+    const View views[] = {
+        {"the card", "Native", Kind::card,
+         [&](const std::string& site) { manager->ShowNativeWithSite(site, kCard, canvas); }},
+        {"the card in its node", "Native", Kind::card,
+         [&](const std::string& site) {
+             engine::Node* slot = canvas->CreateChild("slot");
+             slot->AddComponent<engine::RectTransform>()->SetSizeDelta(Vec2(200, 100));
+             slot->AddComponent<engine::Button>();
+             slot->CreateChild("VideoPlayer")->AddComponent<engine::RectTransform>();
+             slot->Find("VideoPlayer")->AddComponent<engine::RawImage>();
+             manager->ShowNativeInNode(site, slot);
+         }},
+        {"the splash", "Splash", Kind::splash,
+         [&](const std::string& site) { manager->ShowSplashWithSite(site, nullptr); }},
+        {"the rewarded video", "RewardVideo", Kind::video,
+         [&](const std::string& site) { manager->ShowRewardVideoWithSite(site, nullptr); }},
+        {"the interstitial", "Interstitial", Kind::video,
+         [&](const std::string& site) { manager->ShowInterstitialWithSite(site, nullptr); }},
+    };
+    // The view already up, shown as the game shows it; none for none.
+    const View* ups[] = {nullptr, &views[0], &views[2], &views[3]};
+    for (const View& c : views) {
+        for (const View* up : ups) {
+            SCOPED_TRACE(std::string(c.name) + " under " + (up ? up->name : "nothing"));
+            Restart();
+            AddUi();
+            Picture("c", 8, 4);
+            if (up) {
+                MoreGameGroup* upGroup = Ready(kUp, record(up->format, 12));
+                ASSERT_NE(upGroup, nullptr);
+                up->show(kUp);
+                Frames(1);
+                ASSERT_EQ(upGroup->state(), MoreGameState::Displaying) << "the view up";
+            }
+            MoreGameGroup* group = Ready(kHome, record(c.format, 11));
+            ASSERT_NE(group, nullptr);
+            c.show(kHome);
+            const bool ownKindUp = up && up->kind == c.kind;
+            EXPECT_EQ(group->state() == MoreGameState::Displaying, !ownKindUp);
+            EXPECT_EQ(group->state(), ownKindUp ? MoreGameState::Completed : MoreGameState::Displaying)
+                << "a refused group stays ready";
+            manager->HideNative();
+            if (MoreGameViewSplash* splash = MoreGameViewSplash::Active()) splash->Close();
+            if (MoreGameViewVideo* video = MoreGameViewVideo::Active()) video->Close();
+            Frames(1);
+        }
+    }
+}
+
 // The next run neither brings back an ad that was refused nor shows the one a run cached before the
 // refusal: the site fetches its next ad, and that one is what later runs start with.
 TEST_F(NativeCard, AnAdRefusedFromTheCacheIsGoneAtTheNextStartAndTheSitesNextAdIsShown) {

@@ -4,7 +4,10 @@
 // shows another splash or loads a scene).
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "crosspromo/more_game_group.h"
@@ -18,6 +21,7 @@
 #include "engine/ui/raw_image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/text_shaper.h"
+#include "support/frame_pattern.h"
 
 namespace crosspromotest {
 namespace {
@@ -156,6 +160,50 @@ TEST_F(SplashTest, TheFullScreenCloseTipIsShapedAndStillCountsDown) {
         if (delay) {
             Seconds(1.5);
             EXPECT_EQ(Tips(view), "<بستن تا 2 ثانیه>");
+        }
+    }
+}
+
+// The close tip changes once a second, so it is shaped and set once for each second it shows, not on
+// every frame of the countdown, and on every frame it shows the seconds left, whatever the frames' lengths.
+TEST_F(SplashTest, TheFullScreenCloseTipIsShapedOncePerSecondShownAndShowsTheSecondsLeftEveryFrame) {
+    struct Unshape {
+        ~Unshape() { engine::TextShaper::Reset(); }
+    } unshape;
+    std::map<std::string, int> shaped;
+    engine::TextShaper::Install([&shaped](std::string_view t) {
+        ++shaped[std::string(t)];
+        return std::string(t);
+    });
+    engine::TextShaper::SetEnabled(true);
+    using testsupport::FramePattern;
+    for (FramePattern pattern :
+         {FramePattern::stepped, FramePattern::hz60, FramePattern::hz30, FramePattern::uneven}) {
+        for (int delay : {3, 1}) {
+            SCOPED_TRACE(std::string(testsupport::NameOf(pattern)) + ", " + std::to_string(delay) + " s");
+            Restart();
+            AddUi();
+            Ready(kSplash, Splash(1)
+                               .Set({"adFormatInfo", "autoCloseDelay"}, delay)
+                               .Set({"adFormatInfo", "closeTips"}, "Skip in {0}s"));
+            shaped.clear();
+            auto* view = dynamic_cast<MoreGameViewSplashFullScreen*>(Show());
+            ASSERT_NE(view, nullptr);
+            engine::Weak<MoreGameView> weak(view);
+            std::vector<std::string> shown{Tips(view)};
+            testsupport::FrameClock clock(pattern);
+            for (int i = 0; i < 1000 && weak; ++i) {
+                engine->Step(clock.Next(engine->time()));
+                if (!weak) break;
+                const std::string left = std::to_string(int(std::ceil(view->mCloseRemainingTime)));
+                ASSERT_EQ(Tips(view), "Skip in " + left + "s") << "frame " << i;
+                if (shown.back() != Tips(view)) shown.push_back(Tips(view));
+            }
+            EXPECT_FALSE(weak) << "the countdown never closed it";
+            EXPECT_EQ(shown.front(), "Skip in " + std::to_string(delay) + "s");
+            EXPECT_GE(shown.size(), size_t(delay));
+            for (const std::string& tip : shown)
+                EXPECT_EQ(shaped[tip], 1) << tip;
         }
     }
 }

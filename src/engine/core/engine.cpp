@@ -183,6 +183,13 @@ void Engine::RemovePhaseHandler(EventToken token) {
         std::erase_if(list, [token](const PhaseHandler& h) { return h.token == token; });
 }
 
+std::vector<int> Engine::PhaseOrders(Phase phase) const {
+    std::vector<int> orders;
+    for (const PhaseHandler& h : phases_[static_cast<int>(phase)])
+        orders.push_back(h.order);
+    return orders;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Lifecycle
 

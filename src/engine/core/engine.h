@@ -37,24 +37,36 @@ namespace engine {
 enum class Phase { Input = 0, FixedStep, Animate, Render, Count };
 
 // Where a handler runs within its phase (lower first, equal orders as they were added): the engine's own
-// handlers by name, so one placed among them says which it must come before or after.
+// handlers by name, each at an order of its own, so one placed among them says which it must come before or
+// after and none runs where it does by which service was made first. kDefault is left to the game.
 struct PhaseOrder {
     static constexpr int kDefault = 0;
     // Phase::Input: this frame's key, pointer and touch events taken in, before anything reads them.
     static constexpr int kInputFrameStart = -1000;
     // Phase::Input: sounds move on after the frame start, before pointer events play their clicks.
     static constexpr int kAudioStep = -900;
+    // Phase::Input: answers of web requests handed over, then the UI's pass over this frame's pointer
+    // events, then the results of background jobs, all before the game's own input handlers.
+    static constexpr int kHttpPoll = -800;
+    static constexpr int kUiInput = -700;
+    static constexpr int kWorkerDelivery = -600;
     // Phase::Input: finished loads handed over early, so coroutines waiting on one see it this frame.
     static constexpr int kResourcePump = 1000;
-    // Phase::Animate: after the tweens (kDefault), so an animator reads what they moved.
+    // Phase::FixedStep: the physics step, before the game's own fixed-step handlers.
+    static constexpr int kPhysicsStep = -1000;
+    // Phase::Animate: the tweens, then the particles, then the animators, which read what the tweens moved.
+    static constexpr int kTweens = -200;
+    static constexpr int kParticles = -100;
     static constexpr int kAnimators = 10;
     // Phase::Render: UI that follows the world is placed, before the layout pass draws it where it is.
     static constexpr int kUiPlacement = -1100;
     // Phase::Render: the UI's layout pass of the frame.
     static constexpr int kUiLayout = -1000;
     // Phase::Render: interpolated bodies moved to their drawn pose, and back to the stepped one after
-    // the frame is drawn (the renderer at kDefault), so game code always reads the stepped pose.
-    static constexpr int kPhysicsDraw = -1000;
+    // the frame is drawn, so game code always reads the stepped pose.
+    static constexpr int kPhysicsDraw = -900;
+    // Phase::Render: the frame drawn, after the UI's layout pass, so the UI drawn is this frame's.
+    static constexpr int kRender = -100;
     static constexpr int kPhysicsUndraw = 1000;
 };
 
@@ -99,6 +111,8 @@ public:
     // --- Frame hooks for services ---
     EventToken AddPhaseHandler(Phase phase, std::function<void()> fn, int order = PhaseOrder::kDefault);
     void RemovePhaseHandler(EventToken token);
+    // The orders of the phase's handlers, in the order they run.
+    std::vector<int> PhaseOrders(Phase phase) const;
 
     // --- Services ---
     template <class T, class... Args>

@@ -9,7 +9,8 @@
 namespace engine {
 
 Worker::Worker(Engine& engine) : engine_(engine) {
-    deliverToken_ = engine_.AddPhaseHandler(Phase::Input, [this] { Deliver(); });
+    deliverToken_ = engine_.AddPhaseHandler(
+        Phase::Input, [this] { Deliver(); }, PhaseOrder::kWorkerDelivery);
     thread_ = std::thread([this] { Run(); });
 }
 

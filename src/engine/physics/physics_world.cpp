@@ -343,8 +343,8 @@ PhysicsWorld::PhysicsWorld(Engine& engine)
         else
             LOG_WARN("physics") << "no \"Physics/Layers\" in the content; using the built-in layer table";
     }
-    stepToken_ =
-        engine_.AddPhaseHandler(Phase::FixedStep, [this] { Simulate(engine_.time().fixedDeltaTime()); });
+    stepToken_ = engine_.AddPhaseHandler(
+        Phase::FixedStep, [this] { Simulate(engine_.time().fixedDeltaTime()); }, PhaseOrder::kPhysicsStep);
     // Interpolated bodies are drawn between their last two steps and put back right after.
     drawToken_ = engine_.AddPhaseHandler(
         Phase::Render,

@@ -7,10 +7,13 @@
 namespace engine {
 
 Particles::Particles(Engine& engine) : engine_(engine) {
-    token_ = engine.AddPhaseHandler(Phase::Animate, [this] {
-        const Time& t = engine_.time();
-        Step(t.deltaTime(), t.unscaledDeltaTime());
-    });
+    token_ = engine.AddPhaseHandler(
+        Phase::Animate,
+        [this] {
+            const Time& t = engine_.time();
+            Step(t.deltaTime(), t.unscaledDeltaTime());
+        },
+        PhaseOrder::kParticles);
 }
 
 Particles::~Particles() {

@@ -72,8 +72,8 @@ RenderSystem::RenderSystem(Engine& engine, std::unique_ptr<RenderBackend> backen
     particleMaterial_->SetTexture("_MainTex", particle_);
     lineMaterial_ = MakeMaterial("Sprites/Default");
     Scan();
-    // After the UI's layout pass (order -1000), so the UI drawn is this frame's.
-    renderToken_ = engine.AddPhaseHandler(Phase::Render, [this] { Render(); });
+    renderToken_ = engine.AddPhaseHandler(
+        Phase::Render, [this] { Render(); }, PhaseOrder::kRender);
     LOG_INFO("render") << "renderer: " << backend_->name();
 }
 

@@ -176,7 +176,8 @@ HttpClient::HttpClient(Engine& engine) : engine_(engine) {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     multi_ = curl_multi_init();
     if (!multi_) LOG_ERROR("http") << "libcurl could not start: every request will fail";
-    pollToken_ = engine_.AddPhaseHandler(Phase::Input, [this] { Poll(); });
+    pollToken_ = engine_.AddPhaseHandler(
+        Phase::Input, [this] { Poll(); }, PhaseOrder::kHttpPoll);
 }
 
 HttpClient::~HttpClient() {

@@ -5,10 +5,13 @@
 namespace engine {
 
 Tweens::Tweens(Engine& engine) : engine_(engine) {
-    token_ = engine.AddPhaseHandler(Phase::Animate, [this] {
-        const Time& t = engine_.time();
-        Update(t.deltaTime(), t.unscaledDeltaTime());
-    });
+    token_ = engine.AddPhaseHandler(
+        Phase::Animate,
+        [this] {
+            const Time& t = engine_.time();
+            Update(t.deltaTime(), t.unscaledDeltaTime());
+        },
+        PhaseOrder::kTweens);
 }
 
 Tweens::~Tweens() {

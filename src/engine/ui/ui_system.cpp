@@ -72,10 +72,13 @@ UiSystem::UiSystem(Engine& engine) : engine_(engine) {
     }
     for (Canvas* c : existing)
         if (c->isActiveAndEnabled()) AddCanvas(c);
-    inputToken_ = engine_.AddPhaseHandler(Phase::Input, [this] {
-        UpdateLayout();
-        events_->Process(input_->pointerSamples());
-    });
+    inputToken_ = engine_.AddPhaseHandler(
+        Phase::Input,
+        [this] {
+            UpdateLayout();
+            events_->Process(input_->pointerSamples());
+        },
+        PhaseOrder::kUiInput);
     renderToken_ = engine_.AddPhaseHandler(
         Phase::Render, [this] { UpdateLayout(); }, PhaseOrder::kUiLayout);
 }
