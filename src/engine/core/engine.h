@@ -11,7 +11,7 @@
 //   5. Update
 //   6. delayed calls (scaled, then unscaled), then coroutines waiting for time, frames, conditions,
 //      other coroutines or asynchronous operations
-//   7. Phase::Animate handlers (tweens, animators, particles)
+//   7. Phase::Animate handlers (tweens, particles, animators)
 //   8. LateUpdate
 //   9. coroutines waiting for the end of the frame
 //  10. deferred destroys, then queued scene loads and unloads
