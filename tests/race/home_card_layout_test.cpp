@@ -152,12 +152,7 @@ TEST_P(ArvelEntry, TheStoreEntryIsWholeAndTakesItsTapsWithTheCrossPromotionCardU
     EXPECT_EQ(app->nativeCalls, std::vector<std::string>{"JumpLeisureSubject"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, ArvelEntry,
-                         ::testing::Values(Screen{"window", 540, 960}, Screen{"taller", 540, 1170},
-                                           Screen{"wider", 768, 1024}),
-                         [](const ::testing::TestParamInfo<Screen>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Screens, ArvelEntry, ::testing::ValuesIn(kScreens), ScreenName);
 
 }  // namespace
 }  // namespace racetest

@@ -63,6 +63,12 @@ struct Screen {
 inline void PrintTo(const Screen& s, std::ostream* os) {
     *os << s.name;
 }
+
+// The three screens every home page is laid out on, and a case's name from its screen.
+inline constexpr Screen kScreens[] = {{"window", 540, 960}, {"taller", 540, 1170}, {"wider", 768, 1024}};
+inline std::string ScreenName(const ::testing::TestParamInfo<Screen>& info) {
+    return info.param.name;
+}
 struct Box {
     float x0, y0, x1, y1;
     bool Overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }

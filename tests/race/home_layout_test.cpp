@@ -59,12 +59,7 @@ TEST_P(HomeLayout, TheChallengeStartLinesStageNumberIsClearOfTheBackArrow) {
     EXPECT_FALSE(BoxOf(number->node()).Overlaps(BoxOf(back))) << "the stage number lies on the back arrow";
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, HomeLayout,
-                         ::testing::Values(Screen{"window", 540, 960}, Screen{"taller", 540, 1170},
-                                           Screen{"wider", 768, 1024}),
-                         [](const ::testing::TestParamInfo<Screen>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Screens, HomeLayout, ::testing::ValuesIn(kScreens), ScreenName);
 
 // The first, second and fourth levels' pages, and one of each kind with every button open: a normal
 // level (11), a bonus level past the challenge's (13), whose tip hangs under the level's row, and a
@@ -354,10 +349,7 @@ TEST_P(TextsApart, NoTextOfBulletTimeRunsIntoAnotherOrOverAButtonOrIcon) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreensAndLanguages, TextsApart,
-                         ::testing::Combine(::testing::Values(Screen{"window", 540, 960},
-                                                              Screen{"taller", 540, 1170},
-                                                              Screen{"wider", 768, 1024}),
-                                            ::testing::ValuesIn(kLanguages)),
+                         ::testing::Combine(::testing::ValuesIn(kScreens), ::testing::ValuesIn(kLanguages)),
                          [](const ::testing::TestParamInfo<std::tuple<Screen, Language>>& info) {
                              return std::string(std::get<0>(info.param).name) + "_" +
                                     std::get<1>(info.param).name;
@@ -413,12 +405,7 @@ TEST_P(BulletTimeNumber, AHitJustBeforeBulletTimeKeepsItsNumberWhereItCameUp) {
     EXPECT_TRUE(Numbers(scene).empty()) << "still up after two seconds";
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, BulletTimeNumber,
-                         ::testing::Values(Screen{"window", 540, 960}, Screen{"taller", 540, 1170},
-                                           Screen{"wider", 768, 1024}),
-                         [](const ::testing::TestParamInfo<Screen>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Screens, BulletTimeNumber, ::testing::ValuesIn(kScreens), ScreenName);
 
 }  // namespace
 }  // namespace racetest
