@@ -40,6 +40,12 @@ float WrapAngle(float degrees) {
     return a;
 }
 
+// What a racer stands on is looked for under its footprint, from kStandLook above its feet to
+// kStandReach below them.
+constexpr float kStandLook = 1.f;
+constexpr float kStandReach = 0.5f;
+const Vec3 kStandHalfSize(0.3f, 0.05f, 0.8f);
+
 }  // namespace
 
 engine::Node* Motorcycle::InstantiateModel(MotorcycleTemplate* row, GameWorldMap* map) {
@@ -103,6 +109,7 @@ void Motorcycle::Init(GameWorldMap* map) {
         static_cast<engine::LayerMask>(ZPUtils::NameToLayer({"Road", "Boundary", "AccelerationRibbon"}));
     mWheelContactMask = static_cast<engine::LayerMask>(ZPUtils::NameToLayer({"Road", "AccelerationRibbon"}));
     mRacerMask = static_cast<engine::LayerMask>(ZPUtils::NameToLayer({"Motor"}));
+    mStandMask = engine::kDefaultQueryMask & ~(engine::LayerMask(1) << WorldLayers::kWheel);
     engine::Node* self = node();
     mainRigidbody = self->GetComponent<engine::Rigidbody>();
     if (mainRigidbody) {
@@ -201,7 +208,7 @@ void Motorcycle::Init(GameWorldMap* map) {
 }
 
 void Motorcycle::BuildStates() {
-    mainFSM.Add(
+    mRunningState = mainFSM.Add(
         "running", nullptr, [this](LiteFSMState& s) { OnRunningUpdate(s); }, nullptr);
     mainFSM.Add(
         "jumping", [this](LiteFSMState& s) { OnJumpingEnter(s); },
@@ -247,6 +254,13 @@ void Motorcycle::SetBrakes(float rearTorque, float frontBrake) {
 
 void Motorcycle::FixedUpdate() {
     if (mDead) return;
+    // The frame's second step: the first one's driving is due before this one moves the body.
+    if (mStepUndriven) {
+        mStepUndriven = false;
+        DriveStep(engine().time().fixedDeltaTime());
+    }
+    mStepUndriven = true;
+    if (mDead) return;
     engine::Transform& t = transform();
     const engine::Quat from = t.rotation();
     const bool frozen =
@@ -275,13 +289,22 @@ void Motorcycle::LateUpdate() {
     // A wreck keeps its component until the end of the frame, and does nothing more with it.
     if (mDead) return;
     const float dt = engine().time().deltaTime();
-    mWheelMarksDue = false;
-    mainFSM.Update(dt);
+    if (mStepUndriven) {
+        mStepUndriven = false;
+        mWheelMarksDue = false;
+        mainFSM.Update(engine().time().fixedDeltaTime());
+    }
     Aligning(dt);
     // After Aligning: it slides a kart's rear wheels sideways under the leaning body (up to 15 cm in a
     // hard turn), and the marks belong where the wheels touch the road now.
     if (mWheelMarksDue && !mDead) UpdateWheelMarks();
+    mWheelMarksDue = false;
     UpdateRank();
+}
+
+void Motorcycle::DriveStep(float dt) {
+    mWheelMarksDue = false;
+    mainFSM.Update(dt);
 }
 
 void Motorcycle::UpdateRank() {
@@ -527,10 +550,33 @@ float Motorcycle::ClampTargetX() {
 }
 
 float Motorcycle::CalcBoundaryPoint(const Vec3& dir) {
-    const Vec3 origin = transform().TransformPoint({0.f, 0.25f, 0.f});
-    auto hit = engine::PhysicsWorld::Of(engine()).Raycast(origin, dir, engine::kInfinity, mBoundaryMask);
+    engine::PhysicsWorld& physics = engine::PhysicsWorld::Of(engine());
+    Vec3 origin = transform().TransformPoint({0.f, 0.25f, 0.f});
+    auto hit = physics.Raycast(origin, dir, engine::kInfinity, mBoundaryMask);
+    // A running racer standing on something above the road (a rival's back) is over the road's edges
+    // and its rays pass over them: the bounds would pin its target to the middle, no drag could steer
+    // it off and the race could stall for good. It looks from the road under it instead. A racer in
+    // the air still misses: the air holds it to the middle.
+    if (float road = 0.f; !hit && mainFSM.activeState() == mRunningState && StandsOffTheRoad(road)) {
+        origin.y = road + 0.25f;
+        hit = physics.Raycast(origin, dir, engine::kInfinity, mBoundaryMask);
+    }
     if (!hit) return 0.f;
     const float c = -glm::dot(dir, hit->normal);
     if (std::fabs(c) < 1e-4f) return hit->point.x;
     return hit->point.x - dir.x * (std::sqrt(std::max(0.f, 6.f / (c * c) - 6.f)) + 0.675f);
+}
+
+bool Motorcycle::StandsOffTheRoad(float& roadY) {
+    engine::PhysicsWorld& physics = engine::PhysicsWorld::Of(engine());
+    const Vec3 p = transform().position();
+    // From above whatever the racer rests on, its own body left out.
+    auto below =
+        physics.BoxCast(p + math::Up() * kStandLook, kStandHalfSize, -math::Up(), math::Identity(),
+                        kStandLook + kStandReach, mStandMask, engine::QueryTriggers::Ignore, mainRigidbody);
+    if (!below || (mWheelContactMask & (engine::LayerMask(1) << below->layer))) return false;
+    auto road = physics.Raycast(p, -math::Up(), engine::kInfinity, mWheelContactMask);
+    if (!road) return false;
+    roadY = road->point.y;
+    return true;
 }

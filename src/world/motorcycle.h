@@ -166,6 +166,14 @@ public:
 protected:
     void FixedUpdate() override;
     void LateUpdate() override;
+    // The racer's driving for one fixed step, of the step's length: its states (steering writes the
+    // body's velocity, the timers count down), then whatever a kind of racer adds (a rival's steering).
+    // It runs once after each step: in the frame's late update, or at the start of the next step when
+    // a frame runs two; a frame with no step drives nothing. So the racer rides alike however many
+    // frames draw a step.
+    virtual void DriveStep(float dt);
+    // Whether a fixed step ran since the racer last drove.
+    bool stepUndriven() const { return mStepUndriven; }
     void OnDestroy() override;
     static engine::Node* InstantiateModel(MotorcycleTemplate* row, GameWorldMap* map);
 
@@ -190,6 +198,9 @@ protected:
     void OnOutControlUpdate(LiteFSMState& state);
 
     float CalcBoundaryPoint(const engine::Vec3& dir);
+    // Whether the racer rests on something other than the road (a rival's back); roadY gets the height
+    // of the road under both. False in the air or over no road.
+    bool StandsOffTheRoad(float& roadY);
     // Where the wheel's mark goes; none when the ray under it finds no road.
     bool CalcRearWheelContactPoint(engine::Node* wheel, engine::Vec3& point);
     void PlayTireTrace(bool friction, const engine::Vec3& point, size_t i);
@@ -217,6 +228,7 @@ protected:
     engine::LayerMask mBoundaryMask = 0;
     engine::LayerMask mWheelContactMask = 0;
     engine::LayerMask mRacerMask = 0;
+    engine::LayerMask mStandMask = 0;
     float mMinHorizontalOffsetFactor = 0.f;
     engine::Weak<engine::Node> mFeverEffect;
     float mFeverLeft = 0.f;
@@ -254,6 +266,8 @@ protected:
     engine::Weak<engine::Node> mBrokenEffect;
     bool mDead = false;
     bool mWheelMarksDue = false;
+    bool mStepUndriven = false;
+    LiteFSMState* mRunningState = nullptr;
     // The last fixed step's levelling: the rotation it found and the one it set.
     struct Levelling {
         bool known = false;

@@ -123,8 +123,17 @@ void MotorcycleAI::Stop() {
 }
 
 void MotorcycleAI::LateUpdate() {
+    // The base drives the step it finds undriven, and clears the mark.
+    const bool due = stepUndriven();
     Motorcycle::LateUpdate();
-    steeringFSM.Update(engine().time().deltaTime());
+    if (!due) return;
+    steeringFSM.Update(engine().time().fixedDeltaTime());
+    Pacing();
+}
+
+void MotorcycleAI::DriveStep(float dt) {
+    Motorcycle::DriveStep(dt);
+    steeringFSM.Update(dt);
     Pacing();
 }
 

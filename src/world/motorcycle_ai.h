@@ -68,6 +68,7 @@ public:
 
 protected:
     void LateUpdate() override;
+    void DriveStep(float dt) override;
     void Pacing();
     void OnSteerRunning(LiteFSMState& state);
     void OnSteerTurning(LiteFSMState& state);

@@ -44,12 +44,14 @@ TEST_P(LongRaceOnAClock, FinishesFirstWithRivalsLeftFarBehindAndRecordsThatFinis
     EXPECT_EQ(record.mFinished.rank, 0) << "the upgraded gear wins";
     EXPECT_GT(record.mFinished.z, 1500.f);
     EXPECT_GE(race.rivalBehind, 25.f) << "no rival fell back past the map's removal";
-    // About as long as on the stepped clock (69 s): no frame pattern holds the race up.
-    EXPECT_NEAR(race.raceTime(), 69., 10.) << race.frames << " frames";
+    // The racers ride each fixed step alike however many frames draw it: the race takes the stepped
+    // clock's time within a second.
+    EXPECT_NEAR(race.raceTime(), testsupport::LongRace::kFinishTime, 1.) << race.frames << " frames";
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, LongRaceOnAClock,
-                         ::testing::Values(FramePattern::hz60, FramePattern::hz30, FramePattern::uneven),
+                         ::testing::Values(FramePattern::hz60, FramePattern::hz30, FramePattern::uneven,
+                                           FramePattern::hz120, FramePattern::hz144),
                          [](const ::testing::TestParamInfo<FramePattern>& info) {
                              return std::string(testsupport::NameOf(info.param));
                          });

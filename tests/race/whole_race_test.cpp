@@ -65,6 +65,8 @@ struct Case {
     // Some rival falls back past the map's removal 25 m behind the player, its wheels perhaps still on
     // what the map removes.
     bool leavesRivalsBehind = false;
+    // The generator's seed for the race, given once the level is entered; 0 keeps the fixture's.
+    uint64_t seed = 0;
 };
 
 // gtest shows the case by its name, never by its bytes.
@@ -268,6 +270,7 @@ TEST_P(WholeRace, EndsOnItsOwnRoadMovesTheCampaignOnceAndPaysExactlyWhatItsResul
     const Purse before = Now();
     const size_t sentBefore = bridge->sent.size();
 
+    if (c.seed != 0) engine::GlobalRandom().Seed(c.seed);
     testsupport::RaceDriver driver(*engine);
     driver.seekDeath = c.death;
     driver.clock = testsupport::FrameClock(c.frames);
@@ -284,9 +287,10 @@ TEST_P(WholeRace, EndsOnItsOwnRoadMovesTheCampaignOnceAndPaysExactlyWhatItsResul
         ASSERT_TRUE(RideUntilOver(scene, driver)) << "the revived race never ended\n"
                                                   << OtherErrors() << RaceLines() << Popups();
     }
-    // The race rode its clock's frames, not one step a frame: at 60 Hz some ran no step, at 30 Hz some ran
-    // two, on uneven frames both.
-    if (c.frames == FramePattern::hz60 || c.frames == FramePattern::uneven) {
+    // The race rode its clock's frames, not one step a frame: at 60 Hz and faster some ran no step, at
+    // 30 Hz some ran two, on uneven frames both.
+    if (c.frames == FramePattern::hz60 || c.frames == FramePattern::hz120 ||
+        c.frames == FramePattern::hz144 || c.frames == FramePattern::uneven) {
         EXPECT_GT(driver.framesOfNoStep, 0) << "no frame without a step";
     }
     if (c.frames == FramePattern::hz30 || c.frames == FramePattern::uneven) {
@@ -436,6 +440,17 @@ std::vector<Case> OnOtherClocks() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, WholeRace, ::testing::ValuesIn(OnOtherClocks()), NameOf);
+
+// Races that once never ended: on the fourteenth level the player is carried on a rival's back from
+// 61 % of the track and must steer off it; on a fast display's frames, with a step in only every second
+// to fourth frame, the finger's steer held into the side of a ramp must not stop the racer there.
+const Case kOnceStranded[] = {
+    {"normal_fourteenth_carried", Level::normal, 13, false, FramePattern::hz60, false, false, false, 1},
+    {"normal_sixth", Level::normal, 5, false, FramePattern::hz120},
+    {"normal_sixth", Level::normal, 5, false, FramePattern::hz144},
+};
+
+INSTANTIATE_TEST_SUITE_P(OnceStranded, WholeRace, ::testing::ValuesIn(kOnceStranded), NameOf);
 
 }  // namespace
 }  // namespace racetest

@@ -16,6 +16,8 @@ enum class FramePattern {
     hz60,     // 1/60 s: one frame in six has no step
     hz30,     // 1/30 s: two steps a frame, one in every third frame
     uneven,   // a loaded machine's frames: 0, 2, 1, 0 and 2 steps in turn
+    hz120,    // 1/120 s: a step in every second or third frame
+    hz144,    // 1/144 s: a step in every second, third or fourth frame
 };
 
 inline const char* NameOf(FramePattern p) {
@@ -28,6 +30,10 @@ inline const char* NameOf(FramePattern p) {
             return "30Hz";
         case FramePattern::uneven:
             return "uneven";
+        case FramePattern::hz120:
+            return "120Hz";
+        case FramePattern::hz144:
+            return "144Hz";
     }
     return "?";
 }
@@ -51,6 +57,10 @@ public:
                 return 1.0 / 60.0;
             case FramePattern::hz30:
                 return 1.0 / 30.0;
+            case FramePattern::hz120:
+                return 1.0 / 120.0;
+            case FramePattern::hz144:
+                return 1.0 / 144.0;
             case FramePattern::uneven:
                 break;
         }

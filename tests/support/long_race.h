@@ -83,6 +83,8 @@ public:
     static constexpr const char* kFinish =
         "frame 3460 host -0.977021039 -0.0242540967 1551.00781 rank 0 hp 150 kills 0; "
         "all x -6453.33657067288 z 21595856.670698836 hp 4138235";
+    // That finish's race time, in seconds: its frames of one step.
+    static constexpr double kFinishTime = 3460 * kFrame;
     // Start-up and the race together may take this much game time at most.
     static constexpr int kStartupFrames = 60 * 50;
     static constexpr int kRaceFrames = 300 * 50;

@@ -9,6 +9,7 @@
 #include "core/lite_fsm.h"
 #include "data/tables/motorcycle_attribute_template.h"
 #include "engine/physics/collider.h"
+#include "support/frame_pattern.h"
 #include "world/driving_fixture.h"
 #include "world/map_element_jumping_platform.h"
 #include "world/motorcycle.h"
@@ -246,4 +247,36 @@ TEST_F(Driving, AHeldLevelRacerTippedByHandEasesBackFromTheNewPitch) {
     Steps(1);
     EXPECT_NEAR(racer->transform().eulerAngles().x, 20.f * (1.f - float(kStep)) * (1.f - float(kStep)),
                 0.05f);
+}
+
+// A racer lifted onto the back of a rival riding alongside stands above the road's edges, where its
+// boundary rays pass over them: with the finger holding its target, it still steers off the rival and
+// runs on the road again.
+TEST_F(Driving, ARacerLiftedOntoARivalsBackSteersOffItOntoTheRoad) {
+    for (float side : {-1.f, 1.f}) {
+        SCOPED_TRACE(side);
+        ASSERT_TRUE(LoadTrack("Tracks/harbor_01"));
+        Motorcycle* rival = AddRacer("1001", 1, 0.f, 5.f);
+        Motorcycle* racer = AddRacer("1001", 1, 3.f, 5.f);
+        ASSERT_NE(rival, nullptr);
+        ASSERT_NE(racer, nullptr);
+        Start(racer);
+        rival->drive = true;
+        racer->drive = true;
+        StepSeconds(1.0);
+        // On the rival's back, 0.8 m ahead of its middle, as the race carried the player.
+        const engine::Vec3 under = rival->transform().position();
+        racer->transform().SetPosition({under.x, under.y + 1.4f, under.z + 0.8f});
+        racer->mainRigidbody->SetVelocity(Velocity(rival));
+        Steps(1);
+        ASSERT_GT(racer->transform().position().y, 1.f) << "the racer is not on the rival's back";
+        for (int i = 0; i < 100; ++i) {
+            racer->targetX = side * 3.f;
+            Steps(1);
+        }
+        const engine::Vec3 p = racer->transform().position();
+        EXPECT_NEAR(p.x, side * 3.f, 0.5f) << "y " << p.y;
+        EXPECT_LT(p.y, 0.1f) << "still carried";
+        EXPECT_TRUE(racer->rearWheelCollider->isGrounded());
+    }
 }

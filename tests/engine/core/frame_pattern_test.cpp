@@ -79,7 +79,8 @@ TEST(FramePattern, AWindowsFramesHaveFramesWithNoStepOrTwo) {
         int none, one, two;  // frames of 0, 1 and 2 steps in 600
     };
     for (const Case& c : {Case{FramePattern::hz60, 100, 500, 0}, Case{FramePattern::hz30, 0, 200, 400},
-                          Case{FramePattern::uneven, 240, 120, 240}}) {
+                          Case{FramePattern::uneven, 240, 120, 240}, Case{FramePattern::hz120, 350, 250, 0},
+                          Case{FramePattern::hz144, 392, 208, 0}}) {
         int count[3] = {};
         for (int n : StepsPerFrame(c.pattern, 600, 5, 1.0 / 60.0)) {
             ASSERT_LE(n, 2);
