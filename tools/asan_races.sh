@@ -16,4 +16,4 @@ fi
 cmake --build "$build" -j "$jobs" --target test_race
 # UBSan only prints and goes on unless told to stop: a report must fail its test.
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
-ctest --test-dir "$build" -R '^((Levels|Clocks)/WholeRace|LongRace|Frames/LongRaceOnAClock|ReviveRace)[.]' -j "$jobs" --output-on-failure "$@"
+ctest --test-dir "$build" -R '^((Levels|Clocks|OnceStranded)/WholeRace|LongRace|Frames/LongRaceOnAClock|ReviveRace)[.]' -j "$jobs" --output-on-failure "$@"

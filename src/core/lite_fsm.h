@@ -1,7 +1,8 @@
 #pragma once
 // The small state machine of the world code (racers, rival steering, walkers). States are added under a
 // name; a transition is requested by name and carried out at the owner's next Update, which the owner
-// calls once a frame with the scaled frame time. An update that changes state runs the old state's exit
+// calls with the scaled time that passed (a racer once a fixed step, with its length; a walker once a
+// frame). An update that changes state runs the old state's exit
 // and the new state's enter, and no update callback.
 #include <map>
 #include <memory>
