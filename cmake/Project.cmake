@@ -105,12 +105,13 @@ function(mc_test_precompile exe sources libs)
     set_source_files_properties(${skipped} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endif()
   target_precompile_headers(${exe} PRIVATE ${headers})
-  # g++ 12 at -O3 finds bounds faults in std::string's memcpy (char_traits.h) in sources built with a
-  # precompiled header, and in none without one: false positives that stopped the build. The libraries and
-  # the headers compiled alone keep these warnings.
+  # g++ 12 finds bounds faults and uninitialized reads in std::string's copies (char_traits.h) in sources
+  # built with a precompiled header, and in none without one: false positives that stopped the build, at
+  # -O1 as at -O3. The libraries and the headers compiled alone keep these warnings.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
      AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(${exe} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+    target_compile_options(${exe} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread
+                                          -Wno-maybe-uninitialized)
   endif()
   # A header compiled alone for one program is not compiled again for another.
   get_property(done GLOBAL PROPERTY MC_TEST_HEADERS_ALONE)
