@@ -8,6 +8,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <initializer_list>
+
 namespace testsupport {
 
 // While it lives, file and folder modes hold for this thread even when it runs as root.
