@@ -127,6 +127,17 @@ protected:
         EXPECT_TRUE(SavePng(*shot, out && *out ? out : fallback, error)) << error;
         return shot;
     }
+    // The half-screen splash of a server ad, as the game shows it.
+    MoreGameViewSplash* ShowHalfSplash() {
+        Ready("Moregame_splash", Record(22, 220)
+                                     .Format("Splash")
+                                     .Image("dusk")
+                                     .Set({"adFormatInfo", "creativeType"}, 2)
+                                     .Set({"adFormatInfo", "adTitle"}, "Desert Rush")
+                                     .Set({"adFormatInfo", "jumpTips"}, "Tap the picture to try it"));
+        manager->ShowSplash();
+        return MoreGameViewSplash::Active();
+    }
     Rect ScreenRect(Node* n) {
         ui->UpdateLayout();
         Vec3 c[4];
@@ -207,14 +218,7 @@ TEST_F(MoreGameShot, TheFullScreenSplashCountingDown) {
 
 TEST_F(MoreGameShot, TheHalfScreenSplashWithTheGamesIcon) {
     manager->appIcon = std::make_shared<Texture>(Scenery(64, 64, 0.5f));
-    Ready("Moregame_splash", Record(22, 220)
-                                 .Format("Splash")
-                                 .Image("dusk")
-                                 .Set({"adFormatInfo", "creativeType"}, 2)
-                                 .Set({"adFormatInfo", "adTitle"}, "Desert Rush")
-                                 .Set({"adFormatInfo", "jumpTips"}, "Tap the picture to try it"));
-    manager->ShowSplash();
-    MoreGameViewSplash* splash = MoreGameViewSplash::Active();
+    MoreGameViewSplash* splash = ShowHalfSplash();
     ASSERT_NE(splash, nullptr);
     auto shot = Shoot("MC_SCREENSHOT_SPLASH2_OUT", "moregame_splash2.png");
     ASSERT_TRUE(shot);
@@ -231,14 +235,7 @@ TEST_F(MoreGameShot, TheHalfScreenSplashWithTheGamesIcon) {
 // middle of its row.
 TEST_F(MoreGameShot, TheHalfScreenSplashWithoutAnIconShowsTheNameAloneInTheMiddle) {
     manager->appIcon = nullptr;
-    Ready("Moregame_splash", Record(22, 220)
-                                 .Format("Splash")
-                                 .Image("dusk")
-                                 .Set({"adFormatInfo", "creativeType"}, 2)
-                                 .Set({"adFormatInfo", "adTitle"}, "Desert Rush")
-                                 .Set({"adFormatInfo", "jumpTips"}, "Tap the picture to try it"));
-    manager->ShowSplash();
-    MoreGameViewSplash* splash = MoreGameViewSplash::Active();
+    MoreGameViewSplash* splash = ShowHalfSplash();
     ASSERT_NE(splash, nullptr);
     auto shot = Shoot("MC_SCREENSHOT_SPLASH2_NO_ICON_OUT", "moregame_splash2_no_icon.png");
     ASSERT_TRUE(shot);
