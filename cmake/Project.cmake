@@ -23,13 +23,10 @@ function(mc_library name dir)
 endfunction()
 
 # One test executable per test folder, its cases registered with CTest under a label.
-# Usage: mc_test_folder(<folder under tests/> LABEL <label> LIBS <libs...> [EXCLUDE <regex>]
-#                       [PRECOMPILE <headers...>])
+# Usage: mc_test_folder(<folder under tests/> LABEL <label> LIBS <libs...> [EXCLUDE <regex>])
 # EXCLUDE leaves out the sources whose path matches (a subfolder with an executable of its own).
-# PRECOMPILE: headers (<name>, or a path from tests/ or src/) that most of the folder's sources read, built
-# once into a precompiled header (mc_test_precompile).
 function(mc_test_folder folder)
-  cmake_parse_arguments(T "" "LABEL;EXCLUDE" "LIBS;PRECOMPILE" ${ARGN})
+  cmake_parse_arguments(T "" "LABEL;EXCLUDE" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp")
   if(T_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "${T_EXCLUDE}")
@@ -44,9 +41,6 @@ function(mc_test_folder folder)
   # Test data is found from here, not from __FILE__: a compiler launcher may shorten that to a relative path.
   target_compile_definitions(${exe} PRIVATE MC_TESTS_DIR="${CMAKE_SOURCE_DIR}/tests")
   mc_warnings(${exe})
-  if(T_PRECOMPILE)
-    mc_test_precompile(${exe} "${sources}" "${T_LIBS}" ${T_PRECOMPILE})
-  endif()
   # NO_PRETTY_VALUES: a case is named by its name generator (or its index), never by its parameter's
   # printed bytes, which hold addresses and change from one build to the next.
   gtest_discover_tests(${exe}
@@ -67,76 +61,6 @@ function(mc_test_folder folder)
 endforeach()
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${relabel}")
-endfunction()
-
-# Most of a test's compile time is reading the headers it shares with its folder. The test program
-# precompiles those that each of its sources reaches through its own includes (a source that does not is
-# built without them), so a source sees nothing it would not see anyway and one that forgets an include
-# still fails; tests/support/precompiled_headers.py plans it, and the IncludeOrder tests check that it
-# still holds. The test headers those sources reach beyond the precompiled ones are compiled alone too
-# (<exe>_alone): they would see it before their own includes. The libraries in src/ have none.
-function(mc_test_precompile exe sources libs)
-  if(CMAKE_DISABLE_PRECOMPILE_HEADERS)
-    return()
-  endif()
-  set(headers)
-  foreach(h IN LISTS ARGN)
-    if(h MATCHES "^<")
-      list(APPEND headers "${h}")
-    elseif(EXISTS "${CMAKE_SOURCE_DIR}/tests/${h}")
-      list(APPEND headers "${CMAKE_SOURCE_DIR}/tests/${h}")
-    elseif(EXISTS "${CMAKE_SOURCE_DIR}/src/${h}")
-      list(APPEND headers "${CMAKE_SOURCE_DIR}/src/${h}")
-    else()
-      message(FATAL_ERROR "${exe}: no header ${h} to precompile in tests/ or src/")
-    endif()
-  endforeach()
-  execute_process(COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/support/precompiled_headers.py plan
-                          --root ${CMAKE_SOURCE_DIR} --headers ${headers} --sources ${sources}
-                  OUTPUT_VARIABLE plan RESULT_VARIABLE failed)
-  if(failed OR NOT plan MATCHES "^([^\n]*)\n([^\n]*)\n$")
-    message(FATAL_ERROR "${exe}: precompiled_headers.py plan failed")
-  endif()
-  set(skipped "${CMAKE_MATCH_1}")
-  set(alone "${CMAKE_MATCH_2}")
-  set(built ${sources})
-  if(skipped)
-    list(REMOVE_ITEM built ${skipped})
-    set_source_files_properties(${skipped} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-  endif()
-  target_precompile_headers(${exe} PRIVATE ${headers})
-  # g++ 12 finds bounds faults and uninitialized reads in std::string's copies (char_traits.h) in sources
-  # built with a precompiled header, and in none without one: false positives that stopped the build, at
-  # -O1 as at -O3. The libraries and the headers compiled alone keep these warnings.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
-     AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(${exe} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread
-                                          -Wno-maybe-uninitialized)
-  endif()
-  # A header compiled alone for one program is not compiled again for another.
-  get_property(done GLOBAL PROPERTY MC_TEST_HEADERS_ALONE)
-  if(done AND alone)
-    list(REMOVE_ITEM alone ${done})
-  endif()
-  set_property(GLOBAL APPEND PROPERTY MC_TEST_HEADERS_ALONE ${alone})
-  if(alone)
-    set(alone_sources)
-    foreach(h IN LISTS alone)
-      file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}/tests" "${h}")
-      string(MAKE_C_IDENTIFIER "${rel}" name)
-      set(source "${CMAKE_CURRENT_BINARY_DIR}/${exe}_alone/${name}.cpp")
-      file(CONFIGURE OUTPUT "${source}" CONTENT "#include \"${rel}\"\n")
-      list(APPEND alone_sources "${source}")
-    endforeach()
-    add_library(${exe}_alone OBJECT ${alone_sources})
-    target_link_libraries(${exe}_alone PRIVATE ${libs} mc_testsupport GTest::gtest GTest::gmock)
-    target_include_directories(${exe}_alone PRIVATE "${CMAKE_SOURCE_DIR}/tests")
-    target_compile_definitions(${exe}_alone PRIVATE $<TARGET_PROPERTY:${exe},COMPILE_DEFINITIONS>)
-    mc_warnings(${exe}_alone)
-    # Only read: nothing here is run, so nothing is optimised.
-    target_compile_options(${exe}_alone PRIVATE -O0)
-  endif()
-  file(APPEND "${MC_PRECOMPILED_MANIFEST}" "${exe}\t${headers}\t${built}\t${skipped}\t${alone}\n")
 endfunction()
 
 # A case of a test folder's executable that must finish within `seconds` (the claim of a "reads in linear

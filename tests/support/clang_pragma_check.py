@@ -35,16 +35,11 @@ def main():
                 continue
         args = shlex.split(entry["command"])[1:]
         flags, skip = [], False
-        for i, a in enumerate(args):
+        for a in args:
             if skip:
                 skip = False
             elif a == "-o":
                 skip = True
-            # A test's precompiled header is GCC's: clang reads the headers themselves.
-            elif a == "-include" and i + 1 < len(args) and args[i + 1].endswith("cmake_pch.hxx"):
-                skip = True
-            elif a == "-Winvalid-pch":
-                pass
             elif a != "-c" and a != source and a not in GCC_ONLY_FLAGS:
                 flags.append(a)
         run = subprocess.run([clang, "-fsyntax-only", *flags, source], cwd=entry["directory"],
