@@ -179,13 +179,19 @@ std::string ShortName(std::string name) {
     for (size_t at; (at = name.find("(anonymous namespace)")) != std::string::npos;)
         name.replace(at, 21, "{anonymous}");
     std::string out;
-    int angle = 0, brace = 0;
+    int angle = 0, brace = 0, paren = 0;
     for (char c : name) {
         if (c == '<' || c == '>') {
             angle += c == '<' ? 1 : -1;
             continue;
         }
         if (angle > 0) continue;
+        // A return type written as decltype(...), as std::construct_at's, is skipped whole.
+        if (paren > 0 || (brace == 0 && c == '(' && (out.empty() || out == "decltype"))) {
+            paren += c == '(' ? 1 : c == ')' ? -1 : 0;
+            out.clear();
+            continue;
+        }
         if (c == '{') ++brace;
         if (c == '}') --brace;
         if (brace == 0 && c == '(') break;
