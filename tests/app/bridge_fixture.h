@@ -70,31 +70,8 @@ protected:
     RecordingApplication* app = nullptr;
     int completed = 0, failed = 0, errors = 0;
 
-    void SetUp() override {
-        engine::ResetProcess();
-        RecordingApplication::nextTimeoutSeconds = engine::HttpRequest::kDefaultTimeout;
-        server.Get(R"(/api/game/v1/config/cloudconfig/.*)",
-                   [this](const httplib::Request& req, httplib::Response& res) {
-                       Answer answer;
-                       {
-                           std::lock_guard<std::mutex> lock(mutex_);
-                           targets_.push_back(req.target);
-                           if (!script_.empty()) answer = script_.front();
-                           if (script_.size() > 1) script_.pop_front();
-                       }
-                       if (answer.hold) server.WaitForRelease();
-                       res.status = answer.status;
-                       res.set_content(answer.body, "application/json");
-                   });
-        ASSERT_TRUE(server.Start());
-    }
-    void TearDown() override {
-        server.Release();
-        StopRun();
-        server.Stop();
-        engine::ResetProcess();
-        RecordingApplication::nextTimeoutSeconds = engine::HttpRequest::kDefaultTimeout;
-    }
+    void SetUp() override;
+    void TearDown() override;
 
     void Script(std::vector<Answer> answers) {
         std::lock_guard<std::mutex> lock(mutex_);

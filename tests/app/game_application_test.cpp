@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "app/startup_fixture.h"
+#include "crosspromo/more_game_manager.h"
 #include "data/state/game_manager.h"
 #include "engine/core/node.h"
+#include "engine/ui/text_shaper.h"
+#include "ui/sound2d.h"
 
 namespace startuptest {
 namespace {

@@ -13,6 +13,9 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_shaper.h"
+#include "engine/ui/ui_system.h"
+#include "support/engine_fixture.h"
 #include "ui/message_box.h"
 #include "ui/widget_atlas.h"
 

@@ -4,12 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "app/loading_scene.h"
 #include "app/splash_node.h"
 #include "app/startup_fixture.h"
 #include "data/state/game_manager.h"
 #include "data/state/game_platform.h"
 #include "data/state/task_manager.h"
 #include "engine/audio/audio_source.h"
+#include "engine/render/render_system.h"
+#include "ui/sound2d.h"
 #include "ui/waitting_dialog.h"
 
 namespace startuptest {

@@ -7,15 +7,23 @@
 #include <string>
 #include <vector>
 
+#include "app/loading_scene.h"
 #include "app/startup_fixture.h"
 #include "crosspromo/more_game_group.h"
+#include "crosspromo/more_game_manager.h"
 #include "crosspromo/more_game_view_splash_half_screen.h"
+#include "engine/audio/audio_system.h"
+#include "engine/input/input.h"
 #include "engine/platform/screenshot.h"
 #include "engine/resources/texture.h"
 #include "engine/services/device.h"
+#include "engine/services/key_value_store.h"
+#include "engine/services/service_settings.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
 #include "support/ad_record_builder.h"
 #include "support/cross_promo_server.h"
+#include "support/engine_fixture.h"
 
 namespace startuptest {
 namespace {

@@ -13,6 +13,7 @@
 #include "data/state/game_manager.h"
 #include "data/state/theme_manager.h"
 #include "engine/core/node.h"
+#include "engine/services/key_value_store.h"
 #include "engine/ui/text.h"
 #include "features/setting_fixture.h"
 #include "ui/sample_sound2d.h"

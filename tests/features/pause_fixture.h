@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/node.h"
+#include "engine/services/key_value_store.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
 #include "features/pause_panel.h"

@@ -10,6 +10,7 @@
 #include "engine/core/node.h"
 #include "engine/input/input.h"
 #include "engine/services/device.h"
+#include "engine/services/key_value_store.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/text.h"

@@ -6,6 +6,7 @@
 #include "data/state/shop_data_motorcycle.h"
 #include "data/state/shop_data_weapon.h"
 #include "data/state/shop_manager.h"
+#include "engine/services/key_value_store.h"
 #include "garage/garage_scene_fixture.h"
 #include "garage/shop_item_attribute_panel.h"
 

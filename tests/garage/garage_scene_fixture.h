@@ -17,6 +17,7 @@
 #include "garage/motorcycle_scene.h"
 #include "garage/weapon_scene.h"
 #include "support/race_scene_fixture.h"
+#include "support/ui_tap.h"
 
 namespace garagetest {
 

@@ -20,6 +20,7 @@
 #include "engine/resources/texture.h"
 #include "garage/garage_scene_fixture.h"
 #include "support/gl_ui_shot.h"
+#include "support/ui_tap.h"
 
 using namespace engine;
 

@@ -14,11 +14,13 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_collider.h"
+#include "engine/services/key_value_store.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/text.h"
 #include "garage/garage_scene_fixture.h"
 #include "garage/gem_get_panel.h"
 #include "garage/shop_motor_item_attribute_panel.h"
+#include "support/ui_tap.h"
 #include "world/preview_motorcycle.h"
 
 namespace garagetest {

@@ -26,6 +26,7 @@
 #include "engine/ui/canvas_group.h"
 #include "race/game_scene.h"
 #include "race/game_scene_gunsight.h"
+#include "support/engine_fixture.h"
 #include "support/gl_window.h"
 #include "support/race_driver.h"
 #include "support/race_scene_fixture.h"

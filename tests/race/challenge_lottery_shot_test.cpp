@@ -20,8 +20,10 @@
 #include "results/game_scene_challenge_continue_panel.h"
 #include "results/game_scene_challenge_result_panel.h"
 #include "results/game_scene_lottery_result_panel.h"
+#include "support/engine_fixture.h"
 #include "support/race_driver.h"
 #include "support/race_scene_fixture.h"
+#include "support/ui_tap.h"
 
 using namespace engine;
 

@@ -20,6 +20,7 @@
 #include "engine/core/node.h"
 #include "engine/core/random.h"
 #include "engine/resources/texture.h"
+#include "engine/services/key_value_store.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "race/game_scene.h"
@@ -27,6 +28,7 @@
 #include "results/game_scene_challenge_result_panel.h"
 #include "results/game_scene_lottery_result_panel.h"
 #include "support/race_scene_fixture.h"
+#include "support/ui_tap.h"
 #include "ui/tips.h"
 
 using testsupport::AdAnswer;

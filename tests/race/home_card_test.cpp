@@ -36,6 +36,7 @@
 #include "results/game_scene_result_panel.h"
 #include "support/ad_record_builder.h"
 #include "support/cross_promo_server.h"
+#include "support/engine_fixture.h"
 #include "support/race_scene_fixture.h"
 
 using namespace engine;

@@ -46,6 +46,7 @@
 #include "results/game_scene_continue_panel.h"
 #include "support/ad_record_builder.h"
 #include "support/cross_promo_server.h"
+#include "support/engine_fixture.h"
 #include "support/race_scene_fixture.h"
 #include "ui/custom_button.h"
 #include "ui/tips.h"

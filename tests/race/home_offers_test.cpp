@@ -19,6 +19,7 @@
 #include "data/tables/motorcycle_template.h"
 #include "data/tables/weapon_template.h"
 #include "engine/core/node.h"
+#include "engine/services/key_value_store.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "garage/game_attribute_panel.h"

@@ -18,11 +18,13 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/services/device.h"
+#include "engine/services/key_value_store.h"
 #include "engine/ui/text.h"
 #include "features/content_info_box.h"
 #include "features/signin_panel.h"
 #include "race/game_scene.h"
 #include "support/race_scene_fixture.h"
+#include "support/ui_tap.h"
 #include "ui/tips.h"
 #include "ui/zp_utils.h"
 

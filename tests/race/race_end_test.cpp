@@ -43,6 +43,7 @@
 #include "results/rate_panel.h"
 #include "support/race_scene_fixture.h"
 #include "support/road_blockers.h"
+#include "support/ui_tap.h"
 #include "world/boss.h"
 #include "world/follow_camera.h"
 #include "world/game_world_map.h"

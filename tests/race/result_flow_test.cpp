@@ -13,6 +13,7 @@
 #include "data/tables/level_template.h"
 #include "engine/core/engine.h"
 #include "engine/core/node.h"
+#include "engine/services/key_value_store.h"
 #include "features/task_panel.h"
 #include "race/game_scene.h"
 #include "results/game_scene_gem_result_panel.h"

@@ -21,6 +21,7 @@
 #include "results/game_scene_gem_result_panel.h"
 #include "results/game_scene_result_panel.h"
 #include "support/race_scene_fixture.h"
+#include "support/ui_tap.h"
 #include "world/motorcycle_host.h"
 
 using namespace engine;

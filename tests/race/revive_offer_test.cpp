@@ -10,6 +10,7 @@
 #include "data/tables/level_template.h"
 #include "engine/core/engine.h"
 #include "engine/core/node.h"
+#include "engine/services/key_value_store.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "race/game_scene.h"

@@ -1,5 +1,7 @@
 #include "support/cross_promo_server.h"
 
+#include <httplib.h>
+
 #include <algorithm>
 
 namespace testsupport {

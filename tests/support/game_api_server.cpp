@@ -1,5 +1,7 @@
 #include "support/game_api_server.h"
 
+#include <httplib.h>
+
 #include <algorithm>
 
 #include "engine/services/digest.h"

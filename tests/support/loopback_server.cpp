@@ -1,7 +1,11 @@
 #include "support/loopback_server.h"
 
+#include <httplib.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
+
+#include <algorithm>
+#include <cctype>
 
 namespace testsupport {
 
@@ -35,6 +39,12 @@ bool MakeSelfSigned(TlsIdentity& id) {
 
 }  // namespace
 
+bool LoopbackServer::HeaderNameLess::operator()(const std::string& a, const std::string& b) const {
+    return std::lexicographical_compare(
+        a.begin(), a.end(), b.begin(), b.end(),
+        [](unsigned char x, unsigned char y) { return std::tolower(x) < std::tolower(y); });
+}
+
 std::string LoopbackServer::Request::Header(const std::string& name) const {
     auto it = headers.find(name);
     return it == headers.end() ? std::string() : it->second;
@@ -56,7 +66,7 @@ LoopbackServer::~LoopbackServer() {
 
 LoopbackServer::Handler LoopbackServer::Recorded(Handler handler) {
     return [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
-        Request r{req.method, req.path, req.body, req.headers};
+        Request r{req.method, req.path, req.body, Headers(req.headers.begin(), req.headers.end())};
         for (const char* own : {"REMOTE_ADDR", "REMOTE_PORT", "LOCAL_ADDR", "LOCAL_PORT"})
             r.headers.erase(own);
         {

@@ -3,16 +3,22 @@
 // when it goes out of scope. Add routes, then Start. Requests that reach a route are recorded.
 // A handler that must hold its answer (time-outs, cancels, half-sent downloads) calls
 // WaitForRelease(), which returns once the test calls Release() or the server stops.
-#include <httplib.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+// Only a handler's body needs the whole web server's header: a test that writes one includes it.
+namespace httplib {
+struct Request;
+struct Response;
+class Server;
+}  // namespace httplib
 
 namespace testsupport {
 
@@ -20,12 +26,18 @@ class LoopbackServer {
 public:
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
+    // Header names match whatever their case, as in HTTP.
+    struct HeaderNameLess {
+        bool operator()(const std::string& a, const std::string& b) const;
+    };
+    using Headers = std::multimap<std::string, std::string, HeaderNameLess>;
+
     struct Request {
         std::string method;
         std::string path;
         std::string body;
         // As the client sent them (the server's own REMOTE_ADDR and the like taken out).
-        httplib::Headers headers;
+        Headers headers;
         bool HasHeader(const std::string& name) const { return headers.count(name) > 0; }
         std::string Header(const std::string& name) const;
     };

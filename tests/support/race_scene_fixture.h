@@ -8,20 +8,16 @@
 // Extend this fixture for a new need rather than copying it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/loading_scene.h"
 #include "app/startup_fixture.h"
-#include "data/state/game_manager.h"
-#include "data/state/theme_manager.h"
-#include "data/tables/level_template.h"
 #include "engine/core/engine.h"
-#include "engine/core/log.h"
+#include "engine/core/mathx.h"
 #include "engine/core/node.h"
 #include "engine/input/input.h"
 #include "engine/platform/screenshot.h"
@@ -30,20 +26,17 @@
 #include "engine/render/render_system.h"
 #include "engine/resources/resources.h"
 #include "engine/resources/texture.h"
-#include "engine/services/key_value_store.h"
-#include "engine/ui/rect_transform.h"
-#include "engine/ui/ui_system.h"
 #include "garage/trial_panel.h"
 #include "race/game_scene.h"
-#include "race/game_scene_level_info.h"
 #include "support/gl_window.h"
 #include "support/recording_bridge.h"
-#include "support/ui_tap.h"
 #include "ui/panel_stand_in.h"
-#include "ui/tips.h"
-#include "world/game_world_map.h"
-#include "world/motorcycle_ai.h"
-#include "world/motorcycle_host.h"
+
+class MotorcycleAI;
+
+namespace engine {
+class KeyValueStore;
+}  // namespace engine
 
 namespace racetest {
 
@@ -65,141 +58,50 @@ struct NoTrialOffers {
 
 class RaceSceneTest : public startuptest::StartupTest {
 protected:
-    void SetUp() override {
-        // A seeded race replays only when the remote values land on the same frame in every run, as
-        // the start-up fixture has them land.
-        StartupTest::SetUp();
-        ResetSceneStatics();
-    }
+    void SetUp() override;
     // A new process's scene statics (the process reset put them back), except that the task list
     // counts as shown already this process, so a later level's home page does not open it over the
     // road (the home page's tests set it).
-    static void ResetSceneStatics() { GameScene::sHasDisplayTaskPanel = true; }
+    static void ResetSceneStatics();
 
     // Remote values (JSON) the game API answers at start-up; empty: the run has no game API.
     std::string remoteValues;
 
     // The first "GameScene" of the start-up road; none when it never comes.
-    GameScene* Reach(const std::string& appTag = "plindo") {
-        if (!remoteValues.empty()) Script({{200, remoteValues}});
-        StartGame(appTag, !remoteValues.empty());
-        if (!Pump([&] { return InGameScene(); })) return nullptr;
-        return GameScene::instance.get();
-    }
+    GameScene* Reach(const std::string& appTag = "plindo");
     // The scene entered again in a mode, as the panels enter it; none when no new scene comes up.
-    GameScene* EnterMode(GameScene::SceneMode mode) {
-        return AwaitReload([mode] { GameScene::Enter(mode); });
-    }
+    GameScene* EnterMode(GameScene::SceneMode mode);
     // Whatever `ask` does, then the next "GameScene" to come up.
-    GameScene* AwaitReload(const std::function<void()>& ask) {
-        const int loads = gameSceneLoads;
-        ask();
-        if (!Pump([&] { return gameSceneLoads > loads && InGameScene(); })) return nullptr;
-        return GameScene::instance.get();
-    }
+    GameScene* AwaitReload(const std::function<void()>& ask);
 
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i)
-            engine->Step(testsupport::kFrame);
-    }
-    void PressAndRelease(engine::Key key) {
-        auto* input = engine::Input::Of(*engine);
-        input->InjectKey(key, true);
-        Frames(1);
-        input->InjectKey(key, false);
-        Frames(1);
-    }
+    void Frames(int n);
+    void PressAndRelease(engine::Key key);
     // The middle of a UI node on the screen, in the input's pixels.
-    engine::Vec2 Center(engine::Node* n) {
-        engine::UiSystem::Of(*engine)->UpdateLayout();
-        engine::Vec3 c[4];
-        engine::UiSystem::GetWorldCorners(n->GetComponent<engine::RectTransform>(), c);
-        return engine::Vec2((c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f);
-    }
+    engine::Vec2 Center(engine::Node* n);
     // Screen pixels, y up from the bottom as the input reports them.
-    void Tap(engine::Vec2 at) {
-        auto* input = engine::Input::Of(*engine);
-        input->InjectMouseMove(at);
-        input->InjectMouseButton(engine::PointerButton::Left, true, at);
-        Frames(1);
-        input->InjectMouseButton(engine::PointerButton::Left, false, at);
-        Frames(1);
-    }
-    void Drag(engine::Vec2 from, engine::Vec2 to, int steps = 10) {
-        auto* input = engine::Input::Of(*engine);
-        input->InjectMouseMove(from);
-        input->InjectMouseButton(engine::PointerButton::Left, true, from);
-        Frames(1);
-        for (int i = 1; i <= steps; ++i) {
-            input->InjectMouseMove(from + (to - from) * (float(i) / float(steps)));
-            Frames(1);
-        }
-        input->InjectMouseButton(engine::PointerButton::Left, false, to);
-        Frames(1);
-    }
+    void Tap(engine::Vec2 at);
+    void Drag(engine::Vec2 from, engine::Vec2 to, int steps = 10);
 
     // The middle of a UI node in screen pixels, where a finger taps it.
-    static engine::Vec2 CenterOf(engine::Node* n) {
-        engine::Vec3 c[4];
-        engine::UiSystem::GetWorldCorners(n->GetComponent<engine::RectTransform>(), c);
-        return (engine::Vec2(c[0]) + engine::Vec2(c[2])) * 0.5f;
-    }
+    static engine::Vec2 CenterOf(engine::Node* n);
     // Taps the scene's node of that name; false when there is none.
-    bool TapNode(const std::string& name) {
-        GameScene* scene = GameScene::instance.get();
-        engine::Node* n = scene ? scene->FindNode(name) : nullptr;
-        if (!n || !n->GetComponent<engine::RectTransform>()) return false;
-        Tap(CenterOf(n));
-        return true;
-    }
+    bool TapNode(const std::string& name);
 
     // The campaign's level of that key after playTimes levels, entered in mode (the mode's own level
     // when the key is none); none when no new scene comes up.
-    GameScene* EnterLevel(const char* level, GameScene::SceneMode mode, int playTimes = 4) {
-        if (level)
-            if (ThemeManager* themes = ThemeManager::Instance()) {
-                themes->playTimes = playTimes;
-                themes->currentLevel = LevelTemplate::Tem(std::string(level));
-            }
-        return EnterMode(mode);
-    }
+    GameScene* EnterLevel(const char* level, GameScene::SceneMode mode, int playTimes = 4);
     // The press in the free area above the rider that starts the race.
-    void StartRace() { Tap(engine::Vec2(float(screenWidth) * 0.5f, float(screenHeight) * 0.55f)); }
+    void StartRace();
     // The line the panels toast when no video is there, slid in.
-    void Toast() {
-        Tips::Show(GameManager::GetText("@15001"), 500.f, 32, 2.f);
-        Frames(30);
-    }
+    void Toast();
     // The rival nearest ahead of the player's racer that a hit would not wreck, hit for one HP with its
     // damage number up; none when there is none.
-    static MotorcycleAI* HitTheRivalAhead(GameScene* scene) {
-        GameWorldMap* map = scene->mLevelInfo ? scene->mLevelInfo->gameWorldMap.get() : nullptr;
-        if (!map || !scene->mHost) return nullptr;
-        MotorcycleAI* rival = nullptr;
-        const float z = scene->mHost->transform().position().z;
-        for (Motorcycle* racer : map->players())
-            if (auto* ai = dynamic_cast<MotorcycleAI*>(racer);
-                ai && ai->HP > 1 && ai->transform().position().z > z)
-                if (!rival || ai->transform().position().z < rival->transform().position().z) rival = ai;
-        if (!rival) return nullptr;
-        rival->HP -= 1;
-        scene->mLevelInfo->ShowAttackAI(rival);
-        return rival;
-    }
+    static MotorcycleAI* HitTheRivalAhead(GameScene* scene);
     // Rides on until bullet time over a ramp; false when it never comes.
-    bool UntilBulletTime(GameScene* scene, int frames = 3600) {
-        for (int i = 0; i < frames && !scene->bulletTime()->hangTimeTouchRegistered(); ++i)
-            Frames(1);
-        return scene->bulletTime()->hangTimeTouchRegistered();
-    }
+    bool UntilBulletTime(GameScene* scene, int frames = 3600);
 
-    size_t ErrorCount() const { return log.Count(engine::LogLevel::Error); }
-    std::string Errors() const {
-        std::string all;
-        for (const auto& r : log.records())
-            if (r.level >= engine::LogLevel::Error) all += r.message + "\n";
-        return all;
-    }
+    size_t ErrorCount() const;
+    std::string Errors() const;
 };
 
 // The race scene for the panels it opens: the application object is the recording bridge of
@@ -223,43 +125,17 @@ protected:
     // The bridge's ad calls and events, in order.
     std::vector<std::string> calls;
 
-    void SetUp() override {
-        RaceSceneTest::SetUp();
-        remoteValues = OpenPacing();
-    }
-    void TearDown() override {
-        bridge = nullptr;
-        RaceSceneTest::TearDown();
-    }
-    startuptest::RoadApp* MakeApp(engine::Node* node) override {
-        bridge = node->AddComponent<PanelApp>();
-        bridge->log = &calls;
-        return bridge;
-    }
+    void SetUp() override;
+    void TearDown() override;
+    startuptest::RoadApp* MakeApp(engine::Node* node) override;
 
     // No cooldown and no levels to finish for the placements of the end of a race, in every A/B group.
-    static std::string OpenPacing() {
-        std::string body = "{";
-        for (int group = 0; group < 6; ++group)
-            for (const char* placement :
-                 {"inter_end", "inter_newyear_end", "inter_challenge_end", "native_continue", "native_end"})
-                for (const char* suffix : {"_cdSeconds", "_openLevel"})
-                    body += std::string(body.size() > 1 ? "," : "") + "\"v1.0.0." + std::to_string(group) +
-                            "_" + placement + suffix + "\": 0";
-        return body + "}";
-    }
+    static std::string OpenPacing();
     // The first "GameScene", then the scene again in that mode when it is another.
-    GameScene* ReachMode(GameScene::SceneMode mode, const std::string& appTag = "en_gp") {
-        GameScene* scene = Reach(appTag);
-        if (!scene || mode == GameScene::sceneMode) return scene;
-        return EnterMode(mode);
-    }
+    GameScene* ReachMode(GameScene::SceneMode mode, const std::string& appTag = "en_gp");
     // Unscaled time: the end-of-race panels run while the race's time scale is 0.
-    void Unscaled(double seconds) { Frames(static_cast<int>(seconds / testsupport::kFrame + 0.5)); }
-    engine::Node* PopupLayer() const {
-        GameScene* scene = GameScene::instance.get();
-        return scene ? scene->FindNode("PopupLayer") : nullptr;
-    }
+    void Unscaled(double seconds);
+    engine::Node* PopupLayer() const;
     // The live panel of that class on the popup layer.
     template <class T>
     T* Opened() const {
@@ -270,25 +146,11 @@ protected:
         return nullptr;
     }
     // Taps the node of that name on the popup layer.
-    void TapPanel(const char* name) { testsupport::TapNamed(*engine, PopupLayer(), name); }
+    void TapPanel(const char* name);
     // The run ends (as the app is closed) and its store file is opened anew.
-    std::unique_ptr<engine::KeyValueStore> ReopenStore() {
-        const std::filesystem::path file = engine::KeyValueStore::Of(*engine)->file();
-        bridge = nullptr;
-        app = nullptr;
-        engine->Shutdown();
-        engine.reset();
-        engine::ResetProcess();
-        return std::make_unique<engine::KeyValueStore>(file);
-    }
+    std::unique_ptr<engine::KeyValueStore> ReopenStore();
     // The sent events of those names, in order.
-    std::vector<std::string> Sent(std::initializer_list<const char*> names) const {
-        std::vector<std::string> out;
-        for (const auto& s : bridge->sent)
-            for (const char* n : names)
-                if (s.event == n) out.push_back(s.event);
-        return out;
-    }
+    std::vector<std::string> Sent(std::initializer_list<const char*> names) const;
 };
 
 // Drawn with OpenGL: Base is RaceSceneTest or a fixture built on it.

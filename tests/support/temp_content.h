@@ -1,63 +1,27 @@
 #pragma once
 // A content root in a fresh temporary folder, filled by the test and removed after it.
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <string>
 #include <string_view>
 
 namespace testsupport {
 
 class TempContent {
 public:
-    TempContent() {
-        static std::atomic<int> counter{0};
-        root_ = std::filesystem::temp_directory_path() /
-                ("mc-content-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_);
-    }
-    ~TempContent() {
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
+    TempContent();
+    ~TempContent();
     TempContent(const TempContent&) = delete;
     TempContent& operator=(const TempContent&) = delete;
 
     const std::filesystem::path& root() const { return root_; }
 
     // relative: a file name with its extension, "UI/Prefabs/Panel.prefab".
-    std::filesystem::path Write(std::string_view relative, std::string_view bytes) const {
-        std::filesystem::path p = root_ / std::string(relative);
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return p;
-    }
+    std::filesystem::path Write(std::string_view relative, std::string_view bytes) const;
 
     // An RGBA image from pixel(x, y) -> 0xRRGGBBAA, saved as PNG or JPEG by the extension.
     void WriteImage(std::string_view relative, int w, int h,
-                    const std::function<uint32_t(int, int)>& pixel) const {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                uint32_t c = pixel(x, y);
-                auto* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
-                p[0] = uint8_t(c >> 24), p[1] = uint8_t(c >> 16), p[2] = uint8_t(c >> 8), p[3] = uint8_t(c);
-            }
-        std::filesystem::path p = root_ / std::string(relative);
-        std::filesystem::create_directories(p.parent_path());
-        if (p.extension() == ".png")
-            IMG_SavePNG(s, p.c_str());
-        else
-            IMG_SaveJPG(s, p.c_str(), 95);
-        SDL_FreeSurface(s);
-    }
+                    const std::function<uint32_t(int, int)>& pixel) const;
 
 private:
     std::filesystem::path root_;
