@@ -2,6 +2,7 @@
 // animators with two layers each, parameters set every frame) and a pool of 64 effect sources on the
 // null backend. The budget is a small slice of a 16 ms frame; the riders sampling their clips stay in it.
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <memory>

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "app/editor_scene_map_item.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"

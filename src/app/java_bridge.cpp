@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 #include "app/java_vm.h"
 #include "app/native_message_queue.h"
 #include "engine/core/log.h"

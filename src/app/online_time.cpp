@@ -1,5 +1,7 @@
 #include "app/online_time.h"
 
+#include <nlohmann/json.hpp>
+
 #include "app/zp_application.h"
 #include "core/ab_test_manager.h"
 #include "engine/core/engine.h"

@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/online_time.h"
 #include "core/archive.h"
 #include "crosspromo/more_game_manager.h"

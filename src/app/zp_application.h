@@ -8,6 +8,7 @@
 #include <concepts>
 #include <cstddef>
 #include <ctime>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/guarded_event.h"
 #include "data/state/game_platform.h"
@@ -148,8 +149,9 @@ public:
     bool CanAdsByRemote = true;
     // Seconds before the next attempt after a failure; doubles after each one.
     int mNextRequestRemoteParamsTime = 2;
-    // The parsed remote document, an object; none until an answer parses.
-    std::optional<nlohmann::json> mRemoteJsonData;
+    // The parsed remote document, an object; none until an answer parses. Held by pointer so that
+    // this header needs only the JSON declarations.
+    std::unique_ptr<nlohmann::json> mRemoteJsonData;
     bool mIsTapticImpactOpened = true;
     ResultCallback _loginCallback;
     std::shared_ptr<engine::Texture> mAppIcon;
@@ -244,12 +246,7 @@ public:
                                                 const std::vector<AnalyticsValue>& args);
     template <class T>
     T CallAndroid(const std::string& methodName, const std::vector<AnalyticsValue>& args) {
-        nlohmann::json answer = CallAndroidForResult(methodName, args);
-        try {
-            return answer.is_null() ? T{} : answer.get<T>();
-        } catch (const std::exception&) {
-            return T{};
-        }
+        return AndroidAnswer<T>(*this, methodName, args);
     }
     virtual void Withdraw(WithdrawWay way, int amount, ResultCallback callback);
     virtual void InstallApk(const std::string& filePath);
@@ -312,9 +309,7 @@ public:
     int GetRemoteInt(std::string_view key, int defaultValue) const;
     float GetRemoteFloat(std::string_view key, float defaultValue) const;
     std::string GetRemoteString(std::string_view key, std::string defaultValue) const;
-    const nlohmann::json* GetRemoteOriginalJsonData() const {
-        return mRemoteJsonData ? &*mRemoteJsonData : nullptr;
-    }
+    const nlohmann::json* GetRemoteOriginalJsonData() const { return mRemoteJsonData.get(); }
     // The body of a successful answer: kept as the document when it reads as a JSON object.
     void OnRemoteAnswer(const std::string& body);
     bool remoteRequestRunning() const { return requestRoutine_.valid() && !requestRoutine_.isDone(); }
@@ -335,6 +330,18 @@ protected:
     double remoteRequestTimeoutSeconds = engine::HttpRequest::kDefaultTimeout;
 
 private:
+    // CallAndroid's reading: the app comes in as a parameter so that the body is read only where T is
+    // known, in a source that has the whole JSON type.
+    template <class T, class App>
+    static T AndroidAnswer(App& app, const std::string& methodName, const std::vector<AnalyticsValue>& args) {
+        auto answer = app.CallAndroidForResult(methodName, args);
+        try {
+            return answer.is_null() ? T{} : answer.template get<T>();
+        } catch (const std::exception&) {
+            return T{};
+        }
+    }
+
     bool AttemptUnderWay() const;
     engine::Coroutine RemoteRequestStep();
     void OnRemoteAttemptFailed(const std::string& identifierAndTag, const std::string& why);

@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/native_message_queue.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"

@@ -3,6 +3,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+
+#include <nlohmann/json.hpp>
 
 #include "app/zp_application.h"
 #include "engine/core/engine.h"
@@ -32,7 +35,7 @@ std::string EscapeForUrl(std::string_view text) {
     return out;
 }
 
-const nlohmann::json* Member(const std::optional<nlohmann::json>& doc, std::string_view key) {
+const nlohmann::json* Member(const std::unique_ptr<nlohmann::json>& doc, std::string_view key) {
     if (!doc || !doc->is_object() || doc->empty()) return nullptr;
     auto it = doc->find(key);
     return it == doc->end() ? nullptr : &*it;
@@ -108,7 +111,7 @@ void ZPApplication::OnRemoteAnswer(const std::string& body) {
         onGetRemoteParamsError.Raise();
         return;
     }
-    mRemoteJsonData = std::move(parsed);
+    mRemoteJsonData = std::make_unique<nlohmann::json>(std::move(parsed));
     CanAdsByRemote = GetRemoteBool("ads", true);
     // Each subscriber is guarded on its own: a fault in one is logged as its own and costs neither
     // the document nor the others their news.

@@ -1,5 +1,7 @@
 #include "crosspromo/more_game_group.h"
 
+#include <nlohmann/json.hpp>
+
 #include "crosspromo/more_game_manager.h"
 #include "crosspromo/more_game_record.h"
 #include "engine/core/engine.h"
@@ -7,6 +9,10 @@
 #include "engine/core/node.h"
 #include "engine/resources/json_values.h"
 #include "engine/services/http_client.h"
+
+MoreGameGroup::MoreGameGroup() : data(std::make_unique<MoreGameJson>()) {}
+
+MoreGameGroup::~MoreGameGroup() = default;
 
 void MoreGameGroup::Awake() {
     RegisterMethod("OnFetchMoreGame", &MoreGameGroup::OnFetchMoreGame);
@@ -60,7 +66,7 @@ bool MoreGameGroup::Load(const MoreGameJson& record) {
         LOG_ERROR("moregame") << "the ad of site '" << mSiteName << "' cannot be read: " << error;
         return false;
     }
-    data = record;
+    *data = record;
     // A package belongs to the ad it was downloaded for.
     apkDiskPath.reset();
     siteId = read->siteId;
@@ -118,7 +124,7 @@ engine::Coroutine MoreGameGroup::Fetch() {
     }
     MoreGameJson body = MoreGameJson::object();
     body["site"] = mSiteName;
-    body["deviceInfo"] = manager->deviceInfo;
+    body["deviceInfo"] = *manager->deviceInfo;
     std::shared_ptr<engine::HttpOperation> op = manager->SendWebRequest(MoreGameManager::api__AdList, body);
     if (!op) co_return;
     co_await op;

@@ -5,9 +5,12 @@
 // round again. Retries of the fetch and of the downloads share one delay on the game clock: 2 s
 // when the group leaves Waiting, doubled after each failure. The group lives on the manager's node.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "crosspromo/more_game_ad_format_info.h"
 #include "crosspromo/more_game_material.h"
@@ -25,6 +28,9 @@ public:
     // Raised whenever a group becomes Completed or Displaying through SetState.
     static inline engine::ProcessEvent<> onUpdateBuffer;
 
+    MoreGameGroup();
+    ~MoreGameGroup() override;
+
     MoreGameState mState = MoreGameState::None;
     int64_t siteId = 0;
     MoreGameFormat adFormat = MoreGameFormat::Native;
@@ -35,8 +41,9 @@ public:
     // Where the video view downloads a Downloadable_App ad's package; nothing here sets it.
     std::optional<std::string> apkDiskPath;
     std::string appid;
-    // The record exactly as received: what the cache keeps.
-    MoreGameJson data;
+    // The record exactly as received: what the cache keeps. Held by pointer so that this header needs
+    // only the JSON declarations.
+    std::unique_ptr<MoreGameJson> data;
     std::string mSiteName;
     float mNextFetchDelay = kFirstFetchDelay;
     // Frames a Waiting site lets pass before it fetches, so that the sites of one reply do not all ask

@@ -6,6 +6,8 @@
 #include <exception>
 #include <system_error>
 
+#include <nlohmann/json.hpp>
+
 #include "crosspromo/file_res.h"
 #include "crosspromo/more_game_group.h"
 #include "crosspromo/more_game_view.h"
@@ -41,6 +43,10 @@ std::string AsText(const MoreGameJson& value) {
 }
 
 }  // namespace
+
+MoreGameManager::MoreGameManager() : deviceInfo(std::make_unique<MoreGameJson>(MoreGameJson::object())) {}
+
+MoreGameManager::~MoreGameManager() = default;
 
 MoreGameManager* MoreGameManager::Instance() {
     engine::Engine* current = engine::Engine::Current();
@@ -111,9 +117,9 @@ void MoreGameManager::Setup(const std::string& apiKey, const std::string& device
     appIcon = std::move(icon);
     mHasSetup = true;
     std::string error;
-    if (!engine::json::Parse(deviceInfoJson, deviceInfo, error) || !deviceInfo.is_object()) {
+    if (!engine::json::Parse(deviceInfoJson, *deviceInfo, error) || !deviceInfo->is_object()) {
         LOG_WARN("moregame") << "the device information is not a JSON object: the server gets {}";
-        deviceInfo = MoreGameJson::object();
+        *deviceInfo = MoreGameJson::object();
     }
     onPresentStoreProductView = std::move(presentStoreProductViewCallback);
     onInstallApk = std::move(installApkCallback);
@@ -420,7 +426,7 @@ void MoreGameManager::OnLaunch() {
 
 engine::Coroutine MoreGameManager::LaunchRequest() {
     MoreGameJson body = MoreGameJson::object();
-    body["deviceInfo"] = deviceInfo;
+    body["deviceInfo"] = *deviceInfo;
     std::shared_ptr<engine::HttpOperation> op = SendWebRequest(api__AppLaunch, body);
     if (!op) co_return;
     co_await op;
@@ -486,7 +492,7 @@ void MoreGameManager::TrackMoreGame(MoreGameGroup* group, const std::string& url
     body["siteId"] = group->siteId;
     body["adId"] = group->material.adId;
     if (!content.empty()) body["content"] = content;
-    body["deviceInfo"] = deviceInfo;
+    body["deviceInfo"] = *deviceInfo;
     if (std::shared_ptr<engine::HttpOperation> op = SendWebRequest(url, body)) StartCoroutine(Report(op));
 }
 
@@ -555,7 +561,7 @@ void MoreGameManager::UpdateBuffer() {
     }
     MoreGameJson cached = MoreGameJson::object();
     for (const auto& [site, group] : mAdGroups)
-        if (group && group->state() == MoreGameState::Completed) cached[site] = group->data;
+        if (group && group->state() == MoreGameState::Completed) cached[site] = *group->data;
     store->SetString(mBufferLocalPrefsKey, MoreGameJsonText(cached));
     store->Save();
 }

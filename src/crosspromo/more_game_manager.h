@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "crosspromo/more_game_types.h"
 #include "engine/core/component.h"
 #include "engine/core/coroutine.h"
@@ -69,8 +71,9 @@ public:
 
     // In the order they go out on every request.
     engine::HttpHeaders httpHeader;
-    // Sent as an object in every request body.
-    MoreGameJson deviceInfo = MoreGameJson::object();
+    // Sent as an object in every request body; held by pointer so that this header needs only the
+    // JSON declarations.
+    std::unique_ptr<MoreGameJson> deviceInfo;
     std::shared_ptr<engine::Texture> appIcon;
     bool mHasSetup = false;
     // Seconds before the next launch attempt; doubles after each transport failure and stops at the
@@ -85,6 +88,9 @@ public:
     Limits limits;
     // Sees every protocol request as it is handed to the web client; for tests.
     std::function<void(const engine::HttpRequest&)> requestObserver;
+
+    MoreGameManager();
+    ~MoreGameManager() override;
 
     // The manager of the current engine, made on a kept node "__moregamemanager__" when there is
     // none; none without an engine.

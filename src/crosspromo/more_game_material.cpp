@@ -1,5 +1,7 @@
 #include "crosspromo/more_game_material.h"
 
+#include <nlohmann/json.hpp>
+
 #include "crosspromo/record_reader.h"
 
 namespace {

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 bool SameNoCase(std::string_view a, std::string_view b) {

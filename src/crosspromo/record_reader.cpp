@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 RecordReader::RecordReader(const MoreGameJson& object, std::string path)
     : object_(object), path_(std::move(path)) {
     if (!object_.is_object())

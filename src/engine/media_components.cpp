@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/anim/animator.h"
 #include "engine/anim/skeletal_animation_2d.h"
 #include "engine/audio/audio_listener.h"

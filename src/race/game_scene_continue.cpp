@@ -1,6 +1,8 @@
 // GameScene: the revive offer of each mode, what its answers do to the race, and the revive itself.
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "data/state/challenge_manager.h"
 #include "data/state/game_manager.h"
 #include "data/state/report_sources.h"

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/game_application.h"
 #include "app/loading_scene.h"
 #include "crosspromo/more_game_manager.h"

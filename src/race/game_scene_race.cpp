@@ -2,6 +2,8 @@
 // what the racers and the track report (banners, slow motion, shakes, counters).
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "app/game_application.h"
 #include "app/loading_scene.h"
 #include "data/state/challenge_manager.h"

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "data/state/game_manager.h"
 #include "data/tables/urgent_task_template.h"
 #include "engine/core/engine.h"

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/game_scene_entry.h"
 #include "data/state/game_manager.h"
 #include "data/state/shop_data_motorcycle.h"

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "sdk/zp_debug.h"
 #include "sdk/zp_utils.h"
 

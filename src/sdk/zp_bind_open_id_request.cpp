@@ -1,5 +1,7 @@
 #include "sdk/zp_bind_open_id_request.h"
 
+#include <nlohmann/json.hpp>
+
 namespace Quillarbor {
 
 ZPBindOpenIdRequest::ZPBindOpenIdRequest(Text app, Text appKey, Text openId)

@@ -1,5 +1,7 @@
 #include "sdk/zp_login_request.h"
 
+#include <nlohmann/json.hpp>
+
 namespace Quillarbor {
 
 ZPLoginRequest::ZPLoginRequest(Text app, Text appKey, Text osType, Text uuid, Text openId, Text anonymousId,

@@ -1,5 +1,7 @@
 #include "sdk/zp_token_reqest.h"
 
+#include <nlohmann/json.hpp>
+
 namespace Quillarbor {
 
 ZPTokenReqest::ZPTokenReqest(Text app, Text appKey, Text os, Text uuid, Text token)

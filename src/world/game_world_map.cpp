@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <nlohmann/json.hpp>
+
 #include "core/resources_manager.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/node.h"
 #include "engine/core/transform.h"
 #include "world/track_file_format.h"

@@ -4,7 +4,7 @@
 // player's racer comes near and removes it once its reference z has fallen behind.
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/component.h"
 #include "engine/core/transform.h"

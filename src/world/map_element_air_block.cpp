@@ -1,5 +1,7 @@
 #include "world/map_element_air_block.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/node.h"
 #include "engine/physics/collider.h"
 #include "world/track_file_format.h"

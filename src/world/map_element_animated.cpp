@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/node.h"
 #include "engine/render/camera.h"
 #include "world/path_animation.h"

@@ -1,5 +1,7 @@
 #include "world/map_element_gem.h"
 
+#include <nlohmann/json.hpp>
+
 #include "data/state/game_manager.h"
 #include "engine/core/node.h"
 #include "engine/physics/collider.h"

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 #include "world/map_element_kinds.h"
 
 const char* MapElementTypeName(MapElementType type) {

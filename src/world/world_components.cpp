@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/log.h"
 #include "engine/prefab/component_registry.h"
 #include "engine/resources/material.h"

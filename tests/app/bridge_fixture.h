@@ -3,6 +3,7 @@
 // the game API on the loopback server, and a GameApplication that records what it hands the native
 // side. The loopback server answers the remote configuration from a script.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <deque>
 #include <functional>

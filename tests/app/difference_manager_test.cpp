@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -37,7 +38,9 @@ protected:
     void TearDown() override { engine::ResetProcess(); }
 
     void Edition(const std::string& tag) { store.SetString("app_tag", tag); }
-    void Remote(const char* json) { app->mRemoteJsonData = nlohmann::json::parse(json); }
+    void Remote(const char* json) {
+        app->mRemoteJsonData = std::make_unique<nlohmann::json>(nlohmann::json::parse(json));
+    }
 };
 
 const std::vector<std::pair<const char*, std::function<bool()>>> kFlags = {

@@ -2,6 +2,7 @@
 // appending and removing segments with the camera, the scrollbar, the live shadow bake and its
 // texture, and the buttons that do nothing.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <fstream>

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <climits>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,7 +18,9 @@ protected:
     engine::LogCapture quiet;  // no services here: the request fails at once, and says so
     ZPApplicationStandaloneImp* app = engine.CreateNode()->AddComponent<ZPApplicationStandaloneImp>();
 
-    void Answer(const char* json) { app->mRemoteJsonData = nlohmann::json::parse(json); }
+    void Answer(const char* json) {
+        app->mRemoteJsonData = std::make_unique<nlohmann::json>(nlohmann::json::parse(json));
+    }
 };
 
 TEST_F(RemoteGetters, IntsFitThirtyTwoBitsAndAreWrittenWithoutAFraction) {

@@ -4,6 +4,8 @@
 #include <ctime>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "app/online_time.h"
 #include "bridge_fixture.h"
 #include "core/ab_test_manager.h"

@@ -1,8 +1,11 @@
 // The splash page of the boot scene, driven by hand on a bare application object: what each edition
 // shows and when it ends, the age notice of its badge, and the privacy agreement.
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/message_agree.h"
 #include "app/splash_node.h"
@@ -203,7 +206,7 @@ TEST_F(SplashTest, WhereThePlatformAsksForTrackingTheConsentEndsTheSplashOnce) {
         engine::ResetProcess();
         OpenSplash("plindo");
         app->asksTracking = true;
-        app->mRemoteJsonData = nlohmann::json{{"attInduce", c.induce}};
+        app->mRemoteJsonData = std::make_unique<nlohmann::json>(nlohmann::json{{"attInduce", c.induce}});
         int calls = 0;
         double doneAt = -1;
         const double start = Now();

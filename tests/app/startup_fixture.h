@@ -4,6 +4,7 @@
 // API on the loopback server answering the remote configuration from a script, and the application
 // object made as main makes it, recording the banner and the logins it is asked for.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <deque>
 #include <functional>

@@ -3,6 +3,7 @@
 // the manager with its headers and device information filled as Setup will fill them. Restart()
 // starts a new engine on the same data folder, as the next run of the game.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <memory>
@@ -64,7 +65,7 @@ public:
                                {"bundleId", "org.motocombat.game"},
                                {"version", "v5.0.2"},
                                {"apiKey", kApiKey}};
-        manager->deviceInfo = {{"os", "linux"}, {"model", "desk"}};
+        *manager->deviceInfo = {{"os", "linux"}, {"model", "desk"}};
     }
     void Restart() { Restart(server.BaseUrl()); }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "crosspromo/crosspromo_fixture.h"
 #include "crosspromo/more_game_view.h"
 #include "engine/services/device.h"
@@ -87,7 +89,7 @@ private:
     // The base fixture fills what Setup fills; here Setup does it.
     void Unset() {
         manager->httpHeader.clear();
-        manager->deviceInfo = MoreGameJson::object();
+        *manager->deviceInfo = MoreGameJson::object();
         manager->requestObserver = [this](const engine::HttpRequest& r) { sent.push_back(r); };
         engine::Device::Of(*engine)->SetUrlOpener([this](const std::string& url) {
             opened.push_back(url);

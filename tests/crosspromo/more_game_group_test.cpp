@@ -187,7 +187,7 @@ TEST_F(AdGroup, FetchesWithTheManagersHeadersAndDownloadsMediaInOrderWithoutThem
         EXPECT_EQ(engine::Files::ReadAll(media(name)), bytes) << name;
     EXPECT_EQ(group->siteId, 11);
     EXPECT_EQ(group->material.adId, 101);
-    EXPECT_EQ(group->data.dump(), record.json().dump());
+    EXPECT_EQ(group->data->dump(), record.json().dump());
 }
 
 TEST_F(AdGroup, CompletedOnlyOnceEveryFileIsThereAndAtOnceWithNone) {

@@ -2,6 +2,7 @@
 // Setup and the launch, the groups it names, readiness, the reports raised by the views' events and
 // a click's action, with the key kept out of every log line.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
@@ -121,7 +122,7 @@ TEST_F(ManagerTest, ASecondSetupChangesNothingAndSendsNoSecondLaunch) {
     EXPECT_EQ(server.RequestsTo(kAppLaunch).size(), 1u);
     EXPECT_EQ(LaunchesSent(), 1u);
     EXPECT_EQ(manager->httpHeader.back().second, kApiKey);
-    EXPECT_EQ(manager->deviceInfo.dump(), R"({"os":"linux","model":"desk"})");
+    EXPECT_EQ(manager->deviceInfo->dump(), R"({"os":"linux","model":"desk"})");
     MoreGameView::onDisplay.Raise(ReadyGroup("Moregame_full", MoreGameFormat::Interstitial));
     EXPECT_EQ(fullScreen, std::vector<bool>{true});
     EXPECT_FALSE(otherCallback);

@@ -1,4 +1,6 @@
 // Animator controller files, read and then played for a few frames with every parameter poked.
+#include <nlohmann/json.hpp>
+
 #include "engine/anim/animator.h"
 #include "engine/anim/animator_controller.h"
 #include "engine/core/engine.h"

@@ -1,4 +1,6 @@
 // Sprite atlas files, over a small texture in a content root.
+#include <nlohmann/json.hpp>
+
 #include "engine/resources/sprite_atlas.h"
 #include "fuzz_support.h"
 

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "crosspromo/more_game_manager.h"
 #include "crosspromo/more_game_record.h"
 #include "engine/core/engine.h"

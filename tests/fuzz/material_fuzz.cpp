@@ -1,4 +1,6 @@
 // Material files.
+#include <nlohmann/json.hpp>
+
 #include "engine/resources/material.h"
 #include "fuzz_support.h"
 

@@ -2,6 +2,8 @@
 // strict getters by every key it holds and by keys it may lack.
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/zp_application_standalone_imp.h"
 #include "engine/core/engine.h"
 #include "engine/core/node.h"

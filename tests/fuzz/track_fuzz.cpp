@@ -2,6 +2,8 @@
 // do not parse, as the map's error path reads them), and the document checked against the track format.
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "fuzz_support.h"
 #include "world/json_line_index.h"
 #include "world/track_file_format.h"

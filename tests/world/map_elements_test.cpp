@@ -1,6 +1,7 @@
 // What each kind reads from its entry and writes back, the platform's rocket, the map's writer (its
 // order and its angles) and the segment measures.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>

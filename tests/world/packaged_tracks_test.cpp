@@ -3,6 +3,7 @@
 // need, boss tracks) and summarised: segments, map length, finish z and elements per kind, compared with
 // tests/golden/tracks.txt. MC_UPDATE_GOLDEN=1 rewrites the summary after a deliberate change.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <cstdlib>

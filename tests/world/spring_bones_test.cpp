@@ -1,5 +1,6 @@
 // Spring chains after the animation pose, and the animator state watcher's event order.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <string>

@@ -1,6 +1,7 @@
 // A track file with a fault is refused whole: the load answers false, one error names the file, the line
 // and the entry, and nothing of the file is left under the map root, however far the build had come.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <new>
 #include <string>

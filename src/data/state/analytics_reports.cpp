@@ -1,5 +1,7 @@
 #include "data/state/analytics_reports.h"
 
+#include <nlohmann/json.hpp>
+
 #include "data/state/game_manager.h"
 
 namespace {

@@ -1,6 +1,8 @@
 // GameManager: the analytics envelope, the game-play events and the milestones of the first 24 hours.
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "core/ab_test_manager.h"
 #include "data/state/analytics_settings.h"
 #include "data/state/game_manager.h"

@@ -2,6 +2,8 @@
 #include <array>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "data/state/analytics_settings.h"
 #include "data/state/game_manager.h"
 #include "engine/core/log.h"

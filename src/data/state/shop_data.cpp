@@ -1,5 +1,7 @@
 #include "data/state/shop_data.h"
 
+#include <nlohmann/json.hpp>
+
 #include "data/state/composite_format.h"
 #include "data/state/game_manager.h"
 #include "data/state/game_platform.h"

@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/log.h"
 #include "engine/resources/json_values.h"
 #include "engine/resources/text_asset.h"

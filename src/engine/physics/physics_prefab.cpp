@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/node.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/capsule_collider.h"

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/log.h"
 #include "engine/resources/json_values.h"
 
@@ -32,6 +34,14 @@ void FieldReader::Error(std::string_view key, std::string_view message) {
 bool FieldReader::Wrong(std::string_view key, const char* expected, const nlohmann::json& got) {
     Error(key, std::string("should be ") + expected + ", not " + json::TypeName(got) + "; default kept");
     return false;
+}
+
+bool FieldReader::ReadName(std::string_view key, std::string& out) {
+    const nlohmann::json* v = Take(key);
+    if (!v) return false;
+    if (!v->is_string()) return Wrong(key, "a name", *v);
+    out = v->get<std::string>();
+    return true;
 }
 
 bool FieldReader::Read(std::string_view key, bool& out) {

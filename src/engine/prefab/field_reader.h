@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/mathx.h"
 
@@ -39,10 +39,7 @@ public:
     template <class E>
     bool ReadEnum(std::string_view key, E& out, std::initializer_list<std::pair<std::string_view, E>> names) {
         std::string name;
-        const nlohmann::json* v = Take(key);
-        if (!v) return false;
-        if (!v->is_string()) return Wrong(key, "a name", *v);
-        name = v->get<std::string>();
+        if (!ReadName(key, name)) return false;
         for (const auto& [n, e] : names)
             if (n == name) {
                 out = e;
@@ -64,6 +61,8 @@ public:
 
 private:
     const nlohmann::json* Take(std::string_view key);
+    // ReadEnum's JSON part, kept here so that the header needs no more than the JSON declarations.
+    bool ReadName(std::string_view key, std::string& out);
     bool Wrong(std::string_view key, const char* expected, const nlohmann::json& got);
 
     const nlohmann::json& fields_;

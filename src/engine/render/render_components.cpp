@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/node.h"
 #include "engine/prefab/component_registry.h"
 #include "engine/render/camera.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Reading maths values out of our JSON files: vectors as arrays of numbers, colours as [r, g, b(, a)]
 // in 0..1 or "#RRGGBB(AA)", rotations as Euler degrees [x, y, z] or a quaternion [x, y, z, w].
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/log.h"
 #include "engine/resources/json_values.h"
 

@@ -1,5 +1,7 @@
 #include "engine/resources/sprite_atlas.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/log.h"
 #include "engine/resources/json_values.h"
 #include "engine/resources/resources.h"

@@ -1,7 +1,11 @@
 #pragma once
 // Text resources: the whole file as text (.txt, .json, .bytes), or a parsed JSON document (.json).
-#include <nlohmann/json.hpp>
+// The documents are held by pointer so that this header needs only the JSON declarations.
+#include <memory>
 #include <string>
+#include <utility>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/resources/asset.h"
 
@@ -21,24 +25,26 @@ private:
 class JsonAsset : public Asset {
 public:
     static constexpr AssetKind kAssetKind = AssetKind::Json;
-    explicit JsonAsset(nlohmann::json document) : document_(std::move(document)) {}
+    explicit JsonAsset(nlohmann::json document);
+    ~JsonAsset() override;
     AssetKind kind() const override { return AssetKind::Json; }
-    const nlohmann::json& json() const { return document_; }
+    const nlohmann::json& json() const { return *document_; }
 
 private:
-    nlohmann::json document_;
+    std::unique_ptr<const nlohmann::json> document_;
 };
 
 // The data of an animator controller (states, transitions, parameters); the animator reads it.
 class AnimatorControllerData : public Asset {
 public:
     static constexpr AssetKind kAssetKind = AssetKind::AnimatorController;
-    explicit AnimatorControllerData(nlohmann::json document) : document_(std::move(document)) {}
+    explicit AnimatorControllerData(nlohmann::json document);
+    ~AnimatorControllerData() override;
     AssetKind kind() const override { return AssetKind::AnimatorController; }
-    const nlohmann::json& json() const { return document_; }
+    const nlohmann::json& json() const { return *document_; }
 
 private:
-    nlohmann::json document_;
+    std::unique_ptr<const nlohmann::json> document_;
 };
 
 }  // namespace engine

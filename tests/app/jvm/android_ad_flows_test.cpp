@@ -2,6 +2,8 @@
 // analytics text the native side receives.
 #include <regex>
 
+#include <nlohmann/json.hpp>
+
 #include "app/online_time.h"
 #include "engine/core/log.h"
 #include "jvm_fixture.h"

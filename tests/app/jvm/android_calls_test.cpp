@@ -2,6 +2,8 @@
 // the answer the bridge makes of the scripted result; the activity's calls by name; Java exceptions.
 #include <functional>
 
+#include <nlohmann/json.hpp>
+
 #include "app/java_vm.h"
 #include "engine/core/log.h"
 #include "jvm_fixture.h"

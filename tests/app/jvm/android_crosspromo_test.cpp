@@ -48,7 +48,7 @@ TEST_F(AndroidBridgeTest, LoginEndsBySettingUpTheCrossPromotionClientWithTheNati
     MoreGameManager* manager = MoreGameManager::Instance();
     ASSERT_NE(manager, nullptr);
     EXPECT_TRUE(manager->mHasSetup);
-    EXPECT_EQ(manager->deviceInfo.dump(), MoreGameJson::parse(kDevice).dump());
+    EXPECT_EQ(manager->deviceInfo->dump(), MoreGameJson::parse(kDevice).dump());
     ASSERT_NE(manager->appIcon, nullptr);
     EXPECT_EQ(manager->appIcon, app->appIcon());
 

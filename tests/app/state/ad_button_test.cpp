@@ -1,6 +1,7 @@
 // The UI kit's ad button reporting its display at the bridge: once, 0.6 s of unscaled time after it
 // is shown, and never without a placement.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "app/state/ads_fixture.h"
 #include "engine/core/node.h"

@@ -2,6 +2,7 @@
 // end-of-play values in float arithmetic, the ad reports, the milestones, and the player state's
 // reports as they reach the bridge.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cctype>
 #include <limits>

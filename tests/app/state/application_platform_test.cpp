@@ -1,6 +1,8 @@
 // GameManager on the real application object: remote values through GameApplication::Instance, the
 // main row and the text rewrite through DifferenceManager, the A/B group in the engine's store, and the
 // bridge's services on the registered object; and without one, reads and services that make none.
+#include <memory>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -49,9 +51,9 @@ TEST_F(OnTheApplication, TheEditionPicksTheMainRow) {
 }
 
 TEST_F(OnTheApplication, RemoteValuesReachTheSwitchesAndTheTunables) {
-    app->mRemoteJsonData = nlohmann::json::parse(
+    app->mRemoteJsonData = std::make_unique<nlohmann::json>(nlohmann::json::parse(
         R"({"difference_maintemplatekey": "1005", "difference_removegamecharacters": true,
-            "gameRewardGetfreeMultiple": 7, "facebookFansUrl": "https://fans.example.test/"})");
+            "gameRewardGetfreeMultiple": 7, "facebookFansUrl": "https://fans.example.test/"})"));
     InitOnTheGame();
     EXPECT_EQ(GameManager::config->key, "1005");
     EXPECT_EQ(StringTemplate::Tem("@7001")->text, "the 比赛 of 比赛s");
@@ -120,7 +122,8 @@ TEST_F(WithoutTheApplication, TheBridgesServicesMakeNoApplicationObjectEither) {
 TEST_F(OnTheApplication, TheBridgesServicesReachTheRegisteredObject) {
     GamePlatform& platform = GamePlatform::Installed();
     EXPECT_EQ(platform.remoteJsonData(), nullptr) << "no answer yet";
-    app->mRemoteJsonData = nlohmann::json::parse(R"({"lastVersion": {"version": "2.0.2"}})");
+    app->mRemoteJsonData =
+        std::make_unique<nlohmann::json>(nlohmann::json::parse(R"({"lastVersion": {"version": "2.0.2"}})"));
     ASSERT_NE(platform.remoteJsonData(), nullptr);
     EXPECT_EQ(platform.remoteJsonData(), app->GetRemoteOriginalJsonData());
     EXPECT_EQ(platform.taskManagerHost(), app->node());

@@ -1,6 +1,8 @@
 // The managers on the real application object: the desktop bridge's channel picks the campaign's
 // themes, the level being played reaches the native side as "play_lev", and the challenge's price is
 // the remote "challengeCost".
+#include <memory>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -56,7 +58,7 @@ TEST_F(ManagersOnTheApplication, TheLevelBeingPlayedReachesTheNativeSide) {
 TEST_F(ManagersOnTheApplication, TheChallengePriceIsRemote) {
     InitOnTheGame();
     EXPECT_EQ(ChallengeManager::cost(), 3);
-    app->mRemoteJsonData = nlohmann::json::parse(R"({"challengeCost": 6})");
+    app->mRemoteJsonData = std::make_unique<nlohmann::json>(nlohmann::json::parse(R"({"challengeCost": 6})"));
     EXPECT_EQ(ChallengeManager::cost(), 6);
 }
 

@@ -1,6 +1,8 @@
 // Rewarded videos through GameManager: the refused road, the road of an ad that starts (quota, native
 // value, show, then the bridge's verdict), the daily quota as remote values set it and every rebuild
 // refills it, the milestones of paid ads, and the desktop bridge's simulated ads.
+#include <memory>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -136,9 +138,10 @@ TEST_F(RewardedAds, ALateRemoteAnswerRebuildsTheTableFromTheBridgesDocument) {
     EXPECT_EQ(GameManager::AdsCI(Tag::reward_shield)->maxTimes, 99999);
     EXPECT_EQ(GameManager::AdsCI(Tag::inter_end)->cdSeconds, 60);
 
-    app->mRemoteJsonData = nlohmann::json::parse(R"({"v1.4.2.2_reward_shield_maxTimes": 3,
+    app->mRemoteJsonData =
+        std::make_unique<nlohmann::json>(nlohmann::json::parse(R"({"v1.4.2.2_reward_shield_maxTimes": 3,
         "v1.4.2.2_inter_end_cdSeconds": 15, "v1.4.2.2_native_end_open": false,
-        "v1.4.2.1_reward_gem_getfree_maxTimes": 1})");
+        "v1.4.2.1_reward_gem_getfree_maxTimes": 1})"));
     app->onGetRemoteParamsCompleted.Raise();
     EXPECT_EQ(GameManager::AdsCI(Tag::reward_shield)->maxTimes, 3);
     EXPECT_EQ(Quota("reward_shield"), 3);

@@ -1,6 +1,7 @@
 // The reports of the player state's managers as they reach the bridge: items gained and upgraded, the
 // campaign's level milestones, and the end of a race carrying the campaign and the gear in use.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "app/application_platform.h"
 #include "app/game_application.h"

@@ -1,6 +1,7 @@
 // Reading controller files: the short one-layer form, and broken entries, each one line that names the
 // file and the entry, with the rest of the file still working.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <string>

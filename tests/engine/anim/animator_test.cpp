@@ -1,6 +1,7 @@
 // The animator on the stepped clock: states and normalized time, cross-fades and exit-time transitions
 // with their exact timing, parameters with damping, triggers, layers, root motion and the IK pass.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>

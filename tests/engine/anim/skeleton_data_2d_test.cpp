@@ -2,6 +2,7 @@
 // attachments and draw order step, children follow their bones), skins by name, the completion event
 // on unscaled time while the game is frozen, and bad skeleton files that load what they can.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <string>
