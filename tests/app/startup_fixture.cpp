@@ -1,6 +1,7 @@
 #include "app/startup_fixture.h"
 
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +28,13 @@
 #include "world/world_components.h"
 
 namespace startuptest {
+
+RoadApp::RoadApp() = default;
+RoadApp::~RoadApp() = default;
+
+void RoadApp::AnalyticsCustom(const std::string& eventName, const AnalyticsParams& parameters) {
+    events.emplace_back(eventName, parameters);
+}
 
 void StartupTest::SetUp() {
     engine::ResetProcess();

@@ -4,7 +4,6 @@
 // API on the loopback server answering the remote configuration from a script, and the application
 // object made as main makes it, recording the banner and the logins it is asked for.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <deque>
 #include <functional>
@@ -43,9 +42,14 @@ public:
     // A platform that asks for tracking consent, as the desktop and Android never do.
     bool asksTracking = false;
     int trackingRequests = 0;
-    // What the game told the platform: analytics events and haptic ticks, in order.
+    // What the game told the platform: analytics events and haptic ticks, in order. A test that reads
+    // the events' parameters includes the JSON library's header.
     std::vector<std::pair<std::string, AnalyticsParams>> events;
     std::vector<TapticImpactType> haptics;
+
+    // Made and destroyed where the parameters' type is whole.
+    RoadApp();
+    ~RoadApp() override;
 
     using GameApplication::Login;
     void Login() override {
@@ -58,9 +62,7 @@ public:
     }
     void ClearAllLocalNotifications() override { ++notificationClears; }
     using GameApplication::AnalyticsCustom;
-    void AnalyticsCustom(const std::string& eventName, const AnalyticsParams& parameters) override {
-        events.emplace_back(eventName, parameters);
-    }
+    void AnalyticsCustom(const std::string& eventName, const AnalyticsParams& parameters) override;
     void TapticImpact(TapticImpactType type) override {
         haptics.push_back(type);
         GameApplication::TapticImpact(type);

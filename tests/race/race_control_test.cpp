@@ -2,6 +2,7 @@
 // "FullScreenEvent", the stepped clock, and what the scene then tells the platform (events, haptics)
 // and the world (time scale, steering, wrecks).
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <functional>

@@ -2,6 +2,7 @@
 // the finish flows. Every panel the end of a race opens is a recording fake in its factory slot, so the
 // tests see what the scene passed and answer as the player would.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <string>

@@ -24,7 +24,10 @@
 #include "engine/audio/mix_limiter.h"
 #include "engine/audio/mixer_audio_backend.h"
 #include "engine/resources/audio_clip.h"
+#include "race/game_scene.h"
 #include "support/long_race.h"
+#include "ui/sample_sound2d.h"
+#include "world/motorcycle_host.h"
 #include "world/player.h"
 
 namespace racetest {

@@ -42,6 +42,7 @@
 #include "support/race_scene_fixture.h"
 #include "support/ui_tap.h"
 #include "world/boss.h"
+#include "world/game_world_map.h"
 #include "world/motorcycle_host.h"
 
 using testsupport::AdAnswer;

@@ -3,17 +3,30 @@
 // ads as the test scripts them (at once, true or false, or held until the test answers), records the
 // game's analytics events, and writes every call it gets into one ordered log when given one.
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "app/game_application.h"
 
 namespace testsupport {
+
+// An analytics event the bridge was sent. The parameters are read through the JSON library's header,
+// which a test that reads them includes itself.
+struct RecordedEvent {
+    std::string event;
+    std::shared_ptr<const ZPApplication::AnalyticsParams> parameters;  // none for a token event
+    std::string token;
+    std::string Param(std::string_view key) const;
+};
+// A copy of the parameters as the bridge keeps them.
+std::shared_ptr<const ZPApplication::AnalyticsParams> RecordedParameters(
+    const ZPApplication::AnalyticsParams& parameters);
+// The log line of an ad report: its short name, position and result.
+std::string AdReportLine(const std::string& eventName, const ZPApplication::AnalyticsParams& parameters);
 
 // How the platform answers an ad: at once with true (earned, or shown and closed), at once with false
 // (failed, or none to show after all), or not yet: the completion waits for the test.
@@ -28,16 +41,7 @@ public:
     using RewardCompleted = ZPApplication::RewardCompleted;
     using InterstitialCompleted = ZPApplication::InterstitialCompleted;
 
-    struct Sent {
-        std::string event;
-        std::optional<AnalyticsParams> parameters;  // none for a token event
-        std::string token;
-        std::string Param(std::string_view key) const {
-            if (!parameters || !parameters->contains(key)) return {};
-            const auto& v = (*parameters)[std::string(key)];
-            return v.is_string() ? v.get<std::string>() : v.dump();
-        }
-    };
+    using Sent = RecordedEvent;
 
     std::vector<std::string>* log = nullptr;
     // The game's events (those through GameManager's envelope) and token events.
@@ -133,26 +137,11 @@ public:
     void AnalyticsCustom(const std::string& eventName, const AnalyticsParams& parameters) override {
         // The bridge's own technical events (play time, device) do not come through the envelope.
         if (eventName == "Event_GameRunTime" || eventName == "host_system_info") return;
-        sent.push_back({eventName, parameters, {}});
-        if (eventName.rfind("gt_ad_", 0) != 0) {
-            Write(eventName);
-            return;
-        }
-        static const std::pair<std::string_view, std::string_view> kShort[] = {
-            {"gt_ad_button_show", "button"},
-            {"gt_ad_button_click", "click"},
-            {"gt_ad_click", "adclick"},
-            {"gt_ad_show", "show"},
-            {"gt_ad_show_end", "end"}};
-        std::string line = eventName;
-        for (const auto& [name, brief] : kShort)
-            if (eventName == name) line = std::string(brief);
-        line += " " + parameters.value("ad_position", std::string());
-        if (parameters.contains("result")) line += " " + parameters["result"].get<std::string>();
-        Write(line);
+        sent.push_back({eventName, RecordedParameters(parameters), {}});
+        Write(eventName.rfind("gt_ad_", 0) != 0 ? eventName : AdReportLine(eventName, parameters));
     }
     void AnalyticsCustomWithEventToken(const std::string& eventName, const std::string& eventToken) override {
-        sent.push_back({eventName, std::nullopt, eventToken});
+        sent.push_back({eventName, nullptr, eventToken});
         Write("token " + eventName + " " + eventToken);
     }
 
