@@ -36,10 +36,10 @@ bool FieldReader::Wrong(std::string_view key, const char* expected, const nlohma
     return false;
 }
 
-bool FieldReader::ReadName(std::string_view key, std::string& out) {
+bool FieldReader::ReadString(std::string_view key, std::string& out, const char* expected) {
     const nlohmann::json* v = Take(key);
     if (!v) return false;
-    if (!v->is_string()) return Wrong(key, "a name", *v);
+    if (!v->is_string()) return Wrong(key, expected, *v);
     out = v->get<std::string>();
     return true;
 }
@@ -84,11 +84,7 @@ bool FieldReader::Read(std::string_view key, float& out) {
 }
 
 bool FieldReader::Read(std::string_view key, std::string& out) {
-    const nlohmann::json* v = Take(key);
-    if (!v) return false;
-    if (!v->is_string()) return Wrong(key, "a string", *v);
-    out = v->get<std::string>();
-    return true;
+    return ReadString(key, out, "a string");
 }
 
 bool FieldReader::Read(std::string_view key, Vec2& out) {

@@ -39,7 +39,7 @@ public:
     template <class E>
     bool ReadEnum(std::string_view key, E& out, std::initializer_list<std::pair<std::string_view, E>> names) {
         std::string name;
-        if (!ReadName(key, name)) return false;
+        if (!ReadString(key, name, "a name")) return false;
         for (const auto& [n, e] : names)
             if (n == name) {
                 out = e;
@@ -61,8 +61,9 @@ public:
 
 private:
     const nlohmann::json* Take(std::string_view key);
-    // ReadEnum's JSON part, kept here so that the header needs no more than the JSON declarations.
-    bool ReadName(std::string_view key, std::string& out);
+    // A string field, refused as not `expected` otherwise; ReadEnum's JSON part too, kept in the .cpp so
+    // that the header needs no more than the JSON declarations.
+    bool ReadString(std::string_view key, std::string& out, const char* expected);
     bool Wrong(std::string_view key, const char* expected, const nlohmann::json& got);
 
     const nlohmann::json& fields_;
