@@ -41,6 +41,7 @@ function(mc_test_folder folder)
   # Test data is found from here, not from __FILE__: a compiler launcher may shorten that to a relative path.
   target_compile_definitions(${exe} PRIVATE MC_TESTS_DIR="${CMAKE_SOURCE_DIR}/tests")
   mc_warnings(${exe})
+  mc_gtest_precompiled(${exe} ${sources})
   # NO_PRETTY_VALUES: a case is named by its name generator (or its index), never by its parameter's
   # printed bytes, which hold addresses and change from one build to the next.
   gtest_discover_tests(${exe}
@@ -61,6 +62,17 @@ function(mc_test_folder folder)
 endforeach()
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${relabel}")
+endfunction()
+
+# Lets the sources of a test program load the precompiled GoogleTest header (tests/CMakeLists.txt), where
+# there is one: they wait for it, and are compiled again when it is.
+function(mc_gtest_precompiled target)
+  if(TARGET mc_gtest_precompiled)
+    target_include_directories(${target} SYSTEM BEFORE PRIVATE "${MC_GTEST_PCH_DIR}")
+    target_compile_options(${target} PRIVATE -Winvalid-pch)
+    add_dependencies(${target} mc_gtest_precompiled)
+    set_property(SOURCE ${ARGN} APPEND PROPERTY OBJECT_DEPENDS "${MC_GTEST_PCH_DIR}/gtest/gtest.h.gch")
+  endif()
 endfunction()
 
 # A case of a test folder's executable that must finish within `seconds` (the claim of a "reads in linear

@@ -1,6 +1,7 @@
 // --channel and --app-tag: stored for the desktop bridge before it starts, bad names refused.
-#include "app/bridge_options.h"
+#include <gtest/gtest.h>
 
+#include "app/bridge_options.h"
 #include "bridge_fixture.h"
 #include "engine/core/command_line.h"
 #include "engine/core/log.h"

@@ -1,6 +1,8 @@
 // The desktop bridge and the bridge base it runs on: preferences, simulated ads, the native map,
 // haptics across a restart, the app icon, login answers, files, the device report and the
 // application object itself.
+#include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 #include <filesystem>

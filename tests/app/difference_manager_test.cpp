@@ -1,4 +1,6 @@
 // The edition switches by tag, and the two-level remote lookup that overrides them.
+#include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>

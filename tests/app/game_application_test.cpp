@@ -1,4 +1,6 @@
 // The application object of a run: its language rule, its focus handling and its one instance.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>

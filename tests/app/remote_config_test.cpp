@@ -1,6 +1,8 @@
 // The remote configuration against the loopback server on the stepped clock: the request as sent,
 // the doubling retries, time-outs, answers that are no object, the ads and game_run switches, and a
 // subscriber that throws.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <stdexcept>
 

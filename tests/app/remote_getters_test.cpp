@@ -1,5 +1,7 @@
 // The strict remote getters: a value counts only with the getter's own JSON type, an int only within
 // 32 bits, a float only when written with a fraction or an exponent.
+#include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 #include <climits>

@@ -1,5 +1,7 @@
 // The return reminders of a focus loss on a fixed local clock, and the play-time reports of
 // OnlineTime on the desktop bridge, whose loop keeps running while the window is in the background.
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <set>

@@ -1,5 +1,7 @@
 // The layout components of the scenes: a world-space canvas fitted to the screen by
 // CanvasScalerAdjust, and a safe-area root kept inside the screen's insets by ScreenAdapter.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <vector>
 

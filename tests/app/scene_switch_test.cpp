@@ -1,5 +1,7 @@
 // The scene switcher through the packaged loading scene: what a second call does in each phase of a
 // switch, what a failed load leaves behind, and how every game scene starts.
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>

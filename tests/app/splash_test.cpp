@@ -1,5 +1,7 @@
 // The splash page of the boot scene, driven by hand on a bare application object: what each edition
 // shows and when it ends, the age notice of its badge, and the privacy agreement.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <memory>
 #include <string>

@@ -1,5 +1,7 @@
 // The start-up road from the application object's creation to "GameScene", in process: against a
 // game API that fails three times before it answers, and with no game API at all.
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 #include <string>
 #include <vector>

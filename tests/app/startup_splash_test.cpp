@@ -1,6 +1,8 @@
 // The cross-promotion splash on the start-up road: a splash cached by the last run is set up by the
 // login, shown by the road right after it, stays over the loading cover and the game scene behind
 // it, and a tap on it reports the click and opens its address.
+#include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 #include <filesystem>

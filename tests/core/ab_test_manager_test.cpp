@@ -1,7 +1,5 @@
 // A/B groups: drawn once per app version and kept, redrawn when the stored group is outside the
 // weights, weights that leave nothing to draw from, and the split of the game's weights.
-#include "core/ab_test_manager.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -9,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ab_test_manager.h"
 #include "core/archive.h"
 #include "engine/core/log.h"
 #include "engine/core/process_reset.h"

@@ -1,12 +1,11 @@
 // The persistence facade over the key-value store: bools as the ints 1 and 0, absent keys, who saves,
 // a plugged-in back end, and no store at all.
-#include "core/archive.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 
+#include "core/archive.h"
 #include "engine/core/log.h"
 #include "engine/core/process_reset.h"
 #include "engine/services/key_value_store.h"

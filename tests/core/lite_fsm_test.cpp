@@ -1,7 +1,5 @@
 // The state machine: the order of enter, update and exit, requests that replace and cancel each other,
 // the time spent in a state on the owner's scaled clock, and requests it cannot carry out.
-#include "core/lite_fsm.h"
-
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -10,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/lite_fsm.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "support/engine_fixture.h"

@@ -1,7 +1,5 @@
 // Packaged resources through the game's facade: kinds, the kept node that hosts background loads, and
 // the resource record "dynamic_load" in its shapes (absent, empty lists, repeated paths, malformed).
-#include "core/resources_manager.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/resources_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/process_reset.h"

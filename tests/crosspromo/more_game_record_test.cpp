@@ -1,12 +1,11 @@
 // The ad record's one strict reader: every key by its kind, names in any case, and the media file
 // names held to the media folder.
-#include "crosspromo/more_game_record.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <functional>
 
+#include "crosspromo/more_game_record.h"
 #include "support/ad_record_builder.h"
 #include "support/temp_dir.h"
 

@@ -6,12 +6,13 @@
 // The counting replaces operator new for this test program only; it counts on the thread that
 // opened a window, and nowhere else. Bullet's own allocator (one array a step for its pairs in a
 // fixed order) does not go through operator new and is not counted.
+#include <gtest/gtest.h>
+
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <elf.h>
 #include <execinfo.h>
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>

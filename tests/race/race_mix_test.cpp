@@ -4,8 +4,9 @@
 // "dummy" driver into the device's format, as SDL2_mixer mixes its channels: each voice at the
 // backend's channel volume, added into 16 bits that saturate, one device buffer at a time, and the
 // backend's limiter after the mix. Nothing plays; no clock but the race's own is read.
-#include <SDL2/SDL_mixer.h>
 #include <gtest/gtest.h>
+
+#include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>

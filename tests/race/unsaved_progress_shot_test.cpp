@@ -3,9 +3,9 @@
 // the file is left as it was; a disk that fills during the run says so at the failed save. Drawn by
 // OpenGL; the picture goes to $MC_SCREENSHOT_HOME_DIR (default the working folder) as
 // unsaved_progress.png.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <string>

@@ -1,12 +1,12 @@
 // Lines and written numbers of a track text, which the refusals quote: strings holding brackets, quotes and
 // line breaks do not shift them, and nesting deeper than a track file has is stepped over.
-#include "world/json_line_index.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include <sys/resource.h>
+
+#include "world/json_line_index.h"
 
 namespace {
 

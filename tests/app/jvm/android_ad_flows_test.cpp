@@ -1,5 +1,7 @@
 // The two ad flows that wait for native callbacks, for each order the native side may choose, and the
 // analytics text the native side receives.
+#include <gtest/gtest.h>
+
 #include <regex>
 
 #include <nlohmann/json.hpp>

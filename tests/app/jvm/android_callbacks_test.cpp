@@ -1,5 +1,7 @@
 // Callbacks of the native side: queued from any Java thread, delivered on the main thread in the next
 // input phase, each raising its event with the verdict and the audio volume it sets.
+#include <gtest/gtest.h>
+
 #include <thread>
 
 #include "engine/audio/audio_system.h"

@@ -1,5 +1,7 @@
 // Every static call of the Android bridge as the Java class receives it, with its arguments and
 // the answer the bridge makes of the scripted result; the activity's calls by name; Java exceptions.
+#include <gtest/gtest.h>
+
 #include <functional>
 
 #include <nlohmann/json.hpp>

@@ -1,9 +1,10 @@
 // GameManager on the real application object: remote values through GameApplication::Instance, the
 // main row and the text rewrite through DifferenceManager, the A/B group in the engine's store, and the
 // bridge's services on the registered object; and without one, reads and services that make none.
+#include <gtest/gtest.h>
+
 #include <memory>
 
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "app/application_platform.h"

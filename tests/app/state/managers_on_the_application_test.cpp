@@ -1,9 +1,10 @@
 // The managers on the real application object: the desktop bridge's channel picks the campaign's
 // themes, the level being played reaches the native side as "play_lev", and the challenge's price is
 // the remote "challengeCost".
+#include <gtest/gtest.h>
+
 #include <memory>
 
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "app/application_platform.h"

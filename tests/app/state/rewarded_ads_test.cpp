@@ -1,9 +1,10 @@
 // Rewarded videos through GameManager: the refused road, the road of an ad that starts (quota, native
 // value, show, then the bridge's verdict), the daily quota as remote values set it and every rebuild
 // refills it, the milestones of paid ads, and the desktop bridge's simulated ads.
+#include <gtest/gtest.h>
+
 #include <memory>
 
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "app/game_application.h"

@@ -1,4 +1,6 @@
 // The frame clock, fixed steps and the documented frame order.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 

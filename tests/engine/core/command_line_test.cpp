@@ -1,10 +1,10 @@
 // Whole numbers on the command line: a value the game cannot take whole is an error that names the
 // option, never a clamped or half-read number.
-#include "engine/core/command_line.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
+
+#include "engine/core/command_line.h"
 
 using engine::CommandLine;
 

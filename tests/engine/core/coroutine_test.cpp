@@ -1,4 +1,6 @@
 // Resumable sequences: every kind of wait, ownership and stopping.
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>

@@ -1,4 +1,6 @@
 // Component lifecycle, frame order and deferred destruction.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 

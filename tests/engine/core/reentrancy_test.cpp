@@ -1,5 +1,7 @@
 // Callbacks that change the world while the engine walks it: destroying siblings, stopping their own
 // coroutine, destroying subscribers mid-raise, escaping a dying subtree, failing scene builds.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>

@@ -1,4 +1,6 @@
 // Scenes: single and additive loads, background loads, kept objects and lookups by name.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 

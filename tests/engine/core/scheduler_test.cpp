@@ -1,4 +1,6 @@
 // Delayed and repeating calls by method name.
+#include <gtest/gtest.h>
+
 #include "support/engine_fixture.h"
 
 using namespace engine;

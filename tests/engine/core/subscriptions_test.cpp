@@ -1,7 +1,5 @@
 // A component's subscriptions end with it: its handlers leave the events that outlive it when it is
 // destroyed, and an event whose source went first is never touched again.
-#include "engine/core/subscriptions.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -9,6 +7,7 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/node.h"
+#include "engine/core/subscriptions.h"
 #include "engine/core/weak_call.h"
 #include "support/engine_fixture.h"
 

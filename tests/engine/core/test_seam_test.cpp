@@ -1,5 +1,3 @@
-#include "engine/core/test_seam.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +8,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "engine/core/test_seam.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // Transforms: a world pose set in one call lands where the two setters land, bit for bit; a child set in
 // world space lands where its parent is now; a wheel's spin about its own axis lands where the general
 // Euler turn lands; every move of an ancestor reaches a watched descendant.
+#include <gtest/gtest.h>
+
 #include <bit>
 #include <cstdint>
 #include <limits>

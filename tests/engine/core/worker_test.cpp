@@ -1,8 +1,6 @@
 // The engine's worker: jobs run off the main thread, and what they hand back runs on the main thread in
 // the input phase of a later frame, in the order they were queued; nothing comes back to an engine
 // that is gone.
-#include "engine/core/worker.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/worker.h"
 #include "support/engine_fixture.h"
 
 using namespace engine;

@@ -1,4 +1,6 @@
 // Colliders: world bounds, settings changed at run time, unusable meshes, material resources.
+#include <gtest/gtest.h>
+
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>

@@ -1,5 +1,7 @@
 // Collision and trigger events: who hears them, once per pair and step, the layer matrix, the
 // relative velocity before the solver, and handlers that change the scene under the dispatch.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 

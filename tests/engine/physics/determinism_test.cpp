@@ -1,4 +1,6 @@
 // The same inputs on the same build give the same poses, bit for bit.
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <vector>
 

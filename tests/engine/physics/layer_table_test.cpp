@@ -1,4 +1,6 @@
 // The named layers, masks and the collision matrix, built in and as content.
+#include <gtest/gtest.h>
+
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>

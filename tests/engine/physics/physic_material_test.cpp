@@ -1,8 +1,7 @@
-#include "engine/physics/physic_material.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "engine/physics/physic_material.h"
 
 using namespace engine;
 using C = PhysicMaterial::Combine;

@@ -1,4 +1,6 @@
 // Physics components named in prefab files: fields read, bad fields reported, the body simulates.
+#include <gtest/gtest.h>
+
 #include "engine/engine_components.h"
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/mesh_collider.h"

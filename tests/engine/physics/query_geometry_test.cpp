@@ -1,9 +1,7 @@
 // The exact answers for the queries' simple shapes.
-#include "engine/physics/query_geometry.h"
+#include <gtest/gtest.h>
 
 #include <LinearMath/btTransformUtil.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <bit>
@@ -13,6 +11,8 @@
 #include <random>
 #include <utility>
 #include <vector>
+
+#include "engine/physics/query_geometry.h"
 
 using namespace engine;
 

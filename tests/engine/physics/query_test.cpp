@@ -1,4 +1,6 @@
 // Rays, line, sphere and box casts, and overlaps: masks, triggers, starts inside colliders, limits.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <functional>
 

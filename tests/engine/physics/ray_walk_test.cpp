@@ -1,12 +1,12 @@
 // The physics world's own walk of the broadphase for a ray against the world's rayTest: the same
 // objects asked about in the same order, and so the same hits.
-#include "engine/physics/ray_walk.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <random>
 #include <vector>
+
+#include "engine/physics/ray_walk.h"
 
 using namespace engine;
 

@@ -1,5 +1,7 @@
 // Rigid bodies: stepping, forces, freezes, drag, kinematic motion, teleports, compounds and the
 // centre of mass.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <vector>
 

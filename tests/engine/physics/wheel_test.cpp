@@ -1,6 +1,8 @@
 // Ray wheels under a two-wheeled body built like the game's racers: holding on slopes, the speed
 // an rpm limit gives, landings at speed, what the rays may hit, the ground they report and the
 // ground that goes. Every case runs on a fresh world.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <functional>
 #include <string>

@@ -1,8 +1,9 @@
 // The platform layer without a window: SDL's events become the engine's (the pointer from the lower left
 // in drawable pixels, Escape as the back key, focus and minimising reported to components, the close
 // button as a quit request), and the main loop runs headless for a number of ticks on the stepped clock.
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
 
 #include <csignal>
 #include <cstring>

@@ -2,8 +2,9 @@
 // one), read back and compared loosely with the colours they should have at a few pixels: the 3D scene,
 // the UI on top, textures the right way up, render textures and immediate drawing, fog, sky, the
 // vignette, a shader that does not build, and a screenshot through the main loop. Skips without a context.
-#include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
+
+#include <SDL2/SDL_image.h>
 
 #include <filesystem>
 

@@ -1,8 +1,9 @@
 // Files made to hurt the readers: numbers past the double range, nesting deep enough to blow the stack,
 // links out of the content root, images posing as another format or asking for gigabytes. Each is
 // refused whole with one line naming the file, and the game goes on.
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
 #include <unistd.h>
 
 #include <filesystem>

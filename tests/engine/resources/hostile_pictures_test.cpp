@@ -2,10 +2,11 @@
 // glTF images): PNGs that end without their pixels, a header that declares more pixels than its file
 // can hold, a progressive JPEG that repeats one scan. Each is refused at once with a line naming it.
 // clang-format off
+#include <gtest/gtest.h>
+
 #include <cstdio>  // jpeglib.h needs FILE first
 #include <jpeglib.h>
 // clang-format on
-#include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <cstdlib>

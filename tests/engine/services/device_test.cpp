@@ -1,10 +1,9 @@
 // Device facilities: language names, identity, the device id, URLs, quitting and display switches.
-#include "engine/services/device.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/services/device.h"
 #include "engine/services/files.h"
 #include "engine/services/service_settings.h"
 #include "support/engine_fixture.h"

@@ -1,14 +1,13 @@
 // Whole-file writes, folders, and joins that keep names from servers inside their folder.
-#include "engine/services/files.h"
+#include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <fstream>
 
 #include "engine/core/log.h"
+#include "engine/services/files.h"
 #include "support/processes.h"
 #include "support/temp_dir.h"
 #include "support/unwritable.h"

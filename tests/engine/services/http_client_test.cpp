@@ -1,6 +1,6 @@
 // Web requests against the loopback server: statuses, exact headers and bodies, later-frame
 // delivery, time-outs, redirects, downloads, cancelling and TLS verification.
-#include "engine/services/http_client.h"
+#include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <httplib.h>
@@ -16,6 +16,7 @@
 
 #include "engine/core/log.h"
 #include "engine/services/files.h"
+#include "engine/services/http_client.h"
 #include "support/engine_fixture.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"

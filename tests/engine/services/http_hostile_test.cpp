@@ -1,5 +1,7 @@
 // Web requests against a server that breaks the rules: replies cut off inside their headers, and
 // bodies longer than the caller will hold in memory.
+#include <gtest/gtest.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>

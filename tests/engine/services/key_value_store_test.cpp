@@ -1,5 +1,5 @@
 // The key-value store: typed values, saving, durability against a kill, and broken store files.
-#include "engine/services/key_value_store.h"
+#include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sqlite3.h>
@@ -12,10 +12,9 @@
 #include <functional>
 #include <limits>
 
-#include <gtest/gtest.h>
-
 #include "engine/core/log.h"
 #include "engine/services/files.h"
+#include "engine/services/key_value_store.h"
 #include "support/end_process.h"
 #include "support/temp_dir.h"
 #include "support/unwritable.h"

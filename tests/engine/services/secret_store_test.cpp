@@ -1,12 +1,11 @@
 // Protected storage for secrets: a file only the user can read, and no value in any log line.
-#include "engine/services/secret_store.h"
+#include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
-#include <gtest/gtest.h>
-
 #include "engine/core/log.h"
 #include "engine/services/files.h"
+#include "engine/services/secret_store.h"
 #include "support/temp_dir.h"
 
 using engine::LogLevel;

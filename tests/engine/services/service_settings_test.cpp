@@ -1,10 +1,9 @@
 // Settings: command line over environment over default, and where the data folder is.
-#include "engine/services/service_settings.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/core/command_line.h"
 #include "engine/core/log.h"
+#include "engine/services/service_settings.h"
 #include "support/temp_dir.h"
 
 using engine::CommandLine;

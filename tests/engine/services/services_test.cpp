@@ -1,6 +1,4 @@
 // The executable's set of services, reached through the engine, with their files in the data folder.
-#include "engine/services/services.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -12,6 +10,7 @@
 #include "engine/services/http_client.h"
 #include "engine/services/key_value_store.h"
 #include "engine/services/secret_store.h"
+#include "engine/services/services.h"
 #include "support/processes.h"
 #include "support/temp_dir.h"
 

@@ -1,9 +1,8 @@
 // Which addresses may reach the network or the system's URL handler, and how they are logged.
-#include "engine/services/web_url.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/services/digest.h"
+#include "engine/services/web_url.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
 // The handles a font keeps open: a rich text of hundreds of sizes keeps no more than the font's cache
 // holds, with files to spare, and measures every size as a font that opened it alone would; a face that could
 // not open for want of files opens again once there are some. Each test puts the process's limit back.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>

@@ -1,8 +1,9 @@
 // Text sizes measured with the installed fonts: preferred sizes match the font's own metrics and grow
 // with the text, characters missing from the first face come from the next, rich-text tags change the
 // size and never count as text, wrapping stacks lines, and broken fonts fall back.
-#include <SDL2/SDL_ttf.h>
 #include <gtest/gtest.h>
+
+#include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
 #include <string>
