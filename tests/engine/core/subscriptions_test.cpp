@@ -1,5 +1,8 @@
 // A component's subscriptions end with it: its handlers leave the events that outlive it when it is
 // destroyed, and an event whose source went first is never touched again.
+// Its header first: the header has no .cpp of its own to fail on an include it lacks.
+#include "engine/core/subscriptions.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -7,7 +10,6 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/node.h"
-#include "engine/core/subscriptions.h"
 #include "engine/core/weak_call.h"
 #include "support/engine_fixture.h"
 

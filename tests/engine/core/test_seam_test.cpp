@@ -1,3 +1,6 @@
+// Its header first: the header has no .cpp of its own to fail on an include it lacks.
+#include "engine/core/test_seam.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,8 +11,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "engine/core/test_seam.h"
 
 namespace {
 
