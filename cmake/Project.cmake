@@ -65,13 +65,32 @@ endforeach()
 endfunction()
 
 # Lets the sources of a test program load the precompiled GoogleTest header (tests/CMakeLists.txt), where
-# there is one: they wait for it, and are compiled again when it is.
+# there is one: they wait for it, and are compiled again when it is. The program's compile options must be
+# the header's, checked once every folder is read.
 function(mc_gtest_precompiled target)
   if(TARGET mc_gtest_precompiled)
-    target_include_directories(${target} SYSTEM BEFORE PRIVATE "${MC_GTEST_PCH_DIR}")
+    get_property(dir GLOBAL PROPERTY MC_GTEST_PCH_DIR)
+    target_include_directories(${target} SYSTEM BEFORE PRIVATE "${dir}")
     target_compile_options(${target} PRIVATE -Winvalid-pch)
     add_dependencies(${target} mc_gtest_precompiled)
-    set_property(SOURCE ${ARGN} APPEND PROPERTY OBJECT_DEPENDS "${MC_GTEST_PCH_DIR}/gtest/gtest.h.gch")
+    set_property(SOURCE ${ARGN} APPEND PROPERTY OBJECT_DEPENDS "${dir}/gtest/gtest.h.gch")
+    # A deferred call reads its arguments when it runs: the target's name goes in as written now.
+    cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]]
+                                             CALL mc_gtest_precompiled_options_check [[${target}]])")
+  endif()
+endfunction()
+
+# A target's options start as its folder's (add_compile_options) when it is made.
+function(mc_gtest_precompiled_options_check target)
+  get_target_property(mine ${target} COMPILE_OPTIONS)
+  get_target_property(header mc_gtest_pch COMPILE_OPTIONS)
+  list(REMOVE_ITEM mine -Winvalid-pch)
+  list(REMOVE_ITEM header -x c++-header)
+  if(NOT mine STREQUAL header)
+    message(FATAL_ERROR "${target} is compiled with '${mine}' and the precompiled GoogleTest header with "
+                        "'${header}': g++ may crash loading it at another optimisation level. Give both the "
+                        "same options, or take ${target} out of mc_gtest_precompiled (mc_test_folder calls "
+                        "it for every test program).")
   endif()
 endfunction()
 

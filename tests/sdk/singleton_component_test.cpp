@@ -1,5 +1,8 @@
 // The SDK's once-per-run components: found or made on first use, named after their type, kept across
 // scene loads, made fresh after a release, and never unregistered by a duplicate going away.
+// Its header first: the header has no .cpp of its own to fail on an include it lacks.
+#include "sdk/singleton_component.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +10,6 @@
 
 #include "engine/core/object.h"
 #include "sdk/singleton.h"
-#include "sdk/singleton_component.h"
 #include "support/engine_fixture.h"
 
 using Quillarbor::SingletonComponent;

@@ -1,5 +1,8 @@
 // The game's collision layers are content ("Physics/Layers"): the names the world asks for by name, the
 // numbers it uses directly, and the pairs that must or must not collide.
+// Its header first: the header has no .cpp of its own to fail on an include it lacks.
+#include "world/world_layers.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -7,7 +10,6 @@
 #include "engine/core/log.h"
 #include "engine/physics/layer_table.h"
 #include "engine/resources/resources.h"
-#include "world/world_layers.h"
 
 using namespace engine;
 

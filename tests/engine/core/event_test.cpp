@@ -1,10 +1,11 @@
 // Multicast events and hooks.
+// Its header first: the header has no .cpp of its own to fail on an include it lacks.
+#include "engine/core/event.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "engine/core/event.h"
 
 using namespace engine;
 

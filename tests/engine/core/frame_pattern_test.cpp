@@ -1,5 +1,8 @@
 // The frame patterns the race tests step with: how many fixed steps each frame runs, wherever the
 // frames before left the step's accumulator and at any time scale.
+// Its header first: the header has no .cpp of its own to fail on an include it lacks.
+#include "support/frame_pattern.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +10,6 @@
 
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
-#include "support/frame_pattern.h"
 
 using testsupport::FrameClock;
 using testsupport::FramePattern;

@@ -1,5 +1,8 @@
 // A weak call reaches its object's member with the caller's arguments while the object lives, and does
 // nothing once the object is destroyed: a panel's or an event's callback that outlives its scene.
+// Its header first: the header has no .cpp of its own to fail on an include it lacks.
+#include "engine/core/weak_call.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +11,6 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/node.h"
-#include "engine/core/weak_call.h"
 #include "support/engine_fixture.h"
 
 namespace {
