@@ -18,7 +18,6 @@
 #include "engine/core/node.h"
 #include "engine/core/process_reset.h"
 #include "engine/core/scene.h"
-#include "engine/engine_components.h"
 #include "engine/render/render_system.h"
 #include "engine/resources/resources.h"
 #include "engine/services/key_value_store.h"
@@ -29,8 +28,6 @@
 #include "ui/sample_sound2d.h"
 #include "ui/sound2d.h"
 #include "ui/sound2d_key2audio_proxy.h"
-#include "ui/ui_kit_components.h"
-#include "world/world_components.h"
 
 namespace {
 
@@ -44,10 +41,7 @@ public:
         engine::ResetProcess();
         ConfigManager::SetSystemLanguageProvider([] { return std::string("english"); });
         auto& res = e.AddSubsystem<engine::Resources>(e, engine::Resources::SplitRoots(MC_CONTENT_DIR));
-        engine::RegisterEngineComponents(res);
-        RegisterUiKitComponents(res.components());
-        RegisterWorldComponents(res);
-        RegisterAppComponents(res.components());
+        RegisterGameComponents(res);
         e.AddSubsystem<engine::RenderSystem>(e);
         e.AddSubsystem<engine::UiSystem>(e).input().SetScreenSize(720, 1280);
         // As the game has them headless: one store (in memory) for the player's state and the archive,

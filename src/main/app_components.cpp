@@ -9,13 +9,17 @@
 #include "app/screen_adapter.h"
 #include "app/splash_node.h"
 #include "app/world_preview_scene.h"
+#include "engine/engine_components.h"
 #include "engine/prefab/component_registry.h"
 #include "engine/prefab/field_reader.h"
+#include "engine/resources/resources.h"
 #include "garage/motorcycle_scene.h"
 #include "garage/weapon_scene.h"
 #include "race/game_scene.h"
 #include "race/game_scene_national_day_button.h"
 #include "race/game_scene_signin_button.h"
+#include "ui/ui_kit_components.h"
+#include "world/world_components.h"
 
 void RegisterAppComponents(engine::ComponentRegistry& registry) {
     registry.Register<LoadingSceneFade>(
@@ -40,4 +44,11 @@ void RegisterAppComponents(engine::ComponentRegistry& registry) {
     registry.Register<WorldPreviewScene>("WorldPreviewScene");
     registry.Register<EditorScene>("EditorScene");
     registry.Register<SplashNode>("SplashNode");
+}
+
+void RegisterGameComponents(engine::Resources& resources) {
+    engine::RegisterEngineComponents(resources);
+    RegisterUiKitComponents(resources.components());
+    RegisterWorldComponents(resources);
+    RegisterAppComponents(resources.components());
 }

@@ -24,7 +24,6 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
-#include "engine/engine_components.h"
 #include "engine/platform/main_loop.h"
 #include "engine/platform/quit_signals.h"
 #include "engine/platform/window.h"
@@ -42,8 +41,6 @@
 #include "main/app_components.h"
 #include "main/render_test_scene.h"
 #include "results/results_presentation.h"
-#include "ui/ui_kit_components.h"
-#include "world/world_components.h"
 
 namespace {
 
@@ -167,10 +164,7 @@ int main(int argc, char** argv) {
     engine::GlobalRandom().Seed(static_cast<uint64_t>(seed));
     engine.time().SetTargetFrameRate(60);
     auto& resources = engine.AddSubsystem<engine::Resources>(engine, contentRoots);
-    engine::RegisterEngineComponents(resources);
-    RegisterUiKitComponents(resources.components());
-    RegisterWorldComponents(resources);
-    RegisterAppComponents(resources.components());
+    RegisterGameComponents(resources);
     // The game reaches the application object through this platform (ads, analytics, remote values,
     // haptics) and shows effects, flying rewards and the rating question through this presentation.
     static ApplicationPlatform platform;

@@ -12,7 +12,6 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/process_reset.h"
 #include "engine/core/worker.h"
-#include "engine/engine_components.h"
 #include "engine/input/input.h"
 #include "engine/render/render_system.h"
 #include "engine/resources/resources.h"
@@ -24,8 +23,6 @@
 #include "support/await_answers.h"
 #include "support/engine_fixture.h"
 #include "support/wav_file.h"
-#include "ui/ui_kit_components.h"
-#include "world/world_components.h"
 
 namespace startuptest {
 
@@ -83,10 +80,7 @@ void StartupTest::StartGame(const std::string& appTag, bool withServer, const st
     for (const auto& r : engine::Resources::SplitRoots(roots))
         contentRoots.push_back(r);
     auto& res = engine->AddSubsystem<engine::Resources>(*engine, contentRoots);
-    engine::RegisterEngineComponents(res);
-    RegisterUiKitComponents(res.components());
-    RegisterWorldComponents(res);
-    RegisterAppComponents(res.components());
+    RegisterGameComponents(res);
     // As main does: the Farsi edition's texts are shaped once its rule switches shaping on.
     FarsiShaper::Install();
     engine::ServiceSettings settings;

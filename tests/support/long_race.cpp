@@ -22,7 +22,6 @@
 #include "engine/core/log.h"
 #include "engine/core/process_reset.h"
 #include "engine/core/random.h"
-#include "engine/engine_components.h"
 #include "engine/input/input.h"
 #include "engine/render/render_system.h"
 #include "engine/resources/resources.h"
@@ -34,10 +33,8 @@
 #include "engine/ui/ui_system.h"
 #include "main/app_components.h"
 #include "race/game_scene.h"
-#include "ui/ui_kit_components.h"
 #include "world/game_world_map.h"
 #include "world/motorcycle_host.h"
-#include "world/world_components.h"
 
 namespace testsupport {
 
@@ -48,10 +45,7 @@ LongRace::LongRace(std::unique_ptr<engine::AudioBackend> audio, FramePattern pat
     GameManager::SetServices({nullptr, &clock_, nullptr, nullptr, nullptr, nullptr});
     ConfigManager::SetSystemLanguageProvider([] { return std::string("english"); });
     auto& res = e.AddSubsystem<engine::Resources>(e, engine::Resources::SplitRoots(MC_CONTENT_DIR));
-    engine::RegisterEngineComponents(res);
-    RegisterUiKitComponents(res.components());
-    RegisterWorldComponents(res);
-    RegisterAppComponents(res.components());
+    RegisterGameComponents(res);
     FarsiShaper::Install();
     // The services as main adds them, but the stores keep their values in memory.
     const auto& settings = e.AddSubsystem<engine::ServiceSettings>(engine::ServiceSettings{});
